@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures (once) and builds quib and its companions.
+#   scripts/build.sh [build-folder] [extra cmake arguments...]
+# Default folder: build. Example of a sanitizer build: scripts/build.sh build-asan -DQUIB_SANITIZE=ON
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+build="${1:-build}"
+shift || true
+case "$build" in /*) ;; *) build="$QUIB_ROOT/$build" ;; esac
+
+if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
+  cmake -S "$QUIB_ROOT" -B "$build" -G Ninja "$@"
+fi
+cmake --build "$build" -j "$QUIB_JOBS"

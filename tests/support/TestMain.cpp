@@ -1,0 +1,35 @@
+// Shared main of every test program: a Qt application object on the offscreen platform and a
+// private program folder and runtime folder per process, so tests never touch the user's files
+// and parallel test processes never share state.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Listing the tests (ctest discovery) must not create folders or an application.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--gtest_list_tests")) listing = true;
+
+    std::unique_ptr<QTemporaryDir> home, runtime;
+    if (!listing) {
+        home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-home-XXXXXX");
+        qputenv("QUIB_HOME", home->path().toLocal8Bit());
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-run-XXXXXX");
+            QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+        }
+    }
+
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
