@@ -1,0 +1,382 @@
+// core/NumberFormat.cpp
+#include "core/NumberFormat.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace quib {
+
+namespace {
+
+constexpr int MaxDigits = 18;
+
+// A decimal value 0.D1D2D3... x 10^Exponent; no digits means zero.
+struct TDecimal {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+// The value to 18 significant digits, the precision of the classic run-time's decimal conversion.
+TDecimal ToDecimal(double x) {
+    TDecimal d;
+    d.Negative = std::signbit(x);
+    if (x == 0) return d;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));  // d.ddddddddddddddddde+XX
+    d.Digits.reserve(MaxDigits);
+    d.Digits.push_back(buf[0]);
+    d.Digits.append(buf + 2, 17);
+    d.Exponent = std::atoi(buf + 20) + 1;
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    return d;
+}
+
+// Keeps `keep` significant digits, rounding half away from zero; a value that rounds away
+// entirely becomes an unsigned zero.
+void RoundDecimal(TDecimal& d, int keep) {
+    keep = std::min(keep, MaxDigits);
+    if (keep < 0) {
+        d = TDecimal{};
+        return;
+    }
+    if (keep < int(d.Digits.size())) {
+        const bool up = d.Digits[keep] >= '5';
+        d.Digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
+            if (i >= 0) {
+                ++d.Digits[i];
+            } else {
+                // All nines: 0.999.. becomes 0.1 x 10 (the zeros behind the 1 are dropped below).
+                d.Digits.assign(1, '1');
+                ++d.Exponent;
+            }
+        }
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    if (d.Digits.empty()) d = TDecimal{};
+}
+
+char DigitAt(const TDecimal& d, int i) { return (i >= 0 && i < int(d.Digits.size())) ? d.Digits[i] : '0'; }
+
+std::string NonFinite(double x) {
+    if (std::isnan(x)) return "NAN";
+    return x < 0 ? "-INF" : "INF";
+}
+
+std::string ExponentText(int e, int minDigits, bool plusSign) {
+    std::string s = std::to_string(std::abs(e));
+    if (int(s.size()) < minDigits) s.insert(0, minDigits - s.size(), '0');
+    if (e < 0) return "-" + s;
+    return plusSign ? "+" + s : s;
+}
+
+std::string Pad(std::string s, int width, bool left) {
+    if (width > int(s.size())) {
+        if (left)
+            s.append(width - s.size(), ' ');
+        else
+            s.insert(0, width - s.size(), ' ');
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string FloatToStrFixed(double x, int decimals) {
+    if (!std::isfinite(x)) return NonFinite(x);
+    decimals = std::clamp(decimals, 0, MaxDigits);
+    TDecimal d = ToDecimal(x);
+    RoundDecimal(d, d.Exponent + decimals);
+    std::string s;
+    if (d.Negative && !d.Digits.empty()) s.push_back('-');
+    if (d.Exponent <= 0)
+        s.push_back('0');
+    else
+        for (int i = 0; i < d.Exponent; ++i) s.push_back(DigitAt(d, i));
+    if (decimals > 0) {
+        s.push_back('.');
+        for (int i = 0; i < decimals; ++i) s.push_back(DigitAt(d, d.Exponent + i));
+    }
+    return s;
+}
+
+static std::string ExpText(double x, int precision, int expDigits, bool plusSign) {
+    precision = std::clamp(precision, 1, MaxDigits);
+    TDecimal d = ToDecimal(x);
+    RoundDecimal(d, precision);
+    std::string s;
+    if (d.Negative && !d.Digits.empty()) s.push_back('-');
+    s.push_back(DigitAt(d, 0));
+    if (precision > 1) {
+        s.push_back('.');
+        for (int i = 1; i < precision; ++i) s.push_back(DigitAt(d, i));
+    }
+    s.push_back('E');
+    s += ExponentText(d.Digits.empty() ? 0 : d.Exponent - 1, expDigits, plusSign);
+    return s;
+}
+
+std::string FloatToStrExp(double x, int precision, int expDigits) {
+    if (!std::isfinite(x)) return NonFinite(x);
+    return ExpText(x, precision, expDigits, true);
+}
+
+std::string FloatToStrGeneral(double x, int precision, int expDigits) {
+    if (!std::isfinite(x)) return NonFinite(x);
+    precision = std::clamp(precision, 1, MaxDigits);
+    TDecimal d = ToDecimal(x);
+    RoundDecimal(d, precision);
+    if (d.Digits.empty()) return "0";
+    std::string s;
+    if (d.Negative) s.push_back('-');
+    const int n = int(d.Digits.size());
+    if (d.Exponent > precision || d.Exponent < -4) {
+        s.push_back(d.Digits[0]);
+        if (n > 1) {
+            s.push_back('.');
+            s.append(d.Digits, 1, std::string::npos);
+        }
+        s.push_back('E');
+        s += ExponentText(d.Exponent - 1, expDigits, false);
+    } else if (d.Exponent <= 0) {
+        s += "0.";
+        s.append(-d.Exponent, '0');
+        s += d.Digits;
+    } else {
+        for (int i = 0; i < d.Exponent; ++i) s.push_back(DigitAt(d, i));
+        if (n > d.Exponent) {
+            s.push_back('.');
+            s.append(d.Digits, d.Exponent, std::string::npos);
+        }
+    }
+    return s;
+}
+
+std::string FloatToStr(double x) { return FloatToStrGeneral(x, 15, 0); }
+
+std::string RealToStr23(double x) {
+    if (std::isnan(x)) return Pad("Nan", 23, false);
+    if (std::isinf(x)) return Pad(x < 0 ? "-Inf" : "+Inf", 23, false);
+    std::string s = ExpText(x, 15, 4, true);
+    return s[0] == '-' ? s : " " + s;
+}
+
+std::string IntToStr(int64_t x) { return std::to_string(x); }
+
+std::string Format(std::string_view format, std::initializer_list<TFormatArg> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    auto next = args.begin();
+    auto takeInt = [&](int& v) {
+        if (next == args.end()) return;
+        const TFormatArg& a = *next++;
+        v = a.Kind == TFormatArg::TKind::Float ? int(a.FloatValue) : int(a.IntValue);
+    };
+
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i++];
+        if (c != '%') {
+            out.push_back(c);
+            continue;
+        }
+        if (i < format.size() && format[i] == '%') {
+            out.push_back('%');
+            ++i;
+            continue;
+        }
+        bool left = false;
+        int width = -1, precision = -1;
+        if (i < format.size() && format[i] == '-') {
+            left = true;
+            ++i;
+        }
+        if (i < format.size() && format[i] == '*') {
+            takeInt(width);
+            ++i;
+        } else {
+            for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+                width = std::max(width, 0) * 10 + (format[i] - '0');
+        }
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            precision = 0;
+            if (i < format.size() && format[i] == '*') {
+                takeInt(precision);
+                ++i;
+            } else {
+                for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+                    precision = precision * 10 + (format[i] - '0');
+            }
+        }
+        if (i >= format.size()) break;
+        const char type = char(std::tolower(static_cast<unsigned char>(format[i++])));
+        if (next == args.end()) continue;
+        const TFormatArg& a = *next++;
+        const bool isFloat = a.Kind == TFormatArg::TKind::Float;
+        const double f = isFloat ? a.FloatValue : double(a.IntValue);
+        int64_t n = a.IntValue;
+        if (isFloat) {
+            const double t = std::trunc(a.FloatValue);
+            n = std::isnan(t) ? 0
+                : t >= 9.2e18 ? std::numeric_limits<int64_t>::max()
+                : t <= -9.2e18 ? std::numeric_limits<int64_t>::min() + 1
+                               : int64_t(t);
+        }
+
+        std::string s;
+        switch (type) {
+            case 'd':
+            case 'u':
+            case 'x': {
+                if (a.Kind == TFormatArg::TKind::Text) {
+                    s = std::string(a.TextValue);
+                    break;
+                }
+                bool negative = false;
+                std::string digits;
+                if (type == 'd') {
+                    negative = n < 0;
+                    digits = std::to_string(negative ? -(uint64_t)n : (uint64_t)n);
+                } else {
+                    // Negative numbers show their two's complement, in 32 bits when they fit.
+                    uint64_t u = (n < 0 && n >= std::numeric_limits<int32_t>::min()) ? uint32_t(n) : uint64_t(n);
+                    if (type == 'u') {
+                        digits = std::to_string(u);
+                    } else {
+                        char buf[24];
+                        std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
+                        digits = buf;
+                    }
+                }
+                if (precision > int(digits.size())) digits.insert(0, precision - digits.size(), '0');
+                s = negative ? "-" + digits : digits;
+                break;
+            }
+            case 's':
+                if (a.Kind == TFormatArg::TKind::Text)
+                    s = std::string(a.TextValue);
+                else
+                    s = isFloat ? FloatToStr(f) : IntToStr(n);
+                if (precision >= 0 && precision < int(s.size())) s.resize(precision);
+                break;
+            case 'f':
+                s = a.Kind == TFormatArg::TKind::Text ? std::string(a.TextValue)
+                                                      : FloatToStrFixed(f, precision < 0 ? 2 : precision);
+                break;
+            case 'e':
+                s = a.Kind == TFormatArg::TKind::Text
+                        ? std::string(a.TextValue)
+                        : FloatToStrExp(f, precision < 0 ? 15 : std::max(precision, 2), 3);
+                break;
+            case 'g':
+                s = a.Kind == TFormatArg::TKind::Text
+                        ? std::string(a.TextValue)
+                        : FloatToStrGeneral(f, precision < 0 ? 15 : std::max(precision, 1), 0);
+                break;
+            default:
+                break;  // unknown conversion: the argument is consumed and nothing printed
+        }
+        out += Pad(std::move(s), width, left);
+    }
+    return out;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view s, double& value) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    std::string_view t = s.substr(b, e - b);
+    // Accept exactly: [sign] digits [. digits] [(E|e) [sign] digits], with at least one mantissa digit.
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t mantissaDigits = 0;
+    while (i < t.size() && IsDigit(t[i])) ++i, ++mantissaDigits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsDigit(t[i])) ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    if (i != t.size()) return false;
+
+    // The syntax is ours; the conversion is the C library's, in the C locale, so that it is
+    // correctly rounded and never sees the user's decimal comma.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    const std::string text(t);
+    const double v = strtod_l(text.c_str(), nullptr, cLocale);
+    if (std::isinf(v)) return false;  // overflow; an underflow reads as zero
+    value = v;
+    return true;
+}
+
+bool TryStrToInt64(std::string_view s, int64_t& value) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    uint64_t u = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int digit;
+        if (IsDigit(c))
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        if (u > (std::numeric_limits<uint64_t>::max() - digit) / base) return false;
+        u = u * base + digit;
+    }
+    if (base == 10 && u > (negative ? uint64_t(1) << 63 : uint64_t(std::numeric_limits<int64_t>::max())))
+        return false;
+    value = negative ? int64_t(0 - u) : int64_t(u);
+    return true;
+}
+
+bool TryStrToInt(std::string_view s, int32_t& value) {
+    int64_t v;
+    if (!TryStrToInt64(s, v)) return false;
+    size_t i = s.find_first_not_of(" +-");
+    const bool hex = i != std::string_view::npos &&
+                     (s[i] == '$' || s[i] == 'x' || s[i] == 'X' ||
+                      (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')));
+    // Hexadecimal texts are bit patterns: $FFFFFFFF is -1, as the formatter's %x writes it.
+    if (hex && v >= 0 && v <= 0xFFFFFFFFLL) v = int32_t(uint32_t(v));
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    value = int32_t(v);
+    return true;
+}
+
+}  // namespace quib

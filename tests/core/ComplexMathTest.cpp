@@ -1,0 +1,167 @@
+#include "core/ComplexMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace quib;
+
+namespace {
+constexpr double Pi = std::numbers::pi;
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+void ExpectComplex(const TComplex& z, double re, double im, double tol = 1e-12) {
+    EXPECT_NEAR(z.Re, re, tol);
+    EXPECT_NEAR(z.Im, im, tol);
+}
+}  // namespace
+
+TEST(DivComplex, GuardsAndZeroDivisor) {
+    struct Case { TComplex a, b, before, expected; } cases[] = {
+        {{1, 2}, {0, 0}, {7, 7}, {0, 0}},            // A/0 gives 0, not infinity
+        {{1, 2}, {2e100, 0}, {7, 7}, {7, 7}},        // huge divisor: output untouched
+        {{1, 2}, {0, -2e100}, {7, 7}, {7, 7}},
+        {{1, 2}, {NaN, 1}, {7, 7}, {7, 7}},          // not-a-number divisor: untouched
+        {{1, 0}, {0, 1}, {0, 0}, {0, -1}},
+        {{3, 4}, {1, 2}, {0, 0}, {2.2, -0.4}},
+        {{1e300, 0}, {1e-10, 0}, {7, 7}, {7, 7}},    // real part overflows: nothing written
+        {{0, 1e300}, {1e-10, 1e-10}, {7, 7}, {7, 7}},       // both parts overflow
+    };
+    for (const auto& c : cases) {
+        TComplex out = c.before;
+        DivComplex(c.a, c.b, out);
+        EXPECT_DOUBLE_EQ(out.Re, c.expected.Re);
+        EXPECT_DOUBLE_EQ(out.Im, c.expected.Im);
+    }
+}
+
+TEST(DivComplex, TinyDivisorFallsBackTowardsZero) {
+    TComplex out{7, 7};
+    DivComplex({1, 0}, {1e-150, 0}, out);  // |B|^2 below the 1e-200 floor
+    EXPECT_NEAR(out.Re, 1e-150 / 1e-200, 1e35);
+    EXPECT_LE(std::fabs(out.Re), 1e100);
+}
+
+TEST(ComplexArithmetic, AFaultKeepsThatPartAndTheRestOfTheOutput) {
+    // Overflow in the imaginary part only: the real part is written, the imaginary part kept.
+    TComplex out{7, 7};
+    MulComplex({1e200, 1e200}, {1, 1e200}, out);
+    EXPECT_EQ(out.Re, 7);  // real: 1e200 - 1e400 overflows first
+    EXPECT_EQ(out.Im, 7);
+
+    out = {7, 7};
+    AddComplex({1, 1.5e308}, {2, 1.5e308}, out);
+    EXPECT_EQ(out.Re, 3);
+    EXPECT_EQ(out.Im, 7);
+
+    out = {7, 7};
+    ScaleComplex({1e300, 1}, 1e10, out);
+    EXPECT_EQ(out.Re, 7);
+    EXPECT_EQ(out.Im, 7);
+
+    out = {7, 7};
+    SubComplex({Inf, 1}, {Inf, 2}, out);  // infinity minus infinity is invalid
+    EXPECT_EQ(out.Re, 7);
+    EXPECT_EQ(out.Im, 7);
+
+    out = {7, 7};
+    AddComplex({Inf, 1}, {1, 1}, out);  // an infinite operand that just propagates is no fault
+    EXPECT_EQ(out.Re, Inf);
+    EXPECT_EQ(out.Im, 2);
+
+    out = {7, 7};
+    InvComplex({1e200, 0}, out);  // |Z|^2 overflows
+    EXPECT_EQ(out.Re, 7);
+    EXPECT_EQ(out.Im, 7);
+}
+
+TEST(ComplexArithmetic, OutputMayBeAnOperand) {
+    TComplex z{1, 2};
+    MulComplex(z, z, z);
+    ExpectComplex(z, -3, 4);
+    DivComplex(z, z, z);
+    ExpectComplex(z, 1, 0);
+    TComplex a{1, 1}, b{2, 3};
+    MulComplex3(a, b, a, a);
+    ExpectComplex(a, -6, 4);  // (1+i)(2+3i)(1+i)
+    AddComplex3(b, b, b, b);
+    ExpectComplex(b, 6, 9);
+    InvComplex({0, 0}, a);
+    ExpectComplex(a, 0, 0);
+}
+
+TEST(ArgComplex, RangeAndSpecialPoints) {
+    struct Case { TComplex z; double arg; } cases[] = {
+        {{-1, 0}, Pi},       {{-1, -0.0}, Pi},  {{0, 0}, -Pi / 2}, {{0, -1}, -Pi / 2},
+        {{0, 1}, Pi / 2},    {{1, 1}, Pi / 4},  {{-1, -1}, -3 * Pi / 4}, {{-1, 1}, 3 * Pi / 4},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ArgComplex(c.z), c.arg) << c.z.Re << "," << c.z.Im;
+    EXPECT_EQ(ArgComplexOrZero({0, 0}), 0);
+    EXPECT_DOUBLE_EQ(ArgComplexDeg({0, -1}), -90);
+    EXPECT_DOUBLE_EQ(ArgComplexDeg({0, 0}), -90);
+    EXPECT_DOUBLE_EQ(ArgComplexDeg({-1, 0}), 180);
+}
+
+TEST(ComplexFunctions, MagnitudeDecibelAndPowers) {
+    EXPECT_DOUBLE_EQ(DbComplex({0, 0}), -3000);
+    EXPECT_DOUBLE_EQ(DbComplex({1, 0}), 0);
+    EXPECT_DOUBLE_EQ(DbComplex({10, 0}), 20);
+    EXPECT_EQ(DbComplex({1e200, 1e200}), 0);  // overflow gives 0
+    EXPECT_EQ(SqrAbsComplex({1e200, 0}), 1e300);
+    EXPECT_DOUBLE_EQ(SqrAbsComplex({3, 4}), 25);
+    EXPECT_DOUBLE_EQ(AbsComplex({3, 4}), 5);
+    ExpectComplex(PowComplex({-4, 0}, 0.5), 0, 2);
+    ExpectComplex(PowComplex({1.5, -2.5}, 1), 1.5, -2.5);
+    ExpectComplex(PowComplex({0, 0}, 2), 0, 0);
+    ExpectComplex(PowComplex({0, 0}, 0), 1, 0);
+    ExpectComplex(MakeComplexSinCos(2, Pi / 2), 2, 0);
+    ExpectComplex(MakePolar(2, Pi / 2), 0, 2);
+    ExpectComplex(MakePhasorDeg(90), 0, 1);
+    ExpectComplex(ExpComplex({0, Pi}), -1, 0);
+    ExpectComplex(CosComplex({0, 1}), std::cosh(1.0), 0);
+    ExpectComplex(ConjComplex({1, 2}), 1, -2);
+    EXPECT_TRUE(IsZeroComplex({0, -0.0}));
+    EXPECT_FALSE(IsZeroComplex({0, 1e-300}));
+}
+
+TEST(ImpedanceConversions, KnownPointsAndRoundTrips) {
+    TComplex z{9, 9};
+    GammaToZ({1, 0}, 50, z);  // open circuit: the guarded division gives 0
+    ExpectComplex(z, 0, 0);
+    GammaToZ({0, 0}, 50, z);
+    ExpectComplex(z, 50, 0);
+    ZToGamma({50, 0}, 50, z);
+    ExpectComplex(z, 0, 0);
+    ZToGamma({0, 0}, 50, z);
+    ExpectComplex(z, -1, 0);
+
+    const TComplex gammas[] = {{0.3, -0.4}, {-0.9, 0.1}, {0, 0.5}};
+    for (const TComplex& g : gammas) {
+        TComplex zz, back, y, g2;
+        GammaToZ(g, 75, zz);
+        ZToGamma(zz, 75, back);
+        ExpectComplex(back, g.Re, g.Im);
+        GammaToY(g, 75, y);
+        YToGamma(y, 75, g2);
+        ExpectComplex(g2, g.Re, g.Im);
+    }
+
+    TComplex keep{5, 5};
+    ZToGamma({-1e101, 0}, 50, keep);  // refused division: the output keeps its value
+    ExpectComplex(keep, 5, 5);
+    GammaToZ({1e101, 0}, 50, keep);  // refused inner division: defined as 0
+    ExpectComplex(keep, 0, 0);
+}
+
+TEST(Moebius, InverseUndoesForward) {
+    const TComplex points[] = {{0, 0}, {1, 1}, {-3, 0.5}, {2, 1e-3}, {10, -10}};
+    for (const TComplex& p : points) {
+        TComplex f, b;
+        MoebiusForward(p, f);
+        MoebiusInverse(f, b);
+        ExpectComplex(b, p.Re, p.Im, 1e-9);
+    }
+}

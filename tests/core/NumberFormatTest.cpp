@@ -1,0 +1,190 @@
+#include "core/NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+using namespace quib;
+
+namespace {
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+}  // namespace
+
+TEST(Format, GoldenTexts) {
+    struct Case { std::string got, expected; } cases[] = {
+        // fixed: two decimals without precision, right-aligned in the width
+        {Format("%7f", {50.0}), "  50.00"},
+        {Format("%7f", {-1234.567}), "-1234.57"},
+        {Format("%11.7f", {1.5}), "  1.5000000"},
+        {Format("%10.2f", {-0.004}), "      0.00"},         // a value rounded away has no sign
+        {Format("%.2f", {0.125}), "0.13"},                  // halves go away from zero
+        {Format("%.2f", {2.675}), "2.67"},                  // 2.675 is 2.67499.. in binary
+        {Format("%.0f", {0.5}), "1"},
+        {Format("%.1f", {9.96}), "10.0"},                   // carry into a new digit
+        {Format("%f", {1e20}), "100000000000000000000.00"},
+        {Format("%5f", {3}), " 3.00"},                      // an integer argument is widened
+        // exponent: precision = significant digits, at least 2, 15 when absent; 3 exponent digits
+        {Format("%e", {1.234e-3}), "1.23400000000000E-003"},
+        {Format("%e", {0.0}), "0.00000000000000E+000"},
+        {Format("%14.7e", {1234567.8}), " 1.234568E+006"},
+        {Format("%20.13e", {1e-9}), " 1.000000000000E-009"},
+        {Format("%7.1e", {1e-9}), "1.0E-009"},
+        {Format("%7.1e", {1e10}), "1.0E+010"},
+        {Format("%18.11e", {1e6}), " 1.0000000000E+006"},
+        {Format("%.3e", {-9.9996}), "-1.00E+001"},
+        {Format("%e", {1e-300}), "1.00000000000000E-300"},
+        // general
+        {Format("%3.8g", {0.377720650000001}), "0.37772065"},
+        {Format("%5.3g", {0.0123456}), "0.0123"},
+        {Format("%g", {1e99}), "1E99"},
+        // integers, hex, texts
+        {Format("%6d|%2d", {42, 7}), "    42| 7"},
+        {Format("%.4d", {-7}), "-0007"},
+        {Format("%x", {255}), "FF"},
+        {Format("%6.6x", {0x1234}), "001234"},
+        {Format("%x", {-1}), "FFFFFFFF"},
+        {Format("%u", {-1}), "4294967295"},
+        {Format("%-5s|%5s|%.2s", {"ab", "cd", "xyz"}), "ab   |   cd|xy"},
+        {Format("%50s at %11.3f ms", {"Sweep started", 12.3456}),
+         std::string(37, ' ') + "Sweep started at      12.346 ms"},
+        {Format("100%% %s", {"done"}), "100% done"},
+        {Format("%*.*f", {8, 3, 3.14159}), "   3.142"},
+        {Format("%d %d", {1}), "1 "},                       // a missing argument prints nothing
+        {Format("%d", {2.9}), "2"},                         // a float for %d is truncated
+        // not-a-number and infinities
+        {Format("%7f|%e|%g", {NaN, Inf, -Inf}), "    NAN|INF|-INF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(FloatToStr, ShortestFifteenDigitForm) {
+    struct Case { double x; const char* expected; } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {-12.5, "-12.5"},
+        {100, "100"},
+        {1e99, "1E99"},
+        {1.5e-7, "1.5E-7"},
+        {0.00001, "0.00001"},           // the smallest value in fixed notation
+        {0.000001, "1E-6"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},                 // 16 integer digits switch to scientific
+        {123456789012345678.0, "1.23456789012346E17"},
+        {0.1 + 0.2, "0.3"},             // 15 digits hide the binary noise
+        {5e-324, "4.94065645841247E-324"},
+        {NaN, "NAN"},
+        {-Inf, "-INF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.x), c.expected) << c.x;
+}
+
+TEST(FloatToStr, OtherForms) {
+    EXPECT_EQ(FloatToStrGeneral(30.5, 4), "30.5");
+    EXPECT_EQ(FloatToStrGeneral(12345, 4), "1.235E4");  // more integer digits than the precision
+    EXPECT_EQ(FloatToStrGeneral(1234, 4), "1234");
+    EXPECT_EQ(FloatToStrGeneral(0.0000012346, 4), "1.235E-6");
+    EXPECT_EQ(FloatToStrGeneral(0.000012346, 4), "0.00001235");
+    EXPECT_EQ(FloatToStrExp(50, 15, 3), "5.00000000000000E+001");
+    EXPECT_EQ(FloatToStrExp(-0.5, 3, 0), "-5.00E-1");
+    EXPECT_EQ(FloatToStrFixed(-2.5, 0), "-3");
+    EXPECT_EQ(IntToStr(-9223372036854775807LL), "-9223372036854775807");
+}
+
+TEST(RealToStr23, DefaultRealText) {
+    struct Case { double x; const char* expected; } cases[] = {
+        {0.7, " 7.00000000000000E-0001"},
+        {0, " 0.00000000000000E+0000"},
+        {-40, "-4.00000000000000E+0001"},
+        {1.5e6, " 1.50000000000000E+0006"},
+        {0.66, " 6.60000000000000E-0001"},
+        {1e-6, " 1.00000000000000E-0006"},
+        {-1.7976931348623157e308, "-1.79769313486232E+0308"},
+        {NaN, "                    Nan"},
+        {Inf, "                   +Inf"},
+        {-Inf, "                   -Inf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RealToStr23(c.x), c.expected) << c.x;
+        EXPECT_EQ(RealToStr23(c.x).size(), 23u);
+    }
+}
+
+TEST(TryStrToFloat, AcceptsTheRunTimeSyntaxOnly) {
+    struct Case { const char* text; bool ok; double value; } cases[] = {
+        {"1.5", true, 1.5},
+        {"  -2.5e3 ", true, -2500},
+        {"1.5E+06", true, 1.5e6},
+        {".5", true, 0.5},
+        {"5.", true, 5},
+        {"+7", true, 7},
+        {"1e-400", true, 0},       // underflow reads as zero
+        {"1,5", false, 0},         // never the locale's comma
+        {"1e", false, 0},
+        {"e5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5x", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"0x10", false, 0},
+        {"1e400", false, 0},       // overflow
+    };
+    for (const auto& c : cases) {
+        double v = 99;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 99) << c.text;  // a failed conversion leaves the value
+    }
+}
+
+TEST(TryStrToFloat, IgnoresTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat("2.25", v));
+    EXPECT_EQ(v, 2.25);
+    EXPECT_EQ(Format("%.2f", {2.25}), "2.25");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(TryStrToInt, DecimalAndHexTexts) {
+    struct Case { const char* text; bool ok; int32_t value; } cases[] = {
+        {"42", true, 42},
+        {"  -17", true, -17},
+        {"$1F", true, 31},
+        {"x1f", true, 31},
+        {"0X10", true, 16},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1},    // hex is a bit pattern
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-12 ", false, 0},         // nothing may follow, not even a blank
+        {"12a", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"$100000000", false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t v = 99;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(v, c.ok ? c.value : 99) << c.text;
+    }
+}
+
+TEST(NumberText, RoundTripsThroughTheFormatter) {
+    const double values[] = {0, 1, -1, 0.1, 1.0 / 3, 6.02214076e23, -1.602176634e-19, 50e6, 1e-300, 1e300};
+    for (double x : values) {
+        double back = 0;
+        ASSERT_TRUE(TryStrToFloat(RealToStr23(x), back)) << x;
+        EXPECT_NEAR(back, x, std::fabs(x) * 1e-14) << x;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(x), back)) << x;
+        EXPECT_NEAR(back, x, std::fabs(x) * 1e-14) << x;
+    }
+}
