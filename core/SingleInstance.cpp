@@ -1,0 +1,240 @@
+// core/SingleInstance.cpp
+#include "core/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace quib {
+
+namespace {
+
+TMyInstanceControl* TheInstance = nullptr;
+
+constexpr int ConnectTimeoutMs = 500;
+constexpr int AnswerTimeoutMs = 5000;
+constexpr int StartingCopyWaitMs = 3000;  // a first copy that holds the lock but is not yet listening
+constexpr qsizetype MaxRequestLength = 64;
+
+// The user's runtime folder with a trailing "/", or empty when it is not private to the user
+// (then no copy could trust what it finds there).
+std::string PrivateRuntimeFolder() {
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info{};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    std::string result = native.toStdString();
+    if (result.back() != '/') result += '/';
+    return result;
+}
+
+std::string GroupFile(const std::string& programPath, const char* extension) {
+    const std::string folder = PrivateRuntimeFolder();
+    if (folder.empty()) return {};
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(TMyInstanceControl::MappingName(programPath)),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    return folder + "quib-" + digest.toStdString() + extension;
+}
+
+}  // namespace
+
+TMyInstanceControl::TMyInstanceControl(QObject* owner) : QObject(owner) {
+    if (TheInstance) throw EInstanceControl("Only one copy of this component can be dropped on a form!");
+    TheInstance = this;
+}
+
+TMyInstanceControl::~TMyInstanceControl() {
+    if (Server) {
+        Server->close();
+        delete Server;
+        Server = nullptr;
+    }
+    if (Lock) Lock->unlock();
+    if (TheInstance == this) TheInstance = nullptr;
+}
+
+std::string TMyInstanceControl::MappingName(const std::string& programPath) {
+    std::string name;
+    for (char c : programPath)
+        if (c != '\\' && c != ' ') name.push_back(c);
+    return name;
+}
+
+std::string TMyInstanceControl::SocketPathFor(const std::string& programPath) {
+    return GroupFile(programPath, ".socket");
+}
+
+std::string TMyInstanceControl::LockPathFor(const std::string& programPath) { return GroupFile(programPath, ".lock"); }
+
+int TMyInstanceControl::InstanceCount() const { return Server ? 1 + Members : JoinedCount; }
+
+void TMyInstanceControl::Loaded() {
+    if (!Enabled || Lock || Membership || TerminatingFlag) return;
+    const std::string programPath =
+        ProgramPath.empty() ? QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString() : ProgramPath;
+    const std::string socketPath = SocketPathFor(programPath);
+    const std::string lockPath = LockPathFor(programPath);
+    if (socketPath.empty()) {
+        std::fprintf(stderr, "quib: no private runtime folder, copies of the program are not counted\n");
+        return;
+    }
+
+    bool askedForException = false;
+    int limit = MaxInstances;
+    QDeadlineTimer deadline(StartingCopyWaitMs);
+    for (;;) {
+        auto lock = std::make_unique<QLockFile>(QFile::decodeName(QByteArray::fromStdString(lockPath)));
+        lock->setStaleLockTime(0);  // held for the whole run; only a dead holder makes it stale
+        if (lock->tryLock(0)) {
+            Lock = std::move(lock);
+            if (!BecomeFirst(socketPath)) {
+                std::fprintf(stderr, "quib: cannot serve %s, copies of the program are not counted\n",
+                             socketPath.c_str());
+                Lock->unlock();
+                Lock.reset();
+            }
+            return;
+        }
+        // Another copy runs.
+        if (!askedForException) {
+            askedForException = true;
+            bool exception = false;
+            if (OnMaxInstancesReachedException) OnMaxInstancesReachedException(*this, exception);
+            if (exception) limit = -1;
+        }
+        int count = 0;
+        uint32_t firstHandle = 0;
+        switch (Join(socketPath, limit, count, firstHandle)) {
+            case TJoin::Joined:
+                JoinedCount = count;
+                return;
+            case TJoin::Refused:
+                CountedFlag = false;
+                if (OnMaxInstancesReached) OnMaxInstancesReached(*this, firstHandle);
+                TerminatingFlag = true;
+                QCoreApplication::exit(0);
+                return;
+            case TJoin::NoAnswer:
+                return;  // the first copy does not answer: go on as an ordinary copy
+            case TJoin::NoServer:
+                break;  // it is still starting, or has just ended: try again
+        }
+        if (deadline.hasExpired()) return;
+        QThread::msleep(50);
+    }
+}
+
+bool TMyInstanceControl::BecomeFirst(const std::string& socketPath) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(socketPath));
+    QLocalServer::removeServer(path);  // left by a copy that crashed; the lock says none serves it
+    Server = new QLocalServer(this);
+    Server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!Server->listen(path)) {
+        delete Server;
+        Server = nullptr;
+        return false;
+    }
+    connect(Server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = Server->nextPendingConnection()) ServeConnection(socket);
+    });
+    return true;
+}
+
+// One request per connection: "JOIN <limit>\n" (limit -1: none). Answers "OK <count> <pid>\n"
+// and keeps the connection as the membership, or "FULL <count> <pid>\n" and closes it.
+void TMyInstanceControl::ServeConnection(QLocalSocket* socket) {
+    auto request = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, request] {
+        if (request->endsWith('\n')) {  // a member has nothing more to say
+            socket->readAll();
+            return;
+        }
+        *request += socket->readAll();
+        const qsizetype end = request->indexOf('\n');
+        if (end < 0) {
+            if (request->size() > MaxRequestLength) socket->abort();
+            return;
+        }
+        const QList<QByteArray> words = request->left(end).split(' ');
+        bool ok = false;
+        const int limit = words.size() == 2 && words[0] == "JOIN" ? words[1].toInt(&ok) : 0;
+        if (!ok || end > MaxRequestLength) {
+            socket->abort();
+            return;
+        }
+        *request = request->left(end + 1);
+        const int count = 1 + Members;
+        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+        if (limit < 0 || count < limit) {
+            ++Members;
+            connect(socket, &QLocalSocket::disconnected, this, [this] { --Members; });
+            socket->write("OK " + QByteArray::number(count + 1) + " " + pid + "\n");
+            socket->flush();
+            return;
+        }
+        socket->write("FULL " + QByteArray::number(count) + " " + pid + "\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        if (OnRaiseRequest) OnRaiseRequest();
+    });
+}
+
+TMyInstanceControl::TJoin TMyInstanceControl::Join(const std::string& socketPath, int limit, int& count,
+                                                  uint32_t& firstHandle) {
+    auto* socket = new QLocalSocket(this);
+    socket->connectToServer(QFile::decodeName(QByteArray::fromStdString(socketPath)));
+    if (!socket->waitForConnected(ConnectTimeoutMs)) {
+        delete socket;
+        return TJoin::NoServer;
+    }
+    socket->write("JOIN " + QByteArray::number(limit) + "\n");
+    socket->flush();
+    QByteArray answer;
+    QDeadlineTimer deadline(AnswerTimeoutMs);
+    while (!answer.contains('\n') && answer.size() <= MaxRequestLength && !deadline.hasExpired()) {
+        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        answer += socket->readAll();
+    }
+    const QList<QByteArray> words = answer.left(answer.indexOf('\n')).split(' ');
+    bool countOk = false, pidOk = false;
+    if (words.size() == 3) {
+        count = words[1].toInt(&countOk);
+        firstHandle = words[2].toUInt(&pidOk);
+    }
+    if (!answer.contains('\n') || !countOk || !pidOk) {
+        // Closed without a word: the first copy ended meanwhile. Silence: it hangs.
+        const bool closed = socket->state() != QLocalSocket::ConnectedState;
+        delete socket;
+        return answer.isEmpty() && closed ? TJoin::NoServer : TJoin::NoAnswer;
+    }
+    if (words[0] == "OK") {
+        Membership = socket;  // stays open while this copy runs
+        return TJoin::Joined;
+    }
+    delete socket;
+    return words[0] == "FULL" ? TJoin::Refused : TJoin::NoAnswer;
+}
+
+}  // namespace quib
+
+#include "moc_SingleInstance.cpp"
