@@ -3,8 +3,10 @@
 
 #include "core/CoreState.h"
 #include "core/DebugLog.h"
+#include "core/DecimalSeparator.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
+#include "core/Rounding.h"
 #include "core/StringUtils.h"
 
 #include <QDateTime>
@@ -150,7 +152,8 @@ bool CheckFileExists(const std::string& fileName) {
     std::string lower = fileName;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    // BEEP-PENDING if (lower.find("versioninfo") != std::string::npos) SystemBeep();
+    // The update check looks for its downloaded "versioninfo.txt" this way and beeps.
+    if (lower.find("versioninfo") != std::string::npos) ErrorBeep();
     if (Core.DebugLevel > 5) WriteDebugLog("Checking Existence of File " + fileName);
     bool exists = false;
     if (!fileName.empty()) {
@@ -178,6 +181,27 @@ bool OpenTextFile(TTextFile& f, const std::string& fileName) {
 
 static bool IsSkippedBeforeRow(const std::string& line) {
     return line.empty() || line[0] == '!' || line[0] == '[';
+}
+
+bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
+    std::string line = f.ReadLine();
+    while (IsSkippedBeforeRow(line)) {
+        if (f.Eof()) return false;
+        line = f.ReadLine();
+    }
+    for (int i = 0; i <= n; ++i) {
+        if (i >= int(values.size())) return false;
+        if (TrimLeadingBlanks(line).empty()) {
+            if (f.Eof()) return false;
+            line = f.ReadLine();
+        }
+        std::string token;
+        TakeToken(line, token);
+        double v;
+        if (!TryStrToFloat(NormalizeDecimalPoint(token), v)) return false;
+        values[size_t(i)] = v;
+    }
+    return true;
 }
 
 // ---- Appending writers ------------------------------------------------------------------------

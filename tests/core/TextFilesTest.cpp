@@ -186,3 +186,39 @@ TEST_F(TextFilesTest, StatisticsLinesCarryTimeAndTextAndDoNotInterleave) {
     for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, form)) << line;
     EXPECT_EQ(count, 200);
 }
+
+TEST_F(TextFilesTest, FloatRowsSkipCommentsAndSpanLines) {
+    TTextFile f;
+    ASSERT_TRUE(f.Open(Write("rows.s2p", "! comment\r\n[Data]\r\n\r\n1.0 2.0\r\n3.0\r\n"
+                                          "4,5 \"5.5\" 6 99 99\r\n7 8 9\r\n! trailing comment\r\n")));
+    TFloatRow v{};
+    ASSERT_TRUE(ReadFloatRow(f, v, 2));
+    EXPECT_EQ((std::vector<double>{v[0], v[1], v[2]}), (std::vector<double>{1, 2, 3}));
+    ASSERT_TRUE(ReadFloatRow(f, v, 2));  // decimal comma and a quoted token; the rest is ignored
+    EXPECT_EQ((std::vector<double>{v[0], v[1], v[2]}), (std::vector<double>{4.5, 5.5, 6}));
+    ASSERT_TRUE(ReadFloatRow(f, v, 2));  // starts on the next line
+    EXPECT_EQ((std::vector<double>{v[0], v[1], v[2]}), (std::vector<double>{7, 8, 9}));
+    EXPECT_FALSE(ReadFloatRow(f, v, 2));  // only a comment is left
+}
+
+TEST_F(TextFilesTest, FloatRowFailures) {
+    struct Case { std::string content; int n; } cases[] = {
+        {"1 2\n", 2},           // the file ends inside the row
+        {"1 x 3\n", 2},         // not a number
+        {"1 2\n! c\n3\n", 2},   // comments are skipped only before the first number
+        {"1 2\n\n3\n", 2},      // so are blank lines
+        {std::string(40, '1').replace(1, 38, " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ") + "\n", 19},  // 20 values
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        TTextFile f;
+        ASSERT_TRUE(f.Open(Write("bad.dat", c.content)));
+        TFloatRow v{};
+        EXPECT_FALSE(ReadFloatRow(f, v, c.n)) << c.content;
+    }
+    TTextFile f;
+    ASSERT_TRUE(f.Open(Write("max.dat", "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n")));
+    TFloatRow v{};
+    EXPECT_TRUE(ReadFloatRow(f, v, 18));  // 19 values is the most
+    EXPECT_EQ(v[18], 18);
+}
