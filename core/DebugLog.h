@@ -1,5 +1,7 @@
 // core/DebugLog.h
 #pragma once
+#include "core/ProgramFolder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,10 +16,10 @@ namespace quib {
 // removed medium) the log is closed and Core.DebugLogOn drops to False, so logging cannot break
 // a sweep. Writers may be called from any thread; their lines do not interleave.
 
-// Start-up: when the file exists, reads its "DebugLevel=" (0 when missing or not an integer),
+// Start-up: when the file (the program folder's "Debug.txt") exists, reads its "DebugLevel=" (0 when missing or not an integer),
 // rewrites the file with "DebugLevel=<level>" as its first line and opens it for the writers.
 // Sets Core.DebugLevel (-100 without the file) and Core.DebugLogOn; returns DebugLogOn.
-bool StartDebugLog(const std::string& fileName);
+bool StartDebugLog(const std::string& fileName = ProgramFolder() + "Debug.txt");
 // Shutdown: Core.DebugLevel := -100, Core.DebugLogOn := False, the file is closed.
 void StopDebugLog();
 

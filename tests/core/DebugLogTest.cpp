@@ -1,7 +1,9 @@
 #include "core/DebugLog.h"
 
 #include "core/CoreState.h"
+#include "core/ProgramFolder.h"
 #include "core/TextCipher.h"
+#include "core/TextFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -206,4 +208,28 @@ TEST_F(DebugLogTest, WriteFailureClosesTheLogInsteadOfFailingTheCaller) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], Blanks(46) + "fits at       0.000 ms");
     EXPECT_EQ(lines[2], (Blanks(38) + "does not fit at       0.000 ms").substr(0, 30) + "<no line end>");
+}
+
+TEST_F(DebugLogTest, FileChecksAreLoggedAboveLevelFive) {
+    StartWith("DebugLevel=6\r\n");
+    CheckFileExists(LogPath);
+    CheckFileExists("");
+    Core.DebugLevel = 5;
+    CheckFileExists(LogPath);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "DebugLevel=6",
+                           FormatDebugLine("Checking Existence of File " + LogPath, 0),
+                           FormatDebugLine("File exists", 0),
+                           FormatDebugLine("Checking Existence of File ", 0),
+                           FormatDebugLine("File not found", 0),
+                       }));
+}
+
+TEST_F(DebugLogTest, StartsFromTheProgramFolderByDefault) {
+    EXPECT_FALSE(StartDebugLog());
+    std::ofstream(ProgramFolder() + "Debug.txt", std::ios::binary) << "DebugLevel=2\r\n";
+    EXPECT_TRUE(StartDebugLog());
+    EXPECT_EQ(Core.DebugLevel, 2);
+    StopDebugLog();
+    std::remove((ProgramFolder() + "Debug.txt").c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/ProgramFolder.h"
+#include "core/Rounding.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -221,4 +222,12 @@ TEST_F(TextFilesTest, FloatRowFailures) {
     TFloatRow v{};
     EXPECT_TRUE(ReadFloatRow(f, v, 18));  // 19 values is the most
     EXPECT_EQ(v[18], 18);
+}
+
+TEST_F(TextFilesTest, TheVersionInfoCheckBeeps) {
+    const int64_t before = ErrorBeepCount();
+    CheckFileExists(Dir.path().toStdString() + "/tmp/VersionInfo.txt");
+    EXPECT_EQ(ErrorBeepCount(), before + 1);
+    CheckFileExists(Dir.path().toStdString() + "/tmp/other.txt");
+    EXPECT_EQ(ErrorBeepCount(), before + 1);
 }
