@@ -16,6 +16,9 @@
 namespace quib {
 namespace {
 
+static_assert(int(TLoadResult::Ok) == DrawletOk && int(TLoadResult::FileNotOpened) == DrawletFileNotOpened &&
+              int(TLoadResult::NotSvg) == DrawletNotSvg);
+
 constexpr char OpenDialogFilter[] = "scalable vector graphic files (*.svg)|*.svg";
 
 // Plain pointers on purpose: nothing here may be torn down by the C++ run time at process exit,

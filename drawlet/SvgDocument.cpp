@@ -32,23 +32,23 @@ TLoadResult TSvgDocument::Load(const QString& fileName) {
 
 void TSvgDocument::SetOpacity(float opacity) {
     if (std::isnan(opacity)) return;
-    FOpacity = std::clamp(opacity, 0.0f, 1.0f);
+    Opacity = std::clamp(opacity, 0.0f, 1.0f);
 }
 
 void TSvgDocument::SetRotation(float angle) {
-    if (!std::isfinite(angle) || angle == FAngle) return;
-    FAngle = angle;
+    if (!std::isfinite(angle) || angle == Angle) return;
+    Angle = angle;
 }
 
 void TSvgDocument::Paint(QPainter& painter, const QRectF& target) const {
-    if (!Drawing || FOpacity <= 0) return;
+    if (!Drawing || Opacity <= 0) return;
     const QRectF view = Drawing->viewBoxF();
     // The rotation works in document units about the document's centre, and only then is the
     // document stretched onto the target: a square picture turned by 90 degrees still fills a
     // wide rectangle.
     const QPointF centre = view.center();
     QTransform rotation;
-    rotation.translate(centre.x(), centre.y()).rotateRadians(FAngle).translate(-centre.x(), -centre.y());
+    rotation.translate(centre.x(), centre.y()).rotateRadians(Angle).translate(-centre.x(), -centre.y());
     QTransform toTarget;
     toTarget.translate(target.x(), target.y())
         .scale(target.width() / view.width(), target.height() / view.height())
@@ -57,7 +57,7 @@ void TSvgDocument::Paint(QPainter& painter, const QRectF& target) const {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
-    painter.setOpacity(FOpacity);
+    painter.setOpacity(Opacity);
     painter.setWorldTransform(rotation * toTarget, true);
     // Bounds equal to the view box: the renderer adds no mapping of its own.
     Drawing->render(&painter, view);

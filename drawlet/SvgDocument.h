@@ -27,8 +27,6 @@ public:
     TLoadResult Load(const QString& fileName);
     bool Empty() const { return !Drawing; }
 
-    float Opacity() const { return FOpacity; }
-    float Angle() const { return FAngle; }
     // Clamped to 0 .. 1; a non-number is ignored.
     void SetOpacity(float opacity);
     // Radians, clockwise on screen, about the centre of the document; a non-number is ignored.
@@ -39,8 +37,8 @@ public:
 
 private:
     std::unique_ptr<QSvgRenderer> Drawing;
-    float FOpacity = 1;
-    float FAngle = 0;
+    float Opacity = 1;  // 0 .. 1
+    float Angle = 0;    // radians
 };
 
 }  // namespace quib

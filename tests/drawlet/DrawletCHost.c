@@ -121,6 +121,16 @@ int main(void) {
     Session(library, fileName);
     Session(library, fileName); /* GInit again after GClose */
 
+    /* LoadGraph without GInit starts what it needs as well. */
+    TDrawletLoadGraph loadGraph = (TDrawletLoadGraph)Take(library, "LoadGraph");
+    TDrawletGClose gClose = (TDrawletGClose)Take(library, "GClose");
+    CHECK(loadGraph(fileName) == DrawletOk);
+    CHECK(graphLoaded() == 1);
+    doPaint(&one, 0, 0, 2, 1); /* the red left half covers the one pixel */
+    CHECK(pixel == 0xffff0000u);
+    gClose();
+    CHECK(strcmp(setlocale(LC_ALL, NULL), "C") == 0);
+
     unlink(fileName);
     rmdir(folder);
     if (Failures) fprintf(stderr, "%d check(s) failed\n", Failures);
