@@ -25,7 +25,6 @@ public:
     // Replaces the drawing by the one in the file; on failure the document stays as it was.
     // Opacity and rotation belong to the document and survive a new drawing.
     TLoadResult Load(const QString& fileName);
-    bool Empty() const { return !Drawing; }
 
     // Clamped to 0 .. 1; a non-number is ignored.
     void SetOpacity(float opacity);
