@@ -275,6 +275,7 @@ bool TCertStore::Open(const std::string& storeName) {
 void TCertStore::Close() {
     Opened = false;
     Changed = false;
+    Removed = false;
 }
 
 bool TCertStore::FindExisting(const TCertContext& cert, std::vector<std::string>& files) {
@@ -347,24 +348,31 @@ bool TCertStore::Add(const TCertContext& cert) {
 bool TCertStore::Delete(const std::string& file) {
     if (!Opened) return Fail(EBADF);
     if (unlink(file.c_str()) != 0) return Fail(errno);
-    Changed = true;
+    Changed = Removed = true;
     return true;
 }
 
 bool TCertStore::UpdateTrust() {
     if (!Changed || !StoreNeedsTrustUpdate(StoreName)) return true;
-    Changed = false;
+    // A plain update adds new files but leaves the links of removed ones dangling in the
+    // system's certificate folder; a fresh one rebuilds them all.
+    std::vector<std::string> arguments;
+    if (Removed) arguments.push_back("--fresh");
+    Changed = Removed = false;
     int error = 0;
-    return RunTrustUpdate(TrustUpdateProgram, error) || Fail(error);
+    return RunTrustUpdate(TrustUpdateProgram, arguments, error) || Fail(error);
 }
 
-bool RunTrustUpdate(const std::string& program, int& error) {
+bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error) {
     if (access(program.c_str(), X_OK) != 0) {
         error = errno;
         return false;
     }
     QProcess process;
     process.setProgram(QString::fromStdString(program));
+    QStringList list;
+    for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+    process.setArguments(list);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     if (!process.waitForStarted()) {

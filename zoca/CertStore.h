@@ -100,12 +100,13 @@ private:
     bool Fail(int error);
     bool Opened = false;
     bool Changed = false;
+    bool Removed = false;  // a file went, so the update must also drop its links
     std::string StoreName, FolderPath;
     int Error = 0;
 };
 
-// Runs a trust-update program (no shell, no arguments) and waits for it. On failure `error` is
-// the system's error number when it could not run, else its exit code.
-bool RunTrustUpdate(const std::string& program, int& error);
+// Runs a trust-update program (no shell) and waits for it. On failure `error` is the system's
+// error number when it could not run, else its exit code.
+bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error);
 
 }  // namespace quib

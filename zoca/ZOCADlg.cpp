@@ -5,6 +5,7 @@
 #include "zoca/ZocaShell.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,13 @@ namespace {
 
 constexpr const char* FriendlyName = "ZOCA";
 constexpr const char* AboutItemText = "&About ZOCA...";
+
+// The system's trust update takes seconds; the pointer says so meanwhile.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 QString Fingerprint(THashAlgorithm algorithm, const TBytes& der) {
     return QString::fromStdString(FingerprintText(HashCertificate(algorithm, der)));
@@ -222,6 +230,7 @@ bool CZOCADlg::AddToStore(const std::string& storeName) {
         ShowCryptError("coud not set friendly name: #%d", error);
         return false;
     }
+    TWaitCursor wait;
     if (!store.Add(*Cert)) {
         ShowCryptError("failed to add certificate to system store '%s': #%d", storeName.c_str(),
                        store.LastError());
@@ -242,6 +251,7 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
         ShowCryptError("failed to open system store '%s': #%d", storeName.c_str(), store.LastError());
         return false;
     }
+    TWaitCursor wait;
     // A copy that stays behind is a failure: no success may be reported after it.
     for (const std::string& copy : copies) {
         if (!store.Delete(copy)) {

@@ -2,8 +2,11 @@
 #include "zoca/ZocaShell.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace quib {
 
@@ -32,6 +35,14 @@ TMsgAnswer QtMessageBox(const TMessageBoxRequest& request) {
                     request.Buttons == TMsgButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                           : QMessageBox::Ok,
                     request.Parent);
+    // Fingerprint lines are read byte by byte against another source: they keep to one line
+    // rather than wrap, as long as the screen allows.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        int widest = 0;
+        for (const QString& line : box.text().split(QLatin1Char('\n')))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        label->setMinimumWidth(std::min(widest + 4, 1000));
+    }
     int answer = box.exec();
     if (request.Buttons == TMsgButtons::Ok) return TMsgAnswer::Ok;
     return answer == QMessageBox::Yes ? TMsgAnswer::Yes : TMsgAnswer::No;

@@ -225,15 +225,16 @@ TEST(RunTrustUpdate, ReportsWhyItFailed) {
     TStoreDir dir;
     QString notExecutable = dir.Path() + "/plain-file";
     WriteFile(notExecutable, "#!/bin/sh\n");
-    struct Case { std::string program; bool ok; int error; } cases[] = {
-        {"/bin/true", true, 0},
-        {"/bin/false", false, 1},                          // its exit code
-        {(dir.Path() + "/missing").toStdString(), false, ENOENT},
-        {notExecutable.toStdString(), false, EACCES},
+    struct Case { std::string program; std::vector<std::string> arguments; bool ok; int error; } cases[] = {
+        {"/bin/true", {}, true, 0},
+        {"/bin/false", {}, false, 1},  // its exit code
+        {"/bin/sh", {"-c", "exit 3"}, false, 3},
+        {(dir.Path() + "/missing").toStdString(), {}, false, ENOENT},
+        {notExecutable.toStdString(), {}, false, EACCES},
     };
     for (const auto& c : cases) {
         int error = -1;
-        EXPECT_EQ(RunTrustUpdate(c.program, error), c.ok) << c.program;
+        EXPECT_EQ(RunTrustUpdate(c.program, c.arguments, error), c.ok) << c.program;
         EXPECT_EQ(error, c.error) << c.program;
     }
 }
