@@ -230,13 +230,18 @@ bool CZOCADlg::AddToStore(const std::string& storeName) {
         ShowCryptError("coud not set friendly name: #%d", error);
         return false;
     }
-    TWaitCursor wait;
-    if (!store.Add(*Cert)) {
+    bool added = false, updated = false;
+    {
+        TWaitCursor wait;
+        added = store.Add(*Cert);
+        updated = added && store.UpdateTrust();
+    }
+    if (!added) {
         ShowCryptError("failed to add certificate to system store '%s': #%d", storeName.c_str(),
                        store.LastError());
         return false;
     }
-    if (!store.UpdateTrust()) {
+    if (!updated) {
         ShowCryptError("update-ca-certificates failed for system store '%s': #%d", storeName.c_str(),
                        store.LastError());
         return false;
@@ -251,17 +256,26 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
         ShowCryptError("failed to open system store '%s': #%d", storeName.c_str(), store.LastError());
         return false;
     }
-    TWaitCursor wait;
     // A copy that stays behind is a failure: no success may be reported after it.
-    for (const std::string& copy : copies) {
-        if (!store.Delete(copy)) {
-            ShowCryptError("failed to delete certificate from system store '%s': #%d",
-                           storeName.c_str(), store.LastError());
-            store.UpdateTrust();
-            return false;
+    int deleteError = 0;
+    bool updated = false;
+    {
+        TWaitCursor wait;
+        for (const std::string& copy : copies) {
+            if (!store.Delete(copy)) {
+                deleteError = store.LastError();
+                break;
+            }
         }
+        // Copies deleted before a failure are gone all the same: the system learns of it.
+        updated = store.UpdateTrust();
     }
-    if (!store.UpdateTrust()) {
+    if (deleteError) {
+        ShowCryptError("failed to delete certificate from system store '%s': #%d", storeName.c_str(),
+                       deleteError);
+        return false;
+    }
+    if (!updated) {
         ShowCryptError("update-ca-certificates failed for system store '%s': #%d", storeName.c_str(),
                        store.LastError());
         return false;
