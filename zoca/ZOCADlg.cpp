@@ -171,7 +171,8 @@ bool CZOCADlg::OnInitDialog() {
     int missing = StaticIntro->heightForWidth(StaticIntro->width()) - StaticIntro->height();
     if (missing > 0) {
         for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (control != StaticIntro && control->y() > StaticIntro->y()) control->move(control->x(), control->y() + missing);
+            if (control != StaticIntro && control->y() > StaticIntro->y())
+                control->move(control->x(), control->y() + missing);
         StaticIntro->resize(StaticIntro->width(), StaticIntro->height() + missing);
         setFixedSize(width(), height() + missing);
     }
