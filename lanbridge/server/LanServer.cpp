@@ -10,7 +10,12 @@ TLanServer::TLanServer(int port, QObject* parent)
     connect(&Server, &QTcpServer::newConnection, this, &TLanServer::ServerAccept);
 }
 
-TLanServer::~TLanServer() { Server.close(); }
+TLanServer::~TLanServer() {
+    // The connections die with the listening socket, after this object's members: they must
+    // not call back into it.
+    for (auto& connection : Buffers) connection.first->disconnect(this);
+    Server.close();
+}
 
 void TLanServer::Log(const std::string& text) {
     emit LogText(QString::fromLatin1(text.data(), qsizetype(text.size())));
