@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     }
     if (options.Debug) {
         QApplication app(argc, argv);
+        QApplication::setStyle("Fusion");
         quib::TFormDebug form(options.Port, true);
         form.show();
         return app.exec();

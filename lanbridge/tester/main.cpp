@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
     QApplication::setApplicationName("lantester");
     QApplication::setApplicationDisplayName(quib::TesterCaption);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/quib";
