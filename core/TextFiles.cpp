@@ -29,11 +29,13 @@ TTextFile::~TTextFile() { Close(); }
 
 bool TTextFile::Open(const std::string& fileName) {
     Close();
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) return false;
+    // Non-blocking, so that a pipe of that name cannot stall the caller; only regular files pass.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
+    std::FILE* file = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file = fdopen(fd, "rb"))) {
+        ::close(fd);
         return false;
     }
     File = file;
@@ -157,7 +159,7 @@ bool CheckFileExists(const std::string& fileName) {
     if (Core.DebugLevel > 5) WriteDebugLog("Checking Existence of File " + fileName);
     bool exists = false;
     if (!fileName.empty()) {
-        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe must not block
         if (fd >= 0) {
             struct stat st {};
             // A folder opens for reading here, but it is no file.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -163,6 +164,12 @@ TEST_F(TextFilesTest, CheckFileExistsNeedsAReadableFile) {
     EXPECT_FALSE(f.IsOpen());
     EXPECT_TRUE(OpenTextFile(f, Write("g.txt", "x\n")));
     EXPECT_EQ(f.ReadLine(), "x");
+
+    // A pipe without a writer neither blocks the check nor opens as a text file.
+    const std::string fifo = Dir.path().toStdString() + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CheckFileExists(fifo);
+    EXPECT_FALSE(OpenTextFile(f, fifo));
 }
 
 TEST_F(TextFilesTest, AppendLineToFileCreatesAndAppendsWithCrLf) {
