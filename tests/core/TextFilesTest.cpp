@@ -9,7 +9,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <thread>
 
@@ -188,10 +188,19 @@ TEST_F(TextFilesTest, StatisticsLinesCarryTimeAndTextAndDoNotInterleave) {
         });
     for (auto& w : writers) w.join();
 
+    // "<date> hh:nn:ss.zzz  writer N" with CR LF
+    auto wellFormed = [](const std::string& line) {
+        const size_t end = line.size();
+        if (end < 25 || line[end - 1] != '\r') return false;
+        const std::string time = line.substr(end - 23, 14), tail = line.substr(end - 9);
+        const std::string shape = "dd:dd:dd.ddd  ";
+        for (size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == 'd' ? !std::isdigit((unsigned char)time[i]) : time[i] != shape[i]) return false;
+        return line[end - 24] == ' ' && tail.substr(0, 7) == "writer " && tail[7] >= '0' && tail[7] <= '3';
+    };
     std::istringstream lines(ReadAll(ProgramFolder() + "statistics"));
-    const std::regex form(R"(\S.* \d\d:\d\d:\d\d\.\d\d\d  writer [0-3]\r)");
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, form)) << line;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(wellFormed(line)) << line;
     EXPECT_EQ(count, 200);
 }
 
