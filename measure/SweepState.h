@@ -12,6 +12,11 @@ struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
+    double FStart = 1e6;        // "FStart=": sweep start, Hz
+    double FStop = 60e6;        // "FStop=": sweep stop, Hz
+    int32_t SweepType = 1;      // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    double TimePerPointMs = 0;  // USB sweeps: ms per point (timer prescaler * count / 187.5)
+    int32_t PointTimeMs = 0;    // parallel-port sweeps: 1 ms timer ticks per point
 
     void Reset() { *this = TSweepState{}; }
 };
