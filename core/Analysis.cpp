@@ -91,7 +91,7 @@ bool HilbertTransformRowDirect(const TFloatArray& freqs, const TFloatArray& y, d
             const double line = y[j] + (y[j + 1] - y[j]) * (x - freqs[j]) / delta;
             s += HilbertKernel(x, freqs[j], delta) * line;
         }
-        result[i] = factor * (s + y[0] + y[m]) / Pi;
+        result[i] = factor * (s + y[0] - y[m]) / Pi;
     }
     // A division by zero, a logarithm of zero or an invalid operation leaves a value that is
     // not finite; the transform then fails as a whole.
@@ -132,7 +132,7 @@ bool HilbertTransformRowUniform(const TFloatArray& freqs, const TFloatArray& y, 
 
     TFloatArray result(m);
     const double* s = work.Inverse->Real();
-    for (size_t i = 0; i < m; ++i) result[i] = factor * (s[i] / size + y[0] + y[m]) / Pi;
+    for (size_t i = 0; i < m; ++i) result[i] = factor * (s[i] / size + y[0] - y[m]) / Pi;
     if (!AllFinite(result)) return false;
     out = std::move(result);
     return true;

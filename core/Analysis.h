@@ -15,10 +15,11 @@ double HilbertKernel(double x, double fj, double delta);
 
 // The Hilbert transform of the values Y over the grid Freqs (n points, M = n - 1 segments),
 // evaluated at the M segment midpoints m(i) = (f(i) + f(i+1)) / 2:
-//   out(i) = Factor * (S(i) + Y(0) + Y(M)) / pi,
+//   out(i) = Factor * (S(i) + Y(0) - Y(M)) / pi,
 //   S(i) = sum over segments j of HilbertKernel(m(i), f(j), f(j+1) - f(j)) * L(j, m(i)),
 // L(j, x) being segment j's straight line through (f(j), Y(j)) and (f(j+1), Y(j+1)), extended
-// to x. Out gets M values. False, with Out untouched, when the arrays differ in length or the
+// to x. This is the exact principal-value integral of the piecewise-linear data: the slope
+// part of each segment integrates to -(Y(j+1) - Y(j)), which sums to Y(0) - Y(M). Out gets M values. False, with Out untouched, when the arrays differ in length or the
 // sum faults (two equal neighbouring frequencies, or values that are not finite).
 // On a uniform grid the sums are convolutions and are taken through the FFT in O(n log n);
 // any other grid is summed directly in O(n^2).

@@ -114,17 +114,29 @@ TEST(HilbertTransformRow, OtherGridsAreSummedDirectly) {
     EXPECT_FALSE(IsUniformGrid({5}));
 }
 
-TEST(HilbertTransformRow, SmallSweepsAndTheConstantTerm) {
-    // Three points, two segments: two values. A constant row of 1 on 0, 1, 2: at midpoint 0.5
-    // the own segment contributes ln 1 = 0 and the other ln(1/3); at 1.5 the other one ln 3;
-    // then (Y(0) + Y(M)) / pi is added.
-    TFloatArray out;
-    ASSERT_TRUE(HilbertTransformRow({0, 1, 2}, {1, 1, 1}, 1, out));
-    ASSERT_EQ(out.size(), 2u);
-    const double s0 = std::log(0.5 / 0.5) + std::log(0.5 / 1.5);  // midpoint 0.5
-    EXPECT_NEAR(out[0], (s0 + 2) / Pi, 1e-15);
-    EXPECT_NEAR(out[1], (-s0 + 2) / Pi, 1e-15);
+TEST(HilbertTransformRow, PiecewiseLinearDataTransformExactly) {
+    // The transform integrates the straight lines between the points exactly, so data that is
+    // piecewise linear has a closed form: for y(t) = t on [a, b],
+    //   H(x) = (x ln|(x - a)/(x - b)| - (b - a)) / pi,
+    // and for a constant 1 the same without the - (b - a). Both end values matter here, which
+    // a sweep that fades out towards its ends would not show.
+    const double a = 2, b = 10;
+    for (size_t n : {3u, 17u, 200u}) {  // 200 points take the convolution path
+        const TFloatArray f = LinearGrid(a, b, n);
+        TFloatArray ramp(n), one(n, 1.0), outRamp, outOne;
+        for (size_t i = 0; i < n; ++i) ramp[i] = f[i];
+        ASSERT_TRUE(HilbertTransformRow(f, ramp, 1, outRamp));
+        ASSERT_TRUE(HilbertTransformRow(f, one, -1, outOne));
+        ASSERT_EQ(outRamp.size(), n - 1);
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const double x = (f[i] + f[i + 1]) / 2;
+            const double log = std::log(std::fabs((x - a) / (x - b)));
+            EXPECT_NEAR(outRamp[i], (x * log - (b - a)) / Pi, 1e-12) << n << " " << i;
+            EXPECT_NEAR(outOne[i], -log / Pi, 1e-12) << n << " " << i;
+        }
+    }
 
+    TFloatArray out;
     ASSERT_TRUE(HilbertTransformRow({7}, {3}, 1, out));
     EXPECT_TRUE(out.empty());
     ASSERT_TRUE(HilbertTransformRow({}, {}, 1, out));
