@@ -271,7 +271,8 @@ bool TryParseFrequency(const std::string& s, double& value) {
         case 'T': factor = 1e12; break;
         case 'G': factor = 1e9; break;
         case 'M': factor = 1e6; break;
-        case 'k': factor = 1e3; break;
+        case 'k':
+        case 'K': factor = 1e3; break;  // "10KHz" is ten kilohertz, not ten hertz
         case 'm': factor = 1e-3; break;
         case 'u': factor = 1e-6; break;
         default: factor = 1; break;

@@ -81,8 +81,8 @@ bool TryTextToInt(const std::string& s, int base, int32_t& value);
 bool IsIntegerText(const std::string& s);
 
 // A frequency with an optional unit: "10MHz" 1e7, "2.5kHz" 2500, "10 Hz" 10, "100" 100, "Hz" 0.
-// The prefix before "Hz" is case-sensitive: T G M k m u (10 mhz is 0.01 Hz); any other
-// character, "K" included, counts 1. Text that does not convert throws EConvertError;
+// The prefix before "Hz" is case-sensitive: T G M k (or K) m u (10 mhz is 0.01 Hz); any other
+// character counts 1. Text that does not convert throws EConvertError;
 // TryParseFrequency returns false instead and leaves value.
 double ParseFrequency(const std::string& s);
 bool TryParseFrequency(const std::string& s, double& value);

@@ -177,7 +177,8 @@ TEST(ParseFrequency, UnitPrefixesBeforeHz) {
     struct Case { const char* s; double value; } cases[] = {
         {"10MHz", 1e7}, {"10 Hz", 10}, {"10 mhz", 0.01}, {"2.5kHz", 2500}, {"100", 100}, {"Hz", 0},
         {"1.5 GHz", 1.5e9}, {"3THz", 3e12}, {"7uHz", 7e-6}, {"-3kHz", -3000},
-        {"10KHz", 10},     // "K" is no prefix: factor 1
+        {"10KHz", 1e4},    // a capital K is read as kilo too
+        {"10 xHz", 10},    // an unknown character counts 1
         {"4.5hz", 4.5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseFrequency(c.s), c.value) << c.s;
