@@ -152,7 +152,12 @@ std::string TrimLeadingBlanks(const std::string& s) {
 }
 
 void TrimTrailingLineBreaks(std::string& s) {
-    while (s.size() > 1 && s.back() == '\n') s.resize(s.size() - 2);
+    // A bare LF (texts from Linux files and the clipboard) goes alone: cutting two characters
+    // there would eat the last character of the text.
+    while (s.size() > 1 && s.back() == '\n') {
+        s.pop_back();
+        if (s.back() == '\r') s.pop_back();
+    }
 }
 
 void ReplaceSemicolons(std::string& s) {
@@ -226,6 +231,8 @@ std::string FormatFixedLeft(const std::string& suffix, double x) {
     if (blanks == std::string::npos) return t;
     return t.substr(blanks) + std::string(blanks, ' ');
 }
+
+void FormatFixedLeft(const std::string& suffix, std::string& s, double x) { s = FormatFixedLeft(suffix, x); }
 
 bool TryTextToInt(const std::string& s, int base, int32_t& value) {
     if (s.empty()) {

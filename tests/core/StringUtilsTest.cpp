@@ -114,6 +114,9 @@ TEST(Cleaners, LineBreaksAndSemicolonsInPlace) {
     s = "\n";  // a single character is left
     TrimTrailingLineBreaks(s);
     EXPECT_EQ(s, "\n");
+    s = "ab\n\r\n";  // bare LFs lose only themselves, never the text before them
+    TrimTrailingLineBreaks(s);
+    EXPECT_EQ(s, "ab");
     s = "a;b;;c";
     ReplaceSemicolons(s);
     EXPECT_EQ(s, "a b  c");
