@@ -1,0 +1,28 @@
+# cmake -DLIBRARY=<drawlet.so> -DNM=<nm> -P CheckExports.cmake
+# Fails unless the library defines exactly the plug-in's eight functions in its dynamic symbol
+# table (besides the markers every linker adds).
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$")
+    set(type ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    if(NOT name MATCHES "^(_edata|_end|__bss_start|_init|_fini)$")
+      list(APPEND found "${name}")
+      if(NOT type STREQUAL "T")
+        message(SEND_ERROR "${name} is exported as '${type}', not as a function")
+      endif()
+    endif()
+  endif()
+endforeach()
+list(SORT found)
+set(expected DoPaint GClose GInit GraphLoaded LoadGraph SetOpacity SetRotation UnloadGraph)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exports are [${found}], expected [${expected}]")
+endif()
+message(STATUS "exports: ${found}")
