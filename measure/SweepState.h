@@ -27,6 +27,10 @@ struct TSweepState {
     std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
     double TimePerPointMs = 0;          // time from one point to the next, ms
     double TXOffset = 0;                // Hz the DDS really is off the wanted frequency
+    double FStart = 1e6;                // "FStart=": sweep start, Hz
+    double FStop = 60e6;                // "FStop=": sweep stop, Hz
+    int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
 
     void Reset() { *this = TSweepState{}; }
 };
