@@ -1,5 +1,7 @@
 // core/CoreState.h
 #pragma once
+#include "core/Splines.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -45,6 +47,9 @@ struct TCoreState {
     int32_t TimeUnitIndex = 2;       // "TimeUnit=": 0 fs, 1 ps, 2 ns, 3 us, 4 ms, 5 s
     double ShorteningFactor = 0.66;  // "ShorteningFactor=": velocity factor for the distance readout
     double ShorteningFactorMultiplier = 1;  // "ShorteningFactorMultiplier="
+
+    TSplines SplineTable;         // the program's spline models; expression name spline<k> is entry k
+    std::string SplineErrorText;  // why the last spline build failed
 
     void Reset() { *this = TCoreState{}; }
 
