@@ -13,6 +13,8 @@ struct TAppState {
     // The installation's identifier, created and kept by the start-up; byte order as in the
     // text form (RFC 4122), all zero until the start-up provides it.
     std::array<uint8_t, 16> InstallationGUID{};
+
+    uint8_t MixerOn = 0;  // "MixerOn=": the user's sound-mixer option
 };
 
 inline TAppState App;

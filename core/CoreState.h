@@ -25,6 +25,12 @@ struct TFreqBand {
     bool Flag = false;  // drawn in the second band colour
 };
 
+// One entry of the main window's links menu.
+struct TLink {
+    std::string Caption;
+    std::string URL;
+};
+
 // Program-wide state of the shared utilities (number texts, screen metrics, the debug log).
 struct TCoreState {
     // The decimal separator of every number text of the program, and the user's locale one,
@@ -71,6 +77,22 @@ struct TCoreState {
     std::string DumpPassPhrase = "Speicherabbild f\xFCr die Diagnose \xA7 511";
     std::string UpdatePassPhrase =
         "Aktualisierungsdienst: Adressen & Dateinamen \xC4\xD6\xDC \xE4\xF6\xFC \xDF-Kennung 2";
+
+    // The operating system: the product code of LogSystemInformation (10, a current system, is
+    // what Linux answers; it is also the value before the start-up stores it) and the old
+    // systems' flag. The code page of the program's texts (GetCodePageInfo), always Windows-1252.
+    uint8_t OSCode = 10;
+    bool IsWin9xFlag = false;
+    uint32_t AnsiCodePage = 1252;
+    bool IsCodePage1252 = true;
+
+    // The entries of the links menu (LoadLinks).
+    std::vector<TLink> LinkList;
+    // The help document InitHelpSystem found: 0 none, 1 the HTML help, 2 the PDF help, with the
+    // paths found.
+    int32_t HelpMode = 0;
+    std::string HelpViewerPath;
+    std::string HelpPDFPath;
 };
 
 inline TCoreState Core;
