@@ -86,10 +86,17 @@ struct TCoreState {
     uint32_t AnsiCodePage = 1252;
     bool IsCodePage1252 = true;
 
-    // The entries of the links menu (LoadLinks).
+    // The entries of the links menu (LoadLinks), and the four it shows without a links file:
+    // settings of the deployment, which may give other addresses.
     std::vector<TLink> LinkList;
-    // The help document InitHelpSystem found: 0 none, 1 the HTML help, 2 the PDF help, with the
-    // paths found.
+    std::vector<TLink> DefaultLinks = {
+        {"QUIB Software Download Page", "https://www.tramwel.example/quib/download/"},
+        {"QX7MRL", "https://www.qx7mrl.example/"},
+        {"Tramwel", "https://www.tramwel.example/"},
+        {"QUIB Newsgroup", "https://groups.tramwel.example/quib/"},
+    };
+    // The help document InitHelpSystem chose: 1 the HTML help, 2 the PDF help (0 was the
+    // system's WinHelp, which Linux does not have), with the paths found.
     int32_t HelpMode = 0;
     std::string HelpViewerPath;
     std::string HelpPDFPath;

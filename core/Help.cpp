@@ -1,0 +1,83 @@
+// core/Help.cpp
+#include "core/Help.h"
+
+#include "core/CoreState.h"
+#include "core/ProgramFolder.h"
+#include "core/TextFiles.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <signal.h>
+
+namespace quib {
+
+namespace {
+
+// A file the system can run by itself: executable, and a binary or a script with its
+// interpreter line.
+bool IsProgram(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable()) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(4);
+    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
+}
+
+// The process runs (a process that ended but was not yet collected by its parent counts as
+// ended; a detached program's parent is the system's init, which may collect late).
+bool ProcessRuns(qint64 pid) {
+    if (::kill(pid_t(pid), 0) != 0) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');  // the state follows the name in parentheses
+    return end < 0 || end + 2 >= line.size() || (line[end + 2] != 'Z' && line[end + 2] != 'X');
+}
+
+// Runs the program detached (it may outlive this one) and waits for it.
+bool RunProgramAndWait(const QString& path) {
+    qint64 pid = 0;
+    if (!QProcess::startDetached(path, {}, QFileInfo(path).absolutePath(), &pid) || pid <= 0) return false;
+    QEventLoop loop;  // an exit of the program ends this loop too
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!ProcessRuns(pid)) loop.quit();
+    });
+    poll.start(100);
+    loop.exec();
+    return true;
+}
+
+}  // namespace
+
+void InitHelpSystem() {
+    Core.HelpViewerPath.clear();
+    Core.HelpPDFPath.clear();
+    const std::string folder = ProgramFolder();
+    if (CheckFileExists(folder + "QUIB_HELP.pdf")) {
+        Core.HelpMode = 2;
+        Core.HelpPDFPath = folder + "QUIB_HELP.pdf";
+    }
+    if (CheckFileExists(folder + "QUIB_HELP.html")) {
+        Core.HelpMode = 1;
+        Core.HelpViewerPath = folder + "QUIB_HELP.html";
+    }
+}
+
+bool HasWinHelpViewer() { return false; }
+
+void RunAndWait(const std::string& fileName) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fileName));
+    const bool started = IsProgram(path) ? RunProgramAndWait(path)
+                                         : QFileInfo(path).isFile() && OpenWithDesktop(fileName);
+    if (!started) MessageBox("Fehler beim Starten des Programms", "Programm Starten", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace quib
