@@ -1,0 +1,28 @@
+// core/gui/WindowHelpers.h
+#pragma once
+#include <QPoint>
+
+#include <string>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace quib {
+
+// Copies the font of one label to another.
+void CopyLabelFont(QWidget* dest, const QWidget* source);
+
+// Marks an entry that was changed and not applied yet: its background becomes (244, 217, 66)
+// when On, the style's colour for entries otherwise.
+void SetEditHighlight(QWidget* control, bool on);
+void SetMemoHighlight(QPlainTextEdit* memo, bool on);
+
+// The mouse position in the form's client coordinates.
+void GetMouseClientPos(const QWidget* form, QPoint& p);
+
+// The folder prompt (file-system folders only) opened at InitialDir when that is not empty;
+// AllowNewFolder offers the creation of a folder. Path is the folder chosen, empty when
+// cancelled.
+void BrowseForFolder(const std::string& title, const std::string& initialDir, bool allowNewFolder, std::string& path);
+
+}  // namespace quib
