@@ -175,6 +175,37 @@ TEST_F(DownloadURL, RedirectsOnlyWithinTheRules) {
     EXPECT_FALSE(Exists(Target()));
 }
 
+TEST_F(DownloadURL, HttpsChecksTheCertificate) {
+    const TTestCertificate certificate = TTestCertificate::Make();
+    TTestHttpServer secure(&certificate);
+    secure.Route("/file", TTestHttpServer::Ok("secret payload"));
+    secure.Route("/down", TTestHttpServer::Redirect(QByteArray::fromStdString(Server.Url("/plain"))));
+    Server.Route("/plain", TTestHttpServer::Ok("plain payload"));
+
+    TDownLoadURL action;
+    action.URL = secure.Url("/file");
+    action.Filename = Target();
+    EXPECT_THROW(action.ExecuteTarget(), EURLDownloadError);  // a certificate nobody vouches for
+    EXPECT_EQ(secure.Requests("/file"), 0);                   // the request never left
+    EXPECT_FALSE(Exists(Target()));
+
+    // Once the system trusts its issuer, the same server serves.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certificate.Certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    action.ExecuteTarget();
+    EXPECT_EQ(ReadAll(Target()), "secret payload");
+
+    // From https a redirect may not lead to plain http, not even on this machine.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Target())));
+    action.URL = secure.Url("/down");
+    EXPECT_THROW(action.ExecuteTarget(), EURLDownloadError);
+    EXPECT_EQ(Server.Requests("/plain"), 0);
+    EXPECT_FALSE(Exists(Target()));
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
 TEST(URLAction, EnabledOnlyWithAnAddressAndStatusCodes) {
     TDownLoadURL action;
     action.UpdateTarget(nullptr);

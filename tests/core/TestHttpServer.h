@@ -2,9 +2,18 @@
 #pragma once
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <map>
 #include <memory>
@@ -12,9 +21,55 @@
 
 namespace quib {
 
-// A small HTTP/1.1 server on 127.0.0.1 for download tests. It runs in the thread that creates
-// it and answers while that thread processes events (a nested event loop of a download in the
-// same thread counts). Each path has a canned answer; unknown paths get 404.
+// A certificate and key for "127.0.0.1" that signs itself, made fresh for a test.
+struct TTestCertificate {
+    QSslCertificate Certificate;
+    QSslKey Key;
+
+    static TTestCertificate Make() {
+        TTestCertificate result;
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                          std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+        BIO* certPem = BIO_new(BIO_s_mem());
+        BIO* keyPem = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(certPem, cert);
+        PEM_write_bio_PrivateKey(keyPem, key, nullptr, nullptr, 0, nullptr, nullptr);
+        char* data = nullptr;
+        long size = BIO_get_mem_data(certPem, &data);
+        result.Certificate = QSslCertificate(QByteArray(data, size), QSsl::Pem);
+        size = BIO_get_mem_data(keyPem, &data);
+        result.Key = QSslKey(QByteArray(data, size), QSsl::Ec, QSsl::Pem);
+        BIO_free(certPem);
+        BIO_free(keyPem);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        return result;
+    }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 for download tests, plain or, with a certificate, over
+// TLS. It runs in the thread that creates it and answers while that thread processes events (a
+// nested event loop of a download in the same thread counts). Each path has a canned answer;
+// unknown paths get 404.
 class TTestHttpServer {
 public:
     struct TAnswer {
@@ -49,16 +104,29 @@ public:
         return a;
     }
 
-    TTestHttpServer() {
-        Server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&Server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = Server.nextPendingConnection()) Accept(socket);
+    explicit TTestHttpServer(const TTestCertificate* tls = nullptr) {
+        if (tls) {
+            auto* ssl = new QSslServer;
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(tls->Certificate);
+            config.setPrivateKey(tls->Key);
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            ssl->setSslConfiguration(config);
+            Server.reset(ssl);
+        } else {
+            Server = std::make_unique<QTcpServer>();
+        }
+        Server->listen(QHostAddress::LocalHost, 0);
+        // Over TLS a connection is pending once its handshake is done.
+        QObject::connect(Server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* socket = Server->nextPendingConnection()) Accept(socket);
         });
+        Scheme = tls ? "https" : "http";
     }
 
     void Route(const std::string& path, TAnswer answer) { Answers[path] = std::move(answer); }
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(Server.serverPort()) + path;
+        return Scheme + "://127.0.0.1:" + std::to_string(Server->serverPort()) + path;
     }
     int Requests(const std::string& path) const {
         const auto it = RequestCount.find(path);
@@ -75,7 +143,7 @@ private:
     };
 
     void Accept(QTcpSocket* socket) {
-        socket->setParent(&Server);
+        socket->setParent(Server.get());
         auto connection = std::make_shared<TConnection>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
             connection->Request += socket->readAll();
@@ -136,7 +204,8 @@ private:
         });
     }
 
-    QTcpServer Server;
+    std::unique_ptr<QTcpServer> Server;
+    std::string Scheme;
     std::map<std::string, TAnswer> Answers;
     std::map<std::string, int> RequestCount;
 };
