@@ -13,6 +13,23 @@ struct TSweepState {
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
 
+    double FStart = 0;               // Hz, the sweep range
+    double FStop = 0;
+    double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
+    int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan
+    // Switch codes of the detector (control-byte bits) and of the USB S11/S21 switch.
+    uint8_t ReflectionControlBits = 16;
+    uint8_t TransmissionControlBits = 0;
+    int32_t ReflectionSwitchBit = 0;
+    int32_t TransmissionSwitchBit = 1;
+    // Signal generator.
+    double SigGenFreq = 1000000;     // Hz
+    double SigGenFreqLO = 0;         // Hz
+    int32_t SigGenAmp = 16383;       // 14-bit level code
+    double SigGenAmpRes = 10;        // level display resolution factor, 10 or 1000
+    double ModAMi = 100;             // AM index in percent
+    double AMDepth = 100;            // AM depth in percent
+
     void Reset() { *this = TSweepState{}; }
 };
 
