@@ -1,0 +1,39 @@
+// lanbridge/server/main.cpp
+// lanserver: lends the analyzer on this machine's USB bus to TCP clients. Without "-d" it is a
+// plain server that needs no display; "-d" shows the debug window.
+#include "lanbridge/server/FormDebug.h"
+#include "lanbridge/server/LanServer.h"
+#include "lanbridge/server/ServerOptions.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    quib::TServerOptions options = quib::ParseCommandLine(args);
+    if (options.Help) {
+        std::printf("%s\n", quib::ServerHelpText.c_str());
+        return 0;
+    }
+    if (options.Debug) {
+        QApplication app(argc, argv);
+        QApplication::setStyle("Fusion");
+        quib::TFormDebug form(options.Port, true);
+        form.show();
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    quib::TLanServer server(options.Port);
+    if (!server.Start()) {
+        // Nobody would see the log: a server that cannot listen says so and ends.
+        std::fprintf(stderr, "Could not start server on port %d\n", options.Port);
+        return 1;
+    }
+    // The answer to "quit" is sent first; the program ends half a second later.
+    QObject::connect(&server, &quib::TLanServer::QuitRequested, &app,
+                     [&app] { QTimer::singleShot(500, &app, &QCoreApplication::quit); });
+    return app.exec();
+}

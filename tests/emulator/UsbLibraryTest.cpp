@@ -1,0 +1,189 @@
+// The emulated instrument through the libusb-0.1 interface, as lanserver and quib see it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <usb.h>
+
+extern "C" const int* usb_get_version(void);  // eight integers: library and driver versions
+
+namespace {
+
+class UsbLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { Rescan("1"); }
+    void TearDown() override {
+        for (usb_dev_handle* h : Open) usb_close(h);
+        Rescan("1");
+    }
+
+    static int Rescan(const char* analyzers) {
+        setenv("QUIB_EMULATOR_DEVICES", analyzers, 1);
+        usb_init();
+        usb_find_busses();
+        return usb_find_devices();
+    }
+
+    static std::vector<struct usb_device*> Devices() {
+        std::vector<struct usb_device*> list;
+        for (struct usb_bus* bus = usb_get_busses(); bus; bus = bus->next)
+            for (struct usb_device* dev = bus->devices; dev; dev = dev->next) list.push_back(dev);
+        return list;
+    }
+
+    static struct usb_device* Analyzer(int k = 0) {
+        for (struct usb_device* dev : Devices())
+            if (dev->descriptor.idVendor == 0x20A0 && k-- == 0) return dev;
+        return nullptr;
+    }
+
+    usb_dev_handle* OpenAnalyzer(int k = 0) {
+        struct usb_device* dev = Analyzer(k);
+        usb_dev_handle* h = dev ? usb_open(dev) : nullptr;
+        if (h) Open.push_back(h);
+        return h;
+    }
+
+    void Forget(usb_dev_handle* h) { std::erase(Open, h); }
+
+    static std::string StringOf(usb_dev_handle* h, int index, size_t size = 256) {
+        char text[256] = {};
+        int n = usb_get_string_simple(h, index, text, size);
+        return n < 0 ? "error " + std::to_string(n) : std::string(text, size_t(n));
+    }
+
+    std::vector<usb_dev_handle*> Open;
+};
+
+}  // namespace
+
+TEST_F(UsbLibrary, EnumeratesTheRootHubAndTheAnalyzer) {
+    ASSERT_NE(usb_busses, nullptr);
+    EXPECT_EQ(usb_get_busses(), usb_busses);
+    EXPECT_STREQ(usb_busses->dirname, "001");
+    EXPECT_EQ(usb_find_busses(), 0);  // nothing changed since the first scan
+    EXPECT_EQ(usb_find_devices(), 0);
+
+    std::vector<struct usb_device*> devices = Devices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0]->descriptor.idVendor, 0x1D6B);
+    struct usb_device* analyzer = devices[1];
+    EXPECT_EQ(analyzer->descriptor.idVendor, 0x20A0);
+    EXPECT_EQ(analyzer->descriptor.idProduct, 0x4118);
+    EXPECT_EQ(analyzer->descriptor.iManufacturer, 1);
+    EXPECT_EQ(analyzer->descriptor.iProduct, 2);
+    EXPECT_EQ(analyzer->devnum, 2);
+    EXPECT_STREQ(analyzer->filename, "002");
+    EXPECT_EQ(analyzer->bus, usb_busses);
+    ASSERT_NE(analyzer->config, nullptr);
+    EXPECT_EQ(analyzer->config->bNumInterfaces, 1);
+    EXPECT_EQ(analyzer->config->interface[0].altsetting[0].bInterfaceClass, 0xFF);
+    ASSERT_NE(devices[0]->config->interface[0].altsetting[0].endpoint, nullptr);
+    EXPECT_EQ(devices[0]->config->interface[0].altsetting[0].endpoint[0].bEndpointAddress, 0x81);
+
+    const int* version = usb_get_version();
+    EXPECT_EQ(version[1], 1);  // 0.1.x
+}
+
+TEST_F(UsbLibrary, ReadsStringsAsSingleByteTexts) {
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(usb_device(h), Analyzer());
+    EXPECT_EQ(StringOf(h, 1), "quib-usb.example.net");
+    EXPECT_EQ(StringOf(h, 2), "QX7MRL-QUIB 3");
+    EXPECT_EQ(StringOf(h, 3), "0001");
+    EXPECT_EQ(StringOf(h, 2, 5), "QX7M");  // buflen - 1 characters and the NUL
+    EXPECT_EQ(StringOf(h, 2, 0), "");
+    EXPECT_EQ(StringOf(h, 9), "error -32");  // no such string: the device stalls
+
+    char raw[64] = {};
+    EXPECT_EQ(usb_get_string(h, 2, 0x0409, raw, sizeof raw), 28);
+    EXPECT_EQ(raw[1], USB_DT_STRING);
+    unsigned char descriptor[18] = {};
+    EXPECT_EQ(usb_get_descriptor(h, USB_DT_DEVICE, 0, descriptor, sizeof descriptor), 18);
+    EXPECT_EQ(descriptor[8] | descriptor[9] << 8, 0x20A0);
+}
+
+TEST_F(UsbLibrary, ControlTransfersInBothDirections) {
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    char buffer[64] = {};
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 255, 0, 0, buffer, 64, 5000), 2);
+    EXPECT_EQ(buffer[0], 22);
+    EXPECT_EQ(buffer[1], 5);
+    // Numbers beyond a byte or a word keep their low bits, as in the setup packet.
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 240 + 256, 0x11234, -1, buffer, 64, 5000), 4);
+    EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + 4), (std::vector<unsigned char>{0x34, 0x12, 0xFF, 0xFF}));
+
+    double clock = 12345678.0;
+    std::memcpy(buffer, &clock, 8);
+    EXPECT_EQ(usb_control_msg(h, 0x40, 69, 0, 0, buffer, 8, 5000), 8);
+    std::memset(buffer, 0, sizeof buffer);
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 70, 0, 0, buffer, 64, 5000), 8);
+    double back = 0;
+    std::memcpy(&back, buffer, 8);
+    EXPECT_EQ(back, clock);
+
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 99, 0, 0, buffer, 64, 5000), -32);
+    EXPECT_STREQ(usb_strerror(), "error sending control message: Broken pipe");
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 255, 0, 0, buffer, -1, 5000), -22);
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 255, 0, 0, nullptr, 64, 5000), -14);
+}
+
+TEST_F(UsbLibrary, RefusesClosedAndUnknownHandles) {
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    Forget(h);
+    EXPECT_EQ(usb_close(h), 0);
+    char buffer[64];
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 255, 0, 0, buffer, 64, 5000), -9);
+    EXPECT_EQ(usb_close(h), -9);
+    EXPECT_EQ(usb_device(h), nullptr);
+    EXPECT_EQ(usb_open(nullptr), nullptr);
+}
+
+TEST_F(UsbLibrary, UnpluggedAnalyzerFailsUntilPluggedInAgain) {
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    char buffer[64] = {};
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 20, 7, 0x5A, buffer, 64, 5000), 0);  // EEPROM byte 7
+
+    EXPECT_EQ(Rescan("0"), 1);
+    EXPECT_EQ(Devices().size(), 1u);
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 255, 0, 0, buffer, 64, 5000), -19);
+    EXPECT_STREQ(usb_strerror(), "error sending control message: No such device");
+
+    EXPECT_EQ(Rescan("1"), 1);
+    EXPECT_EQ(usb_control_msg(h, 0xC0, 21, 7, 0, buffer, 64, 5000), 1);  // the old handle works again
+    EXPECT_EQ(buffer[0], 0x5A);                                          // and the EEPROM kept its byte
+}
+
+TEST_F(UsbLibrary, SeveralAnalyzersHaveTheirOwnNumbersAndSerials) {
+    EXPECT_EQ(Rescan("2"), 1);
+    ASSERT_NE(Analyzer(1), nullptr);
+    EXPECT_EQ(Analyzer(0)->devnum, 2);
+    EXPECT_EQ(Analyzer(1)->devnum, 3);
+    EXPECT_EQ(StringOf(OpenAnalyzer(1), 3), "0002");
+    EXPECT_EQ(Rescan("not a number"), 1);  // falls back to one analyzer
+    EXPECT_EQ(Analyzer(1), nullptr);
+}
+
+TEST_F(UsbLibrary, OneHandleAtATimeClaimsTheInterface) {
+    usb_dev_handle* first = OpenAnalyzer();
+    usb_dev_handle* second = OpenAnalyzer();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(usb_set_configuration(first, 1), 0);
+    EXPECT_EQ(usb_claim_interface(first, 0), 0);
+    EXPECT_EQ(usb_claim_interface(second, 0), -16);
+    EXPECT_EQ(usb_claim_interface(first, 1), -22);
+    EXPECT_EQ(usb_release_interface(second, 0), -22);
+    EXPECT_EQ(usb_release_interface(first, 0), 0);
+    EXPECT_EQ(usb_claim_interface(second, 0), 0);
+    Forget(second);
+    usb_close(second);  // closing releases the claim
+    EXPECT_EQ(usb_claim_interface(first, 0), 0);
+    char buffer[8];
+    EXPECT_EQ(usb_bulk_read(first, 0x81, buffer, 8, 100), -2);
+}

@@ -1,0 +1,105 @@
+#include "lanbridge/server/BridgeWire.h"
+#include "lanbridge/server/ServerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace quib;
+using namespace std::string_literals;
+
+namespace {
+
+// Feeds the arrivals one by one and collects the messages each of them completes.
+std::vector<std::vector<std::string>> Split(TMessageBuffer& buffer, const std::vector<std::string>& arrivals) {
+    std::vector<std::vector<std::string>> result;
+    for (const std::string& data : arrivals) {
+        buffer.Append(data);
+        result.emplace_back();
+        std::string message;
+        while (buffer.Next(message)) result.back().push_back(message);
+    }
+    return result;
+}
+
+using TArrivals = std::vector<std::vector<std::string>>;
+
+}  // namespace
+
+TEST(MessageBuffer, ServerSideHandsOutEveryCompleteMessageAndSkipsEmptyOnes) {
+    struct Case {
+        std::vector<std::string> arrivals;
+        TArrivals expected;
+    } cases[] = {
+        {{"1 a\0002 b\0"s}, {{"1 a", "2 b"}}},                       // two requests in one segment
+        {{"1 hel"s, "lolinux\0"s}, {{}, {"1 hellolinux"}}},           // answered when its NUL comes
+        {{"1 a\0\0\0002 b\0"s}, {{"1 a", "2 b"}}},                     // empty messages do not stop
+        {{"1 a\0\0002 b\0\0"s}, {{"1 a", "2 b"}}},                     // CR LF turned into two NULs
+        {{"\0\0\0"s, "3 c\0"s}, {{}, {"3 c"}}},
+        {{"x\0y"s, "\0"s, ""s}, {{"x"}, {"y"}, {}}},
+        {{"no end"s}, {{}}},
+    };
+    for (const auto& c : cases) {
+        TMessageBuffer buffer(TMessageBuffer::TEmptyMessages::Skip);
+        EXPECT_EQ(Split(buffer, c.arrivals), c.expected) << c.arrivals[0];
+    }
+}
+
+TEST(MessageBuffer, ClientSideDeliversEmptyMessagesToo) {
+    TMessageBuffer buffer(TMessageBuffer::TEmptyMessages::Deliver);
+    EXPECT_EQ(Split(buffer, {"a\0\0b\0c"s, "\0"s}), (TArrivals{{"a", "", "b"}, {"c"}}));
+}
+
+TEST(MessageBuffer, DiscardsAnOverlongMessageAndCarriesOn) {
+    TMessageBuffer buffer(TMessageBuffer::TEmptyMessages::Skip, 8);
+    EXPECT_EQ(Split(buffer, {"ok\0"s + "0123456789"}), (TArrivals{{"ok"}}));
+    EXPECT_EQ(buffer.Discarded(), 1);
+    EXPECT_EQ(buffer.Pending(), 0u);
+    // The rest of the overlong message is dropped up to its NUL; what follows is read again.
+    EXPECT_EQ(Split(buffer, {"more of it", "tail\0next\0"s}), (TArrivals{{}, {"next"}}));
+    EXPECT_EQ(buffer.Discarded(), 1);
+    // A complete message longer than the limit is no problem: the limit is for waiting bytes.
+    EXPECT_EQ(Split(buffer, {"0123\0004567\0"s}), (TArrivals{{"0123", "4567"}}));
+}
+
+TEST(TextToInteger, ReadsSignedDecimalIntegers) {
+    struct Case { const char* text; bool ok; int value; } cases[] = {
+        {"0", true, 0}, {"255", true, 255}, {"-1", true, -1}, {"+12", true, 12},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 7}, {"", false, 7}, {"-", false, 7}, {"+", false, 7}, {"+-1", false, 7},
+        {"12a", false, 7}, {"0x10", false, 7}, {"$10", false, 7}, {" 1", false, 7}, {"1.5", false, 7},
+    };
+    for (const auto& c : cases) {
+        int value = 7;
+        EXPECT_EQ(TextToInteger(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(ParseCommandLine, OnlyTheFirstArgumentDecides) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, debug;
+        int port;
+    } cases[] = {
+        {{}, false, false, 56789},
+        {{"-h"}, true, false, 56789},
+        {{"-d"}, false, true, 56789},
+        {{"-p", "4000"}, false, false, 4000},
+        {{"-p", "4000", "-d"}, false, true, 4000},
+        {{"-p", "abc", "-d"}, false, true, 56789},  // the port stays, the debug flag is taken
+        {{"-p", "70000"}, false, false, 56789},
+        {{"-p"}, false, false, 56789},
+        {{"-D"}, false, false, 56789},              // case-sensitive
+        {{"-x", "-h"}, false, false, 56789},
+        {{"-d", "-p", "4000"}, false, true, 56789},
+    };
+    for (const auto& c : cases) {
+        TServerOptions o = ParseCommandLine(c.args);
+        std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(o.Help, c.help) << label;
+        EXPECT_EQ(o.Debug, c.debug) << label;
+        EXPECT_EQ(o.Port, c.port) << label;
+    }
+}
