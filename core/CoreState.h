@@ -16,8 +16,38 @@ struct TMultiplierEntry {
 };
 using TMultipliersAy = std::vector<TMultiplierEntry>;
 
+// Size and drawing metrics of one marker symbol, shared with the drawing of the symbols.
+struct TMarkerSymbolMetrics {
+    int32_t Width = 8;      // pixels
+    int32_t Height = 0;     // pixels; the marker-grid window sets it (symbol size plus the font height)
+    int32_t PenWidth = 1;
+    int32_t TextTop = -1;   // vertical text position inside the symbol
+    int32_t FontSize = 8;   // points of the marker number
+};
+
 // Program-wide state of the shared utilities (number texts, screen metrics, the debug log).
 struct TCoreState {
+    // The decimal separator of every number text of the program, and the user's locale one,
+    // saved at start for texts that leave the program for the user.
+    char FormatDecimalSeparator = '.';
+    char LocaleDecimalSeparator = '.';
+
+    // Clip range of ClipToPixel; the main window's layout raises PixelMax to its larger side + 100.
+    int32_t PixelMin = -100;
+    int32_t PixelMax = 10000;
+
+    // Screen and marker-symbol scaling.
+    int32_t ScreenDpi = 96;          // horizontal logical pixels per inch, measured at start
+    int32_t MarkerDPI = 0;           // "MarkerDPI=": the user's choice; 0 or less: the screen's
+    int32_t MarkerSymbolSize = 8;    // edge length of a marker symbol in pixels
+    TMarkerSymbolMetrics MarkerSymbolMetrics;
+
+    // Display units of the label texts.
+    int32_t cUnit = 2;               // "cUnit=": frequency unit 0 Hz, 1 kHz, 2 MHz, 3 GHz
+    int32_t TimeUnitIndex = 2;       // "TimeUnit=": 0 fs, 1 ps, 2 ns, 3 us, 4 ms, 5 s
+    double ShorteningFactor = 0.66;  // "ShorteningFactor=": velocity factor for the distance readout
+    double ShorteningFactorMultiplier = 1;  // "ShorteningFactorMultiplier="
+
     // Settings of the two DDS generators: DDS 1 drives the LO, DDS 2 the stimulus (RF).
     double DDS1Freq = 1000;          // Hz, output frequency to program
     double DDS2Freq = 1000;

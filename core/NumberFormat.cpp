@@ -171,6 +171,20 @@ std::string RealToStr23(double x) {
 
 std::string IntToStr(int64_t x) { return std::to_string(x); }
 
+std::string IntToHex(uint64_t x, int digits) {
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = HexDigits[x & 0xF];
+        x >>= 4;
+    } while (x != 0);
+    std::string s;
+    if (digits > n) s.assign(digits - n, '0');
+    while (n > 0) s.push_back(buf[--n]);
+    return s;
+}
+
 std::string Format(std::string_view format, std::initializer_list<TFormatArg> args) {
     std::string out;
     out.reserve(format.size() + 16);

@@ -67,6 +67,8 @@ std::string FloatToStrExp(double x, int precision, int expDigits);
 // infinite values are "Nan", "+Inf" and "-Inf", right-aligned.
 std::string RealToStr23(double x);
 std::string IntToStr(int64_t x);
+// Upper-case hexadecimal digits, at least `digits` of them (IntToHex(10, 2) is "0A").
+std::string IntToHex(uint64_t x, int digits);
 
 // Text to number, as the run-time's conversions read it.
 // Float: blanks around the number allowed, optional sign, digits with "." as the decimal

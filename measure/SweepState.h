@@ -12,9 +12,12 @@ struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
+    double FStart = 1e6;        // "FStart=": sweep start, Hz
+    double FStop = 60e6;        // "FStop=": sweep stop, Hz
+    int32_t SweepType = 1;      // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    double TimePerPointMs = 0;  // USB sweeps: ms per point (timer prescaler * count / 187.5)
+    int32_t PointTimeMs = 0;    // parallel-port sweeps: 1 ms timer ticks per point
 
-    double FStart = 0;               // Hz, the sweep range
-    double FStop = 0;
     double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
     int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan
     // Switch codes of the detector (control-byte bits) and of the USB S11/S21 switch.

@@ -1,0 +1,57 @@
+// core/gui/ScreenHelpers.cpp
+#include "core/gui/ScreenHelpers.h"
+
+#include "core/CoreState.h"
+#include "core/Rounding.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace quib {
+
+int32_t GetScreenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 96;
+    return SafeRound(screen->logicalDotsPerInchX());
+}
+
+void ApplyScreenDpi() {
+    Core.ScreenDpi = GetScreenDpi();
+    SetFontScale(Core.MarkerDPI > 0 ? Core.MarkerDPI : Core.ScreenDpi);
+}
+
+void SetFontScale(int32_t dpi) {
+    if (dpi <= 0) dpi = GetScreenDpi();
+    const int32_t size = (dpi / 120) * 2 + 8;
+    Core.MarkerSymbolSize = size;
+    TMarkerSymbolMetrics& m = Core.MarkerSymbolMetrics;
+    m.FontSize = size <= 12 ? size : std::max(12, size / 2);
+    m.PenWidth = std::min(dpi / 600 + 1, 3);
+    m.TextTop = -1;
+    m.Width = size;
+}
+
+QPoint KeepOnScreenPosition(const TWindowFrame& window, const QRect& desktop) {
+    int left = window.Left, top = window.Top;
+    if (top + window.Height - window.ClientHeight <= desktop.top() + 1) top = 0;
+    if (top >= desktop.top() + desktop.height() - 1) top = 0;
+    if (left + window.Width <= desktop.left() + 1) left = 0;
+    if (left >= desktop.left() + desktop.width() - 1) left = 0;
+    return {left, top};
+}
+
+void KeepOnScreen(QWidget* control) {
+    if (!control) return;
+    QWidget* window = control->window();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen) return;
+    const QRect frame = window->frameGeometry();
+    const TWindowFrame w{frame.left(), frame.top(), frame.width(), frame.height(), window->geometry().height()};
+    const QPoint pos = KeepOnScreenPosition(w, screen->virtualGeometry());
+    if (pos != frame.topLeft()) window->move(pos);
+}
+
+}  // namespace quib
