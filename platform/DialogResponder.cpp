@@ -1,0 +1,123 @@
+// platform/DialogResponder.cpp
+#include "platform/DialogResponder.h"
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+
+const char* KindText(TPromptKind kind) {
+    switch (kind) {
+        case TPromptKind::Message: return "message box";
+        case TPromptKind::OpenFile: return "open dialog";
+        case TPromptKind::SaveFile: return "save dialog";
+        case TPromptKind::Folder: return "folder dialog";
+    }
+    return "prompt";
+}
+
+}  // namespace
+
+TDialogResponder::TDialogResponder() { Previous = SetPromptResponder(this); }
+
+TDialogResponder::~TDialogResponder() { SetPromptResponder(Previous); }
+
+TDialogResponder& TDialogResponder::Add(TStep step) {
+    std::lock_guard guard(Lock);
+    Script.push_back(std::move(step));
+    return *this;
+}
+
+TDialogResponder& TDialogResponder::AnswerMessage(const std::string& textPart, int answer,
+                                                  const std::string& caption) {
+    return Add({TPromptKind::Message, textPart, caption, {}, answer});
+}
+
+TDialogResponder& TDialogResponder::AnswerOpen(const std::string& path) {
+    return Add({TPromptKind::OpenFile, {}, {}, path, path.empty() ? mrCancel : mrOk});
+}
+
+TDialogResponder& TDialogResponder::AnswerSave(const std::string& path) {
+    return Add({TPromptKind::SaveFile, {}, {}, path, path.empty() ? mrCancel : mrOk});
+}
+
+TDialogResponder& TDialogResponder::AnswerFolder(const std::string& path) {
+    return Add({TPromptKind::Folder, {}, {}, path, path.empty() ? mrCancel : mrOk});
+}
+
+std::string TDialogResponder::Describe(const TPrompt& prompt) {
+    std::string s = KindText(prompt.Kind);
+    s += " \"" + prompt.Caption + "\"";
+    if (prompt.Kind == TPromptKind::Message) s += ": \"" + prompt.Text + "\"";
+    return s;
+}
+
+std::string TDialogResponder::Describe(const TStep& step) {
+    std::string s = KindText(step.Kind);
+    if (step.Kind == TPromptKind::Message) {
+        if (!step.Caption.empty()) s += " \"" + step.Caption + "\"";
+        s += " containing \"" + step.TextPart + "\"";
+    } else {
+        s += step.Path.empty() ? " (cancelled)" : " answered \"" + step.Path + "\"";
+    }
+    return s;
+}
+
+TPromptReply TDialogResponder::Respond(const TPrompt& prompt) {
+    std::string failure;
+    TPromptReply reply;
+    reply.Answer = prompt.EscapeAnswer;
+    {
+        std::lock_guard guard(Lock);
+        ShownPrompts.push_back(prompt);
+        if (Script.empty()) {
+            failure = "unexpected " + Describe(prompt);
+        } else {
+            const TStep& step = Script.front();
+            const bool matches = step.Kind == prompt.Kind &&
+                                 (step.Kind != TPromptKind::Message ||
+                                  (prompt.Text.find(step.TextPart) != std::string::npos &&
+                                   (step.Caption.empty() || step.Caption == prompt.Caption)));
+            const bool offered =
+                std::find(prompt.Answers.begin(), prompt.Answers.end(), step.Answer) != prompt.Answers.end();
+            if (!matches) {
+                failure = "unexpected " + Describe(prompt) + " while waiting for " + Describe(step);
+            } else if (!offered) {
+                failure = Describe(prompt) + " does not offer the scripted answer " + std::to_string(step.Answer);
+                Script.pop_front();
+            } else {
+                reply.Answer = step.Answer;
+                reply.Path = step.Path;
+                Script.pop_front();
+            }
+        }
+        if (!failure.empty()) FailureTexts.push_back(failure);
+    }
+    if (!failure.empty() && OnFailure) OnFailure(failure);
+    return reply;
+}
+
+bool TDialogResponder::AllAnswered() const {
+    std::lock_guard guard(Lock);
+    return Script.empty();
+}
+
+std::string TDialogResponder::Pending() const {
+    std::lock_guard guard(Lock);
+    std::string s;
+    for (const TStep& step : Script) s += Describe(step) + "\n";
+    return s;
+}
+
+std::vector<TPrompt> TDialogResponder::Shown() const {
+    std::lock_guard guard(Lock);
+    return ShownPrompts;
+}
+
+std::vector<std::string> TDialogResponder::Failures() const {
+    std::lock_guard guard(Lock);
+    return FailureTexts;
+}
+
+}  // namespace quib

@@ -1,0 +1,299 @@
+// platform/Dialogs.cpp
+#include "platform/Dialogs.h"
+
+#include "platform/AnsiText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quib {
+
+namespace {
+
+std::atomic<TPromptResponder*> Responder{nullptr};
+
+QString NativePath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// "\r\n", "\r" and "\n" all end a line in the program's texts.
+QString DisplayText(const std::string& text) {
+    QString s = AnsiToQString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QString ProgramName() {
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("quib") : name;
+}
+
+const char* KindName(TPromptKind kind) {
+    switch (kind) {
+        case TPromptKind::Message: return "message box";
+        case TPromptKind::OpenFile: return "open dialog";
+        case TPromptKind::SaveFile: return "save dialog";
+        case TPromptKind::Folder: return "folder dialog";
+    }
+    return "prompt";
+}
+
+// ---- Qt dialogs ----
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+    switch (answer) {
+        case mrOk: return QMessageBox::Ok;
+        case mrCancel: return QMessageBox::Cancel;
+        case mrAbort: return QMessageBox::Abort;
+        case mrRetry: return QMessageBox::Retry;
+        case mrIgnore: return QMessageBox::Ignore;
+        case mrYes: return QMessageBox::Yes;
+        case mrNo: return QMessageBox::No;
+        case mrClose: return QMessageBox::Close;
+        case mrHelp: return QMessageBox::Help;
+        case mrAll: return QMessageBox::Apply;  // no standard "All": shown with its own text below
+        case mrNoToAll: return QMessageBox::NoToAll;
+        case mrYesToAll: return QMessageBox::YesToAll;
+    }
+    return QMessageBox::NoButton;
+}
+
+int QtMessage(const TPrompt& prompt) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(AnsiToQString(prompt.Caption));
+    box.setText(DisplayText(prompt.Text));
+    box.setTextFormat(Qt::PlainText);
+    switch (prompt.Icon) {
+        case TPromptIcon::None: break;
+        case TPromptIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case TPromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case TPromptIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case TPromptIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (int answer : prompt.Answers) {
+        QPushButton* button = box.addButton(ButtonOf(answer));
+        if (answer == mrAll) button->setText(QObject::tr("All"));
+        buttons.emplace_back(button, answer);
+        if (answer == prompt.DefaultAnswer) box.setDefaultButton(button);
+        if (answer == prompt.EscapeAnswer) box.setEscapeButton(button);
+    }
+    box.exec();
+    for (const auto& [button, answer] : buttons)
+        if (box.clickedButton() == button) return answer;
+    return prompt.EscapeAnswer;
+}
+
+// "Text files|*.txt;*.log|All|*.*" to Qt's "Text files (*.txt *.log)" and "All (*)".
+QStringList NameFilters(const std::string& filter) {
+    const QStringList parts = AnsiToQString(filter).split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& mask : masks) {
+            mask = mask.trimmed();
+            if (mask == QLatin1String("*.*")) mask = QStringLiteral("*");
+        }
+        result << QStringLiteral("%1 (%2)").arg(parts[i], masks.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+QString Suffix(const std::string& defaultExt) {
+    QString ext = AnsiToQString(defaultExt);
+    while (ext.startsWith(QLatin1Char('*')) || ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    return ext;
+}
+
+TPromptReply QtFile(const TPrompt& prompt) {
+    QFileDialog dialog(QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+    TPromptReply reply;
+    if (prompt.Kind == TPromptKind::Folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!prompt.AllowNewFolder) dialog.setOption(QFileDialog::ReadOnly);
+        if (!prompt.InitialDir.empty()) dialog.setDirectory(NativePath(prompt.InitialDir));
+    } else {
+        const bool save = prompt.Kind == TPromptKind::SaveFile;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (save && !prompt.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = NameFilters(prompt.Filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const qsizetype index = prompt.FilterIndex - 1;
+            if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+        }
+        dialog.setDefaultSuffix(Suffix(prompt.DefaultExt));
+        if (!prompt.InitialDir.empty()) dialog.setDirectory(NativePath(prompt.InitialDir));
+        if (!prompt.FileName.empty()) dialog.selectFile(NativePath(prompt.FileName));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            reply.Answer = mrOk;
+            reply.Path = NativePath(dialog.selectedFiles().first());
+            reply.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        }
+        return reply;
+    }
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        reply.Answer = mrOk;
+        reply.Path = NativePath(dialog.selectedFiles().first());
+    }
+    return reply;
+}
+
+// ---- Building the prompts ----
+
+TPrompt MessagePrompt(const std::string& text, const std::string& caption, TPromptIcon icon,
+                      std::vector<int> answers, int defaultAnswer) {
+    TPrompt p;
+    p.Kind = TPromptKind::Message;
+    p.Caption = caption;
+    p.Text = text;
+    p.Icon = icon;
+    p.Answers = std::move(answers);
+    p.DefaultAnswer = defaultAnswer;
+    p.EscapeAnswer = p.Answers.front();
+    for (int candidate : {mrCancel, mrNo, mrOk, mrAbort}) {
+        if (std::find(p.Answers.begin(), p.Answers.end(), candidate) != p.Answers.end()) {
+            p.EscapeAnswer = candidate;
+            break;
+        }
+    }
+    return p;
+}
+
+TPromptReply ShowFilePrompt(TPromptKind kind, const TFileDialog& d, bool overwritePrompt) {
+    TPrompt p;
+    p.Kind = kind;
+    p.Caption = d.Title;
+    p.Filter = d.Filter;
+    p.DefaultExt = d.DefaultExt;
+    p.InitialDir = d.InitialDir;
+    p.FileName = d.FileName;
+    p.FilterIndex = d.FilterIndex;
+    p.OverwritePrompt = overwritePrompt;
+    p.Answers = {mrOk, mrCancel};
+    return ShowPrompt(p);
+}
+
+bool ApplyFileReply(TFileDialog& d, const TPromptReply& reply) {
+    if (reply.Answer != mrOk || reply.Path.empty()) return false;
+    d.FileName = reply.Path;
+    if (reply.FilterIndex > 0) d.FilterIndex = reply.FilterIndex;
+    return true;
+}
+
+}  // namespace
+
+TPromptResponder* SetPromptResponder(TPromptResponder* responder) { return Responder.exchange(responder); }
+
+TPromptReply ShowPrompt(const TPrompt& prompt) {
+    if (TPromptResponder* responder = Responder.load()) return responder->Respond(prompt);
+
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    if (!guiThread || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "quib: %s nobody can answer: \"%s\": \"%s\"\n", KindName(prompt.Kind),
+                     prompt.Caption.c_str(), prompt.Text.c_str());
+        // A headless run (a test without a responder) must fail here rather than hang in a
+        // modal loop; a program without widgets, or a worker thread, gets the Escape answer.
+        if (app && QGuiApplication::platformName() == QLatin1String("offscreen")) std::abort();
+        TPromptReply reply;
+        reply.Answer = prompt.EscapeAnswer;
+        return reply;
+    }
+    if (prompt.Kind == TPromptKind::Message) {
+        TPromptReply reply;
+        reply.Answer = QtMessage(prompt);
+        return reply;
+    }
+    return QtFile(prompt);
+}
+
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+    std::vector<int> answers;
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: answers = {mrOk, mrCancel}; break;
+        case MB_ABORTRETRYIGNORE: answers = {mrAbort, mrRetry, mrIgnore}; break;
+        case MB_YESNOCANCEL: answers = {mrYes, mrNo, mrCancel}; break;
+        case MB_YESNO: answers = {mrYes, mrNo}; break;
+        case MB_RETRYCANCEL: answers = {mrRetry, mrCancel}; break;
+        default: answers = {mrOk}; break;
+    }
+    TPromptIcon icon = TPromptIcon::None;
+    switch (flags & 0xF0) {
+        case MB_ICONERROR: icon = TPromptIcon::Error; break;
+        case MB_ICONQUESTION: icon = TPromptIcon::Question; break;
+        case MB_ICONWARNING: icon = TPromptIcon::Warning; break;
+        case MB_ICONINFORMATION: icon = TPromptIcon::Information; break;
+        default: break;
+    }
+    const size_t defaultIndex = (flags >> 8) & 0xF;
+    const int defaultAnswer = answers[defaultIndex < answers.size() ? defaultIndex : 0];
+    return ShowPrompt(MessagePrompt(text, caption, icon, std::move(answers), defaultAnswer)).Answer;
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpContext*/) {
+    static constexpr struct {
+        TMsgDlgBtn Button;
+        int Answer;
+    } Order[] = {{mbYes, mrYes},     {mbNo, mrNo},           {mbOK, mrOk},          {mbCancel, mrCancel},
+                 {mbAbort, mrAbort}, {mbRetry, mrRetry},     {mbIgnore, mrIgnore},  {mbAll, mrAll},
+                 {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll}, {mbHelp, mrHelp}, {mbClose, mrClose}};
+    std::vector<int> answers;
+    for (const auto& entry : Order)
+        if (buttons.Contains(entry.Button)) answers.push_back(entry.Answer);
+    if (answers.empty()) answers.push_back(mrOk);
+
+    std::string caption;
+    TPromptIcon icon = TPromptIcon::None;
+    switch (type) {
+        case mtWarning: caption = "Warning"; icon = TPromptIcon::Warning; break;
+        case mtError: caption = "Error"; icon = TPromptIcon::Error; break;
+        case mtInformation: caption = "Information"; icon = TPromptIcon::Information; break;
+        case mtConfirmation: caption = "Confirmation"; icon = TPromptIcon::Question; break;
+        case mtCustom: caption = QStringToAnsi(ProgramName()); break;
+    }
+    // OK, else Yes, else the first button is the default.
+    int defaultAnswer = answers.front();
+    for (int candidate : {mrOk, mrYes})
+        if (std::find(answers.begin(), answers.end(), candidate) != answers.end()) {
+            defaultAnswer = candidate;
+            break;
+        }
+    return ShowPrompt(MessagePrompt(text, caption, icon, std::move(answers), defaultAnswer)).Answer;
+}
+
+void ShowMessage(const std::string& text) {
+    ShowPrompt(MessagePrompt(text, QStringToAnsi(ProgramName()), TPromptIcon::None, {mrOk}, mrOk));
+}
+
+bool TOpenDialog::Execute() { return ApplyFileReply(*this, ShowFilePrompt(TPromptKind::OpenFile, *this, false)); }
+
+bool TSaveDialog::Execute() {
+    return ApplyFileReply(*this, ShowFilePrompt(TPromptKind::SaveFile, *this, OverwritePrompt));
+}
+
+bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
+                     std::string& path) {
+    TPrompt p;
+    p.Kind = TPromptKind::Folder;
+    p.Caption = title;
+    p.InitialDir = initialDir;
+    p.AllowNewFolder = allowNewFolder;
+    p.Answers = {mrOk, mrCancel};
+    const TPromptReply reply = ShowPrompt(p);
+    path = reply.Answer == mrOk ? reply.Path : std::string();
+    return !path.empty();
+}
+
+}  // namespace quib

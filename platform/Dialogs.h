@@ -1,0 +1,137 @@
+// platform/Dialogs.h
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// Every message box and every file or folder prompt of the program goes through this layer.
+// Normally it shows Qt dialogs; a test installs a responder (platform/DialogResponder.h) that
+// answers from a script, so no prompt ever blocks a test. A prompt in a headless run without a
+// responder is a fault of the test: it is written to stderr and the process ends at once
+// instead of waiting for an answer that nobody can give.
+//
+// Texts (captions, messages, filters) are Windows-1252 like every text of the program; paths
+// are native file names.
+
+// Answers. MessageBox's IDs and MessageDlg's modal results share their numbers.
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+              mrNo = 7, mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14;
+constexpr int IDOK = mrOk, IDCANCEL = mrCancel, IDABORT = mrAbort, IDRETRY = mrRetry,
+              IDIGNORE = mrIgnore, IDYES = mrYes, IDNO = mrNo;
+
+// MessageBox flags: one button set, one icon, the default button; the modality and top-most
+// flags are accepted and mean nothing more than an ordinary modal box.
+constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
+                   MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5;
+constexpr uint32_t MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                   MB_ICONINFORMATION = 0x40;
+constexpr uint32_t MB_ICONHAND = MB_ICONERROR, MB_ICONSTOP = MB_ICONERROR,
+                   MB_ICONEXCLAMATION = MB_ICONWARNING, MB_ICONASTERISK = MB_ICONINFORMATION;
+constexpr uint32_t MB_DEFBUTTON1 = 0x000, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200;
+constexpr uint32_t MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000,
+                   MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
+                  mbHelp, mbClose };
+
+// A set of buttons, written like the classic set literal: {mbYes, mbNo}.
+struct TMsgDlgButtons {
+    uint32_t Bits = 0;
+    constexpr TMsgDlgButtons() = default;
+    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
+        for (TMsgDlgBtn b : buttons) Bits |= 1u << b;
+    }
+    constexpr bool Contains(TMsgDlgBtn b) const { return (Bits >> b) & 1u; }
+};
+constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+constexpr TMsgDlgButtons mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
+constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
+
+// The box with the given caption, buttons and icon; the answer is the ID of the button
+// pressed. Closing the box without a button gives the answer of Cancel (or No, or OK, the first
+// the box has). "\r", "\n" and "\r\n" in the text all break the line.
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags = MB_OK);
+
+// The box captioned by its type ("Warning", "Error", "Information", "Confirmation"; the program's
+// name for mtCustom) with the given buttons; the answer is the modal result of the button.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+
+// An information box with an OK button, captioned with the program's name.
+void ShowMessage(const std::string& text);
+
+// An open or save prompt. Filter pairs a description with masks, "|"-separated:
+// "Calibration files (*.cal)|*.cal|All files|*.*" (several masks of one entry split by ";").
+// DefaultExt ("cal", ".cal" or "*.cal") is appended to a typed name that has no extension.
+// FilterIndex counts from 1. Execute answers True when a file was chosen; FileName and
+// FilterIndex then hold the choice, otherwise nothing changes.
+struct TFileDialog {
+    std::string Title;
+    std::string Filter;
+    std::string DefaultExt;
+    std::string InitialDir;
+    std::string FileName;
+    int FilterIndex = 1;
+};
+
+struct TOpenDialog : TFileDialog {
+    bool Execute();
+};
+
+struct TSaveDialog : TFileDialog {
+    // Replacing an existing file is confirmed by the dialog only when asked; most windows ask
+    // their own question after the dialog.
+    bool OverwritePrompt = false;
+    bool Execute();
+};
+
+// A folder prompt opened at InitialDir. True with Path the chosen folder; False with Path
+// empty when cancelled.
+bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
+                     std::string& path);
+
+// ---- What a responder sees and answers ----
+
+enum class TPromptKind { Message, OpenFile, SaveFile, Folder };
+enum class TPromptIcon { None, Error, Warning, Information, Question };
+
+struct TPrompt {
+    TPromptKind Kind = TPromptKind::Message;
+    std::string Caption;       // caption of a box, title of a file or folder dialog
+    std::string Text;          // message text (boxes only)
+    TPromptIcon Icon = TPromptIcon::None;
+    std::vector<int> Answers;  // the answers the box's buttons give, in display order
+    int DefaultAnswer = mrOk;  // the button that Enter presses
+    int EscapeAnswer = mrCancel;  // what closing the box without a button gives
+    // File and folder prompts.
+    std::string Filter, DefaultExt, InitialDir, FileName;
+    int FilterIndex = 1;
+    bool OverwritePrompt = false;
+    bool AllowNewFolder = true;
+};
+
+struct TPromptReply {
+    int Answer = mrCancel;  // file and folder prompts: mrOk with Path, or mrCancel
+    std::string Path;
+    int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
+};
+
+class TPromptResponder {
+public:
+    virtual ~TPromptResponder() = default;
+    virtual TPromptReply Respond(const TPrompt& prompt) = 0;
+};
+
+// Installs a responder for every prompt of the process (nullptr: the real dialogs again) and
+// returns the one installed before.
+TPromptResponder* SetPromptResponder(TPromptResponder* responder);
+
+// Shows any prompt: through the responder when one is installed, else as a Qt dialog.
+TPromptReply ShowPrompt(const TPrompt& prompt);
+
+}  // namespace quib
