@@ -10,6 +10,7 @@
 #include "core/Rounding.h"
 #include "instrument/InstrumentState.h"
 #include "measure/SweepState.h"
+#include "platform/Dialogs.h"
 #include "platform/ParallelPort.h"
 
 #include <QFile>
@@ -246,6 +247,10 @@ double GetDDSFrequencyError() {
     if (!(c > 0) || !std::isfinite(c)) return 0;  // a multiplier of 0 gives no reading either
     const double fSet = hardware->GetUSBDDSWord() * c / 4294967296.0;
     return fSet - (Sweep.FStart - SafeTrunc(Sweep.FStart / c) * c);
+}
+
+void ShowFirmwareWarning() {
+    MessageBox("USB firmware not functional! Reflash with functional firmware!", "WARNING", MB_OK);
 }
 
 void CopyMultipliers(TMultipliersAy& dest, const TMultipliersAy& src, int highIndex) {

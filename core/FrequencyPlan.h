@@ -59,6 +59,8 @@ void ApplySignalGeneratorFrequencies(const std::function<void(double)>& selectCl
 void SetS11S21Switch();
 // Hz by which the RF DDS of a zero-span USB sweep misses FStart; 0 when that does not apply.
 double GetDDSFrequencyError();
+// The box that asks for a reflash when the instrument's firmware does not work.
+void ShowFirmwareWarning();
 
 // Multiplier tables.
 // dest := entries 0..highIndex of src (as many as src has), each PremultIndex derived anew.

@@ -8,6 +8,7 @@
 #include "measure/SweepState.h"
 #include "platform/ParallelPort.h"
 #include "platform/ParallelPortFake.h"
+#include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,12 @@ TEST_F(FrequencyPlan, MultiplierFileHasEveryEntryButTheClosingOne) {
 TEST_F(FrequencyPlan, UnwritableMultiplierFileFails) {
     EXPECT_FALSE(SaveMultipliersFile("no-such-folder/QUIB.mul", {{0, 6, 5, 3, 1}, {1e99, 6, 5, 3, 1}}));
     EXPECT_FALSE(std::ifstream(ProgramFolder() + "no-such-folder/QUIB.mul").is_open());
+}
+
+TEST_F(FrequencyPlan, FirmwareWarningBox) {
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("USB firmware not functional! Reflash with functional firmware!", mrOk, "WARNING");
+    ShowFirmwareWarning();
 }
 
 }  // namespace
