@@ -65,7 +65,7 @@ TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
 
 TEST_F(TraceLabels, ScaleTextsOfInvalidSettingsStayEmpty) {
     struct Case { int32_t trace, format, divisions; size_t count; } cases[] = {
-        {7, 0, 10, 11}, {-1, 0, 10, 11}, {1, 36, 10, 11}, {1, -1, 10, 11}, {0, 0, 3, 4}, {1, 0, -5, 1},
+        {7, 0, 10, 11}, {-1, 0, 10, 11}, {1, 36, 10, 11}, {1, -1, 10, 11}, {0, 0, 3, 4}, {0, 0, -5, 1},
     };
     for (const auto& c : cases) {
         Display.LeftScaleTrace = c.trace;
