@@ -1,5 +1,6 @@
 // app/AppState.h
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace quib {
@@ -19,6 +20,10 @@ struct TAppState {
     bool SlowLPTOption = false;      // every parallel-port byte is written twice (not stored)
 
     void Reset() { *this = TAppState{}; }
+
+    // The installation's identifier, created and kept by the start-up; byte order as in the
+    // text form (RFC 4122), all zero until the start-up provides it.
+    std::array<uint8_t, 16> InstallationGUID{};
 };
 
 inline TAppState App;

@@ -21,11 +21,12 @@ namespace {
 std::atomic<TErrorBeepHandler> BeepHandler{nullptr};
 std::atomic<int64_t> BeepCount{0};
 
-// The floor of x as a 64-bit value, formed as the run-time did: truncation for x >= 0 and whole
-// negative values, truncation of x - 1 otherwise. Saturates like SafeTrunc.
+// The floor of x as a 64-bit value: truncation for x >= 0 and whole negative values, else the
+// truncation of x - 1 taken exactly (in double, x - 1 can round to the next integer: -0.99..9
+// would give -2). Saturates like SafeTrunc.
 int64_t Floor64(double x) {
     if (x >= 0 || x == std::trunc(x)) return SafeTrunc(x);
-    return SafeTrunc(x - 1);
+    return SafeTrunc(std::floor(x));
 }
 
 bool FitsInt32(int64_t v) {

@@ -152,7 +152,12 @@ std::string TrimLeadingBlanks(const std::string& s) {
 }
 
 void TrimTrailingLineBreaks(std::string& s) {
-    while (s.size() > 1 && s.back() == '\n') s.resize(s.size() - 2);
+    // A bare LF (texts from Linux files and the clipboard) goes alone: cutting two characters
+    // there would eat the last character of the text.
+    while (s.size() > 1 && s.back() == '\n') {
+        s.pop_back();
+        if (s.back() == '\r') s.pop_back();
+    }
 }
 
 void ReplaceSemicolons(std::string& s) {
@@ -227,6 +232,8 @@ std::string FormatFixedLeft(const std::string& suffix, double x) {
     return t.substr(blanks) + std::string(blanks, ' ');
 }
 
+void FormatFixedLeft(const std::string& suffix, std::string& s, double x) { s = FormatFixedLeft(suffix, x); }
+
 bool TryTextToInt(const std::string& s, int base, int32_t& value) {
     if (s.empty()) {
         value = 0;
@@ -271,7 +278,8 @@ bool TryParseFrequency(const std::string& s, double& value) {
         case 'T': factor = 1e12; break;
         case 'G': factor = 1e9; break;
         case 'M': factor = 1e6; break;
-        case 'k': factor = 1e3; break;
+        case 'k':
+        case 'K': factor = 1e3; break;  // "10KHz" is ten kilohertz, not ten hertz
         case 'm': factor = 1e-3; break;
         case 'u': factor = 1e-6; break;
         default: factor = 1; break;

@@ -46,8 +46,8 @@ std::string CollapseSpaces(const std::string& s);      // runs of blanks become 
 std::string NormalizeSpaces(const std::string& s);
 // s from its first character that is neither blank, tab nor NUL.
 std::string TrimLeadingBlanks(const std::string& s);
-// While s is longer than one character and ends with a line feed, its last two characters
-// (a CR LF pair) are removed.
+// While s is longer than one character and ends with a line feed, that line break (CR LF, or a
+// bare LF) is removed.
 void TrimTrailingLineBreaks(std::string& s);
 void ReplaceSemicolons(std::string& s);  // every ";" becomes a blank
 
@@ -69,6 +69,7 @@ std::string FormatVersionWord(uint16_t w);
 // X as "%11.7f" followed by suffix, its leading blanks moved to the end: the text keeps its
 // width but starts at the number ("1.5000000 V  ").
 std::string FormatFixedLeft(const std::string& suffix, double x);
+void FormatFixedLeft(const std::string& suffix, std::string& s, double x);
 
 // ---- Numbers and units -------------------------------------------------------------------
 
@@ -81,8 +82,8 @@ bool TryTextToInt(const std::string& s, int base, int32_t& value);
 bool IsIntegerText(const std::string& s);
 
 // A frequency with an optional unit: "10MHz" 1e7, "2.5kHz" 2500, "10 Hz" 10, "100" 100, "Hz" 0.
-// The prefix before "Hz" is case-sensitive: T G M k m u (10 mhz is 0.01 Hz); any other
-// character, "K" included, counts 1. Text that does not convert throws EConvertError;
+// The prefix before "Hz" is case-sensitive: T G M k (or K) m u (10 mhz is 0.01 Hz); any other
+// character counts 1. Text that does not convert throws EConvertError;
 // TryParseFrequency returns false instead and leaves value.
 double ParseFrequency(const std::string& s);
 bool TryParseFrequency(const std::string& s, double& value);

@@ -2,9 +2,18 @@
 #pragma once
 #include "core/FloatTypes.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace quib {
+
+// One entry of a plot (memory) space: a frequency and the complex value there.
+struct TMemPoint {
+    double Freq = 0;  // Hz
+    TComplex Value;
+};
+using TMemArray = std::vector<TMemPoint>;
 
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
 // from the GUI thread; the struct is plain data so tests can reset it.
@@ -12,11 +21,16 @@ struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
-    double FStart = 1e6;        // "FStart=": sweep start, Hz
-    double FStop = 60e6;        // "FStop=": sweep stop, Hz
-    int32_t SweepType = 1;      // "SweepType=": 1 linear, 2 logarithmic, 3 listed
-    double TimePerPointMs = 0;  // USB sweeps: ms per point (timer prescaler * count / 187.5)
-    int32_t PointTimeMs = 0;    // parallel-port sweeps: 1 ms timer ticks per point
+    // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
+    // are shown resampled onto Frequencies in data spaces 23 .. 32.
+    std::array<TMemArray, 11> PlotSpaces;
+    std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
+    double TimePerPointMs = 0;          // time from one point to the next, ms
+    double TXOffset = 0;                // Hz the DDS really is off the wanted frequency
+    double FStart = 1e6;                // "FStart=": sweep start, Hz
+    double FStop = 60e6;                // "FStop=": sweep stop, Hz
+    int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
 
     double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
     int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan

@@ -1,6 +1,7 @@
 // lanbridge/server/BridgeServer.cpp
 #include "lanbridge/server/BridgeServer.h"
 
+#include "core/NumberFormat.h"
 #include "core/StringUtils.h"
 
 #include <cstring>
@@ -12,23 +13,21 @@ namespace {
 
 const std::string NotOpenError = " error, device not open";
 
-std::string Decimal(long long n) { return std::to_string(n); }  // integers only: no locale involved
-
 // The next word of rest as a number; what names it in the error.
 int TakeNumber(std::string& rest, const char* what) {
     std::string word;
     TakeToken(rest, word);
     if (word.empty()) throw TBadRequest(std::string("missing ") + what);
     int value = 0;
-    if (!TextToInteger(word, value)) throw TBadRequest("bad " + std::string(what) + " \"" + word + "\"");
+    if (!TryStrToInt(word, value)) throw TBadRequest("bad " + std::string(what) + " \"" + word + "\"");
     return value;
 }
 
 // " ret" and, for each of the first ret bytes of the buffer, a blank and the byte.
 std::string ResultWithBytes(int result, const unsigned char* buffer) {
     std::string answer;
-    answer.append(" ").append(Decimal(result));
-    for (int i = 0; i < result && i < TransferBufferSize; ++i) answer.append(" ").append(Decimal(buffer[i]));
+    answer.append(" ").append(IntToStr(result));
+    for (int i = 0; i < result && i < TransferBufferSize; ++i) answer.append(" ").append(IntToStr(buffer[i]));
     return answer;
 }
 
@@ -112,7 +111,7 @@ std::string TBridgeServer::ProcessCommand(const std::string& request) {
         usb_init();
         if (!Device) return id + " 0 0 0 0 ";
         const usb_device_descriptor& d = Device->descriptor;
-        return id + " 1 " + Decimal(d.iManufacturer) + " " + Decimal(d.iProduct) + " " + Decimal(Device->devnum) + " ";
+        return id + " 1 " + IntToStr(d.iManufacturer) + " " + IntToStr(d.iProduct) + " " + IntToStr(Device->devnum) + " ";
     }
     if (command == "open") {
         if (!Device) return id + NotOpenError;
@@ -124,7 +123,7 @@ std::string TBridgeServer::ProcessCommand(const std::string& request) {
         if (!Handle) return id + " 0";
         int result = usb_close(Handle);
         Handle = nullptr;
-        return id + " " + Decimal(result);
+        return id + " " + IntToStr(result);
     }
     if (command == "strerr") {
         const char* text = usb_strerror();

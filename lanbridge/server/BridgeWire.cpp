@@ -1,7 +1,6 @@
 // lanbridge/server/BridgeWire.cpp
 #include "lanbridge/server/BridgeWire.h"
 
-#include <charconv>
 
 namespace quib {
 
@@ -42,18 +41,6 @@ std::string Frame(std::string_view message) {
     std::string framed(message);
     framed.push_back('\0');
     return framed;
-}
-
-bool TextToInteger(std::string_view text, int& value) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || text.front() == '-') return false;
-    }
-    int result = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    value = result;
-    return true;
 }
 
 }  // namespace quib

@@ -38,8 +38,4 @@ private:
 // A message on the wire: the text and its terminating NUL.
 std::string Frame(std::string_view message);
 
-// Integer texts of the protocol and the command lines: an optional sign and decimal digits,
-// within 32 bits. False (value untouched) for anything else.
-bool TextToInteger(std::string_view text, int& value);
-
 }  // namespace quib

@@ -1,6 +1,8 @@
 // lanbridge/server/LanServer.cpp
 #include "lanbridge/server/LanServer.h"
 
+#include "core/NumberFormat.h"
+
 #include <QTcpSocket>
 
 namespace quib {
@@ -24,10 +26,10 @@ void TLanServer::Log(const std::string& text) {
 bool TLanServer::Start() {
     if (Server.isListening()) return true;
     if (!Server.listen(QHostAddress::AnyIPv4, quint16(ListenPort))) {
-        Log("Could not start server on port " + std::to_string(ListenPort));
+        Log("Could not start server on port " + IntToStr(ListenPort));
         return false;
     }
-    Log("TCP Server listening to port " + std::to_string(ListenPort));
+    Log("TCP Server listening to port " + IntToStr(ListenPort));
     return true;
 }
 

@@ -1,6 +1,8 @@
 // lanbridge/tester/Form1.cpp
 #include "lanbridge/tester/Form1.h"
 
+#include "core/NumberFormat.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -75,7 +77,7 @@ void TForm1::Log(const QString& line) {
 void TForm1::Button1Click() {
     int port = 0;
     QByteArray text = LabeledEdit1->text().toLatin1();
-    if (!TextToInteger(std::string_view(text.data(), text.size()), port) || port < 1 || port > 65535) {
+    if (!TryStrToInt(std::string_view(text.data(), text.size()), port) || port < 1 || port > 65535) {
         Log("Error: \"" + LabeledEdit1->text() + "\" is not a valid port number");
         LabeledEdit1->setFocus();
         return;

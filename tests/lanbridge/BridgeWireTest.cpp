@@ -63,20 +63,6 @@ TEST(MessageBuffer, DiscardsAnOverlongMessageAndCarriesOn) {
     EXPECT_EQ(Split(buffer, {"0123\0004567\0"s}), (TArrivals{{"0123", "4567"}}));
 }
 
-TEST(TextToInteger, ReadsSignedDecimalIntegers) {
-    struct Case { const char* text; bool ok; int value; } cases[] = {
-        {"0", true, 0}, {"255", true, 255}, {"-1", true, -1}, {"+12", true, 12},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 7}, {"", false, 7}, {"-", false, 7}, {"+", false, 7}, {"+-1", false, 7},
-        {"12a", false, 7}, {"0x10", false, 7}, {"$10", false, 7}, {" 1", false, 7}, {"1.5", false, 7},
-    };
-    for (const auto& c : cases) {
-        int value = 7;
-        EXPECT_EQ(TextToInteger(c.text, value), c.ok) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-    }
-}
-
 TEST(ParseCommandLine, OnlyTheFirstArgumentDecides) {
     struct Case {
         std::vector<std::string> args;

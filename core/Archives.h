@@ -1,0 +1,29 @@
+// core/Archives.h
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace quib {
+
+// Zip archives: instrument states, downloaded calibration kits, the debug report.
+
+// Most bytes one extraction writes, and most entries an archive may hold.
+inline constexpr int64_t MaxExtractBytes = int64_t(512) << 20;
+inline constexpr int64_t MaxArchiveEntries = 10000;
+
+// Adds the ordinary files of Folder that match Mask (several masks separated by "/") to the
+// archive under their names without folder; an entry of the same name is replaced, a missing
+// archive created. The archive is rewritten whole and replaces the old one only when complete.
+// False when the archive could not be read or written.
+bool AddFilesToZip(const std::string& zipFile, const std::string& folder, const std::string& mask);
+
+// Extracts the entries of the archive whose names match Mask ("*.*" all, or one entry's name)
+// into DestDir. Only plain names are accepted: an entry that matches and names a folder path,
+// an absolute path, "..", or is a link or another special file refuses the whole extraction,
+// as does more than MaxBytes of content in all or an archive of more than MaxArchiveEntries
+// entries; then nothing is written. Each file is written beside its final name and renamed into
+// place when complete. True when every matching entry was extracted (also when none matched).
+bool ExtractFromZip(const std::string& zipFile, const std::string& destDir, const std::string& mask,
+                    int64_t maxBytes = MaxExtractBytes);
+
+}  // namespace quib

@@ -1,0 +1,485 @@
+// core/FileUtils.cpp
+#include "core/FileUtils.h"
+
+#include "core/CoreState.h"
+#include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
+#include "core/StringUtils.h"
+#include "core/TextFiles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+size_t NameStart(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1])) return i;
+    return 0;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool MatchFrom(const char* n, const char* m) {
+    // Iterative wildcard match with one back-tracking point for the last "*".
+    const char* starM = nullptr;
+    const char* starN = nullptr;
+    while (*n) {
+        if (*m == '*') {
+            starM = m++;
+            starN = n;
+        } else if (*m == '?' || (*m && LowerAscii(*m) == LowerAscii(*n))) {
+            ++m;
+            ++n;
+        } else if (starM) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (*m == '*') ++m;
+    return *m == 0;
+}
+
+struct TDirEntry {
+    std::string Name;
+    bool IsFolder = false;   // following links
+    bool IsRegular = false;  // a regular file itself, not a link
+};
+
+// The entries of a folder, without "." and "..", in name order; empty when it cannot be read.
+std::vector<TDirEntry> ReadFolder(const std::string& folder) {
+    std::vector<TDirEntry> entries;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* d = readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string full = (folder.empty() ? std::string() : folder) + name;
+        TDirEntry e;
+        e.Name = name;
+        struct stat st {};
+        if (lstat(full.c_str(), &st) == 0) e.IsRegular = S_ISREG(st.st_mode);
+        if (stat(full.c_str(), &st) == 0) e.IsFolder = S_ISDIR(st.st_mode);
+        entries.push_back(std::move(e));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const TDirEntry& a, const TDirEntry& b) { return a.Name < b.Name; });
+    return entries;
+}
+
+// The folder of a mask with a final "/" ("" for the current folder).
+std::string MaskFolder(const std::string& mask) {
+    std::string folder = mask.substr(0, NameStart(mask));
+    if (!folder.empty() && folder.back() == '\\') folder.back() = '/';
+    return folder;
+}
+
+bool FolderExists(const std::string& folder) {
+    struct stat st {};
+    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeWritable(const std::string& fileName) {
+    struct stat st {};
+    // Only the file itself: a link's target is left alone.
+    if (lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        chmod(fileName.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Copies into a temporary file beside Dest and renames it into place; with noReplace the final
+// step does not replace an existing Dest.
+bool CopyViaTemporary(const std::string& source, const std::string& dest, bool noReplace) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::string temp = dest + ".XXXXXX";
+    const int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok) break;
+    }
+    ok = fchmod(out, (st.st_mode & 0777) | S_IWUSR) == 0 && ok;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (ok) {
+        if (noReplace) {
+            // link() fails when Dest exists, so an existing file is never replaced.
+            ok = ::link(temp.c_str(), dest.c_str()) == 0;
+        } else {
+            ok = ::rename(temp.c_str(), dest.c_str()) == 0;
+        }
+    }
+    ::unlink(temp.c_str());  // after a rename the name is gone already
+    return ok;
+}
+
+// rename(), or copy and delete across file systems.
+bool MoveFile(const std::string& source, const std::string& dest) {
+    if (::rename(source.c_str(), dest.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    if (!CopyViaTemporary(source, dest, false)) return false;
+    return ::unlink(source.c_str()) == 0;
+}
+
+}  // namespace
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    if (mask == "*.*" || mask == "*") return true;
+    if (MatchFrom(name.c_str(), mask.c_str())) return true;
+    // "name.*" also matches a name without extension.
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
+        return MatchFrom(name.c_str(), mask.substr(0, mask.size() - 2).c_str());
+    return false;
+}
+
+std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
+
+std::string ExtractFileExt(const std::string& path) {
+    const size_t start = NameStart(path);
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < start) return {};
+    return path.substr(dot);
+}
+
+void DeleteFileForced(const std::string& fileName) {
+    if (!CheckFileExists(fileName)) return;
+    MakeWritable(fileName);
+    ::unlink(fileName.c_str());
+}
+
+bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists) {
+    if (!CheckFileExists(source)) return false;
+    bool ok = false;
+    if (!(failIfExists && Exists(dest))) ok = CopyViaTemporary(source, dest, failIfExists);
+    MakeWritable(dest);
+    return ok;
+}
+
+bool CopyFileIfExists(const std::string& source, const std::string& dest, bool failIfExists) {
+    return CheckFileExists(source) && CopyFileWritable(source, dest, failIfExists);
+}
+
+bool MoveFiles(const std::string& source, const std::string& dest, bool renameOnCollision) {
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    std::string target = dest;
+    if (renameOnCollision && Exists(target)) {
+        const std::string ext = ExtractFileExt(dest);
+        const std::string stem = dest.substr(0, dest.size() - ext.size());
+        for (int n = 2; Exists(target); ++n) target = stem + " (" + IntToStr(n) + ")" + ext;
+    }
+    return MoveFile(source, target);
+}
+
+void MoveMatchingFiles(const std::string& mask, const std::string& destFolder) {
+    const std::string folder = MaskFolder(mask);
+    if (!FolderExists(folder)) return;
+    const std::string pattern = ExtractFileName(mask);
+    std::string dest = destFolder;
+    if (!dest.empty() && !IsSeparator(dest.back())) dest += '/';
+    for (const TDirEntry& e : ReadFolder(folder)) {
+        if (!e.IsRegular || !MatchesMask(e.Name, pattern)) continue;
+        const std::string target = dest + e.Name;
+        if (Exists(target)) continue;
+        MoveFile(folder + e.Name, target);
+    }
+}
+
+void DeleteMatchingFiles(const std::string& mask, const std::string& except) {
+    const std::string folder = MaskFolder(mask);
+    if (!FolderExists(folder)) return;
+    const std::string pattern = ExtractFileName(mask);
+    for (const TDirEntry& e : ReadFolder(folder)) {
+        if (e.IsFolder || e.Name == except || !MatchesMask(e.Name, pattern)) continue;
+        // A link is removed itself; its target is never touched.
+        MakeWritable(folder + e.Name);
+        ::unlink((folder + e.Name).c_str());
+    }
+}
+
+void ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& list) {
+    const std::string path = folder + mask;
+    const std::string pattern = ExtractFileName(path);
+    for (const TDirEntry& e : ReadFolder(MaskFolder(path)))
+        if (!e.IsFolder && MatchesMask(e.Name, pattern)) list.push_back(e.Name);
+}
+
+void ListFilesWithPath(const std::string& path, bool includeFolders, std::vector<std::string>& list) {
+    const std::string folder = ExtractFilePath(path);
+    const std::string pattern = ExtractFileName(path);
+    for (const TDirEntry& e : ReadFolder(MaskFolder(path)))
+        if ((includeFolders || !e.IsFolder) && MatchesMask(e.Name, pattern)) list.push_back(folder + e.Name);
+}
+
+std::string MakeFileMask(const std::string& fileName) {
+    return ExtractFilePath(fileName) + "*" + ExtractFileExt(fileName);
+}
+
+std::string ReplaceFileExt(const std::string& fileName, const std::string& ext) {
+    const std::string e = (!ext.empty() && ext[0] == '.') ? ext.substr(1) : ext;
+    const size_t start = NameStart(fileName);
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot < start) return fileName + "." + e;
+    return fileName.substr(0, dot + 1) + e;
+}
+
+std::string GetFileBaseName(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+char GetDriveLetter(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return path[0];
+    return '\0';
+}
+
+bool GetFileTimes(const std::string& fileName, QDateTime& created, QDateTime& written,
+                  QDateTime& accessed) {
+    created = written = accessed = QDateTime();
+    if (!CheckFileExists(fileName)) return false;
+    const QFileInfo info(QString::fromLocal8Bit(fileName));
+    created = info.birthTime();
+    if (!created.isValid()) created = info.metadataChangeTime();
+    written = info.lastModified();
+    accessed = info.lastRead();
+    return true;
+}
+
+int64_t GetFileSize64(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
+}
+
+std::string GetFileVersionText(const std::string& fileName, const std::string& fmt) {
+    if (!fileName.empty() && !QCoreApplication::instance()) return {};
+    if (!fileName.empty() &&
+        QFileInfo(QString::fromLocal8Bit(fileName)).canonicalFilePath() !=
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        return {};
+    const std::string version = QCoreApplication::applicationVersion().toStdString();
+    if (version.empty()) return {};
+    int64_t parts[4] = {0, 0, 0, 0};
+    std::string rest = version;
+    for (int i = 0; i < 4 && !rest.empty(); ++i) {
+        const size_t dot = rest.find('.');
+        const std::string part = rest.substr(0, dot);
+        if (!TryStrToInt64(part, parts[i]) || parts[i] < 0) return {};
+        rest = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
+    }
+    return Format(fmt, {parts[0], parts[1], parts[2], parts[3]});
+}
+
+int HasSecondFamilyFiles() {
+    const std::string folder = ProgramFolder();
+    return (CheckFileExists(folder + "QF6T.ini") || Exists(folder + "vnadll.so")) ? 1 : 0;
+}
+
+void PrepareTmpFolder(std::string& path) {
+    path = ProgramFolder() + "tmp/";
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    for (const TDirEntry& e : ReadFolder(path)) {
+        if (e.IsFolder && !e.IsRegular) {
+            struct stat st {};
+            // A link to a folder is removed as a link; real sub-folders stay.
+            if (lstat((path + e.Name).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        }
+        MakeWritable(path + e.Name);
+        ::unlink((path + e.Name).c_str());
+    }
+}
+
+void ResetToDefaults(int kind) {
+    const std::string folder = ProgramFolder();
+    auto remove = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names) DeleteFileForced(folder + name);
+    };
+    switch (kind) {
+        case 1: remove({"QUCommon.ini", "MemorySpaces.dat"}); break;
+        case 2: remove({"QUIB.ini"}); break;
+        case 3: remove({"QUIB.mul", "QUIB3.mul", "QUIB3A.mul", "QUIB3E.mul"}); break;
+        case 255:
+            for (const char* mask : {"*.csv", "*.dat", "*.mod", "*.spec", "*.mul", "*.jpg", "*.cal", "*.ini"})
+                DeleteMatchingFiles(folder + mask, "");
+            break;
+        default: break;
+    }
+}
+
+bool LoadBandFile(const std::string& fileName) {
+    Core.BandList.clear();
+    TTextFile f;
+    if (!OpenTextFile(f, fileName)) return false;
+    while (!f.Eof()) {
+        std::string line = f.ReadLine(), start, stop, unit, flag;
+        TakeToken(line, start);
+        TakeToken(line, stop);
+        TFreqBand band;
+        if (!TryStrToFloat(start, band.StartHz) || !TryStrToFloat(stop, band.StopHz)) return false;
+        TakeToken(line, unit);
+        TakeToken(line, flag);
+        const double factor = unit == "khz" ? 1e3 : unit == "mhz" ? 1e6 : unit == "ghz" ? 1e9 : 1;
+        band.StartHz *= factor;
+        band.StopHz *= factor;
+        band.Flag = !flag.empty() && flag[0] == 's';
+        Core.BandList.push_back(band);
+    }
+    return !Core.BandList.empty();
+}
+
+// ---- PSweep.dat -------------------------------------------------------------------------------
+
+static constexpr size_t MaxLevelEntries = 100000;
+
+static std::string LevelLine(const TLevelEntry& e) {
+    return IntToStr(e.Code) + " " + RealToStr23(e.Target) + " " + RealToStr23(e.Actual) + " " +
+           RealToStr23(e.Re) + " " + RealToStr23(e.Im);
+}
+
+bool SavePSweepSettings(const TPSweepSettings& settings) {
+    std::string text = IntToStr(settings.LastResult) + " " + IntToStr(int64_t(settings.Levels.size())) + LineEnd;
+    for (size_t k = 0; k < 4; ++k)
+        text += IntToStr(int64_t(settings.Mems[k].size())) + " " + RealToStr23(settings.MemOffset[k]) + " " +
+                RealToStr23(settings.MemRefLevel[k]) + LineEnd;
+    for (const TLevelEntry& e : settings.Levels) text += LevelLine(e) + LineEnd;
+    for (const TLevelAy& mem : settings.Mems)
+        for (const TLevelEntry& e : mem) text += LevelLine(e) + LineEnd;
+
+    const std::string fileName = ProgramFolder() + "PSweep.dat";
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    ok = fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+namespace {
+
+// The numbers of the file one after the other, across lines, as the file's reader takes them.
+class TNumberReader {
+public:
+    explicit TNumberReader(std::string text) : In(std::move(text)) { In.imbue(std::locale::classic()); }
+    bool Int(int32_t& v) {
+        std::string t;
+        return In >> t && TryStrToInt(t, v);
+    }
+    bool Count(size_t& n) {
+        int32_t v;
+        if (!Int(v) || v < 0 || size_t(v) > MaxLevelEntries) return false;
+        n = size_t(v);
+        return true;
+    }
+    bool Float(double& v) {
+        std::string t;
+        return In >> t && TryStrToFloat(t, v);
+    }
+    bool Single(float& v) {
+        double d;
+        if (!Float(d)) return false;
+        v = float(d);
+        return true;
+    }
+    bool Entry(TLevelEntry& e) {
+        return Int(e.Code) && Float(e.Target) && Float(e.Actual) && Float(e.Re) && Float(e.Im);
+    }
+    bool Table(TLevelAy& table, size_t n) {
+        table.assign(n, TLevelEntry{});
+        for (TLevelEntry& e : table)
+            if (!Entry(e)) return false;
+        return true;
+    }
+
+private:
+    std::istringstream In;
+};
+
+}  // namespace
+
+bool LoadPSweepSettings(TPSweepSettings& settings) {
+    const std::string fileName = ProgramFolder() + "PSweep.dat";
+    if (!CheckFileExists(fileName)) return false;
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+
+    TNumberReader r(text.str());
+    TPSweepSettings loaded = settings;
+    size_t count = 0;
+    std::array<size_t, 4> memCounts{};
+    if (!r.Int(loaded.LastResult) || !r.Count(count)) return false;
+    for (size_t k = 0; k < 4; ++k)
+        if (!r.Count(memCounts[k]) || !r.Single(loaded.MemOffset[k]) || !r.Single(loaded.MemRefLevel[k]))
+            return false;
+    if (!r.Table(loaded.Levels, count)) return false;
+    for (size_t k = 0; k < 4; ++k)
+        if (!r.Table(loaded.Mems[k], memCounts[k])) return false;
+    settings = std::move(loaded);
+    return true;
+}
+
+}  // namespace quib

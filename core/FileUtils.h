@@ -1,0 +1,109 @@
+// core/FileUtils.h
+#pragma once
+#include <QDateTime>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// File and folder helpers. Paths are native; "/" and "\" both separate folders when a path is
+// taken apart (stored paths may come from the Windows-era program). Masks use "*" and "?" and
+// match case-insensitively, as the masks in the program's files were written for such a system;
+// "*.*" matches every name.
+
+// True when Name (without folder) matches Mask (without folder).
+bool MatchesMask(const std::string& name, const std::string& mask);
+
+// Folder part with its final separator ("" without one), name part, and extension with its
+// "." ("" without one) of a path.
+std::string ExtractFilePath(const std::string& path);
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);
+
+// When the file exists: makes it writable and deletes it. A link is removed, never followed.
+void DeleteFileForced(const std::string& fileName);
+// When Source exists: copies it to Dest (not over an existing Dest when FailIfExists), then
+// makes Dest writable (also when the copy failed). The copy is written beside Dest and renamed
+// into place when complete. True when the copy succeeded.
+bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists);
+// CopyFileWritable when Source exists; False when it does not.
+bool CopyFileIfExists(const std::string& source, const std::string& dest, bool failIfExists);
+// Moves the file Source to the name Dest, replacing an existing Dest, or, with
+// RenameOnCollision, choosing the free name "Dest (2)", "Dest (3)", ... (before the extension).
+bool MoveFiles(const std::string& source, const std::string& dest, bool renameOnCollision);
+// When the mask's folder exists: moves every ordinary file that matches into DestFolder under
+// its own name; a file whose name is taken there stays where it is.
+void MoveMatchingFiles(const std::string& mask, const std::string& destFolder);
+// When the mask's folder exists: deletes every ordinary file of that folder (not below it) that
+// matches, except the one named Except (case-sensitive, without folder).
+void DeleteMatchingFiles(const std::string& mask, const std::string& except);
+// Appends the names (without folder) of the entries of Folder + Mask that are not folders, in
+// name order.
+void ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& list);
+// Appends the folder of Path plus the name of every entry matching Path (a folder and a mask),
+// in name order; folders ("." and ".." never) only when IncludeFolders.
+void ListFilesWithPath(const std::string& path, bool includeFolders, std::vector<std::string>& list);
+
+// Folder of FileName + "*" + its extension.
+std::string MakeFileMask(const std::string& fileName);
+// A leading "." of Ext is dropped; a file name without "." gets "." + Ext appended, otherwise
+// the text after the name's last "." is replaced by Ext. A "." in a folder name does not count.
+std::string ReplaceFileExt(const std::string& fileName, const std::string& ext);
+// File name without folder and extension.
+std::string GetFileBaseName(const std::string& path);
+// The letter of a drive part ("C:..."), NUL when the path has none (every native path here).
+char GetDriveLetter(const std::string& path);
+// The file's creation (birth, else status change), last write and last access times in local
+// time; all three invalid and False when the file cannot be opened.
+bool GetFileTimes(const std::string& fileName, QDateTime& created, QDateTime& written,
+                  QDateTime& accessed);
+// Size in bytes; 0 for a folder, -1 when nothing of that name exists.
+int64_t GetFileSize64(const std::string& path);
+// Fmt applied to the four numbers major, minor, release, build of the running program's version
+// (FileName empty or the program itself; the version the application object carries). Empty
+// text for other files, which carry no version on this system, and for a program without one.
+std::string GetFileVersionText(const std::string& fileName, const std::string& fmt);
+// 1 when "QF6T.ini" can be opened or "vnadll.so" exists in the program folder, else 0.
+int HasSecondFamilyFiles();
+
+// Path := program folder + "tmp/"; creates the folder when missing and deletes every file in it
+// (sub-folders stay).
+void PrepareTmpFolder(std::string& path);
+// Deletes files of the program folder: 1 "QUCommon.ini" and "MemorySpaces.dat"; 2 "QUIB.ini";
+// 3 the clock-multiplier files; 255 every "*.csv", "*.dat", "*.mod", "*.spec", "*.mul", "*.jpg",
+// "*.cal" and "*.ini"; any other kind nothing.
+void ResetToDefaults(int kind);
+
+// Reads Core.BandList from a band file: per line start and stop, optionally "khz", "mhz" or
+// "ghz", optionally a word beginning with "s" that flags the band. A line that does not begin
+// with two numbers (an empty line too) ends the reading with False, keeping the bands read.
+// True when the whole file was read and gave at least one band.
+bool LoadBandFile(const std::string& fileName);
+
+// Settings of the power sweep kept in "PSweep.dat" in the program folder.
+struct TLevelEntry {
+    int32_t Code = 0;   // 14-bit TX attenuator code
+    double Target = 0;  // dB
+    double Actual = 0;  // dB
+    double Re = 0;
+    double Im = 0;
+};
+using TLevelAy = std::vector<TLevelEntry>;
+
+struct TPSweepSettings {
+    int32_t LastResult = -1;                         // PSweepLastResult
+    TLevelAy Levels;                                 // PSweepLevels
+    std::array<TLevelAy, 4> Mems;                    // PSweepMems 1..4
+    std::array<float, 4> MemOffset{};                // PSweepMemOffset 1..4
+    std::array<float, 4> MemRefLevel{-17, -17, -17, -17};  // PSweepMemRefLevel 1..4, dBm
+};
+
+// Writes the file (complete or not at all); False when it could not be written.
+bool SavePSweepSettings(const TPSweepSettings& settings);
+// Reads the file when it exists; False (settings unchanged) when it is missing or broken.
+bool LoadPSweepSettings(TPSweepSettings& settings);
+
+}  // namespace quib

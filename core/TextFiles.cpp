@@ -1,0 +1,239 @@
+// core/TextFiles.cpp
+#include "core/TextFiles.h"
+
+#include "core/CoreState.h"
+#include "core/DebugLog.h"
+#include "core/DecimalSeparator.h"
+#include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
+#include "core/Rounding.h"
+#include "core/StringUtils.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quib {
+
+// ---- TTextFile ------------------------------------------------------------------------------
+
+static constexpr size_t TextBufferSize = 64 * 1024;
+
+TTextFile::~TTextFile() { Close(); }
+
+bool TTextFile::Open(const std::string& fileName) {
+    Close();
+    // Non-blocking, so that a pipe of that name cannot stall the caller; only regular files pass.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file = fdopen(fd, "rb"))) {
+        ::close(fd);
+        return false;
+    }
+    File = file;
+    Name = fileName;
+    Buffer.resize(TextBufferSize);
+    return true;
+}
+
+void TTextFile::Close() {
+    if (File) std::fclose(File);
+    File = nullptr;
+    Name.clear();
+    BufferPos = BufferLen = 0;
+    BufferStart = 0;
+    ReadError = false;
+}
+
+// Makes at least one unread byte available; false at the end of the file or on an error.
+bool TTextFile::Fill() {
+    if (BufferPos < BufferLen) return true;
+    if (!File || ReadError) return false;
+    BufferStart += int64_t(BufferLen);
+    BufferPos = BufferLen = 0;
+    BufferLen = std::fread(Buffer.data(), 1, Buffer.size(), File);
+    if (BufferLen == 0 && std::ferror(File)) ReadError = true;
+    return BufferLen > 0;
+}
+
+bool TTextFile::Eof() { return !Fill(); }
+
+std::string TTextFile::ReadLine() {
+    std::string line;
+    while (Fill()) {
+        const char* start = Buffer.data() + BufferPos;
+        const size_t avail = BufferLen - BufferPos;
+        const void* lf = std::memchr(start, '\n', avail);
+        if (lf) {
+            const size_t n = size_t(static_cast<const char*>(lf) - start);
+            line.append(start, n);
+            BufferPos += n + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        line.append(start, avail);
+        BufferPos = BufferLen;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void TTextFile::Rewind() {
+    if (!File) return;
+    ReadError = false;
+    std::clearerr(File);
+    if (std::fseek(File, 0, SEEK_SET) != 0) ReadError = true;
+    BufferStart = 0;
+    BufferPos = BufferLen = 0;
+}
+
+// ---- Key readers ------------------------------------------------------------------------------
+
+// One pass: reads lines from the current position until one contains the key; at the end of the
+// file rewinds and reports "not found". An empty key is found nowhere.
+static bool KeySearchPass(TTextFile& f, const std::string& key, std::string& valueText) {
+    for (;;) {
+        const std::string line = f.ReadLine();
+        if (!key.empty()) {
+            const size_t at = line.find(key);
+            if (at != std::string::npos) {
+                valueText = line.substr(at + key.size());
+                return true;
+            }
+        }
+        if (f.Eof()) {
+            f.Rewind();
+            return false;
+        }
+    }
+}
+
+static bool KeySearch(TTextFile& f, const std::string& key, std::string& valueText) {
+    return KeySearchPass(f, key, valueText) || KeySearchPass(f, key, valueText);
+}
+
+bool ReadKeyStringPass(TTextFile& f, const std::string& key, std::string& value) {
+    return KeySearchPass(f, key, value);
+}
+
+bool ReadKeyIntegerPass(TTextFile& f, const std::string& key, int32_t& value) {
+    std::string text;
+    return KeySearchPass(f, key, text) && TryStrToInt(text, value);
+}
+
+bool ReadKeyFloatPass(TTextFile& f, const std::string& key, double& value) {
+    std::string text;
+    return KeySearchPass(f, key, text) && TryStrToFloat(text, value);
+}
+
+bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value) {
+    return KeySearch(f, key, value);
+}
+
+bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value) {
+    std::string text;
+    return KeySearch(f, key, text) && TryStrToInt(text, value);
+}
+
+bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value) {
+    std::string text;
+    return KeySearch(f, key, text) && TryStrToFloat(text, value);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+bool CheckFileExists(const std::string& fileName) {
+    std::string lower = fileName;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    // The update check looks for its downloaded "versioninfo.txt" this way and beeps.
+    if (lower.find("versioninfo") != std::string::npos) ErrorBeep();
+    if (Core.DebugLevel > 5) WriteDebugLog("Checking Existence of File " + fileName);
+    bool exists = false;
+    if (!fileName.empty()) {
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe must not block
+        if (fd >= 0) {
+            struct stat st {};
+            // A folder opens for reading here, but it is no file.
+            exists = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+            ::close(fd);
+        }
+    }
+    if (Core.DebugLevel > 5) WriteDebugLog(exists ? "File exists" : "File not found");
+    return exists;
+}
+
+bool OpenTextFile(TTextFile& f, const std::string& fileName) {
+    const bool exists = CheckFileExists(fileName);
+    if (Core.DebugLevel > 5) WriteDebugLog("Opening File " + fileName);
+    if (!exists) return false;
+    // A file that exists but cannot be read as text counts as missing.
+    return f.Open(fileName);
+}
+
+// ---- Rows of numbers ----------------------------------------------------------------------------
+
+static bool IsSkippedBeforeRow(const std::string& line) {
+    return line.empty() || line[0] == '!' || line[0] == '[';
+}
+
+bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
+    std::string line = f.ReadLine();
+    while (IsSkippedBeforeRow(line)) {
+        if (f.Eof()) return false;
+        line = f.ReadLine();
+    }
+    for (int i = 0; i <= n; ++i) {
+        if (i >= int(values.size())) return false;
+        if (TrimLeadingBlanks(line).empty()) {
+            if (f.Eof()) return false;
+            line = f.ReadLine();
+        }
+        std::string token;
+        TakeToken(line, token);
+        double v;
+        if (!TryStrToFloat(NormalizeDecimalPoint(token), v)) return false;
+        values[size_t(i)] = v;
+    }
+    return true;
+}
+
+// ---- Appending writers ------------------------------------------------------------------------
+
+void AppendLineToFile(const std::string& fileName, const std::string& line) {
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    // One write per line: appends of concurrent writers do not interleave within a line.
+    const std::string data = line + LineEnd;
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+}
+
+void AppendStatisticsLine(const std::string& text) {
+    static std::mutex lock;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string date =
+        QLocale::system().toString(now.date(), QLocale::ShortFormat).toLocal8Bit().toStdString();
+    const QTime t = now.time();
+    const std::string line = date + " " +
+                             Format("%.2d:%.2d:%.2d.%.3d", {t.hour(), t.minute(), t.second(), t.msec()}) +
+                             "  " + text;
+    std::lock_guard guard(lock);
+    AppendLineToFile(ProgramFolder() + "statistics", line);
+}
+
+}  // namespace quib

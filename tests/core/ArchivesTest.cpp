@@ -1,0 +1,138 @@
+#include "core/Archives.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <zip.h>
+
+using namespace quib;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TRawEntry {
+    std::string Name;
+    std::string Content;
+    bool Symlink = false;
+};
+
+// Builds an archive entry by entry, with names no well-behaved packer would write.
+void WriteRawZip(const std::string& path, const std::vector<TRawEntry>& entries) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.Content.data(), e.Content.size(), 0);
+        const zip_int64_t index = zip_file_add(z, e.Name.c_str(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << e.Name;
+        if (e.Symlink)
+            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+class ArchivesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Base = Dir.path().toStdString() + "/";
+        fs::create_directories(Base + "src");
+        fs::create_directories(Base + "dest");
+    }
+    std::vector<std::string> DestNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Base + "dest")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    QTemporaryDir Dir;
+    std::string Base;
+};
+
+}  // namespace
+
+TEST_F(ArchivesTest, RoundTripWithMasksAndUpdates) {
+    const std::string big(300000, 'z');
+    Write(Base + "src/state.bck_qucom", "IStateComment=test\r\n");
+    Write(Base + "src/state.bck_quib", big);
+    Write(Base + "src/other.txt", "not wanted");
+    const std::string zipFile = Base + "state.zis";
+    ASSERT_TRUE(AddFilesToZip(zipFile, Base + "src/", "*.bck_*"));
+    EXPECT_LT(fs::file_size(zipFile), 10000u);  // compressed
+
+    Write(Base + "src/state.bck_qucom", "IStateComment=second\r\n");
+    Write(Base + "src/notes.txt", "n");
+    ASSERT_TRUE(AddFilesToZip(zipFile, Base + "src/", "*.bck_qucom/notes.txt"));  // update, two masks
+
+    ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest", "*.bck_qucom"));
+    EXPECT_EQ(DestNames(), std::vector<std::string>{"state.bck_qucom"});
+    EXPECT_EQ(ReadAll(Base + "dest/state.bck_qucom"), "IStateComment=second\r\n");
+
+    ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest/", "*.*"));
+    EXPECT_EQ(DestNames(), (std::vector<std::string>{"notes.txt", "state.bck_qucom", "state.bck_quib"}));
+    EXPECT_EQ(ReadAll(Base + "dest/state.bck_quib"), big);
+
+    EXPECT_TRUE(ExtractFromZip(zipFile, Base + "dest", "nothing.here"));  // no match, no error
+    EXPECT_FALSE(ExtractFromZip(Base + "missing.zip", Base + "dest", "*.*"));
+    Write(Base + "notzip.zip", "PK but not really");
+    EXPECT_FALSE(ExtractFromZip(Base + "notzip.zip", Base + "dest", "*.*"));
+    EXPECT_FALSE(AddFilesToZip(Base + "notzip.zip", Base + "src/", "*.*"));
+    EXPECT_EQ(ReadAll(Base + "notzip.zip"), "PK but not really");
+}
+
+TEST_F(ArchivesTest, HostileEntriesRefuseTheWholeExtraction) {
+    struct Case { const char* what; TRawEntry entry; } cases[] = {
+        {"parent folder", {"../x", "evil"}},
+        {"absolute name", {"/etc/x", "evil"}},
+        {"backslash path", {"..\\x", "evil"}},
+        {"sub folder", {"sub/x", "evil"}},
+        {"dot dot", {"..", "evil"}},
+        {"symbolic link", {"link", "/etc/passwd", true}},
+    };
+    for (const auto& c : cases) {
+        const std::string zipFile = Base + "hostile.zip";
+        WriteRawZip(zipFile, {{"good.ckf", "fine"}, c.entry});
+        EXPECT_FALSE(ExtractFromZip(zipFile, Base + "dest", "*.*")) << c.what;
+        EXPECT_TRUE(DestNames().empty()) << c.what;  // not even the good entry
+        EXPECT_FALSE(fs::exists(Base + "x")) << c.what;
+        // A mask that leaves the hostile entry out extracts the rest.
+        EXPECT_TRUE(ExtractFromZip(zipFile, Base + "dest", "good.ckf")) << c.what;
+        EXPECT_EQ(DestNames(), std::vector<std::string>{"good.ckf"});
+        fs::remove(Base + "dest/good.ckf");
+    }
+}
+
+TEST_F(ArchivesTest, OversizeContentIsRefused) {
+    const std::string zipFile = Base + "bomb.zip";
+    WriteRawZip(zipFile, {{"a.bin", std::string(600000, '\0')}, {"b.bin", std::string(600000, '\0')}});
+    EXPECT_LT(fs::file_size(zipFile), 5000u);
+    EXPECT_FALSE(ExtractFromZip(zipFile, Base + "dest", "*.*", 1000000));  // together too large
+    EXPECT_TRUE(DestNames().empty());
+    EXPECT_FALSE(ExtractFromZip(zipFile, Base + "dest", "a.bin", 500000));  // one entry too large
+    EXPECT_TRUE(ExtractFromZip(zipFile, Base + "dest", "a.bin", 600000));
+    EXPECT_EQ(fs::file_size(Base + "dest/a.bin"), 600000u);
+}
+
+TEST_F(ArchivesTest, ExtractionReplacesALinkInsteadOfWritingThroughIt) {
+    Write(Base + "precious", "keep me");
+    fs::create_symlink(Base + "precious", Base + "dest/kit.ckf");
+    const std::string zipFile = Base + "kit.zip";
+    WriteRawZip(zipFile, {{"kit.ckf", "new kit"}});
+    ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest", "*.*"));
+    EXPECT_FALSE(fs::is_symlink(Base + "dest/kit.ckf"));
+    EXPECT_EQ(ReadAll(Base + "dest/kit.ckf"), "new kit");
+    EXPECT_EQ(ReadAll(Base + "precious"), "keep me");
+}

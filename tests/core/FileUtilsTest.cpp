@@ -1,0 +1,300 @@
+#include "core/FileUtils.h"
+
+#include "core/CoreState.h"
+#include "core/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace quib;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Core.Reset();
+        Base = Dir.path().toStdString() + "/";
+    }
+    void TearDown() override { Core.Reset(); }
+
+    QTemporaryDir Dir;
+    std::string Base;
+};
+
+}  // namespace
+
+TEST(FileNames, ReplaceFileExtLooksAtTheNameOnly) {
+    struct Case { std::string name, ext, expected; } cases[] = {
+        {"data", ".s2p", "data.s2p"},
+        {"data.s1p", "dat", "data.dat"},
+        {"a.b.c", "x", "a.b.x"},
+        {"/home/u/.local/share/quib/tmp/kit", "zip", "/home/u/.local/share/quib/tmp/kit.zip"},
+        {"C:\\Pro.gram\\state", ".zis", "C:\\Pro.gram\\state.zis"},
+        {"name.", "ini", "name.ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceFileExt(c.name, c.ext), c.expected) << c.name;
+}
+
+TEST(FileNames, PartsMasksAndDrives) {
+    EXPECT_EQ(MakeFileMask("/data/run/one.s2p"), "/data/run/*.s2p");
+    EXPECT_EQ(MakeFileMask("noext"), "*");
+    EXPECT_EQ(GetFileBaseName("/opt/lib.d/MyAnalyzer.so"), "MyAnalyzer");
+    EXPECT_EQ(GetFileBaseName("C:\\x\\Kit.v1.ckf"), "Kit.v1");
+    EXPECT_EQ(GetFileBaseName("/a.b/noext"), "noext");
+    EXPECT_EQ(GetDriveLetter("D:\\cal"), 'D');
+    EXPECT_EQ(GetDriveLetter("/home/u"), '\0');
+    EXPECT_EQ(GetDriveLetter(""), '\0');
+}
+
+TEST(FileNames, MasksMatchWithoutRegardToCase) {
+    struct Case { std::string name, mask; bool match; } cases[] = {
+        {"A.CKF", "*.ckf", true},        {"a.ckf.bak", "*.ckf", false},
+        {"state.bck_qucom", "*.bck_*", true}, {"noext", "*.*", true},
+        {"noext", "noext.*", true},      {"kit1.zip", "kit?.zip", true},
+        {"kit10.zip", "kit?.zip", false}, {"QUIB3E.mul", "quib3e.MUL", true},
+        {"abc", "a*b*c", true},          {"abx", "a*b*c", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+TEST_F(FileUtilsTest, ListsFilesButNotFolders) {
+    Write(Base + "b.ckf", "");
+    Write(Base + "A.CKF", "");
+    Write(Base + "c.txt", "");
+    fs::create_directory(Base + "d.ckf");
+    std::vector<std::string> list{"kept"};
+    ListFiles(Base, "*.ckf", list);
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "A.CKF", "b.ckf"}));
+
+    std::vector<std::string> withPath;
+    ListFilesWithPath(Base + "*.ckf", true, withPath);
+    EXPECT_EQ(withPath, (std::vector<std::string>{Base + "A.CKF", Base + "b.ckf", Base + "d.ckf"}));
+}
+
+TEST_F(FileUtilsTest, SizesAndTimes) {
+    Write(Base + "empty", "");
+    Write(Base + "five", "12345");
+    EXPECT_EQ(GetFileSize64(Base + "missing"), -1);
+    EXPECT_EQ(GetFileSize64(Base + "empty"), 0);
+    EXPECT_EQ(GetFileSize64(Base + "five"), 5);
+
+    QDateTime created, written, accessed;
+    EXPECT_TRUE(GetFileTimes(Base + "five", created, written, accessed));
+    EXPECT_TRUE(created.isValid() && written.isValid() && accessed.isValid());
+    EXPECT_LE(std::abs(written.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_FALSE(GetFileTimes(Base + "missing", created, written, accessed));
+    EXPECT_FALSE(written.isValid());
+}
+
+TEST_F(FileUtilsTest, CopyFileWritableMakesTheCopyWritable) {
+    Write(Base + "src", "state");
+    chmod((Base + "src").c_str(), 0444);
+    EXPECT_TRUE(CopyFileWritable(Base + "src", Base + "dst", false));
+    EXPECT_EQ(ReadAll(Base + "dst"), "state");
+    struct stat st {};
+    ASSERT_EQ(stat((Base + "dst").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+
+    chmod((Base + "src").c_str(), 0644);
+    Write(Base + "src", "newer");
+    EXPECT_FALSE(CopyFileWritable(Base + "src", Base + "dst", true));  // exists: not replaced
+    EXPECT_EQ(ReadAll(Base + "dst"), "state");
+    EXPECT_TRUE(CopyFileWritable(Base + "src", Base + "dst", false));
+    EXPECT_EQ(ReadAll(Base + "dst"), "newer");
+
+    EXPECT_FALSE(CopyFileIfExists(Base + "missing", Base + "dst2", false));
+    EXPECT_FALSE(fs::exists(Base + "dst2"));
+    EXPECT_EQ(fs::directory_iterator(Base) == fs::directory_iterator(), false);
+    for (const auto& e : fs::directory_iterator(Base))  // no temporary file left behind
+        EXPECT_TRUE(e.path().filename() == "src" || e.path().filename() == "dst") << e.path();
+}
+
+TEST_F(FileUtilsTest, MoveFilesReplacesOrRenamesOnCollision) {
+    Write(Base + "new.pdf", "v2");
+    Write(Base + "help.pdf", "v1");
+    EXPECT_TRUE(MoveFiles(Base + "new.pdf", Base + "help.pdf", true));
+    EXPECT_EQ(ReadAll(Base + "help.pdf"), "v1");
+    EXPECT_EQ(ReadAll(Base + "help (2).pdf"), "v2");
+    Write(Base + "new.pdf", "v3");
+    EXPECT_TRUE(MoveFiles(Base + "new.pdf", Base + "help.pdf", false));
+    EXPECT_EQ(ReadAll(Base + "help.pdf"), "v3");
+    EXPECT_FALSE(fs::exists(Base + "new.pdf"));
+    EXPECT_FALSE(MoveFiles(Base + "new.pdf", Base + "x.pdf", false));
+}
+
+TEST_F(FileUtilsTest, MatchingMovesAndDeletesStayInTheirFolder) {
+    fs::create_directories(Base + "auto/sub");
+    fs::create_directories(Base + "debug");
+    fs::create_directories(Base + "outside");
+    Write(Base + "auto/a.wav", "a");
+    Write(Base + "auto/b.wav", "b");
+    Write(Base + "auto/sub/c.wav", "c");
+    Write(Base + "debug/b.wav", "taken");
+    MoveMatchingFiles(Base + "auto/*.*", Base + "debug");
+    EXPECT_EQ(ReadAll(Base + "debug/a.wav"), "a");
+    EXPECT_EQ(ReadAll(Base + "debug/b.wav"), "taken");  // no overwrite
+    EXPECT_TRUE(fs::exists(Base + "auto/b.wav"));
+    EXPECT_TRUE(fs::exists(Base + "auto/sub/c.wav"));   // not below the folder
+
+    Write(Base + "outside/target.dat", "precious");
+    fs::create_symlink(Base + "outside/target.dat", Base + "debug/link.dat");
+    Write(Base + "debug/keep.dat", "");
+    Write(Base + "debug/x.dat", "");
+    DeleteMatchingFiles(Base + "debug/*.dat", "keep.dat");
+    EXPECT_TRUE(fs::exists(Base + "debug/keep.dat"));
+    EXPECT_FALSE(fs::exists(Base + "debug/x.dat"));
+    EXPECT_FALSE(fs::is_symlink(Base + "debug/link.dat"));           // the link goes,
+    EXPECT_EQ(ReadAll(Base + "outside/target.dat"), "precious");     // its target stays
+    DeleteMatchingFiles(Base + "nowhere/*.*", "");                   // missing folder: nothing
+}
+
+TEST_F(FileUtilsTest, PrepareTmpFolderEmptiesOnlyItsOwnFiles) {
+    std::string tmp;
+    PrepareTmpFolder(tmp);
+    EXPECT_EQ(tmp, ProgramFolder() + "tmp/");
+    ASSERT_TRUE(fs::is_directory(tmp));
+    fs::create_directories(tmp + "auto");
+    Write(tmp + "auto/kept.wav", "");
+    Write(tmp + "kit.zip", "");
+    Write(tmp + "ro.ckf", "");
+    chmod((tmp + "ro.ckf").c_str(), 0444);
+    Write(Base + "elsewhere", "precious");
+    fs::create_symlink(Base + "elsewhere", tmp + "link");
+    PrepareTmpFolder(tmp);
+    std::vector<std::string> left;
+    ListFilesWithPath(tmp + "*", true, left);
+    EXPECT_EQ(left, std::vector<std::string>{tmp + "auto"});
+    EXPECT_TRUE(fs::exists(tmp + "auto/kept.wav"));
+    EXPECT_EQ(ReadAll(Base + "elsewhere"), "precious");
+}
+
+TEST_F(FileUtilsTest, ResetToDefaultsDeletesOnlyItsKindsOfFiles) {
+    const std::string folder = ProgramFolder();
+    const std::vector<std::string> all = {"QUCommon.ini", "MemorySpaces.dat", "QUIB.ini", "QUIB.mul",
+                                          "QUIB3E.mul", "FList.csv", "a.MOD", "b.spec", "pic.jpg",
+                                          "quib.cal", "keep.s1p", "Debug.txt"};
+    auto present = [&] {
+        std::vector<std::string> names;
+        for (const std::string& n : all)
+            if (fs::exists(folder + n)) names.push_back(n);
+        return names;
+    };
+    for (const std::string& n : all) Write(folder + n, "");
+    ResetToDefaults(0);
+    ResetToDefaults(7);
+    EXPECT_EQ(present().size(), all.size());
+    ResetToDefaults(1);
+    EXPECT_FALSE(fs::exists(folder + "QUCommon.ini"));
+    EXPECT_FALSE(fs::exists(folder + "MemorySpaces.dat"));
+    ResetToDefaults(3);
+    EXPECT_FALSE(fs::exists(folder + "QUIB3E.mul"));
+    EXPECT_TRUE(fs::exists(folder + "QUIB.ini"));
+    ResetToDefaults(255);
+    EXPECT_EQ(present(), (std::vector<std::string>{"keep.s1p", "Debug.txt"}));
+}
+
+TEST_F(FileUtilsTest, HasSecondFamilyFiles) {
+    EXPECT_EQ(HasSecondFamilyFiles(), 0);
+    Write(ProgramFolder() + "vnadll.so", "");
+    EXPECT_EQ(HasSecondFamilyFiles(), 1);
+    fs::remove(ProgramFolder() + "vnadll.so");
+    Write(ProgramFolder() + "QF6T.ini", "");
+    EXPECT_EQ(HasSecondFamilyFiles(), 1);
+    fs::remove(ProgramFolder() + "QF6T.ini");
+}
+
+TEST_F(FileUtilsTest, VersionTextOfTheRunningProgram) {
+    const QString saved = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion("2.7.1");
+    EXPECT_EQ(GetFileVersionText("", "%d.%d.%d.%d"), "2.7.1.0");
+    EXPECT_EQ(GetFileVersionText(QCoreApplication::applicationFilePath().toStdString(), "%d-%d"), "2-7");
+    Write(Base + "other.so", "");
+    EXPECT_EQ(GetFileVersionText(Base + "other.so", "%d.%d.%d.%d"), "");
+    QCoreApplication::setApplicationVersion("");
+    EXPECT_EQ(GetFileVersionText("", "%d.%d.%d.%d"), "");
+    QCoreApplication::setApplicationVersion(saved);
+}
+
+TEST_F(FileUtilsTest, BandFileGivesBandsInHertz) {
+    Write(Base + "bands.bds", "144 146 MHz s\r\n430 440 MHz\r\n10 20\r\n1.2 1.3 GHz Sat\r\n");
+    EXPECT_TRUE(LoadBandFile(Base + "bands.bds"));
+    ASSERT_EQ(Core.BandList.size(), 4u);
+    EXPECT_DOUBLE_EQ(Core.BandList[0].StartHz, 144e6);
+    EXPECT_DOUBLE_EQ(Core.BandList[0].StopHz, 146e6);
+    EXPECT_TRUE(Core.BandList[0].Flag);
+    EXPECT_FALSE(Core.BandList[1].Flag);
+    EXPECT_DOUBLE_EQ(Core.BandList[2].StopHz, 20);
+    EXPECT_DOUBLE_EQ(Core.BandList[3].StartHz, 1.2e9);
+    EXPECT_TRUE(Core.BandList[3].Flag);
+
+    Write(Base + "trailing.bds", "144 146 MHz s\n430 440 MHz\n\n");
+    EXPECT_FALSE(LoadBandFile(Base + "trailing.bds"));  // the empty line ends the reading
+    EXPECT_EQ(Core.BandList.size(), 2u);
+    Write(Base + "bad.bds", "x 146\n430 440\n");
+    EXPECT_FALSE(LoadBandFile(Base + "bad.bds"));
+    EXPECT_TRUE(Core.BandList.empty());
+    EXPECT_FALSE(LoadBandFile(Base + "missing.bds"));
+}
+
+TEST_F(FileUtilsTest, PSweepSettingsRoundTripInTheirTextLayout) {
+    TPSweepSettings s;
+    s.LastResult = 1;
+    s.Levels = {{16383, 0, 0, 1.5, -0.25}, {0, 99, 200, 0, 0}};
+    s.Mems[2] = {{8192, 6, 6.0206, 0.5, 0.125}};
+    s.MemOffset = {0, 0, 0.1f, 0};
+    s.MemRefLevel = {-17, -17, -10, -17};
+    ASSERT_TRUE(SavePSweepSettings(s));
+    const std::string text = ReadAll(ProgramFolder() + "PSweep.dat");
+    EXPECT_EQ(text.substr(0, text.find("\r\n", 5) + 2),
+              "1 2\r\n0  0.00000000000000E+0000 -1.70000000000000E+0001\r\n");
+    EXPECT_NE(text.find("\r\n16383  0.00000000000000E+0000  0.00000000000000E+0000  1.50000000000000E+0000 "
+                        "-2.50000000000000E-0001\r\n"),
+              std::string::npos);
+
+    TPSweepSettings back;
+    ASSERT_TRUE(LoadPSweepSettings(back));
+    EXPECT_EQ(back.LastResult, 1);
+    ASSERT_EQ(back.Levels.size(), 2u);
+    EXPECT_EQ(back.Levels[1].Code, 0);
+    EXPECT_DOUBLE_EQ(back.Levels[1].Actual, 200);
+    EXPECT_DOUBLE_EQ(back.Levels[0].Im, -0.25);
+    ASSERT_EQ(back.Mems[2].size(), 1u);
+    EXPECT_DOUBLE_EQ(back.Mems[2][0].Actual, 6.0206);
+    EXPECT_TRUE(back.Mems[0].empty());
+    EXPECT_FLOAT_EQ(back.MemOffset[2], 0.1f);
+    EXPECT_FLOAT_EQ(back.MemRefLevel[2], -10);
+}
+
+TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
+    TPSweepSettings s;
+    s.LastResult = 4;
+    s.Levels = {{1, 2, 3, 4, 5}};
+    for (const std::string& content : {std::string("1 2\r\n0 0 0\r\n"),     // ends early
+                                       std::string("1 -2\r\n"),             // negative count
+                                       std::string("1 999999999\r\n")}) {  // absurd count
+        Write(ProgramFolder() + "PSweep.dat", content);
+        TPSweepSettings t = s;
+        EXPECT_FALSE(LoadPSweepSettings(t)) << content;
+        EXPECT_EQ(t.LastResult, 4);
+        EXPECT_EQ(t.Levels.size(), 1u);
+    }
+    fs::remove(ProgramFolder() + "PSweep.dat");
+    EXPECT_FALSE(LoadPSweepSettings(s));
+}
