@@ -4,9 +4,8 @@
 #include "app/AppState.h"
 #include "core/Conversions.h"
 #include "core/CoreState.h"
+#include "core/DebugLog.h"
 #include "platform/ParallelPort.h"
-
-#include <ctime>
 
 namespace quib {
 
@@ -14,12 +13,6 @@ constexpr uint8_t ClockBit = 0x02;
 constexpr uint8_t UpdateBit = 0x04;
 constexpr uint8_t ResetBit = 0x20;
 constexpr uint8_t AD9851 = 1;
-
-int64_t ReadPerformanceCounter() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 void PortOut(uint16_t address, uint8_t value) {
     PortWriteB(address, value);
@@ -56,7 +49,7 @@ void PulseUpdate() {
     WriteControlByte();
     Core.ControlByte &= 0xF0;
     WriteControlByte();
-    Core.LastDDSUpdate = ReadPerformanceCounter();
+    Core.LastDDSUpdate = ReadPerfCounter();
 }
 
 void PulseReset() {
@@ -143,11 +136,11 @@ void InitAD985xPair() {
 
 double MeasurePortSpeed(uint16_t port) {
     EnableDirectPortAccess(port);
-    constexpr double PerfFrequency = 1e9;  // ReadPerformanceCounter counts nanoseconds
-    const int64_t start = ReadPerformanceCounter();
+    Core.PerfFrequency = ReadPerfFrequency();
+    const int64_t start = ReadPerfCounter();
     for (int i = 0; i < 100000; ++i) PortOut(port, static_cast<uint8_t>(i));
-    const int64_t end = ReadPerformanceCounter();
-    return (end - start) * 10 / PerfFrequency;
+    const int64_t end = ReadPerfCounter();
+    return static_cast<double>(end - start) * 10 / static_cast<double>(Core.PerfFrequency);
 }
 
 }  // namespace quib

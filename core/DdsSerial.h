@@ -21,7 +21,8 @@ void PortOut(uint16_t address, uint8_t value);
 void ClockBits(uint8_t pattern);
 // Count (0..32) bits of First to DDS 1 and of Second to DDS 2, most significant bit first.
 void SendBits(int count, int64_t first, int64_t second);
-// Frequency update strobe, starting from Core.ControlByteRest; records Core.LastDDSUpdate.
+// Frequency update strobe, starting from Core.ControlByteRest; records the performance counter
+// (ReadPerfCounter) in Core.LastDDSUpdate.
 void PulseUpdate();
 // Reset strobe.
 void PulseReset();
@@ -40,8 +41,5 @@ void InitAD985xPair();
 
 // Microseconds per byte written to port, measured over 100,000 writes.
 double MeasurePortSpeed(uint16_t port);
-
-// The performance counter of the DDS timing (Core.LastDDSUpdate): monotonic nanoseconds.
-int64_t ReadPerformanceCounter();
 
 }  // namespace quib

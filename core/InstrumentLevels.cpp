@@ -5,6 +5,7 @@
 #include "core/CalibratorLibrary.h"
 #include "core/CoreState.h"
 #include "core/DdsHardware.h"
+#include "core/DebugLog.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
@@ -101,6 +102,11 @@ bool LoadCalibratorDLL() {
 bool MountCalibrator() {
     bool result = false;
     if (!Instrument.LinuxWineDetected) result = ZentrimLoaded() ? ZentrimMounted() : LoadCalibratorDLL();
+    // Level -50 logs the calibrator alone, without the lines of the general levels.
+    if (Core.DebugLevel >= 0 || Core.DebugLevel == -50) {
+        WriteDebugLog(std::string("Loading Zentrim dll: result=") + (ZentrimLoaded() ? "true" : "false"));
+        WriteDebugLog(std::string("Mounting Zentrim: result=") + (result ? "true" : "false"));
+    }
     return result;
 }
 

@@ -48,7 +48,8 @@ std::string GetTemperatureText();
 // Loads the electronic calibrator library from the program folder and keeps it loaded only when
 // a calibrator is attached; True then. False under the LAN bridge (LinuxWineDetected).
 bool LoadCalibratorDLL();
-// True when a calibrator is attached, loading the library first when it is not loaded.
+// True when a calibrator is attached, loading the library first when it is not loaded. Logs
+// whether the library is loaded and the result at debug level 0 or above and at exactly -50.
 bool MountCalibrator();
 
 }  // namespace quib

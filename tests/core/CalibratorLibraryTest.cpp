@@ -1,5 +1,7 @@
 #include "core/CalibratorLibrary.h"
 
+#include "core/CoreState.h"
+#include "core/DebugLog.h"
 #include "core/InstrumentLevels.h"
 #include "core/ProgramFolder.h"
 #include "instrument/InstrumentState.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace quib;
 
@@ -102,6 +106,34 @@ TEST_F(CalibratorLibrary, MountUsesTheLoadedLibraryOrLoadsIt) {
     UnloadZentrimDLL();
     std::filesystem::remove(Path);
     EXPECT_FALSE(MountCalibrator());  // no library in the program folder
+}
+
+std::string LogWithLevel(int32_t level) {
+    const std::string name = ProgramFolder() + "Debug.txt";
+    std::ofstream(name) << "DebugLevel=" << level << "\r\n";
+    EXPECT_TRUE(StartDebugLog(name));
+    MountCalibrator();
+    StopDebugLog();
+    std::ifstream file(name);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_F(CalibratorLibrary, MountIsLoggedAtTheGeneralLevelsAndAtMinusFifty) {
+    SetMounted(1);
+    for (int32_t level : {-50, 0, 5}) {
+        UnloadZentrimDLL();
+        const std::string log = LogWithLevel(level);
+        EXPECT_NE(log.find("Loading Zentrim dll: result=true"), std::string::npos) << level << "\n" << log;
+        EXPECT_NE(log.find("Mounting Zentrim: result=true"), std::string::npos) << level;
+    }
+    SetMounted(0);
+    UnloadZentrimDLL();
+    const std::string log = LogWithLevel(-50);
+    EXPECT_NE(log.find("Loading Zentrim dll: result=false"), std::string::npos) << log;
+    EXPECT_NE(log.find("Mounting Zentrim: result=false"), std::string::npos);
+    for (int32_t level : {-1, -49, -51}) EXPECT_EQ(LogWithLevel(level).find("Zentrim"), std::string::npos) << level;
 }
 
 }  // namespace

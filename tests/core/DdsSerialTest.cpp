@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/CoreState.h"
+#include "core/DebugLog.h"
 #include "platform/ParallelPort.h"
 #include "platform/ParallelPortFake.h"
 
@@ -184,17 +185,23 @@ TEST_F(DdsSerial, SendBitsIsMostSignificantBitFirstPerLine) {
     EXPECT_TRUE(Port->DataWrites().empty());
 }
 
-TEST_F(DdsSerial, UpdatePulseTakesTheUpperBitsOfTheRestingByte) {
+// A performance counter that advances 1.5 ms at every reading.
+int64_t SteppingCounter() {
+    static int64_t now = 0;
+    return now += 1500000;
+}
+
+TEST_F(DdsSerial, UpdatePulseTakesTheUpperBitsOfTheRestingByteAndRecordsItsTime) {
+    SetPerfCounterSource(SteppingCounter);
     Core.ControlByte = 0xFB;
     Core.ControlByteRest = 0x53;
-    Core.LastDDSUpdate = 0;
     PulseUpdate();
     EXPECT_EQ(Port->DataWrites(), (std::vector<uint8_t>{0x50, 0x54, 0x50}));
     EXPECT_EQ(Core.ControlByte, 0x50);
-    EXPECT_GT(Core.LastDDSUpdate, 0);
     const int64_t first = Core.LastDDSUpdate;
     PulseUpdate();
-    EXPECT_GE(Core.LastDDSUpdate, first);
+    EXPECT_EQ(Core.LastDDSUpdate - first, 1500000);
+    SetPerfCounterSource(nullptr);
 }
 
 TEST_F(DdsSerial, ResetPulseSetsBitFiveThenClearsFiveAndSix) {
@@ -270,9 +277,10 @@ TEST_F(DdsSerial, PortSpeedWritesTheLowByteOfTheLoopIndex) {
     auto port = std::make_unique<TRecordingParallelPort>();
     TRecordingParallelPort* other = port.get();
     AttachParallelPort(0x278, std::move(port));
+    SetPerfCounterSource(SteppingCounter);  // the 100,000 writes take 1.5 ms
     const double us = MeasurePortSpeed(0x278);
-    EXPECT_TRUE(std::isfinite(us));
-    EXPECT_GT(us, 0);
+    SetPerfCounterSource(nullptr);
+    EXPECT_DOUBLE_EQ(us, 0.015);
     const auto bytes = other->DataWrites();
     ASSERT_EQ(bytes.size(), 100000u);
     for (size_t i = 0; i < bytes.size(); i += 977) EXPECT_EQ(bytes[i], static_cast<uint8_t>(i));
