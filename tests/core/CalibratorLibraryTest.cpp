@@ -38,6 +38,8 @@ protected:
     void TearDown() override {
         UnloadZentrimDLL();
         if (Own) dlclose(Own);
+        std::filesystem::remove(Path);
+        std::filesystem::remove(ProgramFolder() + "Debug.txt");
     }
     std::string Path;
     void* Own = nullptr;
