@@ -5,6 +5,7 @@
 #include "core/Conversions.h"
 #include "core/CoreState.h"
 #include "core/DebugLog.h"
+#include "core/FrequencyPlan.h"
 #include "platform/ParallelPort.h"
 
 namespace quib {
@@ -12,7 +13,6 @@ namespace quib {
 constexpr uint8_t ClockBit = 0x02;
 constexpr uint8_t UpdateBit = 0x04;
 constexpr uint8_t ResetBit = 0x20;
-constexpr uint8_t AD9851 = 1;
 
 void PortOut(uint16_t address, uint8_t value) {
     PortWriteB(address, value);
@@ -108,7 +108,7 @@ void UpdateAD9951Pair() {
 // The control byte that follows an AD9850/AD9851 tuning word; bit 0 selects the AD9851's 6x
 // reference multiplier.
 static uint8_t AD985xControl(uint8_t controlBits, uint8_t type, int32_t mult) {
-    return static_cast<uint8_t>(controlBits | (type == AD9851 && mult == 6 ? 1 : 0));
+    return static_cast<uint8_t>(controlBits | (type == DDSTypeAD9851 && mult == 6 ? 1 : 0));
 }
 
 void LoadAD985xPair() {
