@@ -9,6 +9,7 @@
 #include "platform/ParallelPort.h"
 #include "platform/ParallelPortFake.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -443,17 +444,10 @@ TEST_F(FrequencyPlan, SelectsTheStoredTableOfTheModel) {
     }
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST_F(FrequencyPlan, MultiplierFileHasEveryEntryButTheClosingOne) {
     const TMultipliersAy table{{0, 6, 5, 3, 1}, {6.016667, 11, 10, 5.3125, 5}, {1e99, 20, 19, 3, 1}};
     ASSERT_TRUE(SaveMultipliersFile("QUIB3.mul", table));
-    const std::string text = ReadFile(ProgramFolder() + "QUIB3.mul");
+    const std::string text = test::ReadFileBytes(ProgramFolder() + "QUIB3.mul");
     EXPECT_EQ(text,
               " 0.00000000000000E+0000 6 5  3.00000000000000E+0000 1\r\n"
               " 6.01666700000000E+0000 11 10  5.31250000000000E+0000 5\r\n");
@@ -470,7 +464,7 @@ TEST_F(FrequencyPlan, MultiplierFileHasEveryEntryButTheClosingOne) {
     EXPECT_EQ(numbers, (std::vector<double>{0, 6, 5, 3, 1, 6.016667, 11, 10, 5.3125, 5}));
 
     ASSERT_TRUE(SaveMultipliersFile("QUIB3.mul", {{1e99, 20, 19, 3, 1}}));
-    EXPECT_EQ(ReadFile(ProgramFolder() + "QUIB3.mul"), "");  // a one-entry table: an empty file
+    EXPECT_EQ(test::ReadFileBytes(ProgramFolder() + "QUIB3.mul"), "");  // a one-entry table: an empty file
 }
 
 TEST_F(FrequencyPlan, UnwritableMultiplierFileFails) {
