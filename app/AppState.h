@@ -8,6 +8,17 @@ namespace quib {
 // Program-wide state of the application shell (instrument selection and operating mode).
 struct TAppState {
     int32_t ControlMode = 2;  // "ControlMode=": 2 USB, 0 and 1 parallel port
+    int32_t InstrumentType = 3;      // 0..999 built-in models, -1 the QF6T family, -999..-2 a library
+    int32_t OperationMode = 0;       // 3 spectrum analyzer
+    int32_t SASubMode = 0;           // spectrum-analyzer sub-mode (high byte of the mode key)
+    bool StartingUp = true;          // until the main window has finished its start-up
+    bool TestSetAvailable = false;
+    bool TestSetAuto = false;
+    bool PowerLevelsAvailable = false;
+    double IFFrequency = 0;          // Hz, nominal intermediate frequency from the sample rate
+    double IFOffset = 0;             // Hz, its fine correction
+    bool SlowLPTOption = false;      // every parallel-port byte is written twice (not stored)
+
     void Reset() { *this = TAppState{}; }
 
     // The installation's identifier, created and kept by the start-up; byte order as in the

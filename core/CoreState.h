@@ -9,6 +9,16 @@
 
 namespace quib {
 
+// One row of a clock-multiplier table.
+struct TMultiplierEntry {
+    double Frequency = 0;     // lower edge of the row as a multiple of DDS1Clock (a ratio, not Hz)
+    int32_t LOMult = 0;       // multiplier of DDS 1
+    int32_t RFMult = 0;       // multiplier of DDS 2
+    double Premult = 0;       // premultiplier of the row
+    int32_t PremultIndex = 0; // its index in PremultiplierTable (derived)
+};
+using TMultipliersAy = std::vector<TMultiplierEntry>;
+
 // Size and drawing metrics of one marker symbol, shared with the drawing of the symbols.
 struct TMarkerSymbolMetrics {
     int32_t Width = 8;      // pixels
@@ -57,8 +67,6 @@ struct TCoreState {
     TSplines SplineTable;         // the program's spline models; expression name spline<k> is entry k
     std::string SplineErrorText;  // why the last spline build failed
 
-    void Reset() { *this = TCoreState{}; }
-
     // Debug log. Call sites compare DebugLevel with their thresholds; below -99 nothing is
     // logged at all. DebugLogOn is True while "Debug.txt" is open for writing.
     int32_t DebugLevel = -100;
@@ -77,6 +85,55 @@ struct TCoreState {
     std::string DumpPassPhrase = "Speicherabbild f\xFCr die Diagnose \xA7 511";
     std::string UpdatePassPhrase =
         "Aktualisierungsdienst: Adressen & Dateinamen \xC4\xD6\xDC \xE4\xF6\xFC \xDF-Kennung 2";
+
+    // Settings of the two DDS generators: DDS 1 drives the LO, DDS 2 the stimulus (RF).
+    double DDS1Freq = 1000;          // Hz, output frequency to program
+    double DDS2Freq = 1000;
+    int32_t DDS1FU = 1;              // frequency unit factor of the stored frequency
+    int32_t DDS2FU = 1;
+    uint8_t DDS1ControlBits = 0;     // AD9850/AD9851 control byte sent after the tuning word
+    uint8_t DDS2ControlBits = 0;
+    double DDS1Clock = 35900000;     // Hz, reference clocks
+    double DDS2Clock = 35900000;
+    uint8_t DDS1Type = 2;            // 0 AD9850, 1 AD9851, 2 AD9951
+    uint8_t DDS2Type = 2;
+    int32_t DDS1Mult = 9;            // reference clock multipliers
+    int32_t DDS2Mult = 10;
+    bool DDS1XOut = false;           // crystal output pin of an AD9951 enabled
+    bool DDS2XOut = false;
+    int32_t DDS1Amp = 16383;         // 14-bit amplitude codes, 16383 full scale (LO)
+    int32_t DDS2Amp = 16383;         // (transmit)
+    bool DDS1Off = false;            // the DDS is switched off: programmed as 0 Hz
+    bool DDS2Off = false;
+    double DDS1Output = 0;           // Hz actually programmed by the last programming routine
+    double DDS2Output = 0;
+
+    // Clock premultiplier of the USB models: index 9 is "external" (no premultiplication),
+    // index 10 stands for the automatic premultiplier.
+    double Premultiplier = 3;
+    int32_t PremultiplierIndex = 1;
+    std::array<double, 11> PremultiplierTable{2, 3, 3.125, 4, 5, 5.3125, 6, 6.25, 8, 1, 1};
+    bool AutoPremultiplier = false;
+    double EffectiveClock = 0;       // DDS2Clock * Premultiplier * DDS2Mult, the RF DDS clock
+
+    // LO = p0 F + p1 + p2 IF, RF = p3 F + p4 + p5 IF, p6 = p0 / p3, p7 the LO-to-RF offset as a
+    // 32-bit tuning word of the RF DDS clock.
+    std::array<double, 8> FrequencyPlan{1, 0, 1, 1, 0, 0, 1, 0};
+    std::array<double, 8> OffsetPlan{1, 0, 1, 1, 0, 0, 0, 0};  // the user's plan of offset sweeps
+    int32_t LOInjection = 1;         // +1 or -1, the side of the LO
+
+    // Clock-multiplier tables: the one in use and the four stored ones, in the order of
+    // MultiplierFileNames (core/FrequencyPlan.h).
+    TMultipliersAy ActiveMultipliers;
+    std::array<TMultipliersAy, 4> StoredMultipliers;
+
+    // Parallel-port DDS hardware.
+    int32_t LPTAddress = 0x378;      // I/O base address of the port
+    uint8_t ControlByte = 0;         // shadow of the last byte written to the port
+    uint8_t ControlByteRest = 0;     // resting state of the port byte with its switch bits
+    int64_t LastDDSUpdate = 0;       // performance counter at the last update pulse
+
+    void Reset() { *this = TCoreState{}; }
 
     // The operating system: the product code of LogSystemInformation (10, a current system, is
     // what Linux answers; it is also the value before the start-up stores it) and the old

@@ -32,6 +32,21 @@ struct TSweepState {
     int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
     int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
 
+    double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
+    int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan
+    // Switch codes of the detector (control-byte bits) and of the USB S11/S21 switch.
+    uint8_t ReflectionControlBits = 16;
+    uint8_t TransmissionControlBits = 0;
+    int32_t ReflectionSwitchBit = 0;
+    int32_t TransmissionSwitchBit = 1;
+    // Signal generator.
+    double SigGenFreq = 1000000;     // Hz
+    double SigGenFreqLO = 0;         // Hz
+    int32_t SigGenAmp = 16383;       // 14-bit level code
+    double SigGenAmpRes = 10;        // level display resolution factor, 10 or 1000
+    double ModAMi = 100;             // AM index in percent
+    double AMDepth = 100;            // AM depth in percent
+
     void Reset() { *this = TSweepState{}; }
 };
 

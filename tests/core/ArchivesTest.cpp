@@ -1,4 +1,5 @@
 #include "core/Archives.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,18 +11,11 @@
 #include <zip.h>
 
 using namespace quib;
+using namespace quib::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct TRawEntry {
     std::string Name;
@@ -66,31 +60,31 @@ protected:
 
 TEST_F(ArchivesTest, RoundTripWithMasksAndUpdates) {
     const std::string big(300000, 'z');
-    Write(Base + "src/state.bck_qucom", "IStateComment=test\r\n");
-    Write(Base + "src/state.bck_quib", big);
-    Write(Base + "src/other.txt", "not wanted");
+    WriteFileBytes(Base + "src/state.bck_qucom", "IStateComment=test\r\n");
+    WriteFileBytes(Base + "src/state.bck_quib", big);
+    WriteFileBytes(Base + "src/other.txt", "not wanted");
     const std::string zipFile = Base + "state.zis";
     ASSERT_TRUE(AddFilesToZip(zipFile, Base + "src/", "*.bck_*"));
     EXPECT_LT(fs::file_size(zipFile), 10000u);  // compressed
 
-    Write(Base + "src/state.bck_qucom", "IStateComment=second\r\n");
-    Write(Base + "src/notes.txt", "n");
+    WriteFileBytes(Base + "src/state.bck_qucom", "IStateComment=second\r\n");
+    WriteFileBytes(Base + "src/notes.txt", "n");
     ASSERT_TRUE(AddFilesToZip(zipFile, Base + "src/", "*.bck_qucom/notes.txt"));  // update, two masks
 
     ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest", "*.bck_qucom"));
     EXPECT_EQ(DestNames(), std::vector<std::string>{"state.bck_qucom"});
-    EXPECT_EQ(ReadAll(Base + "dest/state.bck_qucom"), "IStateComment=second\r\n");
+    EXPECT_EQ(ReadFileBytes(Base + "dest/state.bck_qucom"), "IStateComment=second\r\n");
 
     ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest/", "*.*"));
     EXPECT_EQ(DestNames(), (std::vector<std::string>{"notes.txt", "state.bck_qucom", "state.bck_quib"}));
-    EXPECT_EQ(ReadAll(Base + "dest/state.bck_quib"), big);
+    EXPECT_EQ(ReadFileBytes(Base + "dest/state.bck_quib"), big);
 
     EXPECT_TRUE(ExtractFromZip(zipFile, Base + "dest", "nothing.here"));  // no match, no error
     EXPECT_FALSE(ExtractFromZip(Base + "missing.zip", Base + "dest", "*.*"));
-    Write(Base + "notzip.zip", "PK but not really");
+    WriteFileBytes(Base + "notzip.zip", "PK but not really");
     EXPECT_FALSE(ExtractFromZip(Base + "notzip.zip", Base + "dest", "*.*"));
     EXPECT_FALSE(AddFilesToZip(Base + "notzip.zip", Base + "src/", "*.*"));
-    EXPECT_EQ(ReadAll(Base + "notzip.zip"), "PK but not really");
+    EXPECT_EQ(ReadFileBytes(Base + "notzip.zip"), "PK but not really");
 }
 
 TEST_F(ArchivesTest, HostileEntriesRefuseTheWholeExtraction) {
@@ -127,12 +121,12 @@ TEST_F(ArchivesTest, OversizeContentIsRefused) {
 }
 
 TEST_F(ArchivesTest, ExtractionReplacesALinkInsteadOfWritingThroughIt) {
-    Write(Base + "precious", "keep me");
+    WriteFileBytes(Base + "precious", "keep me");
     fs::create_symlink(Base + "precious", Base + "dest/kit.ckf");
     const std::string zipFile = Base + "kit.zip";
     WriteRawZip(zipFile, {{"kit.ckf", "new kit"}});
     ASSERT_TRUE(ExtractFromZip(zipFile, Base + "dest", "*.*"));
     EXPECT_FALSE(fs::is_symlink(Base + "dest/kit.ckf"));
-    EXPECT_EQ(ReadAll(Base + "dest/kit.ckf"), "new kit");
-    EXPECT_EQ(ReadAll(Base + "precious"), "keep me");
+    EXPECT_EQ(ReadFileBytes(Base + "dest/kit.ckf"), "new kit");
+    EXPECT_EQ(ReadFileBytes(Base + "precious"), "keep me");
 }

@@ -2,6 +2,7 @@
 
 #include "core/CoreState.h"
 #include "core/ProgramFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -13,18 +14,11 @@
 #include <sys/stat.h>
 
 using namespace quib;
+using namespace quib::test;
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class FileUtilsTest : public ::testing::Test {
 protected:
@@ -75,9 +69,9 @@ TEST(FileNames, MasksMatchWithoutRegardToCase) {
 }
 
 TEST_F(FileUtilsTest, ListsFilesButNotFolders) {
-    Write(Base + "b.ckf", "");
-    Write(Base + "A.CKF", "");
-    Write(Base + "c.txt", "");
+    WriteFileBytes(Base + "b.ckf", "");
+    WriteFileBytes(Base + "A.CKF", "");
+    WriteFileBytes(Base + "c.txt", "");
     fs::create_directory(Base + "d.ckf");
     std::vector<std::string> list{"kept"};
     ListFiles(Base, "*.ckf", list);
@@ -89,8 +83,8 @@ TEST_F(FileUtilsTest, ListsFilesButNotFolders) {
 }
 
 TEST_F(FileUtilsTest, SizesAndTimes) {
-    Write(Base + "empty", "");
-    Write(Base + "five", "12345");
+    WriteFileBytes(Base + "empty", "");
+    WriteFileBytes(Base + "five", "12345");
     EXPECT_EQ(GetFileSize64(Base + "missing"), -1);
     EXPECT_EQ(GetFileSize64(Base + "empty"), 0);
     EXPECT_EQ(GetFileSize64(Base + "five"), 5);
@@ -104,20 +98,20 @@ TEST_F(FileUtilsTest, SizesAndTimes) {
 }
 
 TEST_F(FileUtilsTest, CopyFileWritableMakesTheCopyWritable) {
-    Write(Base + "src", "state");
+    WriteFileBytes(Base + "src", "state");
     chmod((Base + "src").c_str(), 0444);
     EXPECT_TRUE(CopyFileWritable(Base + "src", Base + "dst", false));
-    EXPECT_EQ(ReadAll(Base + "dst"), "state");
+    EXPECT_EQ(ReadFileBytes(Base + "dst"), "state");
     struct stat st {};
     ASSERT_EQ(stat((Base + "dst").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
 
     chmod((Base + "src").c_str(), 0644);
-    Write(Base + "src", "newer");
+    WriteFileBytes(Base + "src", "newer");
     EXPECT_FALSE(CopyFileWritable(Base + "src", Base + "dst", true));  // exists: not replaced
-    EXPECT_EQ(ReadAll(Base + "dst"), "state");
+    EXPECT_EQ(ReadFileBytes(Base + "dst"), "state");
     EXPECT_TRUE(CopyFileWritable(Base + "src", Base + "dst", false));
-    EXPECT_EQ(ReadAll(Base + "dst"), "newer");
+    EXPECT_EQ(ReadFileBytes(Base + "dst"), "newer");
 
     EXPECT_FALSE(CopyFileIfExists(Base + "missing", Base + "dst2", false));
     EXPECT_FALSE(fs::exists(Base + "dst2"));
@@ -127,14 +121,14 @@ TEST_F(FileUtilsTest, CopyFileWritableMakesTheCopyWritable) {
 }
 
 TEST_F(FileUtilsTest, MoveFilesReplacesOrRenamesOnCollision) {
-    Write(Base + "new.pdf", "v2");
-    Write(Base + "help.pdf", "v1");
+    WriteFileBytes(Base + "new.pdf", "v2");
+    WriteFileBytes(Base + "help.pdf", "v1");
     EXPECT_TRUE(MoveFiles(Base + "new.pdf", Base + "help.pdf", true));
-    EXPECT_EQ(ReadAll(Base + "help.pdf"), "v1");
-    EXPECT_EQ(ReadAll(Base + "help (2).pdf"), "v2");
-    Write(Base + "new.pdf", "v3");
+    EXPECT_EQ(ReadFileBytes(Base + "help.pdf"), "v1");
+    EXPECT_EQ(ReadFileBytes(Base + "help (2).pdf"), "v2");
+    WriteFileBytes(Base + "new.pdf", "v3");
     EXPECT_TRUE(MoveFiles(Base + "new.pdf", Base + "help.pdf", false));
-    EXPECT_EQ(ReadAll(Base + "help.pdf"), "v3");
+    EXPECT_EQ(ReadFileBytes(Base + "help.pdf"), "v3");
     EXPECT_FALSE(fs::exists(Base + "new.pdf"));
     EXPECT_FALSE(MoveFiles(Base + "new.pdf", Base + "x.pdf", false));
 }
@@ -143,25 +137,25 @@ TEST_F(FileUtilsTest, MatchingMovesAndDeletesStayInTheirFolder) {
     fs::create_directories(Base + "auto/sub");
     fs::create_directories(Base + "debug");
     fs::create_directories(Base + "outside");
-    Write(Base + "auto/a.wav", "a");
-    Write(Base + "auto/b.wav", "b");
-    Write(Base + "auto/sub/c.wav", "c");
-    Write(Base + "debug/b.wav", "taken");
+    WriteFileBytes(Base + "auto/a.wav", "a");
+    WriteFileBytes(Base + "auto/b.wav", "b");
+    WriteFileBytes(Base + "auto/sub/c.wav", "c");
+    WriteFileBytes(Base + "debug/b.wav", "taken");
     MoveMatchingFiles(Base + "auto/*.*", Base + "debug");
-    EXPECT_EQ(ReadAll(Base + "debug/a.wav"), "a");
-    EXPECT_EQ(ReadAll(Base + "debug/b.wav"), "taken");  // no overwrite
+    EXPECT_EQ(ReadFileBytes(Base + "debug/a.wav"), "a");
+    EXPECT_EQ(ReadFileBytes(Base + "debug/b.wav"), "taken");  // no overwrite
     EXPECT_TRUE(fs::exists(Base + "auto/b.wav"));
     EXPECT_TRUE(fs::exists(Base + "auto/sub/c.wav"));   // not below the folder
 
-    Write(Base + "outside/target.dat", "precious");
+    WriteFileBytes(Base + "outside/target.dat", "precious");
     fs::create_symlink(Base + "outside/target.dat", Base + "debug/link.dat");
-    Write(Base + "debug/keep.dat", "");
-    Write(Base + "debug/x.dat", "");
+    WriteFileBytes(Base + "debug/keep.dat", "");
+    WriteFileBytes(Base + "debug/x.dat", "");
     DeleteMatchingFiles(Base + "debug/*.dat", "keep.dat");
     EXPECT_TRUE(fs::exists(Base + "debug/keep.dat"));
     EXPECT_FALSE(fs::exists(Base + "debug/x.dat"));
     EXPECT_FALSE(fs::is_symlink(Base + "debug/link.dat"));           // the link goes,
-    EXPECT_EQ(ReadAll(Base + "outside/target.dat"), "precious");     // its target stays
+    EXPECT_EQ(ReadFileBytes(Base + "outside/target.dat"), "precious");     // its target stays
     DeleteMatchingFiles(Base + "nowhere/*.*", "");                   // missing folder: nothing
 }
 
@@ -171,18 +165,18 @@ TEST_F(FileUtilsTest, PrepareTmpFolderEmptiesOnlyItsOwnFiles) {
     EXPECT_EQ(tmp, ProgramFolder() + "tmp/");
     ASSERT_TRUE(fs::is_directory(tmp));
     fs::create_directories(tmp + "auto");
-    Write(tmp + "auto/kept.wav", "");
-    Write(tmp + "kit.zip", "");
-    Write(tmp + "ro.ckf", "");
+    WriteFileBytes(tmp + "auto/kept.wav", "");
+    WriteFileBytes(tmp + "kit.zip", "");
+    WriteFileBytes(tmp + "ro.ckf", "");
     chmod((tmp + "ro.ckf").c_str(), 0444);
-    Write(Base + "elsewhere", "precious");
+    WriteFileBytes(Base + "elsewhere", "precious");
     fs::create_symlink(Base + "elsewhere", tmp + "link");
     PrepareTmpFolder(tmp);
     std::vector<std::string> left;
     ListFilesWithPath(tmp + "*", true, left);
     EXPECT_EQ(left, std::vector<std::string>{tmp + "auto"});
     EXPECT_TRUE(fs::exists(tmp + "auto/kept.wav"));
-    EXPECT_EQ(ReadAll(Base + "elsewhere"), "precious");
+    EXPECT_EQ(ReadFileBytes(Base + "elsewhere"), "precious");
 }
 
 TEST_F(FileUtilsTest, ResetToDefaultsDeletesOnlyItsKindsOfFiles) {
@@ -196,7 +190,7 @@ TEST_F(FileUtilsTest, ResetToDefaultsDeletesOnlyItsKindsOfFiles) {
             if (fs::exists(folder + n)) names.push_back(n);
         return names;
     };
-    for (const std::string& n : all) Write(folder + n, "");
+    for (const std::string& n : all) WriteFileBytes(folder + n, "");
     ResetToDefaults(0);
     ResetToDefaults(7);
     EXPECT_EQ(present().size(), all.size());
@@ -212,10 +206,10 @@ TEST_F(FileUtilsTest, ResetToDefaultsDeletesOnlyItsKindsOfFiles) {
 
 TEST_F(FileUtilsTest, HasSecondFamilyFiles) {
     EXPECT_EQ(HasSecondFamilyFiles(), 0);
-    Write(ProgramFolder() + "vnadll.so", "");
+    WriteFileBytes(ProgramFolder() + "vnadll.so", "");
     EXPECT_EQ(HasSecondFamilyFiles(), 1);
     fs::remove(ProgramFolder() + "vnadll.so");
-    Write(ProgramFolder() + "QF6T.ini", "");
+    WriteFileBytes(ProgramFolder() + "QF6T.ini", "");
     EXPECT_EQ(HasSecondFamilyFiles(), 1);
     fs::remove(ProgramFolder() + "QF6T.ini");
 }
@@ -225,7 +219,7 @@ TEST_F(FileUtilsTest, VersionTextOfTheRunningProgram) {
     QCoreApplication::setApplicationVersion("2.7.1");
     EXPECT_EQ(GetFileVersionText("", "%d.%d.%d.%d"), "2.7.1.0");
     EXPECT_EQ(GetFileVersionText(QCoreApplication::applicationFilePath().toStdString(), "%d-%d"), "2-7");
-    Write(Base + "other.so", "");
+    WriteFileBytes(Base + "other.so", "");
     EXPECT_EQ(GetFileVersionText(Base + "other.so", "%d.%d.%d.%d"), "");
     QCoreApplication::setApplicationVersion("");
     EXPECT_EQ(GetFileVersionText("", "%d.%d.%d.%d"), "");
@@ -233,7 +227,7 @@ TEST_F(FileUtilsTest, VersionTextOfTheRunningProgram) {
 }
 
 TEST_F(FileUtilsTest, BandFileGivesBandsInHertz) {
-    Write(Base + "bands.bds", "144 146 MHz s\r\n430 440 MHz\r\n10 20\r\n1.2 1.3 GHz Sat\r\n");
+    WriteFileBytes(Base + "bands.bds", "144 146 MHz s\r\n430 440 MHz\r\n10 20\r\n1.2 1.3 GHz Sat\r\n");
     EXPECT_TRUE(LoadBandFile(Base + "bands.bds"));
     ASSERT_EQ(Core.BandList.size(), 4u);
     EXPECT_DOUBLE_EQ(Core.BandList[0].StartHz, 144e6);
@@ -244,10 +238,10 @@ TEST_F(FileUtilsTest, BandFileGivesBandsInHertz) {
     EXPECT_DOUBLE_EQ(Core.BandList[3].StartHz, 1.2e9);
     EXPECT_TRUE(Core.BandList[3].Flag);
 
-    Write(Base + "trailing.bds", "144 146 MHz s\n430 440 MHz\n\n");
+    WriteFileBytes(Base + "trailing.bds", "144 146 MHz s\n430 440 MHz\n\n");
     EXPECT_FALSE(LoadBandFile(Base + "trailing.bds"));  // the empty line ends the reading
     EXPECT_EQ(Core.BandList.size(), 2u);
-    Write(Base + "bad.bds", "x 146\n430 440\n");
+    WriteFileBytes(Base + "bad.bds", "x 146\n430 440\n");
     EXPECT_FALSE(LoadBandFile(Base + "bad.bds"));
     EXPECT_TRUE(Core.BandList.empty());
     EXPECT_FALSE(LoadBandFile(Base + "missing.bds"));
@@ -261,7 +255,7 @@ TEST_F(FileUtilsTest, PSweepSettingsRoundTripInTheirTextLayout) {
     s.MemOffset = {0, 0, 0.1f, 0};
     s.MemRefLevel = {-17, -17, -10, -17};
     ASSERT_TRUE(SavePSweepSettings(s));
-    const std::string text = ReadAll(ProgramFolder() + "PSweep.dat");
+    const std::string text = ReadFileBytes(ProgramFolder() + "PSweep.dat");
     EXPECT_EQ(text.substr(0, text.find("\r\n", 5) + 2),
               "1 2\r\n0  0.00000000000000E+0000 -1.70000000000000E+0001\r\n");
     EXPECT_NE(text.find("\r\n16383  0.00000000000000E+0000  0.00000000000000E+0000  1.50000000000000E+0000 "
@@ -289,7 +283,7 @@ TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
     for (const std::string& content : {std::string("1 2\r\n0 0 0\r\n"),     // ends early
                                        std::string("1 -2\r\n"),             // negative count
                                        std::string("1 999999999\r\n")}) {  // absurd count
-        Write(ProgramFolder() + "PSweep.dat", content);
+        WriteFileBytes(ProgramFolder() + "PSweep.dat", content);
         TPSweepSettings t = s;
         EXPECT_FALSE(LoadPSweepSettings(t)) << content;
         EXPECT_EQ(t.LastResult, 4);

@@ -3,6 +3,7 @@
 #include "core/CoreState.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,14 +25,8 @@ protected:
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = Dir.path().toStdString() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::WriteFileBytes(path, bytes);
         return path;
-    }
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     QTemporaryDir Dir;
@@ -176,7 +171,7 @@ TEST_F(TextFilesTest, AppendLineToFileCreatesAndAppendsWithCrLf) {
     const std::string path = Dir.path().toStdString() + "/log.txt";
     AppendLineToFile(path, "one");
     AppendLineToFile(path, "two");
-    EXPECT_EQ(ReadAll(path), "one\r\ntwo\r\n");
+    EXPECT_EQ(test::ReadFileBytes(path), "one\r\ntwo\r\n");
     AppendLineToFile(Dir.path().toStdString() + "/no/such/folder/x", "lost");  // swallowed
 }
 
@@ -198,7 +193,7 @@ TEST_F(TextFilesTest, StatisticsLinesCarryTimeAndTextAndDoNotInterleave) {
             if (shape[i] == 'd' ? !std::isdigit((unsigned char)time[i]) : time[i] != shape[i]) return false;
         return line[end - 24] == ' ' && tail.substr(0, 7) == "writer " && tail[7] >= '0' && tail[7] <= '3';
     };
-    std::istringstream lines(ReadAll(ProgramFolder() + "statistics"));
+    std::istringstream lines(test::ReadFileBytes(ProgramFolder() + "statistics"));
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(wellFormed(line)) << line;
     EXPECT_EQ(count, 200);

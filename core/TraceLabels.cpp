@@ -1,0 +1,80 @@
+// core/TraceLabels.cpp
+#include "core/TraceLabels.h"
+
+#include "core/NumberFormat.h"
+#include "core/Rounding.h"
+#include "core/StringUtils.h"
+#include "display/diagrams/DisplayState.h"
+#include "display/traces/TraceState.h"
+#include "scripting/ScriptingState.h"
+#include "tools/ToolsState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quib {
+
+// The scale texts of one axis for trace t; nothing for a side without a (valid) trace.
+static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
+    // Trace numbers and formats come from the settings file: anything outside the tables means
+    // no scale on that side.
+    if (t < 1 || t > 6) return;
+    const int32_t format = Traces.DisplayType[t];
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return;
+    // The prefix table covers exponents -8..8 (10^-24 .. 10^24).
+    const int32_t e = std::clamp(Display.FormatPrefixExponent[format] + Traces.YMult[t], -8, 8);
+    const double scale = std::pow(10.0, 3.0 * e);
+    const int32_t divisions = Display.YDivisions;
+    const double perDiv = Traces.YPerDiv[t];
+    const double top = (divisions - Traces.YRefPos[t]) * perDiv + Traces.YRefLevel[t];
+    const std::string suffix = std::string(SIPrefixes[e + 8]) + Display.TraceUnit[t];
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const double v = TruncToSignificant(6, (top - static_cast<double>(i) * perDiv) / scale);
+        texts[i] = FloatToStr(v) + suffix;
+    }
+}
+
+void BuildScaleLabelTexts() {
+    // The division count may come from a damaged settings file: the texts stay bounded.
+    const size_t count = static_cast<size_t>(std::clamp(Display.YDivisions, 0, 1000)) + 1;
+    Display.LeftScaleTexts.assign(count, std::string());
+    Display.RightScaleTexts.assign(count, std::string());
+    BuildScaleTexts(Display.LeftScaleTrace, Display.LeftScaleTexts);
+    BuildScaleTexts(Display.RightScaleTrace, Display.RightScaleTexts);
+}
+
+static QString TwoDigitText(double x) { return QString::fromLatin1(FloatToStr(TruncToSignificant(2, x))); }
+
+static void BuildLabels(const TFloatArray& values, const QString& prefix, std::array<std::vector<QString>, 3>& labels) {
+    for (auto& list : labels) list.clear();
+    for (double v : values) {
+        labels[0].push_back(TwoDigitText(v));
+        labels[1].push_back(prefix + TwoDigitText(v * 50) + QChar(0x03A9));
+        labels[2].push_back(prefix + TwoDigitText(v * 1000 / 50) + QStringLiteral("mS"));
+    }
+}
+
+void BuildSmithLabels() {
+    BuildLabels(Display.ReSmithLines, QString(), Display.ReSmithLabels);
+    BuildLabels(Display.ImSmithLines, QStringLiteral("i"), Display.ImSmithLabels);
+}
+
+std::string TraceHintText(int32_t trace) {
+    std::string hint = "Trace " + IntToStr(trace);
+    if (trace < 1 || trace > 6) return hint;
+    const int32_t c = Traces.TraceType[trace];
+    if (IsCustomTraceCode(c))
+        hint += ": Cust. " + IntToStr(c - 32) + ": " + Scripting.CustomExpressions[c - 33];
+    else if (c == 51)
+        hint += ": Optimizer expr.: " + Tools.OptExpr;
+    else if (c >= 52 && c <= 71)
+        hint += ": Opt. subexpr. " + IntToStr(c - 51) + ": " + Tools.OptSub[c - 52];
+    else if (IsCustomSubexprCode(c))
+        hint += ": Cust. subexpr. " + IntToStr(c - 71) + ": " + Scripting.CustomExpressions[c - 72 + 6];
+    return hint;
+}
+
+bool IsCustomTraceCode(int32_t code) { return code >= 33 && code <= 38; }
+bool IsCustomSubexprCode(int32_t code) { return code >= 72 && code <= 81; }
+
+}  // namespace quib

@@ -1,0 +1,31 @@
+// core/TraceLabels.h
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace quib {
+
+// Texts of the main window's diagrams and trace captions.
+
+// The numbers along the left and right axes of the rectangular diagram: Display.LeftScaleTexts
+// and RightScaleTexts get YDivisions + 1 entries, entry 0 for the top grid line, each the value
+// of its line to six significant digits in the SI prefix of the trace's format and readout
+// step, followed by the trace's unit. A side without a scale trace keeps empty texts.
+void BuildScaleLabelTexts();
+// The display windows know the same routine by this name.
+inline void BuildPointValueTexts() { BuildScaleLabelTexts(); }
+
+// The labels of the Smith chart's grid circles (Display.ReSmithLabels) and arcs
+// (Display.ImSmithLabels): the normalised value, ohms and millisiemens at 50 ohms, each to two
+// significant digits; the arcs' ohm and millisiemens labels with the prefix "i".
+void BuildSmithLabels();
+
+// The hint of trace n's caption (1..6): "Trace n", followed for custom traces, custom
+// sub-expressions and the optimizer's expressions by the expression that the trace evaluates.
+std::string TraceHintText(int32_t trace);
+
+// Custom traces 1..6 (data sources 33..38) and custom sub-expressions 1..10 (72..81).
+bool IsCustomTraceCode(int32_t code);
+bool IsCustomSubexprCode(int32_t code);
+
+}  // namespace quib

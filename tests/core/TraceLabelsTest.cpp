@@ -1,0 +1,134 @@
+#include "core/TraceLabels.h"
+
+#include "display/diagrams/DisplayState.h"
+#include "display/traces/TraceState.h"
+#include "scripting/ScriptingState.h"
+#include "tools/ToolsState.h"
+
+#include <gtest/gtest.h>
+
+using namespace quib;
+
+namespace {
+
+class TraceLabels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Display.Reset();
+        Traces.Reset();
+        Scripting.Reset();
+        Tools.Reset();
+    }
+};
+
+TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
+    Display.YDivisions = 10;
+    Display.LeftScaleTrace = 2;
+    Traces.DisplayType[2] = 0;  // dB: prefix exponent 0
+    Traces.YMult[2] = 0;
+    Traces.YPerDiv[2] = 10;
+    Traces.YRefLevel[2] = 0;
+    Traces.YRefPos[2] = 5;
+    Display.TraceUnit[2] = "dB";
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.LeftScaleTexts, (std::vector<std::string>{"50dB", "40dB", "30dB", "20dB", "10dB", "0dB",
+                                                                "-10dB", "-20dB", "-30dB", "-40dB", "-50dB"}));
+    EXPECT_EQ(Display.RightScaleTexts, std::vector<std::string>(11));  // no right scale trace
+}
+
+TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
+    Display.YDivisions = 4;
+    Display.RightScaleTrace = 6;
+    Traces.DisplayType[6] = 8;  // a delay format: base exponent -4 (pico seconds)
+    Traces.YMult[6] = 1;        // one step up: nano
+    Traces.YPerDiv[6] = 2.5e-9;
+    Traces.YRefLevel[6] = 1e-9;
+    Traces.YRefPos[6] = 0;
+    Display.TraceUnit[6] = std::string(1, 's');
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.RightScaleTexts, (std::vector<std::string>{"11ns", "8.5ns", "6ns", "3.5ns", "1ns"}));
+
+    // Six significant digits, truncated.
+    Display.YDivisions = 1;
+    Traces.DisplayType[6] = 0;
+    Traces.YMult[6] = 0;
+    Traces.YPerDiv[6] = 1.0 / 3;
+    Traces.YRefLevel[6] = 1;
+    Traces.YRefPos[6] = 0;
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.RightScaleTexts, (std::vector<std::string>{"1.33333s", "1s"}));
+    // The SI prefix table ends at 10^24: larger steps stay at its ends.
+    Traces.YMult[6] = 20;
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.RightScaleTexts[1], "1E-24Ys");
+}
+
+TEST_F(TraceLabels, ScaleTextsOfInvalidSettingsStayEmpty) {
+    struct Case { int32_t trace, format, divisions; size_t count; } cases[] = {
+        {7, 0, 10, 11}, {-1, 0, 10, 11}, {1, 36, 10, 11}, {1, -1, 10, 11}, {0, 0, 3, 4}, {0, 0, -5, 1},
+    };
+    for (const auto& c : cases) {
+        Display.LeftScaleTrace = c.trace;
+        Display.YDivisions = c.divisions;
+        Traces.DisplayType[1] = c.format;
+        BuildScaleLabelTexts();
+        ASSERT_EQ(Display.LeftScaleTexts.size(), c.count) << c.trace << " " << c.format;
+        for (const auto& t : Display.LeftScaleTexts) EXPECT_EQ(t, "") << c.trace << " " << c.format;
+    }
+    Display.YDivisions = 2000000000;  // from a damaged file: the texts stay bounded
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.LeftScaleTexts.size(), 1001u);
+}
+
+TEST_F(TraceLabels, SmithLabelsInOhmsAndMillisiemens) {
+    Display.ReSmithLines = {1.0 / 3, 1, 3};
+    Display.ImSmithLines = {0.5, 2};
+    BuildSmithLabels();
+    const QString ohm(QChar(0x03A9));
+    EXPECT_EQ(Display.ReSmithLabels[0], (std::vector<QString>{"0.33", "1", "3"}));
+    EXPECT_EQ(Display.ReSmithLabels[1], (std::vector<QString>{"16" + ohm, "50" + ohm, "150" + ohm}));
+    EXPECT_EQ(Display.ReSmithLabels[2], (std::vector<QString>{"6.6mS", "20mS", "60mS"}));
+    EXPECT_EQ(Display.ImSmithLabels[0], (std::vector<QString>{"0.5", "2"}));
+    EXPECT_EQ(Display.ImSmithLabels[1], (std::vector<QString>{"i25" + ohm, "i100" + ohm}));
+    EXPECT_EQ(Display.ImSmithLabels[2], (std::vector<QString>{"i10mS", "i40mS"}));
+
+    Display.ImSmithLines.clear();  // rebuilding replaces the old labels
+    BuildSmithLabels();
+    for (const auto& list : Display.ImSmithLabels) EXPECT_TRUE(list.empty());
+}
+
+TEST_F(TraceLabels, HintsNameTheEvaluatedExpression) {
+    const char* custom[16] = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7",
+                              "c8", "c9", "c10", "c11", "c12", "c13", "c14", "c15"};
+    for (int k = 0; k < 16; ++k) Scripting.CustomExpressions[k] = custom[k];
+    Tools.OptExpr = "z2s(r)";
+    Tools.OptSub[0] = "s1";
+    Tools.OptSub[19] = "s20";
+    struct Case { int32_t source; const char* expected; } cases[] = {
+        {34, "Trace 2: Cust. 2: c1"},
+        {33, "Trace 2: Cust. 1: c0"},
+        {38, "Trace 2: Cust. 6: c5"},
+        {51, "Trace 2: Optimizer expr.: z2s(r)"},
+        {52, "Trace 2: Opt. subexpr. 1: s1"},
+        {71, "Trace 2: Opt. subexpr. 20: s20"},
+        {72, "Trace 2: Cust. subexpr. 1: c6"},
+        {81, "Trace 2: Cust. subexpr. 10: c15"},
+        {0, "Trace 2"},
+        {39, "Trace 2"},
+        {82, "Trace 2"},
+    };
+    for (const auto& c : cases) {
+        Traces.TraceType[2] = c.source;
+        EXPECT_EQ(TraceHintText(2), c.expected);
+    }
+    EXPECT_EQ(TraceHintText(7), "Trace 7");
+}
+
+TEST_F(TraceLabels, CustomCodeRanges) {
+    for (int32_t c = 0; c <= 96; ++c) {
+        EXPECT_EQ(IsCustomTraceCode(c), c >= 33 && c <= 38) << c;
+        EXPECT_EQ(IsCustomSubexprCode(c), c >= 72 && c <= 81) << c;
+    }
+}
+
+}  // namespace

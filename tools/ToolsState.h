@@ -1,0 +1,21 @@
+// tools/ToolsState.h
+#pragma once
+#include <array>
+#include <string>
+
+namespace quib {
+
+// Program-wide settings of the analysis tools.
+struct TToolsState {
+    // The model-fitting tool's model expression and its sub-expressions Sub1..Sub20
+    // ("OptExpr=", "Opt" + k + "Sub=").
+    std::string OptExpr = "z2s(i*w*l+r)";
+    std::array<std::string, 20> OptSub{"1", "1", "1", "1", "1", "1", "1", "1", "1", "1",
+                                       "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+
+    void Reset() { *this = TToolsState{}; }
+};
+
+inline TToolsState Tools;
+
+}  // namespace quib
