@@ -1,6 +1,8 @@
 // zoca/CertStore.cpp
 #include "zoca/CertStore.h"
 
+#include "core/NumberFormat.h"
+
 #include <QProcess>
 
 #include <openssl/asn1.h>
@@ -170,12 +172,10 @@ TBytes HashCertificate(THashAlgorithm algorithm, const TBytes& der) {
 }
 
 std::string FingerprintText(const TBytes& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned char b : bytes) {
         text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
+        text += IntToHex(b, 2);
     }
     return text;
 }
@@ -311,7 +311,7 @@ bool TCertStore::Add(const TCertContext& cert) {
     std::string target;
     for (int n = 1; n < 100 && target.empty(); ++n) {
         std::string candidate = base;
-        if (n > 1) candidate.append("-").append(std::to_string(n));
+        if (n > 1) candidate.append("-").append(IntToStr(n));
         candidate.append(".crt");
         if (!Exists(candidate) || std::count(copies.begin(), copies.end(), candidate)) target = candidate;
     }

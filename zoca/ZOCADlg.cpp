@@ -4,6 +4,8 @@
 #include "zoca/CertViewer.h"
 #include "zoca/ZocaShell.h"
 
+#include "core/NumberFormat.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -15,8 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstdarg>
 
 namespace quib {
 
@@ -180,13 +180,13 @@ bool CZOCADlg::OnInitDialog() {
 
     int error = 0;
     if (!DecodePemCertificate(PemText.toStdString(), CertDer, error)) {
-        ShowCryptError("Error in CryptStringToBinaryA #%d", error);
+        ShowCryptError("Error in CryptStringToBinaryA #%d", {error});
         LoadFailed = true;
         return false;
     }
     Cert = TCertContext::Create(CertDer, error);
     if (!Cert) {
-        ShowCryptError("Error in CertCreateCertificateContext #%d", error);
+        ShowCryptError("Error in CertCreateCertificateContext #%d", {error});
         LoadFailed = true;
         return false;
     }
@@ -202,19 +202,15 @@ int CZOCADlg::DoModal() {
     return exec();
 }
 
-void CZOCADlg::ShowCryptError(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    QString text = QString::vasprintf(format, args);
-    va_end(args);
-    ShowMessageBox(this, text, "Crypt error", TMsgIcon::Error);
+void CZOCADlg::ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args) {
+    ShowMessageBox(this, QString::fromStdString(Format(format, args)), "Crypt error", TMsgIcon::Error);
 }
 
 bool CZOCADlg::IsInStore(const std::string& storeName) {
     TCertStore store;
     std::vector<std::string> copies;
     if (!store.Open(storeName) || !store.FindExisting(*Cert, copies)) {
-        ShowCryptError("failed to open system store '%s': #%d", storeName.c_str(), store.LastError());
+        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
         return false;
     }
     return !copies.empty();
@@ -223,12 +219,12 @@ bool CZOCADlg::IsInStore(const std::string& storeName) {
 bool CZOCADlg::AddToStore(const std::string& storeName) {
     TCertStore store;
     if (!store.Open(storeName)) {
-        ShowCryptError("failed to open system store '%s': #%d", storeName.c_str(), store.LastError());
+        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
         return false;
     }
     int error = 0;
     if (!Cert->SetFriendlyName(FriendlyName, error)) {
-        ShowCryptError("coud not set friendly name: #%d", error);
+        ShowCryptError("coud not set friendly name: #%d", {error});
         return false;
     }
     bool added = false, updated = false;
@@ -238,13 +234,13 @@ bool CZOCADlg::AddToStore(const std::string& storeName) {
         updated = added && store.UpdateTrust();
     }
     if (!added) {
-        ShowCryptError("failed to add certificate to system store '%s': #%d", storeName.c_str(),
-                       store.LastError());
+        ShowCryptError("failed to add certificate to system store '%s': #%d",
+                       {storeName, store.LastError()});
         return false;
     }
     if (!updated) {
-        ShowCryptError("update-ca-certificates failed for system store '%s': #%d", storeName.c_str(),
-                       store.LastError());
+        ShowCryptError("update-ca-certificates failed for system store '%s': #%d",
+                       {storeName, store.LastError()});
         return false;
     }
     return true;
@@ -254,7 +250,7 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
     TCertStore store;
     std::vector<std::string> copies;
     if (!store.Open(storeName) || !store.FindExisting(*Cert, copies)) {
-        ShowCryptError("failed to open system store '%s': #%d", storeName.c_str(), store.LastError());
+        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
         return false;
     }
     // A copy that stays behind is a failure: no success may be reported after it.
@@ -272,13 +268,13 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
         updated = store.UpdateTrust();
     }
     if (deleteError) {
-        ShowCryptError("failed to delete certificate from system store '%s': #%d", storeName.c_str(),
-                       deleteError);
+        ShowCryptError("failed to delete certificate from system store '%s': #%d",
+                       {storeName, deleteError});
         return false;
     }
     if (!updated) {
-        ShowCryptError("update-ca-certificates failed for system store '%s': #%d", storeName.c_str(),
-                       store.LastError());
+        ShowCryptError("update-ca-certificates failed for system store '%s': #%d",
+                       {storeName, store.LastError()});
         return false;
     }
     return true;

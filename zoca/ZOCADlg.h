@@ -1,5 +1,6 @@
 // zoca/ZOCADlg.h
 #pragma once
+#include "core/NumberFormat.h"
 #include "zoca/CertStore.h"
 #include "zoca/ZocaCertificate.h"
 
@@ -8,8 +9,10 @@
 #include <QIcon>
 #include <QPointer>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -79,7 +82,8 @@ public:
     bool IsInStore(const std::string& storeName);
     bool AddToStore(const std::string& storeName);
     bool RemoveFromStore(const std::string& storeName);
-    void ShowCryptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Formats the text and shows it in the "Crypt error" box.
+    void ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args);
 
     const TCertContext* CertContext() const { return Cert.get(); }
 

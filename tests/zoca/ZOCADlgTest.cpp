@@ -106,8 +106,16 @@ TEST_F(ZocaDialog, KeepsItsTextsControlsAndOrder) {
     CZOCADlg dialog;
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.windowTitle(), "ZOCA - Install the Root certificate V2");
-    EXPECT_EQ(dialog.StaticIntro->text(), DisplayText(ZocaIntroText));
-    EXPECT_TRUE(dialog.StaticIntro->text().endsWith("If you do not want this, don't press \"Install Cert\".\n"));
+    // Written out here rather than taken from the code, so that a slip in the text shows.
+    EXPECT_EQ(dialog.StaticIntro->text(),
+              "This tool will install the X509 ZOCA ROOT Certificate V2 on your system!\n\n"
+              "The Certificate can be used to validate drivers (and software) that can be installed on "
+              "this system. Driver validation by this Certificate is mandatory on Windows8 x64 systems.\n\n"
+              "The certificate will be installed on the LOCAL_MACHINE/Root and the "
+              "LOCAL_MACHINE/TrustedPublisher store. After installing the root certificate, a driver (or "
+              "program) signed with a client certificate from the root certificate can be installed on "
+              "this system! If you do not want this, don't press \"Install Cert\".\n");
+    EXPECT_EQ(QString(ZocaIntroText).count("\r\n"), 5);  // every line break is CR LF
     EXPECT_EQ(dialog.StaticWebsite->text(), QString("Website ZOCA - ") + ZocaWebAddress);
     EXPECT_EQ(dialog.EditCert->toPlainText(), DisplayText(ZocaRootCertificatePem));
     EXPECT_TRUE(dialog.EditCert->isReadOnly());
