@@ -2,6 +2,7 @@
 #include "core/Help.h"
 
 #include "core/CoreState.h"
+#include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"
 #include "platform/Desktop.h"
@@ -34,7 +35,7 @@ bool IsProgram(const QString& path) {
 // ended; a detached program's parent is the system's init, which may collect late).
 bool ProcessRuns(qint64 pid) {
     if (::kill(pid_t(pid), 0) != 0) return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(QString::fromStdString("/proc/" + IntToStr(pid) + "/stat"));
     if (!stat.open(QIODevice::ReadOnly)) return true;
     const QByteArray line = stat.readAll();
     const qsizetype end = line.lastIndexOf(')');  // the state follows the name in parentheses

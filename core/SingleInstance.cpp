@@ -1,6 +1,8 @@
 // core/SingleInstance.cpp
 #include "core/SingleInstance.h"
 
+#include "core/NumberFormat.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -175,23 +177,23 @@ void TMyInstanceControl::ServeConnection(QLocalSocket* socket) {
             return;
         }
         const QList<QByteArray> words = request->left(end).split(' ');
-        bool ok = false;
-        const int limit = words.size() == 2 && words[0] == "JOIN" ? words[1].toInt(&ok) : 0;
+        int limit = 0;
+        const bool ok = words.size() == 2 && words[0] == "JOIN" && TryStrToInt(words[1].toStdString(), limit);
         if (!ok || end > MaxRequestLength) {
             socket->abort();
             return;
         }
         *request = request->left(end + 1);
         const int count = 1 + Members;
-        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray pid = QByteArray::fromStdString(IntToStr(QCoreApplication::applicationPid()));
         if (limit < 0 || count < limit) {
             ++Members;
             connect(socket, &QLocalSocket::disconnected, this, [this] { --Members; });
-            socket->write("OK " + QByteArray::number(count + 1) + " " + pid + "\n");
+            socket->write("OK " + QByteArray::fromStdString(IntToStr(count + 1)) + " " + pid + "\n");
             socket->flush();
             return;
         }
-        socket->write("FULL " + QByteArray::number(count) + " " + pid + "\n");
+        socket->write("FULL " + QByteArray::fromStdString(IntToStr(count)) + " " + pid + "\n");
         socket->flush();
         socket->disconnectFromServer();
         if (OnRaiseRequest) OnRaiseRequest();
@@ -206,7 +208,7 @@ TMyInstanceControl::TJoin TMyInstanceControl::Join(const std::string& socketPath
         delete socket;
         return TJoin::NoServer;
     }
-    socket->write("JOIN " + QByteArray::number(limit) + "\n");
+    socket->write("JOIN " + QByteArray::fromStdString(IntToStr(limit)) + "\n");
     socket->flush();
     QByteArray answer;
     QDeadlineTimer deadline(AnswerTimeoutMs);
@@ -217,9 +219,11 @@ TMyInstanceControl::TJoin TMyInstanceControl::Join(const std::string& socketPath
     }
     const QList<QByteArray> words = answer.left(answer.indexOf('\n')).split(' ');
     bool countOk = false, pidOk = false;
+    int64_t pid = 0;
     if (words.size() == 3) {
-        count = words[1].toInt(&countOk);
-        firstHandle = words[2].toUInt(&pidOk);
+        countOk = TryStrToInt(words[1].toStdString(), count);
+        pidOk = TryStrToInt64(words[2].toStdString(), pid) && pid >= 0 && pid <= int64_t(UINT32_MAX);
+        if (pidOk) firstHandle = uint32_t(pid);
     }
     if (!answer.contains('\n') || !countOk || !pidOk) {
         // Closed without a word: the first copy ended meanwhile. Silence: it hangs.

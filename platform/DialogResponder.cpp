@@ -5,20 +5,6 @@
 
 namespace quib {
 
-namespace {
-
-const char* KindText(TPromptKind kind) {
-    switch (kind) {
-        case TPromptKind::Message: return "message box";
-        case TPromptKind::OpenFile: return "open dialog";
-        case TPromptKind::SaveFile: return "save dialog";
-        case TPromptKind::Folder: return "folder dialog";
-    }
-    return "prompt";
-}
-
-}  // namespace
-
 TDialogResponder::TDialogResponder() { Previous = SetPromptResponder(this); }
 
 TDialogResponder::~TDialogResponder() { SetPromptResponder(Previous); }
@@ -47,14 +33,14 @@ TDialogResponder& TDialogResponder::AnswerFolder(const std::string& path) {
 }
 
 std::string TDialogResponder::Describe(const TPrompt& prompt) {
-    std::string s = KindText(prompt.Kind);
+    std::string s = PromptKindName(prompt.Kind);
     s += " \"" + prompt.Caption + "\"";
     if (prompt.Kind == TPromptKind::Message) s += ": \"" + prompt.Text + "\"";
     return s;
 }
 
 std::string TDialogResponder::Describe(const TStep& step) {
-    std::string s = KindText(step.Kind);
+    std::string s = PromptKindName(step.Kind);
     if (step.Kind == TPromptKind::Message) {
         if (!step.Caption.empty()) s += " \"" + step.Caption + "\"";
         s += " containing \"" + step.TextPart + "\"";

@@ -37,16 +37,6 @@ QString ProgramName() {
     return name.isEmpty() ? QStringLiteral("quib") : name;
 }
 
-const char* KindName(TPromptKind kind) {
-    switch (kind) {
-        case TPromptKind::Message: return "message box";
-        case TPromptKind::OpenFile: return "open dialog";
-        case TPromptKind::SaveFile: return "save dialog";
-        case TPromptKind::Folder: return "folder dialog";
-    }
-    return "prompt";
-}
-
 // ---- Qt dialogs ----
 
 QMessageBox::StandardButton ButtonOf(int answer) {
@@ -194,6 +184,16 @@ bool ApplyFileReply(TFileDialog& d, const TPromptReply& reply) {
 
 }  // namespace
 
+const char* PromptKindName(TPromptKind kind) {
+    switch (kind) {
+        case TPromptKind::Message: return "message box";
+        case TPromptKind::OpenFile: return "open dialog";
+        case TPromptKind::SaveFile: return "save dialog";
+        case TPromptKind::Folder: return "folder dialog";
+    }
+    return "prompt";
+}
+
 TPromptResponder* SetPromptResponder(TPromptResponder* responder) { return Responder.exchange(responder); }
 
 TPromptReply ShowPrompt(const TPrompt& prompt) {
@@ -202,7 +202,7 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     const bool guiThread = app && QThread::currentThread() == app->thread();
     if (!guiThread || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "quib: %s nobody can answer: \"%s\": \"%s\"\n", KindName(prompt.Kind),
+        std::fprintf(stderr, "quib: %s nobody can answer: \"%s\": \"%s\"\n", PromptKindName(prompt.Kind),
                      prompt.Caption.c_str(), prompt.Text.c_str());
         // A headless run (a test without a responder) must fail here rather than hang in a
         // modal loop; a program without widgets, or a worker thread, gets the Escape answer.

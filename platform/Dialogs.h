@@ -98,6 +98,8 @@ bool SelectDirectory(const std::string& title, const std::string& initialDir, bo
 // ---- What a responder sees and answers ----
 
 enum class TPromptKind { Message, OpenFile, SaveFile, Folder };
+// "message box", "open dialog", "save dialog" or "folder dialog", for texts about a prompt.
+const char* PromptKindName(TPromptKind kind);
 enum class TPromptIcon { None, Error, Warning, Information, Question };
 
 struct TPrompt {

@@ -1,6 +1,7 @@
 // lanbridge/server/main.cpp
 // lanserver: lends the analyzer on this machine's USB bus to TCP clients. Without "-d" it is a
 // plain server that needs no display; "-d" shows the debug window.
+#include "core/NumberFormat.h"
 #include "lanbridge/server/FormDebug.h"
 #include "lanbridge/server/LanServer.h"
 #include "lanbridge/server/ServerOptions.h"
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     quib::TLanServer server(options.Port);
     if (!server.Start()) {
         // Nobody would see the log: a server that cannot listen says so and ends.
-        std::fprintf(stderr, "Could not start server on port %d\n", options.Port);
+        const std::string text = "Could not start server on port " + quib::IntToStr(options.Port);
+        std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
     // The answer to "quit" is sent first; the program ends half a second later.
