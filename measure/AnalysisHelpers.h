@@ -26,5 +26,8 @@ void SmoothArray(TFloatArray& a, int32_t trace);
 // 0 or Row is no data space. A pair whose quotient or phase faults is left out of the sum, the
 // divisor stays max(NumPoints - 1, 1).
 double CalcMeanFrequencyDeviation(int32_t row);
+// The same measure under the name the analysis tools use for it: the frequency offset in Hz of
+// the signal measured in data space Block.
+inline double CalcAverageDelay(int32_t block) { return CalcMeanFrequencyDeviation(block); }
 
 }  // namespace quib
