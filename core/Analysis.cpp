@@ -3,10 +3,12 @@
 
 #include "core/Conversions.h"
 #include "core/CoreState.h"
+#include "core/NumberFormat.h"
 #include "core/Splines.h"
 #include "platform/Fft.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -252,6 +254,22 @@ void ZeroComplexRange(TComplexArray& a, int32_t start, int32_t count) {
     const int64_t from = std::max<int64_t>(start, 0);
     const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + count, static_cast<int64_t>(a.size()));
     for (int64_t i = from; i < to; ++i) a[static_cast<size_t>(i)] = {0, 0};
+}
+
+namespace {
+
+std::atomic<TFitParameterTextReader> FitParameterReader{nullptr};
+
+}  // namespace
+
+void SetFitParameterTextReader(TFitParameterTextReader reader) { FitParameterReader = reader; }
+
+void GetFitParameterValue(int32_t index, TComplex& z) {
+    z.Im = 0;
+    const TFitParameterTextReader reader = FitParameterReader;
+    if (!reader || index < 1 || index > 10) return;
+    double value;
+    if (TryStrToFloat(reader(index), value)) z.Re = value;
 }
 
 void EvalSplineTable(int32_t index, TComplex& z, double x) {

@@ -3,6 +3,7 @@
 #include "core/FloatTypes.h"
 
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -55,6 +56,15 @@ double SWRToReturnLoss(double s);
 
 // Sets A[Start .. Start + Count - 1] to 0; the part of that range outside A is ignored.
 void ZeroComplexRange(TComplexArray& a, int32_t start, int32_t count);
+
+// The parameters x1 .. x10 of the model-fitting window, as the custom traces read them. The
+// window belongs to a higher subsystem, so it installs a reader of the texts of its ten value
+// fields here (index 1 .. 10); without one no text is known.
+using TFitParameterTextReader = std::string (*)(int32_t index);
+void SetFitParameterTextReader(TFitParameterTextReader reader);
+// Z.Im := 0 and Z.Re := the number in the text of parameter field Index (1 .. 10). A text that
+// does not convert, an index outside 1 .. 10 or no installed reader leave Z.Re unchanged.
+void GetFitParameterValue(int32_t index, TComplex& z);
 
 // Entry Index of Core.SplineTable evaluated at X (its coefficients rebuilt first when it is
 // marked changed); (0, 0) when there is no such entry or its build fails.

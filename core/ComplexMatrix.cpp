@@ -176,8 +176,10 @@ bool ConvertSY3x3(const TComplexMatrix3& m, TComplexMatrix3& r) {
 
 namespace {
 
-// Scales element (i, j) by sqrt(Z0(i)*Z0(j)) or its inverse, row by row, stopping at the first
-// product that cannot be used (where the division or the root would fault).
+// Scales element (i, j) by sqrt(Z0(i)*Z0(j)) or its inverse, row by row. Every product is
+// checked before anything is written: one that cannot be used (where the division or the root
+// would fault) leaves R as it was, so an in-place call never ends with a matrix that is half
+// scaled.
 bool ScaleByPortImpedances(const TComplexMatrix3& m, const TPortImpedances3& z0, bool divide, TComplexMatrix3& r) {
     const TComplexMatrix3 x = m;
     const TPortImpedances3 z = z0;
@@ -185,7 +187,10 @@ bool ScaleByPortImpedances(const TComplexMatrix3& m, const TPortImpedances3& z0,
         for (int j = 0; j < 3; ++j) {
             const double product = z[i] * z[j];
             if (!std::isfinite(product) || product < 0 || (divide && product == 0)) return false;
-            const double root = std::sqrt(product);
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double root = std::sqrt(z[i] * z[j]);
             ScaleComplex(x[3 * i + j], divide ? 1 / root : root, r[3 * i + j]);
         }
     return true;

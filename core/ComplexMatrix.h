@@ -54,9 +54,8 @@ bool ConvertSY2x2(const TComplexMatrix2& m, TComplexMatrix2& r);
 bool ConvertSY3x3(const TComplexMatrix3& m, TComplexMatrix3& r);
 
 // R(i,j) = M(i,j) / sqrt(Z0(i)*Z0(j)), respectively * sqrt(Z0(i)*Z0(j)), row by row. The callers
-// pass positive impedances; a product that cannot be used (negative, not finite, or zero for the
-// division) stops the run there: that element and all after it keep what R held, and the result
-// is false.
+// pass positive impedances; when any product cannot be used (negative, not finite, or zero for
+// the division) nothing is written, R keeps all it held, and the result is false.
 bool NormalizeMatrix3x3(const TComplexMatrix3& m, const TPortImpedances3& z0, TComplexMatrix3& r);
 bool DenormalizeMatrix3x3(const TComplexMatrix3& m, const TPortImpedances3& z0, TComplexMatrix3& r);
 

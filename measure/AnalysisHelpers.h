@@ -16,6 +16,8 @@ namespace quib {
 // False, with the plot space unchanged, for a source or row out of range, data arrays shorter
 // than the point count, or a fault of the transform (two equal neighbouring frequencies).
 bool HilbertTransformToPlotSpace(int32_t source, int32_t row);
+// The same under the name the trace windows use for it.
+inline bool HilbertToPlotSpace(int32_t source, int32_t row) { return HilbertTransformToPlotSpace(source, row); }
 
 // Trace smoothing: the moving average of A with the aperture DoSmooth[Trace] (Trace 1 .. 6;
 // another trace leaves A unchanged).
@@ -26,5 +28,8 @@ void SmoothArray(TFloatArray& a, int32_t trace);
 // 0 or Row is no data space. A pair whose quotient or phase faults is left out of the sum, the
 // divisor stays max(NumPoints - 1, 1).
 double CalcMeanFrequencyDeviation(int32_t row);
+// The same measure under the name the analysis tools use for it: the frequency offset in Hz of
+// the signal measured in data space Block.
+inline double CalcAverageDelay(int32_t block) { return CalcMeanFrequencyDeviation(block); }
 
 }  // namespace quib

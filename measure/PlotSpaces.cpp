@@ -12,16 +12,16 @@ namespace quib {
 namespace {
 
 // Between Z1 at F1 and Z2 at F2, at F: magnitude linear, phase along the shorter way; t is not
-// clamped, so the line continues beyond the pair. Z1 when F1 = F2.
+// clamped, so the line continues beyond the pair. Z1 when F1 = F2. A difference of exactly half
+// a turn either way is kept as it is, as the calibration's magnitude-phase interpolation keeps
+// it, so that memories and corrected data resample alike.
 TComplex InterpolateMagPhaseAt(const TComplex& z1, const TComplex& z2, double f1, double f2, double f) {
     if (f2 == f1) return z1;
     const double t = (f - f1) / (f2 - f1);
     const double m1 = AbsComplex(z1), p1 = ArgComplex(z1);
     double d = ArgComplex(z2) - p1;
-    if (d > std::numbers::pi)
-        d -= 2 * std::numbers::pi;
-    else if (d <= -std::numbers::pi)
-        d += 2 * std::numbers::pi;
+    if (d < -std::numbers::pi) d += 2 * std::numbers::pi;
+    if (d > std::numbers::pi) d -= 2 * std::numbers::pi;
     return MakePolar(m1 + (AbsComplex(z2) - m1) * t, p1 + t * d);
 }
 

@@ -319,3 +319,31 @@ TEST(EvalSplineTable, EvaluatesExistingEntriesOnly) {
     EXPECT_DOUBLE_EQ(EvalSplineTable(0, 2.5).Re, 2.5);
     Core.Reset();
 }
+
+TEST(GetFitParameterValue, ReadsTheFieldTextsAndKeepsWhatDoesNotConvert) {
+    TComplex z{7, 7};
+    SetFitParameterTextReader(nullptr);
+    GetFitParameterValue(1, z);  // no fitting window: nothing to read
+    EXPECT_EQ(z.Re, 7);
+    EXPECT_EQ(z.Im, 0);
+
+    SetFitParameterTextReader([](int32_t index) -> std::string {
+        switch (index) {
+        case 1: return " 1.000000000000E-009";  // a value field as the window writes it
+        case 2: return "12,5";                  // not a number of the program
+        case 10: return "-2.5";
+        default: return "";
+        }
+    });
+    struct Case { int32_t index; double re; } cases[] = {
+        {1, 1e-9}, {2, 7}, {3, 7}, {10, -2.5},
+        {0, 7}, {11, 7},  // no such field
+    };
+    for (const auto& c : cases) {
+        z = {7, 7};
+        GetFitParameterValue(c.index, z);
+        EXPECT_EQ(z.Re, c.re) << c.index;
+        EXPECT_EQ(z.Im, 0) << c.index;
+    }
+    SetFitParameterTextReader(nullptr);
+}

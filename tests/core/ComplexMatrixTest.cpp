@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using namespace quib;
 
@@ -245,18 +246,29 @@ TEST(NormalizeMatrix3x3, RoundTripAndScaling) {
     EXPECT_NEAR(normalized[8].Im, SampleS3[8].Im / 25, 1e-17);
 }
 
-TEST(NormalizeMatrix3x3, UnusableImpedanceStopsTheRun) {
-    // Port 2 at zero ohm: element (1, 2) would divide by zero; (1, 1) is written, the rest kept.
+TEST(NormalizeMatrix3x3, UnusableImpedanceLeavesTheWholeMatrix) {
+    // Port 2 at zero ohm: elements (1, 2) and on would divide by zero. Nothing is written, not
+    // even element (1, 1), whose product is fine: an in-place call must not leave a matrix that
+    // is scaled in part.
+    struct Case { TPortImpedances3 z0; bool divide; } cases[] = {
+        {{50, 0, 50}, true},
+        {{50, 50, 0}, true},     // the last row only
+        {{-50, 50, 50}, true},   // a negative product has no root, either direction
+        {{-50, 50, 50}, false},
+        {{50, 50, -25}, false},
+        {{50, std::numeric_limits<double>::infinity(), 50}, false},
+    };
+    for (const auto& c : cases) {
+        TComplexMatrix3 r = Filled<9>(7);
+        EXPECT_FALSE(c.divide ? NormalizeMatrix3x3(SampleS3, c.z0, r) : DenormalizeMatrix3x3(SampleS3, c.z0, r));
+        ExpectMatrixEq(r, Filled<9>(7));
+        TComplexMatrix3 inPlace = SampleS3;
+        EXPECT_FALSE(c.divide ? NormalizeMatrix3x3(inPlace, c.z0, inPlace) : DenormalizeMatrix3x3(inPlace, c.z0, inPlace));
+        ExpectMatrixEq(inPlace, SampleS3);
+    }
+    // Zero is fine when multiplying.
     TComplexMatrix3 r = Filled<9>(7);
-    EXPECT_FALSE(NormalizeMatrix3x3(SampleS3, {50, 0, 50}, r));
-    EXPECT_NEAR(r[0].Re, SampleS3[0].Re / 50, 1e-17);
-    for (int k = 1; k < 9; ++k) EXPECT_EQ(r[k].Re, 7) << k;
-
-    // A negative product has no root, for either direction; zero is fine when multiplying.
-    r = Filled<9>(7);
-    EXPECT_FALSE(DenormalizeMatrix3x3(SampleS3, {-50, 50, 50}, r));
-    EXPECT_EQ(r[0].Re, SampleS3[0].Re * 50);
-    EXPECT_EQ(r[1].Re, 7);
     EXPECT_TRUE(DenormalizeMatrix3x3(SampleS3, {0, 50, 50}, r));
     EXPECT_EQ(r[0].Re, 0);
+    EXPECT_EQ(r[4].Re, SampleS3[4].Re * 50);
 }

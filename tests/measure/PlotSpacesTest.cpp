@@ -58,6 +58,25 @@ TEST_F(ResamplePlotSpace_, MagnitudeAndPhaseAlongTheShorterWayAndBeyondTheEnds) 
     }
 }
 
+TEST_F(ResamplePlotSpace_, HalfATurnApartIsNotFolded) {
+    // From +90 to -90 degrees the difference is exactly -180: it is taken as it is, so the phase
+    // runs through 0 (as the calibration's magnitude-phase interpolation has it), just as the
+    // difference of +180 from -90 to +90 does.
+    struct Case { TComplex z1, z2; double deg[5]; } cases[] = {
+        {{0, 1}, {0, -1}, {90, 45, 0, -45, -90}},
+        {{0, -1}, {0, 1}, {-90, -45, 0, 45, 90}},
+    };
+    for (const auto& c : cases) {
+        Sweep.PlotSpaces[5] = {{1, c.z1}, {5, c.z2}};
+        ResamplePlotSpace(5);
+        for (int32_t i = 0; i < 5; ++i) {
+            const TComplex expected = MakePolar(1, c.deg[i] * Pi / 180);
+            EXPECT_NEAR(Point(28, i).Re, expected.Re, 1e-12) << c.z1.Im << " " << i;
+            EXPECT_NEAR(Point(28, i).Im, expected.Im, 1e-12) << c.z1.Im << " " << i;
+        }
+    }
+}
+
 TEST_F(ResamplePlotSpace_, FinerPlotSpaceIsFollowedSegmentBySegment) {
     // A plot space with many entries between the grid points: each point takes its own pair.
     TMemArray& space = Sweep.PlotSpaces[9];
