@@ -31,6 +31,13 @@ public:
     TFormatArg(const char* s) : Kind(TKind::Text), TextValue(s ? s : "") {}
     TFormatArg(std::string_view s) : Kind(TKind::Text), TextValue(s) {}
     TFormatArg(const std::string& s) : Kind(TKind::Text), TextValue(s) {}
+    // A single character lives inside the argument, so a copy must point at its own copy.
+    TFormatArg(const TFormatArg& o)
+        : Kind(o.Kind), IntValue(o.IntValue), FloatValue(o.FloatValue), TextValue(o.TextValue),
+          TextChar(o.TextChar) {
+        if (o.TextValue.data() == &o.TextChar) TextValue = std::string_view(&TextChar, 1);
+    }
+    TFormatArg& operator=(const TFormatArg&) = delete;
 
     TKind Kind;
     int64_t IntValue = 0;

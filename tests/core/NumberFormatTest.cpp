@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace quib;
 
@@ -58,6 +59,15 @@ TEST(Format, GoldenTexts) {
         {Format("%7f|%e|%g", {NaN, Inf, -Inf}), "    NAN|INF|-INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(Format, CharacterArgumentSurvivesACopy) {
+    std::vector<TFormatArg> args;
+    {
+        const TFormatArg original('x');
+        args.push_back(original);
+    }
+    EXPECT_EQ(args[0].TextValue, "x");
 }
 
 TEST(FloatToStr, ShortestFifteenDigitForm) {
