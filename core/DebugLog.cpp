@@ -3,6 +3,7 @@
 
 #include "core/CoreState.h"
 #include "core/NumberFormat.h"
+#include "core/StringUtils.h"
 #include "core/TextCipher.h"
 #include "core/TextFiles.h"
 
@@ -63,14 +64,7 @@ double MsSinceTimeBase(int64_t counter) {
 }
 
 std::string HexOf(const uint8_t* bytes, size_t count) {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        s.push_back(Digits[bytes[i] >> 4]);
-        s.push_back(Digits[bytes[i] & 15]);
-    }
-    return s;
+    return StrToHex(std::string(reinterpret_cast<const char*>(bytes), count));
 }
 
 size_t ClampDumpCount(int count) {

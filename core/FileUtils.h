@@ -10,9 +10,9 @@
 namespace quib {
 
 // File and folder helpers. Paths are native; "/" and "\" both separate folders when a path is
-// taken apart (stored paths may come from the Windows-era program). Masks use "*" and "?" and
-// match case-insensitively, as the masks in the program's files were written for such a system;
-// "*.*" matches every name.
+// taken apart (stored paths and settings files may have been written on Windows). Masks use "*"
+// and "?" and match case-insensitively, as the masks kept in settings files expect; "*.*"
+// matches every name.
 
 // True when Name (without folder) matches Mask (without folder).
 bool MatchesMask(const std::string& name, const std::string& mask);

@@ -4,17 +4,15 @@
 #include "app/AppState.h"
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
+#include "core/StringUtils.h"
 
 namespace quib {
 
 void GetInstallationID(std::string& s) {
-    static const char Digits[] = "0123456789ABCDEF";
-    s.clear();
-    for (size_t i = 0; i < App.InstallationGUID.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
-        s.push_back(Digits[App.InstallationGUID[i] >> 4]);
-        s.push_back(Digits[App.InstallationGUID[i] & 15]);
-    }
+    const auto& g = App.InstallationGUID;
+    s = StrToHex(std::string(g.begin(), g.end()));
+    // 8-4-4-4-12 digits
+    for (size_t at : {20u, 16u, 12u, 8u}) s.insert(at, 1, '-');
 }
 
 void BuildClientDescriptor(const TClientInfo& info, std::string& s) {

@@ -41,13 +41,14 @@ bool HasAutoTestSet() {
 int32_t AttCodeToLevel(int32_t code) {
     auto level = [](double x) { return x > 0 ? 10 * (20 * std::log10(std::max(x, 1e-100)) + 85) : 0.0; };
     const double c = code / 16383.0;
-    const double d = std::min(code + 1, 16383) / 16383.0;
+    // Widened: a code read from a settings file may be the largest integer.
+    const double d = double(std::min<int64_t>(int64_t(code) + 1, 16383)) / 16383.0;
     return SafeRound((level(c) + level(d)) / 2);
 }
 
 std::string FormatAttenuation(int32_t code, bool withLabel, double offset) {
     const std::string prefix = withLabel ? "Attenuation = " : "";
-    const int32_t m = std::abs(code);
+    const int64_t m = std::abs(int64_t(code));
     if (m == 0) return prefix + "infinite";
     double a = -20 * std::log10(std::max(m / 16383.0, 1e-100)) - offset;
     if (code < 0) a = -a;
@@ -67,7 +68,7 @@ TTXLevelLabels BuildTXLevelLabels(bool sigGenPanelVisible) {
     labels.QF6TLabelVisible = App.InstrumentType == -1 && Instrument.QF6TAtten >= 0 && Instrument.QF6TInterface != 0;
     labels.QF6TFamily = App.InstrumentType == -1;
     if (labels.QF6TFamily) {
-        labels.QF6TCaption = "TX Att. = " + IntToStr(Instrument.QF6TAtten * 10) + " dB";
+        labels.QF6TCaption = "TX Att. = " + IntToStr(int64_t(Instrument.QF6TAtten) * 10) + " dB";
         return labels;
     }
     labels.TXCaption = TXLevelText(Core.DDS2Amp);

@@ -8,8 +8,8 @@
 
 namespace quib {
 
-// The line end of every text line the program writes (the files are exchanged with the
-// Windows-era program and its users, so they keep its CR LF).
+// The line end of every text line the program writes: CR LF, the line end of the settings,
+// calibration and data file formats, which users exchange with Windows machines.
 inline constexpr const char* LineEnd = "\r\n";
 
 // A text file opened for reading, line by line, over the file's bytes (Windows-1252 text is

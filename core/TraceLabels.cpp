@@ -21,8 +21,10 @@ static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
     if (t < 1 || t > 6) return;
     const int32_t format = Traces.DisplayType[t];
     if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return;
-    // The prefix table covers exponents -8..8 (10^-24 .. 10^24).
-    const int32_t e = std::clamp(Display.FormatPrefixExponent[format] + Traces.YMult[t], -8, 8);
+    // The prefix table covers exponents -8..8 (10^-24 .. 10^24); the sum is widened because the
+    // readout step comes from the settings file too.
+    const int32_t e = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
     const double scale = std::pow(10.0, 3.0 * e);
     const int32_t divisions = Display.YDivisions;
     const double perDiv = Traces.YPerDiv[t];

@@ -79,6 +79,8 @@ TEST_F(InstrumentLevels, LevelOfACodeInTenthsOfDecibels) {
         {1, 37},
         {8192, 790},
         {20000, 859},  // beyond full scale only the upper code is capped at 16383
+        {2147483647, 1362},  // the largest code a settings file can hold: no overflow
+        {-5, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(AttCodeToLevel(c.code), c.expected) << c.code;
     EXPECT_EQ(AttCodeToLevel(100), std::lround((tenths(100 / 16383.0) + tenths(101 / 16383.0)) / 2));
@@ -95,6 +97,7 @@ TEST_F(InstrumentLevels, AttenuationTexts) {
         {-8192, false, -17, 10, "-23 dB"},
         {-8192, false, -17, 1000, "-23.02 dB"},
         {4096, false, 0, 1000, "12.041 dB"},
+        {-2147483647 - 1, false, 0, 10, "102.4 dB"},  // the smallest code: its magnitude fits
     };
     for (const auto& c : cases) {
         Sweep.SigGenAmpRes = c.res;
@@ -139,6 +142,7 @@ TEST_F(InstrumentLevels, QF6TAttenuatorLabel) {
     struct Case { int32_t atten, interface; bool visible; const char* caption; } cases[] = {
         {3, 1, true, "TX Att. = 30 dB"}, {0, 2, true, "TX Att. = 0 dB"}, {3, 0, false, "TX Att. = 30 dB"},
         {-1, 1, false, "TX Att. = -10 dB"},
+        {2147483647, 1, true, "TX Att. = 21474836470 dB"},  // a damaged setting: no overflow
     };
     for (const auto& c : cases) {
         Instrument.QF6TAtten = c.atten;

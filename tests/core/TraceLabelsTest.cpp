@@ -61,6 +61,15 @@ TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
     Traces.YMult[6] = 20;
     BuildScaleLabelTexts();
     EXPECT_EQ(Display.RightScaleTexts[1], "1E-24Ys");
+    // Readout steps from a damaged settings file, beyond what a sum of 32-bit values holds.
+    Traces.DisplayType[6] = 3;  // base exponent -5
+    Traces.YMult[6] = -2147483647 - 1;
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.RightScaleTexts[1], "1E24ys");
+    Traces.DisplayType[6] = 0;
+    Traces.YMult[6] = 2147483647;
+    BuildScaleLabelTexts();
+    EXPECT_EQ(Display.RightScaleTexts[1], "1E-24Ys");
 }
 
 TEST_F(TraceLabels, ScaleTextsOfInvalidSettingsStayEmpty) {
