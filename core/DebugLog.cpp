@@ -164,9 +164,7 @@ void LogHexDump(int count, const std::string& title) {
 void LogHexDumpEnciphered(int count, const std::string& title) {
     if (!Core.DebugLogOn) return;
     const size_t n = ClampDumpCount(count);
-    std::string lower = title;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string lower = LowerCaseAscii(title);
     std::lock_guard guard(LogLock);
     WriteLineLocked(lower);
     for (size_t i = 0; i + 16 <= n; i += 16) {

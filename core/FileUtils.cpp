@@ -36,8 +36,6 @@ size_t NameStart(const std::string& path) {
     return 0;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 bool MatchFrom(const char* n, const char* m) {
     // Iterative wildcard match with one back-tracking point for the last "*".
     const char* starM = nullptr;

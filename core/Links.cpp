@@ -2,22 +2,12 @@
 #include "core/Links.h"
 
 #include "core/CoreState.h"
+#include "core/StringUtils.h"
 #include "core/TextFiles.h"
 
 #include <algorithm>
 
 namespace quib {
-
-namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    });
-    return s;
-}
-
-}  // namespace
 
 void LoadLinks(const std::string& fileName) {
     TTextFile f;
@@ -28,7 +18,7 @@ void LoadLinks(const std::string& fileName) {
     Core.LinkList.clear();
     while (!f.Eof()) {
         const std::string line = f.ReadLine();
-        const std::string lower = Lower(line);
+        const std::string lower = LowerCaseAscii(line);
         size_t p = lower.find("http");
         if (p == std::string::npos) p = lower.find("ftp");
         if (p == std::string::npos) continue;

@@ -12,14 +12,7 @@ namespace {
 
 bool IsBlankTabOrNul(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
-// ASCII-only case changes: the run-time's case conversions of these texts leave bytes above 127.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string LowerCase(std::string s) {
-    for (char& c : s) c = LowerAscii(c);
-    return s;
-}
 
 template <class Keep>
 std::string Filtered(const std::string& s, Keep keep) {
@@ -58,6 +51,13 @@ constexpr double SIFactors[17] = {1e-24, 1e-21, 1e-18, 1e-15, 1e-12, 1e-9, 1e-6,
 
 }  // namespace
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string LowerCaseAscii(std::string s) {
+    for (char& c : s) c = LowerAscii(c);
+    return s;
+}
+
 void TakeToken(std::string& s, std::string& token) {
     s = TrimLeadingBlanks(s);
     token.clear();
@@ -75,7 +75,7 @@ void TakeToken(std::string& s, std::string& token) {
     }
     size_t end = s.find_first_of(" \t");
     if (end == std::string::npos) end = s.size();
-    token = LowerCase(s.substr(0, end));
+    token = LowerCaseAscii(s.substr(0, end));
     s.erase(0, end);
 }
 
@@ -97,7 +97,7 @@ void TakeParam(std::string& s, std::string& token) {
     const size_t start = s[0] == ';' ? 1 : 0;
     size_t end = s.find(';', 1);
     if (end == std::string::npos) end = s.size();
-    token = LowerCase(s.substr(start, end - start));
+    token = LowerCaseAscii(s.substr(start, end - start));
     s.erase(0, end == s.size() ? end : end + 1);
 }
 
@@ -264,7 +264,7 @@ bool IsIntegerText(const std::string& s) {
 }
 
 bool TryParseFrequency(const std::string& s, double& value) {
-    const size_t hz = LowerCase(s).find("hz");
+    const size_t hz = LowerCaseAscii(s).find("hz");
     if (hz == std::string::npos) return TryStrToFloat(s, value);
     if (hz == 0) {
         value = 0;

@@ -36,6 +36,11 @@ void SplitAtDoubleBang(std::string& s, std::string& head);
 
 // ---- Cleaners ------------------------------------------------------------------------------
 
+// ASCII-only case changes: the texts are Windows-1252, and their case conversions leave the bytes
+// above 127 as they are.
+char LowerAscii(char c);
+std::string LowerCaseAscii(std::string s);
+
 std::string RemoveSpaces(const std::string& s);        // without blanks
 std::string RemoveBlanks(const std::string& s);        // without blanks and tabs
 std::string RemoveBlanksUpper(const std::string& s);   // the same, upper-cased

@@ -151,9 +151,7 @@ bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value) {
 // ---- Files ------------------------------------------------------------------------------------
 
 bool CheckFileExists(const std::string& fileName) {
-    std::string lower = fileName;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string lower = LowerCaseAscii(fileName);
     // The update check looks for its downloaded "versioninfo.txt" this way and beeps.
     if (lower.find("versioninfo") != std::string::npos) ErrorBeep();
     if (Core.DebugLevel > 5) WriteDebugLog("Checking Existence of File " + fileName);
