@@ -5,7 +5,6 @@
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 
-#include <algorithm>
 
 namespace quib {
 
