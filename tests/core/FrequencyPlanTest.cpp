@@ -23,12 +23,7 @@ namespace {
 
 class FrequencyPlan : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Core.Reset();
-        App.Reset();
-        Sweep.Reset();
-        Instrument.Reset();
-    }
+    // The program state starts from its defaults in every test (shared test main).
     void TearDown() override { DetachParallelPorts(); }
 };
 

@@ -15,15 +15,8 @@ using namespace quib;
 
 namespace {
 
-class InstrumentLevels : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Core.Reset();
-        App.Reset();
-        Sweep.Reset();
-        Instrument.Reset();
-    }
-};
+// The program state starts from its defaults in every test (shared test main).
+class InstrumentLevels : public ::testing::Test {};
 
 TEST_F(InstrumentLevels, MaxDataPointsPerInstrumentKind) {
     struct Case { int32_t type, expected; } cases[] = {

@@ -11,15 +11,8 @@ using namespace quib;
 
 namespace {
 
-class TraceLabels : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Display.Reset();
-        Traces.Reset();
-        Scripting.Reset();
-        Tools.Reset();
-    }
-};
+// The program state starts from its defaults in every test (shared test main).
+class TraceLabels : public ::testing::Test {};
 
 TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
     Display.YDivisions = 10;

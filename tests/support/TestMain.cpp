@@ -1,12 +1,22 @@
 // Shared main of every test program: a Qt application object on the offscreen platform and a
 // private program folder and runtime folder per process, so tests never touch the user's files
 // and parallel test processes never share state.
+#include "tests/support/ProgramState.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace {
+
+class TStateReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { quib::test::ResetProgramState(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,6 +40,7 @@ int main(int argc, char** argv) {
 
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TStateReset);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
