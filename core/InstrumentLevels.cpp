@@ -6,6 +6,7 @@
 #include "core/CoreState.h"
 #include "core/DdsHardware.h"
 #include "core/DebugLog.h"
+#include "core/MainWindowView.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace quib {
 
@@ -76,6 +78,18 @@ TTXLevelLabels BuildTXLevelLabels(bool sigGenPanelVisible) {
     labels.SigGenLevelCaption = TXLevelText(Sweep.SigGenAmp);
     labels.SigGenCodeCaption = "Level = " + Format("%.4x", {Sweep.SigGenAmp});
     return labels;
+}
+
+static std::function<void()>& PowerSweepLevelHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void SetPowerSweepLevelHandler(std::function<void()> handler) { PowerSweepLevelHandler() = std::move(handler); }
+
+void UpdateTXLevelLabels() {
+    if (TMainWindowView* view = MainWindowView()) view->ShowTXLevelLabels(BuildTXLevelLabels(view->SigGenPanelVisible()));
+    if (PowerSweepLevelHandler()) PowerSweepLevelHandler()();
 }
 
 void UpdateAMDepth() {

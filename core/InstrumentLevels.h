@@ -1,6 +1,7 @@
 // core/InstrumentLevels.h
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quib {
@@ -38,6 +39,13 @@ struct TTXLevelLabels {
 // The state UpdateTXLevelLabels puts on the labels; sigGenPanelVisible: the signal generator's
 // panel is shown in the main window.
 TTXLevelLabels BuildTXLevelLabels(bool sigGenPanelVisible);
+// Refreshes the level labels of the main window from the current codes and settings (see
+// BuildTXLevelLabels), then lets the power-sweep window follow the new level. Call it after
+// every change of a level code, of the level display settings or of the instrument kind.
+void UpdateTXLevelLabels();
+// The power-sweep window shows the reference level of its plot; it installs here what re-lays
+// it out and repaints it while it is visible (an empty function removes it).
+void SetPowerSweepLevelHandler(std::function<void()> handler);
 
 // AMDepth := 100 * 2x / (x + 1) with x = ModAMi / 100; kept when that cannot be formed.
 void UpdateAMDepth();

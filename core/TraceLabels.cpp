@@ -1,6 +1,7 @@
 // core/TraceLabels.cpp
 #include "core/TraceLabels.h"
 
+#include "core/MainWindowView.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
@@ -74,6 +75,14 @@ std::string TraceHintText(int32_t trace) {
     else if (IsCustomSubexprCode(c))
         hint += ": Cust. subexpr. " + IntToStr(c - 71) + ": " + Scripting.CustomExpressions[c - 72 + 6];
     return hint;
+}
+
+void SetTraceHint(int32_t trace) {
+    TMainWindowView* view = MainWindowView();
+    if (!view || trace < 0 || trace > 6) return;
+    const int32_t first = trace == 0 ? 1 : trace;
+    const int32_t last = trace == 0 ? 6 : trace;
+    for (int32_t n = first; n <= last; ++n) view->SetTraceCaptionHint(n, TraceHintText(n));
 }
 
 bool IsCustomTraceCode(int32_t code) { return code >= 33 && code <= 38; }

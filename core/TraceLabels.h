@@ -23,6 +23,10 @@ void BuildSmithLabels();
 // The hint of trace n's caption (1..6): "Trace n", followed for custom traces, custom
 // sub-expressions and the optimizer's expressions by the expression that the trace evaluates.
 std::string TraceHintText(int32_t trace);
+// Puts TraceHintText(n) on the caption of trace n on the main window and switches its hint
+// display on; 0 does all six traces, other numbers nothing. Call it whenever a trace's data
+// source or an expression it shows changes.
+void SetTraceHint(int32_t trace);
 
 // Custom traces 1..6 (data sources 33..38) and custom sub-expressions 1..10 (72..81).
 bool IsCustomTraceCode(int32_t code);

@@ -13,6 +13,9 @@ struct TToolsState {
     std::array<std::string, 20> OptSub{"1", "1", "1", "1", "1", "1", "1", "1", "1", "1",
                                        "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
 
+    // The values of the model's variables x1..x10 ("OptVal" + n + "=").
+    std::array<double, 10> OptVal{1e-8, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
     void Reset() { *this = TToolsState{}; }
 };
 

@@ -1,0 +1,100 @@
+// app/FormMain.cpp
+#include "app/FormMain.h"
+
+#include "core/InstrumentLevels.h"
+#include "core/TraceLabels.h"
+#include "platform/AnsiText.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace quib {
+
+// Where the level label stands horizontally; only its height follows the window.
+constexpr int TXLevelLabelLeft = 100;
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+    Client = new QWidget(this);
+    setCentralWidget(Client);
+    StatusBar1 = statusBar();
+
+    for (int n = 1; n <= 6; ++n) {
+        QLabel* label = new QLabel(Client);
+        label->move(20 + 90 * (n - 1), 2);
+        TraceSourceLabels[n] = label;
+    }
+
+    LPower = new QLabel(Client);
+    LPower->setCursor(Qt::PointingHandCursor);
+    LPower->move(TXLevelLabelLeft, 0);
+    LPower->hide();
+    LAtt_qf6t = new QLabel(Client);
+    LAtt_qf6t->hide();
+
+    GroupSigGen = new QGroupBox(" Signal Generator ", Client);
+    GroupTX = new QGroupBox("Signal Generator RF Level", GroupSigGen);
+    GroupTX->move(8, 20);
+    LTXL = new QLabel(GroupTX);
+    LTXL->move(8, 20);
+    LDTXL = new QLabel(GroupTX);
+    LDTXL->move(8, 40);
+    GroupTX->resize(220, 64);
+    GroupSigGen->resize(240, 96);
+    GroupSigGen->hide();
+
+    FormMain = this;
+    SetMainWindowView(this);
+    SetTraceHint(0);
+    UpdateTXLevelLabels();
+}
+
+TFormMain::~TFormMain() {
+    Destroying = true;
+    if (MainWindowView() == this) SetMainWindowView(nullptr);
+    if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFormMain::FormResize() {
+    if (Destroying) return;
+    // The level labels stand on the bottom edge of the client area.
+    UpdateTXLevelLabels();
+}
+
+// A control's own visibility, whether or not the window is on screen yet.
+static bool IsShown(const QWidget* widget) { return !widget->isHidden(); }
+
+bool TFormMain::SigGenPanelVisible() const { return IsShown(GroupSigGen); }
+
+void TFormMain::ShowTXLevelLabels(const TTXLevelLabels& labels) {
+    LPower->setVisible(labels.TXLabelVisible);
+    LAtt_qf6t->setVisible(labels.QF6TLabelVisible);
+    // The status bar lies outside the client area, so its bottom edge is directly above it.
+    const int bottom = Client->height();
+    if (labels.QF6TFamily) {
+        LAtt_qf6t->setText(AnsiToQString(labels.QF6TCaption));
+        LAtt_qf6t->adjustSize();
+        LAtt_qf6t->move(0, bottom - LAtt_qf6t->height());
+        return;
+    }
+    LPower->setText(AnsiToQString(labels.TXCaption));
+    LPower->setToolTip(AnsiToQString(labels.TXHint));
+    LPower->adjustSize();
+    LPower->move(LPower->x(), bottom - LPower->height());
+    LTXL->setText(AnsiToQString(labels.SigGenLevelCaption));
+    LTXL->adjustSize();
+    LDTXL->setText(AnsiToQString(labels.SigGenCodeCaption));
+    LDTXL->adjustSize();
+}
+
+void TFormMain::SetTraceCaptionHint(int32_t trace, const std::string& hint) {
+    if (trace < 1 || trace > 6) return;
+    TraceSourceLabels[trace]->setToolTip(AnsiToQString(hint));
+}
+
+}  // namespace quib

@@ -1,0 +1,52 @@
+// app/FormMain.h
+#pragma once
+#include "core/MainWindowView.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+
+namespace quib {
+
+// The main window. It carries the diagrams and, around them, the labels through which the
+// other subsystems show the instrument's state; the client area is laid out by hand, as the
+// layout rules place every label in pixels.
+class TFormMain : public QMainWindow, public TMainWindowView {
+    Q_OBJECT
+public:
+    explicit TFormMain(QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    QWidget* Client;  // the client area (the status bar lies below it)
+    // The caption of each trace, 1..6, beside its check box: the name of its data source.
+    std::array<QLabel*, 7> TraceSourceLabels{};
+    QLabel* LPower;     // the transmit level (hint: the LO attenuation)
+    QLabel* LAtt_qf6t;  // the QF6T attenuator step
+    QGroupBox* GroupSigGen;  // " Signal Generator ", hidden until its menu opens it
+    QGroupBox* GroupTX;      // its "Signal Generator RF Level" group
+    QLabel* LTXL;            // the generator's output level
+    QLabel* LDTXL;           // the generator's level code
+    QStatusBar* StatusBar1;
+
+    // Lays out the window for its size and its labels' contents.
+    void FormResize();
+
+    bool SigGenPanelVisible() const override;
+    void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
+    void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool Destroying = false;  // no layout while the controls go away
+};
+
+// The one main window of the run, while it exists.
+inline TFormMain* FormMain = nullptr;
+
+}  // namespace quib
