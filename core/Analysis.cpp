@@ -2,7 +2,7 @@
 #include "core/Analysis.h"
 
 #include "core/Conversions.h"
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/Splines.h"
 #include "platform/Fft.h"

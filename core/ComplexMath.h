@@ -1,6 +1,6 @@
 // core/ComplexMath.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 namespace quib {
 

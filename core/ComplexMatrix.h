@@ -1,6 +1,6 @@
 // core/ComplexMatrix.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 #include <array>
 

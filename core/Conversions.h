@@ -1,6 +1,6 @@
 // core/Conversions.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 #include <cstdint>
 

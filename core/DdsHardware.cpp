@@ -1,7 +1,7 @@
 // core/DdsHardware.cpp
 #include "core/DdsHardware.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 #include <cmath>
 

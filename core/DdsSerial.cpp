@@ -1,9 +1,9 @@
 // core/DdsSerial.cpp
 #include "core/DdsSerial.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "core/Conversions.h"
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/FrequencyPlan.h"
 #include "platform/ParallelPort.h"

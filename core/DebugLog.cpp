@@ -1,7 +1,7 @@
 // core/DebugLog.cpp
 #include "core/DebugLog.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/StringUtils.h"
 #include "core/TextCipher.h"

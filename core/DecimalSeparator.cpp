@@ -1,7 +1,7 @@
 // core/DecimalSeparator.cpp
 #include "core/DecimalSeparator.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 namespace quib {
 

@@ -1,7 +1,7 @@
 // core/FileUtils.cpp
 #include "core/FileUtils.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/StringUtils.h"

@@ -1,15 +1,15 @@
 // core/FrequencyPlan.cpp
 #include "core/FrequencyPlan.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "core/Conversions.h"
 #include "core/DdsHardware.h"
 #include "core/DdsSerial.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
-#include "instrument/InstrumentState.h"
-#include "measure/SweepState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
 #include "platform/Dialogs.h"
 #include "platform/ParallelPort.h"
 

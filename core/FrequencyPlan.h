@@ -1,6 +1,6 @@
 // core/FrequencyPlan.h
 #pragma once
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // core/Help.cpp
 #include "core/Help.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"

@@ -1,7 +1,7 @@
 // core/Identity.cpp
 #include "core/Identity.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
 #include "core/StringUtils.h"

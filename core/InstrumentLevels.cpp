@@ -1,17 +1,17 @@
 // core/InstrumentLevels.cpp
 #include "core/InstrumentLevels.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "core/CalibratorLibrary.h"
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/DdsHardware.h"
 #include "core/DebugLog.h"
 #include "core/MainWindowView.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
-#include "instrument/InstrumentState.h"
-#include "measure/SweepState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
 
 #include <algorithm>
 #include <cmath>

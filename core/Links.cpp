@@ -1,7 +1,7 @@
 // core/Links.cpp
 #include "core/Links.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 

@@ -1,8 +1,8 @@
 // core/OSInfo.cpp
 #include "core/OSInfo.h"
 
-#include "app/AppState.h"
-#include "core/CoreState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/NumberFormat.h"
 #include "platform/AnsiText.h"

@@ -3,10 +3,10 @@
 
 #include "core/ComplexMath.h"
 #include "core/Conversions.h"
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/NumberFormat.h"
-#include "display/diagrams/DisplayState.h"
-#include "measure/SweepState.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
 
 #include <algorithm>
 #include <atomic>

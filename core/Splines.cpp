@@ -1,7 +1,7 @@
 // core/Splines.cpp
 #include "core/Splines.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // core/TextFiles.cpp
 #include "core/TextFiles.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/DecimalSeparator.h"
 #include "core/NumberFormat.h"

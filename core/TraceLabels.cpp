@@ -5,10 +5,10 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
-#include "display/diagrams/DisplayState.h"
-#include "display/traces/TraceState.h"
-#include "scripting/ScriptingState.h"
-#include "tools/ToolsState.h"
+#include "state/DisplayState.h"
+#include "state/TraceState.h"
+#include "state/ScriptingState.h"
+#include "state/ToolsState.h"
 
 #include <algorithm>
 #include <cmath>

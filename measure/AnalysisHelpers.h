@@ -1,6 +1,6 @@
 // measure/AnalysisHelpers.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 #include <cstdint>
 

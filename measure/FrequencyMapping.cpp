@@ -1,9 +1,9 @@
 // measure/FrequencyMapping.cpp
 #include "measure/FrequencyMapping.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "core/StringUtils.h"
-#include "measure/SweepState.h"
+#include "state/SweepState.h"
 
 namespace quib {
 

@@ -2,7 +2,7 @@
 #include "measure/PlotSpaces.h"
 
 #include "core/ComplexMath.h"
-#include "measure/SweepState.h"
+#include "state/SweepState.h"
 
 #include <cstddef>
 #include <numbers>

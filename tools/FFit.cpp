@@ -5,7 +5,7 @@
 #include "core/NumberFormat.h"
 #include "core/gui/WheelEdit.h"
 #include "platform/AnsiText.h"
-#include "tools/ToolsState.h"
+#include "state/ToolsState.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "core/gui/Bitmaps.h"
 
 #include "core/Rounding.h"
-#include "display/diagrams/DisplayState.h"
+#include "state/DisplayState.h"
 #include "platform/AnsiText.h"
 
 #include <QFile>

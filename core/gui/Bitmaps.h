@@ -1,6 +1,6 @@
 // core/gui/Bitmaps.h
 #pragma once
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 #include <QRect>
 

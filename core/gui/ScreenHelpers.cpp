@@ -1,7 +1,7 @@
 // core/gui/ScreenHelpers.cpp
 #include "core/gui/ScreenHelpers.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/Rounding.h"
 
 #include <QGuiApplication>

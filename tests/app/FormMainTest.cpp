@@ -1,14 +1,14 @@
 #include "app/FormMain.h"
 
-#include "app/AppState.h"
-#include "core/CoreState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
-#include "display/traces/TraceState.h"
-#include "instrument/InstrumentState.h"
-#include "measure/SweepState.h"
-#include "scripting/ScriptingState.h"
-#include "tools/ToolsState.h"
+#include "state/TraceState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+#include "state/ScriptingState.h"
+#include "state/ToolsState.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "core/Analysis.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/Splines.h"
 
 #include <gtest/gtest.h>

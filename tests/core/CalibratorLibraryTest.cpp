@@ -1,10 +1,10 @@
 #include "core/CalibratorLibrary.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/InstrumentLevels.h"
 #include "core/ProgramFolder.h"
-#include "instrument/InstrumentState.h"
+#include "state/InstrumentState.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/DdsSerial.h"
 
-#include "app/AppState.h"
-#include "core/CoreState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "platform/ParallelPort.h"
 #include "platform/ParallelPortFake.h"

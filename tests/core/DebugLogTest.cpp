@@ -1,6 +1,6 @@
 #include "core/DebugLog.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/ProgramFolder.h"
 #include "core/TextCipher.h"
 #include "core/TextFiles.h"

@@ -1,6 +1,6 @@
 // tests/core/FakeDdsHardware.h
 #pragma once
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/DdsHardware.h"
 
 #include <stdexcept>

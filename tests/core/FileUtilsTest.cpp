@@ -1,6 +1,6 @@
 #include "core/FileUtils.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/ProgramFolder.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,5 +1,5 @@
 // tests/core/HelpLinksTest.cpp
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/Help.h"
 #include "core/Links.h"
 #include "core/ProgramFolder.h"

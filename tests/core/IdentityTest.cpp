@@ -1,6 +1,6 @@
 #include "core/Identity.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 #include <gtest/gtest.h>
 

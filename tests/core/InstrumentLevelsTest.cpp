@@ -1,10 +1,10 @@
 #include "core/InstrumentLevels.h"
 
 #include "FakeDdsHardware.h"
-#include "app/AppState.h"
-#include "core/CoreState.h"
-#include "instrument/InstrumentState.h"
-#include "measure/SweepState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
 
 #include <gtest/gtest.h>
 

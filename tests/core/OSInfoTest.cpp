@@ -1,8 +1,8 @@
 // tests/core/OSInfoTest.cpp
 #include "core/OSInfo.h"
 
-#include "app/AppState.h"
-#include "core/CoreState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
 #include "core/DebugLog.h"
 
 #include <QFile>

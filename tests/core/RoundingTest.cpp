@@ -1,8 +1,8 @@
 #include "core/Conversions.h"
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/Rounding.h"
-#include "display/diagrams/DisplayState.h"
-#include "measure/SweepState.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/TextCipher.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 
 #include <gtest/gtest.h>
 

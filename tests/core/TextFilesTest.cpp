@@ -1,6 +1,6 @@
 #include "core/TextFiles.h"
 
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
 #include "tests/support/TestFiles.h"

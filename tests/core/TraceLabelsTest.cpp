@@ -1,9 +1,9 @@
 #include "core/TraceLabels.h"
 
-#include "display/diagrams/DisplayState.h"
-#include "display/traces/TraceState.h"
-#include "scripting/ScriptingState.h"
-#include "tools/ToolsState.h"
+#include "state/DisplayState.h"
+#include "state/TraceState.h"
+#include "state/ScriptingState.h"
+#include "state/ToolsState.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "core/Analysis.h"
 #include "core/ComplexMath.h"
-#include "display/diagrams/DisplayState.h"
+#include "state/DisplayState.h"
 #include "measure/PlotSpaces.h"
-#include "measure/SweepState.h"
+#include "state/SweepState.h"
 
 #include <gtest/gtest.h>
 

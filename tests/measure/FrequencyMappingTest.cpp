@@ -1,6 +1,6 @@
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "measure/FrequencyMapping.h"
-#include "measure/SweepState.h"
+#include "state/SweepState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "measure/PlotSpaces.h"
 
 #include "core/ComplexMath.h"
-#include "measure/SweepState.h"
+#include "state/SweepState.h"
 
 #include <gtest/gtest.h>
 

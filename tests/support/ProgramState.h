@@ -1,13 +1,13 @@
 // tests/support/ProgramState.h
 #pragma once
-#include "app/AppState.h"
-#include "core/CoreState.h"
-#include "display/diagrams/DisplayState.h"
-#include "display/traces/TraceState.h"
-#include "instrument/InstrumentState.h"
-#include "measure/SweepState.h"
-#include "scripting/ScriptingState.h"
-#include "tools/ToolsState.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
+#include "state/DisplayState.h"
+#include "state/TraceState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+#include "state/ScriptingState.h"
+#include "state/ToolsState.h"
 
 namespace quib::test {
 

@@ -2,7 +2,7 @@
 
 #include "core/Analysis.h"
 #include "core/gui/WheelEdit.h"
-#include "tools/ToolsState.h"
+#include "state/ToolsState.h"
 
 #include <gtest/gtest.h>
 

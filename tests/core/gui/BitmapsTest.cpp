@@ -1,7 +1,7 @@
 // tests/core/gui/BitmapsTest.cpp
 #include "core/gui/Bitmaps.h"
 
-#include "display/diagrams/DisplayState.h"
+#include "state/DisplayState.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "core/CoreState.h"
+#include "state/CoreState.h"
 #include "core/gui/ScreenHelpers.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-// scripting/ScriptingState.h
+// state/ScriptingState.h
 #pragma once
 #include <array>
 #include <string>

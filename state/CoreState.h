@@ -1,6 +1,6 @@
-// core/CoreState.h
+// state/CoreState.h
 #pragma once
-#include "core/Splines.h"
+#include "state/SplineTypes.h"
 
 #include <array>
 #include <cstdint>

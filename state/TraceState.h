@@ -1,4 +1,4 @@
-// display/traces/TraceState.h
+// state/TraceState.h
 #pragma once
 #include <array>
 #include <cstdint>

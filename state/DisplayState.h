@@ -1,6 +1,6 @@
-// display/diagrams/DisplayState.h
+// state/DisplayState.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 #include <QString>
 #include <array>

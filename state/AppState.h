@@ -1,4 +1,4 @@
-// app/AppState.h
+// state/AppState.h
 #pragma once
 #include <array>
 #include <cstdint>

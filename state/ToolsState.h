@@ -1,4 +1,4 @@
-// tools/ToolsState.h
+// state/ToolsState.h
 #pragma once
 #include <array>
 #include <string>

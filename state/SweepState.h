@@ -1,6 +1,6 @@
-// measure/SweepState.h
+// state/SweepState.h
 #pragma once
-#include "core/FloatTypes.h"
+#include "state/FloatTypes.h"
 
 #include <array>
 #include <cstdint>

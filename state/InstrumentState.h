@@ -1,4 +1,4 @@
-// instrument/InstrumentState.h
+// state/InstrumentState.h
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// core/FloatTypes.h
+// state/FloatTypes.h
 #pragma once
 #include <cstdint>
 #include <vector>
