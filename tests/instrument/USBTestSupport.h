@@ -1,6 +1,7 @@
 // tests/instrument/USBTestSupport.h
 #pragma once
 #include "core/ProgramFolder.h"
+#include "instrument/InstrumentView.h"
 #include "instrument/LibUSBBinding.h"
 #include "instrument/UUSB.h"
 #include "state/InstrumentState.h"
@@ -71,6 +72,28 @@ public:
 
     TBoundLibUSB Bound;
     fakeusb::TState* Fake = nullptr;
+};
+
+// Stands in for the main window: records the status texts and the power-levels item.
+class TRecordingInstrumentView : public TInstrumentView {
+public:
+    TRecordingInstrumentView() { SetInstrumentView(this); }
+    ~TRecordingInstrumentView() override { SetInstrumentView(nullptr); }
+    void ShowInstrumentStatus(const std::string& text) override { Status.push_back(text); }
+    bool SweepButtonsDown() const override { return Sweeping; }
+    void ShowPowerLevelsItem(bool visible) override { PowerLevelsItem = visible; }
+
+    std::vector<std::string> Status;
+    bool Sweeping = false;
+    bool PowerLevelsItem = false;
+};
+
+// Makes n emulated analyzers appear on the emulator's bus (it reads this at every device scan).
+class TEmulatedAnalyzers {
+public:
+    explicit TEmulatedAnalyzers(int n) { Set(n); }
+    ~TEmulatedAnalyzers() { unsetenv("QUIB_EMULATOR_DEVICES"); }
+    void Set(int n) { setenv("QUIB_EMULATOR_DEVICES", std::to_string(n).c_str(), 1); }
 };
 
 }  // namespace quib::test
