@@ -28,10 +28,6 @@ constexpr const char* Model3ProductPrefix = "QX7MRL-QUIB 3";
 constexpr int32_t LanguageUSEnglish = 1033;
 constexpr int StringBufferSize = 256;
 
-void Log(const std::string& text) {
-    if (Core.DebugLevel > 0) WriteDebugLog(text);
-}
-
 void Trace(const std::string& text) {
     if (Core.DebugLevel == 1) WriteDebugLogRaw(text);
 }
@@ -243,7 +239,7 @@ bool Find_USB_Devices() {
 }
 
 bool OpenUSBDevice() {
-    Log("--------------> opening USB device");
+    LogUSB("--------------> opening USB device");
     if (!Instrument.LibUSBLoaded) return false;
     // A handle still held after a failed transfer is released before a new one is taken.
     CloseUSBDevice();
@@ -293,7 +289,7 @@ int32_t OpenUSBDeviceByIdentity(usb_dev_handle*& handle, int32_t vendorID, const
 }
 
 int32_t ClaimUSBDevice() {
-    Log("Trying to claim QUIB");
+    LogUSB("Trying to claim QUIB");
     const TLibUSBFunctions& lib = LibUSB();
     int32_t result = -99;
     if (Instrument.LibUSBLoaded && lib.usb_claim_interface && Instrument.USBHandle) {
@@ -304,7 +300,7 @@ int32_t ClaimUSBDevice() {
         }
         if (result < 0) result = -99;
     }
-    Log("Claim result = " + IntToStr(result));
+    LogUSB("Claim result = " + IntToStr(result));
     return result;
 }
 
@@ -324,7 +320,7 @@ namespace {
 
 // Opens the selected device for the initialisation and checks whether its firmware works.
 void OpenForInitialisation() {
-    Log("Attempting to open USB Device");
+    LogUSB("Attempting to open USB Device");
     Instrument.USBDeviceOpen = OpenUSBDevice();
     if (!Instrument.USB_LockDisabled && Instrument.USBDeviceOpen && ClaimUSBDevice() < 0) {
         CloseUSBDevice();
@@ -347,10 +343,10 @@ void OpenForInitialisation() {
             Instrument.USBTrafficBlocked = true;
             blockedNumber = -4;
         }
-        Log("USB Device opened");
+        LogUSB("USB Device opened");
     }
     if (Instrument.USBTrafficBlocked) {
-        Log("USB traffic is blocked: " + IntToStr(blockedNumber));
+        LogUSB("USB traffic is blocked: " + IntToStr(blockedNumber));
         CloseUSBDevice();
     }
     if (Instrument.USBDeviceOpen) GetUSBSegmentCapacity();
@@ -474,7 +470,7 @@ bool InitInterface(bool quiet) {
     } else if (usb && Instrument.USBTrafficBlocked) {
         problem = true;
         ShowInstrumentStatus("Warning: USB Traffic blocked!");
-        Log("USB firmware not functional, blocked.");
+        LogUSB("USB firmware not functional, blocked.");
         if (!Instrument.LaunchFirmwareWizard && !quiet) ShowFirmwareWarning();
     }
     if (!problem && App.ControlMode >= 0 && App.ControlMode <= 2)

@@ -25,16 +25,8 @@ constexpr int32_t FlashWaitMs = 100;
 constexpr std::array<uint8_t, 5> Model2Releases{0, 3, 5, 7, 15};
 constexpr std::array<uint8_t, 5> Model3Releases{0, 11, 15, 21, 22};
 
-void Log(const std::string& text) {
-    if (Core.DebugLevel > 0) WriteDebugLog(text);
-}
-
 void Report(const TFlashStatus& status, const std::string& text) {
     if (status) status(text);
-}
-
-void RequireDevice() {
-    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText());
 }
 
 std::string Hex4(int64_t value) { return IntToHex(static_cast<uint64_t>(value) & 0xFFFF, 4); }
@@ -65,8 +57,8 @@ std::string FirmwareFileName(const std::array<uint8_t, 2>& version) {
 }
 
 bool GetUSBBlockedInfo(uint16_t& word) {
-    Log("Getting USB blocked info");
-    RequireDevice();
+    LogUSB("Getting USB blocked info");
+    RequireUSBDevice();
     int32_t start = 0, end = 0, blockSize = 0;
     GetUSBFlashLayout(start, end, blockSize);
     if (!Instrument.USBDeviceOpen || end <= 0) return false;
@@ -77,8 +69,8 @@ bool GetUSBBlockedInfo(uint16_t& word) {
 }
 
 bool CheckUSBFirmwareVersion(const std::string& fileName, const TFlashStatus& status) {
-    Log("Checking USB Version");
-    RequireDevice();
+    LogUSB("Checking USB Version");
+    RequireUSBDevice();
     std::vector<uint8_t> flash;
     bool shortPage = false;
     if (!ReadPages(flash, BootCheckSize / PageSize, status, shortPage) || shortPage) return false;
@@ -117,11 +109,11 @@ void FlashUSBFirmware(const std::string& fileName, const TFlashStatus& status) {
 }
 
 void WriteUSBFlash(int32_t start, int32_t blockSize, const TFlashStatus& status) {
-    Log("Flashing USB Device");
+    LogUSB("Flashing USB Device");
     const tbuffer& image = Instrument.FlashImage;
     const int64_t length = static_cast<int64_t>(image.size());
     if (start < 0 || start >= length) return;
-    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText(true));
+    RequireUSBDevice(true);
     // A block size the instrument cannot have would write nothing sensible (or never end).
     if (blockSize < 1 || blockSize > MaxBlockSize) return;
     std::vector<uint8_t> block(static_cast<size_t>(blockSize));
@@ -144,8 +136,8 @@ void WriteUSBFlash(int32_t start, int32_t blockSize, const TFlashStatus& status)
 }
 
 bool VerifyUSBFlash(const std::string& fileName) {
-    Log("Verifying USB Flash");
-    RequireDevice();
+    LogUSB("Verifying USB Flash");
+    RequireUSBDevice();
     int32_t start = 0, end = 0, blockSize = 0;
     GetUSBFlashLayout(start, end, blockSize);
     if (!Instrument.USBDeviceOpen) return false;

@@ -49,7 +49,7 @@ int32_t WaitUSBModulationStopped(int32_t n) {
 }
 
 bool ReadUSBFlash() {
-    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText());
+    RequireUSBDevice();
     const int32_t pages = App.InstrumentType < 3 ? 128 : 512;
     for (int32_t page = 0; page < pages; ++page)
         if (ReadUSBFlashPage(64 * page, Core.FlashReadBuffer.data() + 64 * page) < 0) return false;

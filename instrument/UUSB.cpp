@@ -27,14 +27,6 @@ constexpr int StringReplySize = 256;
 // The raw unit of the temperature readings: 125/8192 degrees.
 constexpr double TemperatureStep = 0.0152587890625;
 
-void Log(const std::string& text) {
-    if (Core.DebugLevel > 0) WriteDebugLog(text);
-}
-
-void RequireDevice() {
-    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText());
-}
-
 void Fail() { Instrument.USBDeviceOpen = false; }
 
 uint8_t Byte(int i) { return Instrument.USBBuffer[i]; }
@@ -79,7 +71,7 @@ int32_t In(int32_t request, int32_t value = USBNoParameter, int32_t index = USBN
 // The byte answer of a modulation request: byte 0, cleared before, so a refused or failed
 // request gives 0.
 uint8_t InByte(const char* log, int32_t request, int32_t value, int32_t index = USBNoParameter) {
-    Log(log);
+    LogUSB(log);
     Instrument.USBBuffer[0] = 0;
     if (!Instrument.USBDeviceOpen) return 0;
     In(request, value, index);
@@ -87,7 +79,7 @@ uint8_t InByte(const char* log, int32_t request, int32_t value, int32_t index = 
 }
 
 void InQuiet(const char* log, int32_t request, int32_t value, int32_t index = USBNoParameter) {
-    if (log) Log(log);
+    if (log) LogUSB(log);
     if (!Instrument.USBDeviceOpen) return;
     In(request, value, index);
 }
@@ -106,6 +98,14 @@ std::string USBNoDeviceText(bool quotedProduct) {
     const std::string product = quotedProduct ? "\"" + Instrument.USBProduct + "\"" : Instrument.USBProduct;
     return Format("Could not find USB device %s with vid=$%x and pid=$%x !",
                   {product, Instrument.USBVendorID, Instrument.USBProductID});
+}
+
+void RequireUSBDevice(bool quotedProduct) {
+    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText(quotedProduct));
+}
+
+void LogUSB(const std::string& text) {
+    if (Core.DebugLevel > 0) WriteDebugLog(text);
 }
 
 void CloseUSBDevice() {
@@ -141,8 +141,8 @@ int32_t USBVendorTransfer(int requestType, int32_t request, int32_t value, int32
 }
 
 void GetUSBFlashLayout(int32_t& start, int32_t& end, int32_t& blockSize) {
-    Log("Getting USB Flash Address");
-    RequireDevice();
+    LogUSB("Getting USB Flash Address");
+    RequireUSBDevice();
     start = end = blockSize = 0;
     const int32_t count = In(0, USBNoParameter, USBNoParameter, true);
     if (count < 0) return;
@@ -152,7 +152,7 @@ void GetUSBFlashLayout(int32_t& start, int32_t& end, int32_t& blockSize) {
 }
 
 bool SendUSBIdleSegment() {
-    Log("Transfering USB Idle Seg");
+    LogUSB("Transfering USB Idle Seg");
     const bool open = Instrument.USBDeviceOpen;
     if (!open) return false;
     In(2, Sweep.MeasDirection != 0 ? App.ReverseSwitchBit : App.ForwardSwitchBit);
@@ -160,7 +160,7 @@ bool SendUSBIdleSegment() {
 }
 
 bool StartUSBSweep(int32_t mode) {
-    Log("Starting USB Sweep");
+    LogUSB("Starting USB Sweep");
     const bool open = Instrument.USBDeviceOpen;
     if (!open) return false;
     In(13, mode);
@@ -168,7 +168,7 @@ bool StartUSBSweep(int32_t mode) {
 }
 
 bool StopUSBSweep() {
-    Log("Stopping USB sweep");
+    LogUSB("Stopping USB sweep");
     const bool open = Instrument.USBDeviceOpen;
     if (!open) return false;
     uint8_t answer = 0;
@@ -177,14 +177,14 @@ bool StopUSBSweep() {
 }
 
 bool WriteUSBPowerSettings(bool on) {
-    Log("Writing USB power settings");
+    LogUSB("Writing USB power settings");
     if (!Instrument.USBDeviceOpen) return false;
     In(20, 0, on ? 255 : 0);
     return Instrument.USBDeviceOpen;
 }
 
 bool ReadUSBPowerSettings(bool& on) {
-    Log("Reading USB power settings");
+    LogUSB("Reading USB power settings");
     uint8_t value = 0;
     if (!ReadUSBEEPROMByte(0, value)) return false;
     on = value == 255;
@@ -240,7 +240,7 @@ bool GetUSBReferenceClock(double& clock) {
 bool SetUSBDDS(const TUSBDDSRequest& request) {
     Core.EffectiveClock = request.EffectiveRFClock;
     StopUSBSweep();
-    Log("Setting DDS");
+    LogUSB("Setting DDS");
     const bool open = Instrument.USBDeviceOpen;
     if (!open) return false;
     USBVendorOut(76, USBNoParameter, USBNoParameter, request.Words.data(), 8);
@@ -272,7 +272,7 @@ void SetUSBPower(int32_t mode) {
     // Premultiplier off before the supply goes off. The handle may still be held after a failed
     // transfer; a closed device has none, and then nothing is sent.
     if (mode == 0 && Instrument.USBHandle) In(113, 255);
-    Log("Switching USB power");
+    LogUSB("Switching USB power");
     if (!Instrument.USBDeviceOpen) return;
     In(96, mode);
     if (!Instrument.USBDeviceOpen) return;
@@ -291,22 +291,22 @@ void SetUSBSwitchBox(int32_t n) { InQuiet(("Switching USB switchbox to " + IntTo
 void SetUSBSwitchBoxAux(int32_t n) { InQuiet(("Switching USB switchbox to " + IntToStr(n)).c_str(), 102, n); }
 
 bool ResetUSBHard() {
-    Log("Starting USB Hardreset");
-    RequireDevice();
+    LogUSB("Starting USB Hardreset");
+    RequireUSBDevice();
     In(112);
-    if (Instrument.USBDeviceOpen) Log("USB Hardreset done");
+    if (Instrument.USBDeviceOpen) LogUSB("USB Hardreset done");
     return false;
 }
 
 bool SetUSBPreMult() {
     if (Core.PremultiplierIndex < 0) return false;
-    Log("Setting USB PreMult");
-    RequireDevice();
+    LogUSB("Setting USB PreMult");
+    RequireUSBDevice();
     In(113, Core.PremultiplierIndex);
     if (!Instrument.USBDeviceOpen) return false;
     In(115, Core.AutoPremultiplier ? 1 : 0);
     if (!Instrument.USBDeviceOpen) return false;
-    Log("USB PreMult set to n=" + IntToStr(Core.PremultiplierIndex) + " => " + FloatToStr(Core.Premultiplier));
+    LogUSB("USB PreMult set to n=" + IntToStr(Core.PremultiplierIndex) + " => " + FloatToStr(Core.Premultiplier));
     return false;
 }
 
@@ -318,7 +318,7 @@ uint8_t GetUSBPreMultIndex() {
 }
 
 bool GetUSBTemperatureRaw() {
-    Log("Getting USB Temperature");
+    LogUSB("Getting USB Temperature");
     if (!Instrument.USBDeviceOpen) return false;
     if (In(133, USBNoParameter, USBNoParameter, true) != 2) return false;
     Instrument.TemperatureRaw = Word16(0);
@@ -326,7 +326,7 @@ bool GetUSBTemperatureRaw() {
 }
 
 bool GetUSBTemperatureOffset() {
-    Log("Getting USB Temperature Offset");
+    LogUSB("Getting USB Temperature Offset");
     if (!Instrument.USBDeviceOpen) return false;
     // Fewer than the four bytes of the answer is no reading; the zeros of the cleared buffer must
     // not pass for a valid offset.
@@ -336,7 +336,7 @@ bool GetUSBTemperatureOffset() {
 }
 
 void SetUSBTemperatureOffset() {
-    Log("Getting USB Temperature Offset");
+    LogUSB("Getting USB Temperature Offset");
     if (!Instrument.USBDeviceOpen) return;
     const double raw = std::nearbyint(Instrument.TemperatureOffset / TemperatureStep);
     // Outside 32 bits (or no number at all) the offset cannot be sent: the failure rule.
@@ -382,7 +382,7 @@ uint8_t SetUSBCWPeriodC(int32_t n) { return InByte("Setting CW Modulation Period
 void SetUSBCWModulationLow(int32_t n) { InQuiet("Setting CW Modulation Low", 159, n); }
 
 int64_t GetUSBFlashChecksum() {
-    Log("Getting checksum");
+    LogUSB("Getting checksum");
     if (!Instrument.USBDeviceOpen) return -1;
     if (In(151, USBNoParameter, USBNoParameter, true) != 4) return -1;
     return Word32(0);
@@ -418,12 +418,12 @@ void WriteUSBIdentifier(const std::string& id) {
 }
 
 void GetUSBFirmwareVersion(std::array<uint8_t, 2>& version) {
-    Log("Checking Firmware Version");
+    LogUSB("Checking Firmware Version");
     if (In(255) >= 0) {
         version[0] = Byte(1);
         version[1] = Byte(0);
     }
-    Log("Firmware V" + IntToStr(version[0]) + "." + IntToStr(version[1]) + " found");
+    LogUSB("Firmware V" + IntToStr(version[0]) + "." + IntToStr(version[1]) + " found");
 }
 
 int32_t GetUSBStringAscii(usb_dev_handle* handle, int32_t index, int32_t langId, int32_t size, char* buf) {

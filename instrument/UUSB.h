@@ -50,6 +50,11 @@ constexpr int32_t USBNoParameter = INT32_MIN;
 // the product between double quotes.
 std::string USBNoDeviceText(bool quotedProduct = false);
 
+// Raises the no-device error unless Instrument.USBDeviceOpen.
+void RequireUSBDevice(bool quotedProduct = false);
+// A line of the debug log from the USB routines: written when Core.DebugLevel > 0.
+void LogUSB(const std::string& text);
+
 // Forgets the open device: closes its handle (when one is held) and clears USBDeviceOpen. Every
 // place that closes the analyzer goes through here, so no request ever reaches a closed handle.
 void CloseUSBDevice();
