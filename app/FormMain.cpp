@@ -1,8 +1,10 @@
 // app/FormMain.cpp
 #include "app/FormMain.h"
 
+#include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "instrument/USBDDSHardware.h"
 #include "platform/AnsiText.h"
 
 #include <QGroupBox>
@@ -43,8 +45,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     GroupSigGen->resize(240, 96);
     GroupSigGen->hide();
 
+    CreateInstrumentMenu();
+
     FormMain = this;
     SetMainWindowView(this);
+    SetInstrumentView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
@@ -52,6 +57,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 TFormMain::~TFormMain() {
     Destroying = true;
     if (MainWindowView() == this) SetMainWindowView(nullptr);
+    if (InstrumentView() == this) SetInstrumentView(nullptr);
+    if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) FormMain = nullptr;
 }
 

@@ -1,13 +1,16 @@
 // app/FormMain.h
 #pragma once
 #include "core/MainWindowView.h"
+#include "instrument/InstrumentView.h"
 
 #include <QMainWindow>
 
 #include <array>
 
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QStatusBar;
 
 namespace quib {
@@ -15,7 +18,7 @@ namespace quib {
 // The main window. It carries the diagrams and, around them, the labels through which the
 // other subsystems show the instrument's state; the client area is laid out by hand, as the
 // layout rules place every label in pixels.
-class TFormMain : public QMainWindow, public TMainWindowView {
+class TFormMain : public QMainWindow, public TMainWindowView, public TInstrumentView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -32,17 +35,33 @@ public:
     QLabel* LDTXL;           // the generator's level code
     QStatusBar* StatusBar1;
 
+    // Main menu "&Options".
+    QMenu* Options1;
+    QAction* PowercycleQUIB1;  // "&Powercycle QUIB", hidden unless the setup shows it
+    QAction* HardresetDDS1;    // "Hardreset DDS"
+
     // Lays out the window for its size and its labels' contents.
     void FormResize();
+
+    // The USB analyzer (app/FormMainInstrument.cpp).
+    void PowercycleQUIB1Click();
+    void HardresetDDS1Click();
+    bool Find_USB_Devices();
+    bool InitInterface(bool quiet);
 
     bool SigGenPanelVisible() const override;
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
+    void ShowInstrumentStatus(const std::string& text) override;
+    bool SweepButtonsDown() const override;
+    void ShowPowerLevelsItem(bool visible) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateInstrumentMenu();
+
     bool Destroying = false;  // no layout while the controls go away
 };
 

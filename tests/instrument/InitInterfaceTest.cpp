@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace quib;
 using fakeusb::TReply;
@@ -18,42 +17,17 @@ using quib::test::TRecordingInstrumentView;
 
 namespace {
 
-std::vector<uint8_t> DoubleBytes(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    std::vector<uint8_t> b;
-    for (int i = 0; i < 8; ++i) b.push_back(uint8_t(bits >> (8 * i)));
-    return b;
-}
-
 // One analyzer with firmware 5.22 that answers every request of the initialisation the way a
 // healthy instrument does; each test changes what it is about.
 class InitInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Device.Bound.Result, 0);
-        Instrument.USBVendorID = 0x20A0;
-        Instrument.USBProductID = 0x4118;
-        Instrument.USBProduct = "QX7MRL-QUIB 3";
-        Instrument.USBDevNum = 2;
-        auto& fixed = Device.State().Fixed;
-        fixed[0] = Answer({0x00, 0x08, 0x00, 0x78, 0x40});
-        std::vector<uint8_t> lastPage(64, 0xFF);
-        lastPage[62] = 0xA5;
-        lastPage[63] = 0x5A;
-        fixed[238] = Answer(lastPage);
-        fixed[63] = Answer({40});
-        fixed[247] = Answer({0xF0, 0x07, 0x00});
-        fixed[255] = Answer({22, 5});
-        fixed[151] = Answer({0x78, 0x56, 0x34, 0x12});
-        fixed[242] = Answer({0x00});
-        fixed[134] = Answer({0x0A, 0x57, 0, 0});
-        fixed[70] = Answer(DoubleBytes(12.5e6));
-        fixed[79] = Answer({0x1F, 0x00, 0x64, 0x00});
-        fixed[243] = Answer({31});
+        quib::test::AnswerLikeAHealthyAnalyzer(Device.State());
     }
-    static TReply Answer(std::vector<uint8_t> bytes) { return TReply{std::move(bytes), TReply::Auto, false}; }
-    void SetAnswer(int request, std::vector<uint8_t> bytes) { Device.State().Fixed[request] = Answer(std::move(bytes)); }
+    void SetAnswer(int request, std::vector<uint8_t> bytes) {
+        Device.State().Fixed[request] = quib::test::Answer(std::move(bytes));
+    }
     bool Sent(int request) const { return !Device.Fake->TransfersOf(request).empty(); }
 
     TFakeUSBDevice Device;

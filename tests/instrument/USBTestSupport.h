@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace quib::test {
@@ -73,6 +74,42 @@ public:
     TBoundLibUSB Bound;
     fakeusb::TState* Fake = nullptr;
 };
+
+inline fakeusb::TReply Answer(std::vector<uint8_t> bytes) {
+    return fakeusb::TReply{std::move(bytes), fakeusb::TReply::Auto, false};
+}
+
+inline std::vector<uint8_t> DoubleBytes(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 8; ++i) b.push_back(uint8_t(bits >> (8 * i)));
+    return b;
+}
+
+// Makes the fake's first device answer the initialisation like a healthy analyzer with
+// firmware 5.22 (application area 0x0800 .. 0x7800, firmware marked working) and selects it.
+inline void AnswerLikeAHealthyAnalyzer(fakeusb::TState& fake) {
+    Instrument.USBVendorID = 0x20A0;
+    Instrument.USBProductID = 0x4118;
+    Instrument.USBProduct = "QX7MRL-QUIB 3";
+    Instrument.USBDevNum = 2;
+    auto& fixed = fake.Fixed;
+    fixed[0] = Answer({0x00, 0x08, 0x00, 0x78, 0x40});
+    std::vector<uint8_t> lastPage(64, 0xFF);
+    lastPage[62] = 0xA5;
+    lastPage[63] = 0x5A;
+    fixed[238] = Answer(lastPage);
+    fixed[63] = Answer({40});
+    fixed[247] = Answer({0xF0, 0x07, 0x00});
+    fixed[255] = Answer({22, 5});
+    fixed[151] = Answer({0x78, 0x56, 0x34, 0x12});
+    fixed[242] = Answer({0x00});
+    fixed[134] = Answer({0x0A, 0x57, 0, 0});
+    fixed[70] = Answer(DoubleBytes(12.5e6));
+    fixed[79] = Answer({0x1F, 0x00, 0x64, 0x00});
+    fixed[243] = Answer({31});
+}
 
 // Stands in for the main window: records the status texts and the power-levels item.
 class TRecordingInstrumentView : public TInstrumentView {

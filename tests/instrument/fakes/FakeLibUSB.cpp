@@ -188,6 +188,20 @@ int usb_control_msg(usb_dev_handle* dev, int requesttype, int request, int value
         queued->second.pop_front();
     } else if (auto fixed = s.Fixed.find(request); fixed != s.Fixed.end()) {
         reply = fixed->second;
+    } else if (request == 238 && !s.Flash.empty()) {
+        if (!in && value == 255) {
+            for (int i = 0; i < size; ++i) {
+                const size_t a = size_t(index + i);
+                if (int(a) >= s.FlashWritableFrom && a < s.Flash.size())
+                    s.Flash[a] = s.CorruptWrites > 0 ? uint8_t(~uint8_t(bytes[i])) : uint8_t(bytes[i]);
+            }
+            if (s.CorruptWrites > 0) --s.CorruptWrites;
+            return size;
+        }
+        for (int i = 0; i < size; ++i) {
+            const size_t a = size_t(index + i);
+            reply.Bytes.push_back(a < s.Flash.size() ? s.Flash[a] : 0xFF);
+        }
     } else if (requesttype == 0x80 && request == 6 && (value >> 8) == 3) {
         // String descriptors of the device.
         const int i = value & 0xFF;

@@ -55,6 +55,13 @@ struct TState {
     // answers it; without either an IN request moves no byte and an OUT request takes all.
     std::map<int, std::deque<TReply>> Queued;
     std::map<int, TReply> Fixed;
+    // A flash memory behind request 238 (used while not empty and nothing else is scripted for
+    // 238): page reads (wValue 0) and read-backs (wValue 238) answer from it, block writes
+    // (wValue 255) store into it from FlashWritableFrom on. While CorruptWrites is above 0, a
+    // block write stores inverted bytes and counts it down.
+    std::vector<uint8_t> Flash;
+    int FlashWritableFrom = 0;
+    int CorruptWrites = 0;
     int ClaimResult = 0;
     int OpenHandles = 0;
     int Closes = 0;

@@ -1,0 +1,70 @@
+// app/FormMainInstrument.cpp
+// The main window's commands and views of the USB analyzer.
+#include "app/FormMain.h"
+
+#include "core/DdsHardware.h"
+#include "core/InstrumentLevels.h"
+#include "instrument/USBDDSHardware.h"
+#include "instrument/USBDevices.h"
+#include "instrument/UUSB.h"
+#include "measure/InstrumentMaintenance.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace quib {
+
+namespace {
+
+// An instrument error reaches the user as an error box; it must not leave a Qt handler.
+void ShowInstrumentError(const EUSBError& e) { MessageDlg(e.what(), mtError, {mbOK}); }
+
+}  // namespace
+
+void TFormMain::CreateInstrumentMenu() {
+    Options1 = menuBar()->addMenu("&Options");
+    PowercycleQUIB1 = Options1->addAction("&Powercycle QUIB");
+    PowercycleQUIB1->setVisible(false);
+    HardresetDDS1 = Options1->addAction("Hardreset DDS");
+    connect(PowercycleQUIB1, &QAction::triggered, this, [this] { PowercycleQUIB1Click(); });
+    connect(HardresetDDS1, &QAction::triggered, this, [this] { HardresetDDS1Click(); });
+    // The frequency plan and level helpers reach the analyzer through the request layer.
+    SetDDSHardware(&USBDDSHardware());
+}
+
+void TFormMain::PowercycleQUIB1Click() { PowercycleUSBInstrument(); }
+
+void TFormMain::HardresetDDS1Click() {
+    try {
+        ResetUSBHard();
+    } catch (const EUSBError& e) {
+        ShowInstrumentError(e);
+    }
+}
+
+bool TFormMain::Find_USB_Devices() { return quib::Find_USB_Devices(); }
+
+bool TFormMain::InitInterface(bool quiet) {
+    try {
+        return quib::InitInterface(quiet);
+    } catch (const EUSBError& e) {
+        ShowInstrumentError(e);
+        return false;
+    }
+}
+
+void TFormMain::ShowInstrumentStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
+
+// The window has no sweep buttons yet, so none is down.
+bool TFormMain::SweepButtonsDown() const { return false; }
+
+void TFormMain::ShowPowerLevelsItem(bool) {
+    // The level label shows only while the instrument offers levels.
+    UpdateTXLevelLabels();
+}
+
+}  // namespace quib
