@@ -32,16 +32,22 @@ struct TRecords {
     usb_config_descriptor Config{};
     std::set<usb_dev_handle*> Handles;
     bool Found = false;
+
+    ~TRecords() {
+        for (usb_dev_handle* h : Handles) delete h;
+    }
 };
 
+// Destroyed when the library is unloaded, so a test process that binds and unloads it leaves
+// nothing behind.
 TState& State() {
-    static TState* state = new TState;
-    return *state;
+    static TState state;
+    return state;
 }
 
 TRecords& Records() {
-    static TRecords* records = new TRecords;
-    return *records;
+    static TRecords records;
+    return records;
 }
 
 std::vector<uint8_t> StringDescriptor(const std::string& text) {
