@@ -7,6 +7,11 @@
 
 namespace quib {
 
+std::string CapLogLine(std::string_view line) {
+    if (line.size() <= MaxLogLineChars) return std::string(line);
+    return std::string(line.substr(0, MaxLogLineChars)) + " ... (" + IntToStr(int64_t(line.size())) + " bytes)";
+}
+
 TLanServer::TLanServer(int port, QObject* parent)
     : QObject(parent), ListenPort(port), BridgeState([this](const std::string& text) { Log(text); }) {
     connect(&Server, &QTcpServer::newConnection, this, &TLanServer::ServerAccept);
@@ -20,7 +25,8 @@ TLanServer::~TLanServer() {
 }
 
 void TLanServer::Log(const std::string& text) {
-    emit LogText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    std::string line = CapLogLine(text);
+    emit LogText(QString::fromLatin1(line.data(), qsizetype(line.size())));
 }
 
 bool TLanServer::Start() {

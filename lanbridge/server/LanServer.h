@@ -7,10 +7,17 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class QTcpSocket;
 
 namespace quib {
+
+// A log line longer than MaxLogLineChars keeps its start and says how long it was, so that
+// logging a request of a megabyte costs no more than logging a short one.
+constexpr size_t MaxLogLineChars = 200;
+std::string CapLogLine(std::string_view line);
 
 // The TCP side of lanserver: listens on all interfaces (lending the instrument to other
 // machines is its job), keeps one receive buffer per connection and answers every complete
@@ -41,7 +48,7 @@ public:
     qint64 HeldRequestBytes() const;
 
 signals:
-    void LogText(const QString& text);  // every log line, as single-byte text
+    void LogText(const QString& text);  // every log line (capped), as single-byte text
     void QuitRequested();               // a client sent "quit"; its answer is on its way
 
 private:
