@@ -114,7 +114,7 @@ TEST(FormDebug, HexLineIsElidedWithAllOfItInTheTooltip) {
     EXPECT_TRUE(hex.startsWith(shown.chopped(1)));
     EXPECT_LE(form.LH->fontMetrics().horizontalAdvance(shown), form.LH->width());
 
-    // A wider window shows more of it; wide enough, all of it.
+    // A window wide enough shows all of it.
     form.resize(4000, 300);
     EXPECT_EQ(form.LH->text(), hex);
     EXPECT_EQ(form.LH->toolTip(), hex);
