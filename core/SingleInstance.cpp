@@ -118,7 +118,8 @@ private:
             }
             const QList<QByteArray> words = request->left(end).split(' ');
             int limit = 0;
-            const bool ok = words.size() == 2 && words[0] == "JOIN" && TryStrToInt(words[1].toStdString(), limit);
+            const bool ok =
+                words.size() == 2 && words[0] == "JOIN" && TryStrToInt(words[1].toStdString(), limit);
             if (!ok || end > MaxRequestLength) {
                 socket->abort();
                 return;
@@ -220,7 +221,8 @@ void TMyInstanceControl::Loaded() {
                     return;
                 }
                 qint64 holder = 0;
-                if (!lock->getLockInfo(&holder, nullptr, nullptr) || holder < 0 || holder > qint64(UINT32_MAX))
+                if (!lock->getLockInfo(&holder, nullptr, nullptr) || holder < 0 ||
+                    holder > qint64(UINT32_MAX))
                     holder = 0;
                 Refuse(uint32_t(holder));
                 return;
@@ -236,7 +238,8 @@ void TMyInstanceControl::Loaded() {
 void TMyInstanceControl::TakeLead(std::unique_ptr<QLockFile> lock, const std::string& socketPath) {
     Lock = std::move(lock);
     if (!BecomeFirst(socketPath)) {
-        std::fprintf(stderr, "quib: cannot serve %s, copies of the program are not counted\n", socketPath.c_str());
+        std::fprintf(stderr, "quib: cannot serve %s, copies of the program are not counted\n",
+                     socketPath.c_str());
         Lock->unlock();
         Lock.reset();
     }
