@@ -83,6 +83,7 @@ const char* FaultText(const TComplex& r) {
 
 // The angle in [-pi, pi): a negative real number gives -pi, zero -pi/2.
 double Arg(const TComplex& z) {
+    if (z.Im == 0) return z.Re > 0 ? z.Im : (z.Re < 0 ? -Pi : -Pi / 2);  // real: no arctangent needed
     double phi;
     if (z.Re > 0)
         phi = std::atan(z.Im / z.Re);
@@ -94,10 +95,12 @@ double Arg(const TComplex& z) {
     return phi;
 }
 
+bool IsNormal(double s) { return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max(); }
+
 // |z|; the plain square root where the squares stay in the normal range, else the scaled form.
 double Modulus(const TComplex& z) {
     const double s = z.Re * z.Re + z.Im * z.Im;
-    if (s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max()) return std::sqrt(s);
+    if (IsNormal(s)) return std::sqrt(s);
     return std::hypot(z.Re, z.Im);
 }
 
@@ -125,9 +128,24 @@ TComplex Quotient(const TComplex& a, const TComplex& b) {
 
 TComplex Square(const TComplex& z) { return {z.Re * z.Re - z.Im * z.Im, 2 * z.Re * z.Im}; }
 
+// a^n for a whole n >= 1 by repeated squaring: exact where the products are, and without the
+// angle error of the exponential form ((-2)^3 is -8, not -8 - 3e-15i).
+TComplex WholePower(TComplex a, int n) {
+    TComplex r = a;
+    for (n -= 1; n > 0; n >>= 1) {
+        if (n & 1) r = Mul(r, a);
+        if (n > 1) a = Square(a);
+    }
+    return r;
+}
+
+constexpr double MaxWholeExponent = 64;
+
 TComplex Power(const TComplex& a, const TComplex& b) {
     if (b.Re == 2 && b.Im == 0) return Square(a);
     if (a.Re == 0 && a.Im == 0) return {b.Re == 0 && b.Im == 0 ? 1.0 : 0.0, 0};
+    if (b.Im == 0 && b.Re >= 1 && b.Re <= MaxWholeExponent && b.Re == std::floor(b.Re))
+        return WholePower(a, int(b.Re));
     return Exp(Mul(b, Log(a)));
 }
 
@@ -165,15 +183,25 @@ TComplex LbOf(const TComplex& z) {
     const TComplex l = LnOf(z);
     return {l.Re * std::numbers::log2e, l.Im * std::numbers::log2e};
 }
+// sqrt|z| at half the angle of Arg: the principal root, except on the negative real axis,
+// whose angle -pi gives the root below the axis (SQRT(-1) = -i). Computed without trigonometry.
 TComplex SqrtOf(const TComplex& z) {
-    const double m = std::sqrt(Modulus(z)), a = Arg(z) / 2;
-    return {m * std::cos(a), m * std::sin(a)};
+    const double x = z.Re, y = z.Im;
+    if (x == 0 && y == 0) return {0, 0};
+    const double r = Modulus(z);
+    if (x >= 0) {
+        const double t = std::sqrt(r / 2 + x / 2);
+        return {t, y / (2 * t)};
+    }
+    const double t = std::sqrt(r / 2 - x / 2);
+    return {std::fabs(y) / (2 * t), y > 0 ? t : -t};
 }
 TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
 TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
 TComplex DbOf(const TComplex& z) {
     if (z.Re == 0 && z.Im == 0) return {-200, 0};
-    return {20 * std::log10(Modulus(z)), 0};
+    const double s = z.Re * z.Re + z.Im * z.Im;
+    return {IsNormal(s) ? 10 * std::log10(s) : 20 * std::log10(Modulus(z)), 0};
 }
 TComplex ArgOf(const TComplex& z) { return {Arg(z), 0}; }
 TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
@@ -297,99 +325,86 @@ bool QlOf(const TComplex& z, double& v) {
 }  // namespace
 
 // ---- The operations ----------------------------------------------------------------------
-// Each works on the stack of the parser it runs on; operands are popped from the top, the
-// result replaces the left operand.
-
-struct TComplexParser::TOps {
-    static TComplex& Top(TComplexParser& p) { return p.Stack[p.StackTop]; }
-
-    static void PushNumber(TComplexParser& p) { p.Stack[++p.StackTop] = p.CurrentConstants[p.ProgramCounter]; }
-    static void PushArgument(TComplexParser& p) {
-        p.Stack[++p.StackTop] = p.EvalArgs[p.CurrentVariableIndices[p.ProgramCounter]];
-    }
-    // Constants standing for program state read it when they run.
-    static void PushSA(TComplexParser& p) { p.Stack[++p.StackTop] = {Sweep.SALevelFactor, 0}; }
-    static void PushDly1(TComplexParser& p) { p.Stack[++p.StackTop] = {Calibration.PortExtDelay1, 0}; }
-    static void PushDly2(TComplexParser& p) { p.Stack[++p.StackTop] = {Calibration.PortExtDelay2, 0}; }
-    static void PushDlyT(TComplexParser& p) { p.Stack[++p.StackTop] = {Calibration.PortExtThruDelay, 0}; }
-
-    static void NoOp(TComplexParser&) {}
-    static void Negate(TComplexParser& p) {
-        TComplex& z = Top(p);
-        z = {-z.Re, -z.Im};
-    }
-
-    template <TComplex (*F)(const TComplex&, const TComplex&)>
-    static void Binary(TComplexParser& p) {
-        const TComplex b = p.Stack[p.StackTop--];
-        TComplex& a = Top(p);
-        const TComplex r = F(a, b);
-        if (!Finite(r) && Faulted(r, a, b)) p.Fail(FaultText(r));
-        a = r;
-    }
-
-    // A function whose faults end the evaluation.
-    template <TComplex (*F)(const TComplex&)>
-    static void Unary(TComplexParser& p) {
-        TComplex& z = Top(p);
-        const TComplex r = F(z);
-        if (!Finite(r) && Faulted(r, z)) p.Fail(FaultText(r));
-        z = r;
-    }
-
-    // A function that absorbs its faults: the operand stays.
-    template <TComplex (*F)(const TComplex&)>
-    static void Absorbing(TComplexParser& p) {
-        TComplex& z = Top(p);
-        const TComplex r = F(z);
-        if (Finite(r) || !Faulted(r, z)) z = r;
-    }
-
-    // A conversion that absorbs its faults: the operand stays.
-    template <bool (*F)(const TComplex&, TComplex&)>
-    static void Conversion(TComplexParser& p) {
-        TComplex& z = Top(p);
-        TComplex r;
-        if (F(z, r)) z = r;
-    }
-
-    // A component value: real. On a fault the real part of the operand stays.
-    template <bool (*F)(const TComplex&, double&)>
-    static void Component(TComplexParser& p) {
-        TComplex& z = Top(p);
-        double v = 0;
-        if (F(z, v) && std::isfinite(v))
-            z = {v, 0};
-        else
-            z.Im = 0;
-    }
-
-    // Real-only functions refuse a complex operand.
-    template <TComplex (*F)(const TComplex&)>
-    static void Angle(TComplexParser& p) {
-        TComplex& z = Top(p);
-        if (z.Im != 0) p.Fail("Complex angle illegal");
-        const TComplex r = F(z);
-        if (!Finite(r) && Faulted(r, z)) p.Fail(FaultText(r));
-        z = r;
-    }
-    template <bool (*F)(const TComplex&, TComplex&)>
-    static void RealArgument(TComplexParser& p) {
-        TComplex& z = Top(p);
-        TComplex r;
-        if (!F(z, r)) p.Fail("Complex argument illegal");
-        if (!Finite(r) && Faulted(r, z)) p.Fail(FaultText(r));
-        z = r;
-    }
-
-    // The operation of a function name, an operator sign or a constant code; nullptr when
-    // there is none. A fixed constant is pushed like a number, from the slot's constants.
-    static TCpxFunc FunctionOp(const std::string& name);
-    static TCpxFunc OperatorOp(const std::string& sign);
-    static TCpxFunc ConstantOp(int code, TComplex& fixedValue);
-};
+// The evaluation keeps the top of the stack in registers: an operation gets it as Top and
+// returns the new top, Below points at the element under it. A push stores Top at Below[1],
+// a binary operation takes its left operand from Below[0]; the caller moves Below by the
+// operation's StackChange. A fault throws; Evaluate records the text.
 
 namespace {
+
+[[noreturn]] void Raise(const char* message) { throw EParserError(message); }
+
+TComplex Checked(const TComplex& r, const TComplex& a) {
+    if (!Finite(r) && Faulted(r, a)) Raise(FaultText(r));
+    return r;
+}
+
+TComplex PushValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex*) {
+    below[1] = top;
+    return op.Value;
+}
+TComplex PushArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return args[op.Index];
+}
+// Constants standing for program state read it when they run.
+template <const double* State>
+TComplex PushState(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    below[1] = top;
+    return {*State, 0};
+}
+
+TComplex NoOp(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
+TComplex Negate(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return {-top.Re, -top.Im}; }
+
+template <TComplex (*F)(const TComplex&, const TComplex&)>
+TComplex Binary(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    const TComplex a = below[0];
+    const TComplex r = F(a, top);
+    if (!Finite(r) && Faulted(r, a, top)) Raise(FaultText(r));
+    return r;
+}
+
+// A function whose faults end the evaluation.
+template <TComplex (*F)(const TComplex&)>
+TComplex Unary(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    return Checked(F(top), top);
+}
+
+// A function that absorbs its faults: the operand stays.
+template <TComplex (*F)(const TComplex&)>
+TComplex Absorbing(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    const TComplex r = F(top);
+    return Finite(r) || !Faulted(r, top) ? r : top;
+}
+
+// A conversion that absorbs its faults: the operand stays.
+template <bool (*F)(const TComplex&, TComplex&)>
+TComplex Conversion(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    TComplex r;
+    return F(top, r) ? r : top;
+}
+
+// A component value: real. On a fault the real part of the operand stays.
+template <bool (*F)(const TComplex&, double&)>
+TComplex Component(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    double v = 0;
+    if (F(top, v) && std::isfinite(v)) return {v, 0};
+    return {top.Re, 0};
+}
+
+// Real-only functions refuse a complex operand.
+template <TComplex (*F)(const TComplex&)>
+TComplex Angle(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    if (top.Im != 0) Raise("Complex angle illegal");
+    return Checked(F(top), top);
+}
+template <bool (*F)(const TComplex&, TComplex&)>
+TComplex RealArgument(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    TComplex r;
+    if (!F(top, r)) Raise("Complex argument illegal");
+    return Checked(r, top);
+}
 
 struct TNamedOp {
     const char* Name;
@@ -402,9 +417,7 @@ TCpxFunc FindOp(const TNamedOp (&table)[N], const std::string& name) {
     return it == std::end(table) ? nullptr : it->Op;
 }
 
-}  // namespace
-
-TCpxFunc TComplexParser::TOps::FunctionOp(const std::string& name) {
+TCpxFunc FunctionOp(const std::string& name) {
     static const TNamedOp functions[] = {
         {"EXP", Absorbing<Exp>},
         {"LN", Absorbing<LnOf>},
@@ -459,19 +472,20 @@ TCpxFunc TComplexParser::TOps::FunctionOp(const std::string& name) {
     return FindOp(functions, name);
 }
 
-TCpxFunc TComplexParser::TOps::OperatorOp(const std::string& sign) {
+TCpxFunc OperatorOp(const std::string& sign) {
     static const TNamedOp operators[] = {
         {"+", Binary<Add>}, {"-", Binary<Sub>}, {"*", Binary<Mul>}, {"/", Binary<Quotient>}, {"^", Binary<Power>},
     };
     return FindOp(operators, sign);
 }
 
-TCpxFunc TComplexParser::TOps::ConstantOp(int code, TComplex& fixedValue) {
+// The push of a constant code; a fixed constant is pushed like a number, from fixedValue.
+TCpxFunc ConstantOp(int code, TComplex& fixedValue) {
     switch (code) {
-    case -12: return PushSA;
-    case -14: return PushDly1;
-    case -15: return PushDly2;
-    case -16: return PushDlyT;
+    case -12: return PushState<&Sweep.SALevelFactor>;
+    case -14: return PushState<&Calibration.PortExtDelay1>;
+    case -15: return PushState<&Calibration.PortExtDelay2>;
+    case -16: return PushState<&Calibration.PortExtThruDelay>;
     case -2: fixedValue = {0, 1}; break;
     case -3: fixedValue = {2.718281828459045, 0}; break;
     case -4: fixedValue = {Pi, 0}; break;
@@ -486,8 +500,10 @@ TCpxFunc TComplexParser::TOps::ConstantOp(int code, TComplex& fixedValue) {
     case -17: fixedValue = {1.38064852e-23, 0}; break;     // Boltzmann's constant, J/K
     default: return nullptr;
     }
-    return PushNumber;
+    return PushValue;
 }
+
+}  // namespace
 
 
 // ---- Tables ------------------------------------------------------------------------------
@@ -495,8 +511,6 @@ TCpxFunc TComplexParser::TOps::ConstantOp(int code, TComplex& fixedValue) {
 void TComplexParser::SetNumberOfFunctions(int n) {
     n = std::max(n, 0);
     Programs.resize(n);
-    SlotConstants.resize(n);
-    SlotVariableIndices.resize(n);
     OpCounts.resize(n, 0);
     SlotArgCounts.resize(n, 0);
     CompiledFlags.resize(n, false);
@@ -541,8 +555,6 @@ void TComplexParser::ClearVariables() {
 
 void TComplexParser::ClearFunctions() {
     Programs.clear();
-    SlotConstants.clear();
-    SlotVariableIndices.clear();
     OpCounts.clear();
     SlotArgCounts.clear();
     CompiledFlags.clear();
@@ -685,38 +697,39 @@ bool TComplexParser::BuildSlot(int index) {
     const int n = int(ParseList.size());
     OpCounts[index] = n;
     TACpxFunc& program = Programs[index];
-    TComplexArray& constants = SlotConstants[index];
-    program.assign(n, nullptr);
-    constants.assign(n, TComplex{});
-    if (int(ValueStack.size()) < n) ValueStack.resize(n);
-    TIntegerArray& indices = SlotVariableIndices[index];
-    indices.assign(ValueStack.size(), 0);
+    program.assign(n, TCpxOp{});
+    // One element more than the longest program: the evaluation's first push stores its
+    // (meaningless) previous top below the first element.
+    if (int(ValueStack.size()) < n + 1) ValueStack.resize(n + 1);
     int argCount = 0;
     for (int i = 0; i < n; ++i) {
         const TParseResult& entry = ParseList[i];
-        TCpxFunc op = nullptr;
+        TCpxOp& op = program[i];
         if (entry.Kind == "Number") {
             double value;
             if (!TryStrToFloat(entry.Token, value)) return false;
-            constants[i] = {value, 0};
-            op = TOps::PushNumber;
+            op.Value = {value, 0};
+            op.Func = PushValue;
+            op.StackChange = 1;
         } else if (entry.Kind == "Variable") {
             int32_t v;
             if (!TryStrToInt(entry.Value, v) || v < 0) return false;
-            indices[i] = v;
+            op.Index = v;
             argCount = std::max(argCount, v + 1);
-            op = TOps::PushArgument;
-        } else if (entry.Kind == "Term") {
-            op = entry.Token == "-" ? TOps::Negate : TOps::NoOp;
-        } else if (entry.Kind == "Operator") {
-            op = TOps::OperatorOp(entry.Token);
+            op.Func = PushArgument;
+            op.StackChange = 1;
         } else if (entry.Kind == "Constant") {
-            op = TOps::ConstantOp(FindVariable(entry.Token), constants[i]);
+            op.Func = ConstantOp(FindVariable(entry.Token), op.Value);
+            op.StackChange = 1;
+        } else if (entry.Kind == "Term") {
+            op.Func = entry.Token == "-" ? Negate : NoOp;
         } else if (entry.Kind == "Function") {
-            op = TOps::FunctionOp(entry.Token);
+            op.Func = FunctionOp(entry.Token);
+        } else if (entry.Kind == "Operator") {
+            op.Func = OperatorOp(entry.Token);
+            op.StackChange = -1;
         }
-        if (!op) return false;
-        program[i] = op;
+        if (!op.Func) return false;
     }
     SlotArgCounts[index] = argCount;
     return true;
@@ -756,16 +769,19 @@ void TComplexParser::Evaluate(int index, const TComplexArray& args, TComplex& re
     if (index < 0 || index >= SlotCount) Fail("Function not defined");
     if (!CompiledFlags[index]) Fail("Function not compiled");
     if (args.empty() || int(args.size()) < SlotArgCounts[index]) Fail("Arguments not defined");
-    CurrentSlot = index;
-    EvalArgs = args.data();
-    CurrentConstants = SlotConstants[index].data();
-    CurrentVariableIndices = SlotVariableIndices[index].data();
-    Stack = ValueStack.data();
-    StackTop = -1;
-    const TCpxFunc* program = Programs[index].data();
-    const int n = OpCounts[index];
-    for (ProgramCounter = 0; ProgramCounter < n; ++ProgramCounter) program[ProgramCounter](*this);
-    result = Stack[StackTop];
+    const TComplex* arguments = args.data();
+    TComplex top{};
+    TComplex* below = ValueStack.data();
+    try {
+        for (const TCpxOp& op : Programs[index]) {
+            top = op.Func(top, below, op, arguments);
+            below += op.StackChange;
+        }
+    } catch (const EParserError& e) {
+        ErrorText = e.what();
+        throw;
+    }
+    result = top;
 }
 
 }  // namespace quib

@@ -28,10 +28,20 @@ struct TParseResult {
     std::string Value;
 };
 
-class TComplexParser;
-// One compiled operation: works on the value stack of the parser it runs on.
-using TCpxFunc = void (*)(TComplexParser&);
-using TACpxFunc = std::vector<TCpxFunc>;
+struct TCpxOp;
+// The routine of one compiled operation. It receives the top of the value stack and returns the
+// new top; below points at the element under the top (a push stores the old top at below[1], a
+// binary operation reads its left operand at below[0]); args is the caller's argument vector.
+using TCpxFunc = TComplex (*)(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args);
+
+// One operation of a compiled program, with everything it needs bound at compile time.
+struct TCpxOp {
+    TCpxFunc Func = nullptr;
+    int32_t StackChange = 0;  // +1 for a push, -1 for a binary operator, else 0
+    int32_t Index = 0;        // argument index of a variable push
+    TComplex Value;           // the value of a number or fixed constant push
+};
+using TACpxFunc = std::vector<TCpxOp>;  // the compiled program of one slot
 using TStringArray = std::vector<std::string>;
 
 // Compiler and evaluator of complex formulas. One instance holds NumberOfFunctions independent
@@ -108,8 +118,6 @@ public:
     int GetErrorPosition() const { return ScanPos - 1; }
 
 private:
-    struct TOps;
-    friend struct TOps;
     struct TCompileError {};
 
     // Scanner and first phase: parse Expression into ParseList.
@@ -136,30 +144,20 @@ private:
     int Nesting = 0;        // depth of the signed operand being parsed
     std::string ErrorText;
 
-    // Per slot (SlotCount entries each).
+    // Per slot (SlotCount entries each). The numbers and argument indices of a program live in
+    // its operations.
     std::vector<TACpxFunc> Programs;
-    std::vector<TComplexArray> SlotConstants;        // by operation position: numbers, fixed constants
-    std::vector<TIntegerArray> SlotVariableIndices;  // by operation position: argument indices
     std::vector<int> OpCounts;
     std::vector<int> SlotArgCounts;                  // highest argument index used + 1
     std::vector<bool> CompiledFlags;
     int SlotCount = 0;
 
-    // Shared by all slots; as long as the longest program ever compiled, never shrinking.
+    // Shared by all slots; one longer than the longest program ever compiled, never shrinking.
     TComplexArray ValueStack;
 
     TStringArray VariableNames;    // upper-cased, in the order of AddVariable
     TStringArray VariableAliases;  // upper-cased, empty when none
     std::vector<TParseResult> ParseList;
-
-    // The running evaluation.
-    TComplex* Stack = nullptr;  // ValueStack's storage
-    int StackTop = -1;
-    int ProgramCounter = 0;
-    int CurrentSlot = 0;
-    const TComplex* EvalArgs = nullptr;  // the caller's vector, read in place
-    const TComplex* CurrentConstants = nullptr;
-    const int32_t* CurrentVariableIndices = nullptr;
 };
 
 }  // namespace quib
