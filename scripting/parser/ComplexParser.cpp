@@ -348,11 +348,15 @@ TComplex PushArgument(TComplex top, TComplex* below, const TCpxOp& op, const TCo
     return args[op.Index];
 }
 // Constants standing for program state read it when they run.
-template <const double* State>
+template <double (*State)()>
 TComplex PushState(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
     below[1] = top;
-    return {*State, 0};
+    return {State(), 0};
 }
+double SALevelFactor() { return Sweep.SALevelFactor; }
+double PortExtDelay1() { return Calibration.PortExtDelay1; }
+double PortExtDelay2() { return Calibration.PortExtDelay2; }
+double PortExtThruDelay() { return Calibration.PortExtThruDelay; }
 
 TComplex NoOp(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
 TComplex Negate(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return {-top.Re, -top.Im}; }
@@ -482,10 +486,10 @@ TCpxFunc OperatorOp(const std::string& sign) {
 // The push of a constant code; a fixed constant is pushed like a number, from fixedValue.
 TCpxFunc ConstantOp(int code, TComplex& fixedValue) {
     switch (code) {
-    case -12: return PushState<&Sweep.SALevelFactor>;
-    case -14: return PushState<&Calibration.PortExtDelay1>;
-    case -15: return PushState<&Calibration.PortExtDelay2>;
-    case -16: return PushState<&Calibration.PortExtThruDelay>;
+    case -12: return PushState<SALevelFactor>;
+    case -14: return PushState<PortExtDelay1>;
+    case -15: return PushState<PortExtDelay2>;
+    case -16: return PushState<PortExtThruDelay>;
     case -2: fixedValue = {0, 1}; break;
     case -3: fixedValue = {2.718281828459045, 0}; break;
     case -4: fixedValue = {Pi, 0}; break;
