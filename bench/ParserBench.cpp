@@ -39,10 +39,17 @@ void BM_KitModel(benchmark::State& state) {
 }
 BENCHMARK(BM_KitModel)->Unit(benchmark::kMicrosecond);
 
+const char* const CustomFormula =
+    "db(S21/Mem1) + 20*log(abs(S11 - Mem2)) + sqrt(abs(S22))^3 - arg(S12*conj(Mem3))/pi"
+    " + re(z(S11))/(w*sub1) + im(sub2)^2";
+// The ready-made "T-Check" formula of the expression editor, over four of the variables.
+const char* const TCheckFormula =
+    "abs(s11*conj(s21)+s12*conj(s22))/(sqrt((1-abs(s11)^2-abs(s12)^2)*(1-abs(s21)^2-abs(s22)^2)))";
+
 // A custom trace over a table of 162 variables, of which the formula uses ten, with nested
 // functions and a power. The caller refills every entry of the vector per point; with Evaluate
 // false the benchmark measures that refill alone, the caller's share of the figure.
-void CustomTrace(benchmark::State& state, bool evaluate) {
+void CustomTrace(benchmark::State& state, bool evaluate, const char* formula) {
     TComplexParser p;
     const char* names[] = {"f", "w", "s", "S21", "S11", "S12", "S22", "Mem1", "Mem2", "Mem3", "sub1", "sub2"};
     for (const char* n : names) p.AddVariable(n);
@@ -51,8 +58,7 @@ void CustomTrace(benchmark::State& state, bool evaluate) {
         name += std::to_string(k);
         p.AddVariable(name);
     }
-    p.Expression = "db(S21/Mem1) + 20*log(abs(S11 - Mem2)) + sqrt(abs(S22))^3 - arg(S12*conj(Mem3))/pi"
-                   " + re(z(S11))/(w*sub1) + im(sub2)^2";
+    p.Expression = formula;
     if (!p.Compile(0)) state.SkipWithError("compile failed");
     // What the caller loads per point: here the same values shifted by the point.
     TComplexArray source(162), args(162);
@@ -72,10 +78,13 @@ void CustomTrace(benchmark::State& state, bool evaluate) {
     state.SetItemsProcessed(int64_t(state.iterations()) * Points);
 }
 
-void BM_CustomTrace(benchmark::State& state) { CustomTrace(state, true); }
+void BM_CustomTrace(benchmark::State& state) { CustomTrace(state, true, CustomFormula); }
 BENCHMARK(BM_CustomTrace)->Unit(benchmark::kMicrosecond);
 
-void BM_CustomTraceArgumentsOnly(benchmark::State& state) { CustomTrace(state, false); }
+void BM_CustomTraceArgumentsOnly(benchmark::State& state) { CustomTrace(state, false, CustomFormula); }
 BENCHMARK(BM_CustomTraceArgumentsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_TCheckTemplate(benchmark::State& state) { CustomTrace(state, true, TCheckFormula); }
+BENCHMARK(BM_TCheckTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -53,7 +53,7 @@ using TStringArray = std::vector<std::string>;
 // functions read: Scripting.CurrentOmega, Sweep.SALevelFactor, the port-extension delays) and
 // call Evaluate. Evaluation runs a flat list of operations bound at compile time on a stack
 // sized at compile time: it looks up no name and allocates nothing. One evaluation at a time per
-// instance (the running state lives in the instance).
+// instance: all slots share its value stack.
 //
 // Text: Expression is Windows-1252, like every text of the program; the middle dot (byte 183)
 // multiplies. A formula typed into a Qt edit reaches the compiler through QStringToAnsi
@@ -67,11 +67,14 @@ using TStringArray = std::vector<std::string>;
 // - An argument vector shorter than the highest variable index a formula uses is refused with
 //   "Arguments not defined" (as an empty one is); no argument outside the vector is read.
 // - ARCTAN gives the principal value (real part within -pi/2 .. pi/2): ARCTAN(0) = 0.
-// - An operation whose result is infinite or not a number although its operands were finite is
-//   a floating-point fault: it ends the evaluation ("Floating point overflow", "Invalid floating
-//   point operation") except in the functions that absorb faults (EXP, LN, LOG, LG, LB, the
-//   reflection conversions, and the component values CP .. QL). Values that are already
-//   infinite or not numbers pass through without a fault.
+// - A part of a result that is infinite although every operand was finite (overflow), or not a
+//   number although no operand was one (invalid operation), is a floating-point fault: it ends
+//   the evaluation ("Floating point overflow", "Invalid floating point operation") except in the
+//   functions that absorb faults (EXP, LN, LOG, LG, LB, the reflection conversions, and the
+//   component values CP .. QL). Infinite and not-a-number arguments otherwise pass through.
+// - "^" with a whole exponent from 1 to 64 multiplies by repeated squaring, exact where the
+//   products are ((-2)^3 = -8); other exponents than 2 take exp(b ln a). |z| (ABS, DB, LN, SQRT)
+//   is scaled where the squares of the parts would overflow or underflow.
 // - Parentheses and signs nest at most MaxNesting deep; deeper text is refused at compile time
 //   with "Expression too deeply nested" instead of exhausting the stack.
 class TComplexParser {

@@ -101,14 +101,38 @@ TEST(ComplexParser, GrammarPrecedenceSignsAndPowers) {
     }
 }
 
-TEST(ComplexParser, SquareOfExponentTwoIsExact) {
-    TOneVariable p;
-    const TComplex r = p.Value("(1+j)^2");
-    EXPECT_EQ(r.Re, 0);
-    EXPECT_EQ(r.Im, 2);
-    // Any other exponent goes the exponential way, so 2.0 and 2 agree but 3 only approximately.
-    const TComplex cube = p.Value("(1+j)^3");
-    ExpectNear(cube, {-2, 2}, 1e-14, "(1+j)^3");
+TEST(ComplexParser, PowersOfWholeExponentsAreExact) {
+    struct Case {
+        const char* Text;
+        TComplex Expected;
+    } exact[] = {
+        {"(1+j)^2", {0, 2}},      // the squaring path
+        {"(1+j)^3", {-2, 2}},
+        {"(-2)^3", {-8, 0}},      // no stray imaginary part from the angle -pi
+        {"2^10", {1024, 0}},
+        {"(0.5)^64", {std::ldexp(1.0, -64), 0}},
+        {"j^4", {1, 0}},
+    };
+    for (const auto& c : exact) {
+        TOneVariable p;
+        const TComplex r = p.Value(c.Text);
+        EXPECT_EQ(r.Re, c.Expected.Re) << c.Text;
+        EXPECT_EQ(r.Im, c.Expected.Im) << c.Text;
+    }
+    // Other exponents take exp(b ln a), with the angle of a in [-pi, pi).
+    const struct {
+        const char* Text;
+        TComplex Expected;
+    } general[] = {
+        {"(-8)^(1/3)", {1, -std::sqrt(3.0)}},
+        {"2^0.5", {std::sqrt(2.0), 0}},
+        {"2^65", {std::ldexp(1.0, 65), 0}},
+        {"4^-2", {0.0625, 0}},
+    };
+    for (const auto& c : general) {
+        TOneVariable p;
+        ExpectNear(p.Value(c.Text), c.Expected, 1e-14, c.Text);
+    }
 }
 
 TEST(ComplexParser, CompileErrorsAndPositions) {
