@@ -12,8 +12,6 @@ namespace {
 
 bool IsBlankTabOrNul(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 template <class Keep>
 std::string Filtered(const std::string& s, Keep keep) {
     std::string t;
@@ -55,6 +53,13 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : 
 
 std::string LowerCaseAscii(std::string s) {
     for (char& c : s) c = LowerAscii(c);
+    return s;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+std::string UpperCaseAscii(std::string s) {
+    for (char& c : s) c = UpperAscii(c);
     return s;
 }
 

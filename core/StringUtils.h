@@ -40,6 +40,8 @@ void SplitAtDoubleBang(std::string& s, std::string& head);
 // above 127 as they are.
 char LowerAscii(char c);
 std::string LowerCaseAscii(std::string s);
+char UpperAscii(char c);
+std::string UpperCaseAscii(std::string s);
 
 std::string RemoveSpaces(const std::string& s);        // without blanks
 std::string RemoveBlanks(const std::string& s);        // without blanks and tabs

@@ -15,6 +15,9 @@ packages=(
   pulseaudio libasound2-plugins ca-certificates openssl
   # tests and benchmarks; a German locale proves that no number text follows the user's locale
   libgtest-dev libgmock-dev libbenchmark-dev locales
+  # fuzz targets: clang with its sanitizer and libFuzzer runtimes (only recommended by clang, so
+  # named here)
+  clang libclang-rt-14-dev
 )
 
 has_test_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }

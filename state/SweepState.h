@@ -35,6 +35,8 @@ struct TSweepState {
     bool LeftChannel = false;           // "LeftChannel=": the reference signal is on the left channel
 
     double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
+    double SA_Offset_dB = -100;      // "SA_Offset_dB=": spectrum analyzer level offset, dB
+    double SALevelFactor = 1e-5;     // 10^(SA_Offset_dB / 20), kept beside it by whoever sets it
     int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan
     // Switch codes of the detector (control-byte bits) and of the USB S11/S21 switch.
     uint8_t ReflectionControlBits = 16;

@@ -1,6 +1,7 @@
 // tests/support/ProgramState.h
 #pragma once
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -15,6 +16,7 @@ namespace quib::test {
 // each test, so no test sees what an earlier one in the same process left behind.
 inline void ResetProgramState() {
     App.Reset();
+    Calibration.Reset();
     Core.Reset();
     Display.Reset();
     Traces.Reset();

@@ -1,0 +1,90 @@
+// Formula evaluation as the custom traces and the calibration kit models run it: compiled once,
+// then evaluated point by point with the argument vector refilled before each point.
+#include "scripting/parser/ComplexParser.h"
+
+#include "state/ScriptingState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+using namespace quib;
+
+namespace {
+
+constexpr int Points = 10000;
+
+// A calibration kit's load model: three variables.
+void BM_KitModel(benchmark::State& state) {
+    TComplexParser p;
+    p.AddVariable("w");
+    p.AddVariable("c");
+    p.AddVariable("ESR");
+    p.Expression = "z2s(1/(i*w*c)+ESR)";
+    if (!p.Compile(0)) state.SkipWithError("compile failed");
+    TComplexArray args(3);
+    TComplex r;
+    for (auto _ : state) {
+        for (int i = 0; i < Points; ++i) {
+            const double f = 1e6 + 1e4 * i;
+            args[0] = {2 * M_PI * f, 0};
+            args[1] = {100e-12, 0};
+            args[2] = {0.05, 0};
+            p.Evaluate(0, args, r);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Points);
+}
+BENCHMARK(BM_KitModel)->Unit(benchmark::kMicrosecond);
+
+const char* const CustomFormula =
+    "db(S21/Mem1) + 20*log(abs(S11 - Mem2)) + sqrt(abs(S22))^3 - arg(S12*conj(Mem3))/pi"
+    " + re(z(S11))/(w*sub1) + im(sub2)^2";
+// The ready-made "T-Check" formula of the expression editor, over four of the variables.
+const char* const TCheckFormula =
+    "abs(s11*conj(s21)+s12*conj(s22))/(sqrt((1-abs(s11)^2-abs(s12)^2)*(1-abs(s21)^2-abs(s22)^2)))";
+
+// A custom trace over a table of 162 variables, of which the formula uses ten, with nested
+// functions and a power. The caller refills every entry of the vector per point; with Evaluate
+// false the benchmark measures that refill alone, the caller's share of the figure.
+void CustomTrace(benchmark::State& state, bool evaluate, const char* formula) {
+    TComplexParser p;
+    const char* names[] = {"f", "w", "s", "S21", "S11", "S12", "S22", "Mem1", "Mem2", "Mem3", "sub1", "sub2"};
+    for (const char* n : names) p.AddVariable(n);
+    for (int k = int(std::size(names)); k < 162; ++k) {
+        std::string name = "var";
+        name += std::to_string(k);
+        p.AddVariable(name);
+    }
+    p.Expression = formula;
+    if (!p.Compile(0)) state.SkipWithError("compile failed");
+    // What the caller loads per point: here the same values shifted by the point.
+    TComplexArray source(162), args(162);
+    for (int v = 0; v < 162; ++v) source[v] = {0.3 + 0.001 * v, 0.2};
+    TComplex r;
+    for (auto _ : state) {
+        for (int i = 0; i < Points; ++i) {
+            const double x = 1e-4 * i;
+            for (int v = 0; v < 162; ++v) args[v] = {source[v].Re + x, source[v].Im - x};
+            args[0] = {1e6 + 1e4 * i, 0};
+            args[1] = {2 * M_PI * args[0].Re, 0};
+            if (evaluate) p.Evaluate(0, args, r);
+            benchmark::DoNotOptimize(args.data());
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Points);
+}
+
+void BM_CustomTrace(benchmark::State& state) { CustomTrace(state, true, CustomFormula); }
+BENCHMARK(BM_CustomTrace)->Unit(benchmark::kMicrosecond);
+
+void BM_CustomTraceArgumentsOnly(benchmark::State& state) { CustomTrace(state, false, CustomFormula); }
+BENCHMARK(BM_CustomTraceArgumentsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_TCheckTemplate(benchmark::State& state) { CustomTrace(state, true, TCheckFormula); }
+BENCHMARK(BM_TCheckTemplate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
