@@ -58,18 +58,14 @@ int32_t ParseIntelHexFile(const std::string& line, tbuffer& image) {
     return HexDataRecord;
 }
 
-int32_t LoadIntelHexImage(const std::string& fileName, tbuffer& image) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) return HexFileUnreadable;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) return HexFileUnreadable;
-    if (size > MaxIntelHexFileSize) return HexFileTooLarge;
-    file.seekg(0);
-
+int32_t ParseIntelHexText(std::string_view text, tbuffer& image) {
     tbuffer loaded(IntelHexImageSize, 0xFF);
     std::string line;
-    while (std::getline(file, line)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        line.assign(text.substr(pos, end - pos));
+        pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const int32_t result = ParseIntelHexFile(line, loaded);
         if (result < 0) return result;
@@ -78,7 +74,20 @@ int32_t LoadIntelHexImage(const std::string& fileName, tbuffer& image) {
             return HexEndRecord;
         }
     }
-    return file.bad() ? HexFileUnreadable : HexNoEndRecord;
+    return HexNoEndRecord;
+}
+
+int32_t LoadIntelHexImage(const std::string& fileName, tbuffer& image) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) return HexFileUnreadable;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0) return HexFileUnreadable;
+    if (size > MaxIntelHexFileSize) return HexFileTooLarge;
+    file.seekg(0);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!file.read(text.data(), size)) return HexFileUnreadable;
+    return ParseIntelHexText(text, image);
 }
 
 std::string IntelHexLoadingText(int32_t result) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quib {
 
@@ -31,8 +32,10 @@ constexpr int32_t HexNoEndRecord = -8;     // the file ends without its end-of-f
 // Characters after the checksum (a CR, blanks) are ignored.
 int32_t ParseIntelHexFile(const std::string& line, tbuffer& image);
 
-// Loads a whole file into a 64 KB image of 0xFF, parsing line by line up to the end record: 1
-// when it was reached, else a negative code. Image is replaced only on success.
+// Parses the lines of a whole file (CR LF or LF) into a 64 KB image of 0xFF, up to the end
+// record: 1 when it was reached, else a negative code. Image is replaced only on success.
+int32_t ParseIntelHexText(std::string_view text, tbuffer& image);
+// The same for the file fileName, which must not be larger than MaxIntelHexFileSize.
 int32_t LoadIntelHexImage(const std::string& fileName, tbuffer& image);
 
 // The status text of a loading result: "File loading successful", or "File loading failed.
