@@ -97,4 +97,6 @@ void TFormMain::SetTraceCaptionHint(int32_t trace, const std::string& hint) {
     TraceSourceLabels[trace]->setToolTip(AnsiToQString(hint));
 }
 
+void TFormMain::ShowStatusText(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
+
 }  // namespace quib
