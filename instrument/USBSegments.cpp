@@ -131,7 +131,10 @@ bool BuildUSBSegmentTable() {
     const double ifFrequency = GetIFFrequency();
     const auto mapped = [&](double f) { return CalcRFFrequency(f, ifFrequency) / h; };
     const int32_t sweepType = Sweep.SweepType;
-    if (sweepType < 1 || sweepType > 3) return false;
+    if (sweepType < 1 || sweepType > 3) {
+        ClearSegments();
+        return false;
+    }
     taSegBuf& segments = Instrument.USBSegments;
     Instrument.USBSegmentMode = sweepType == 2 ? 1 : 0;
 
