@@ -35,6 +35,11 @@ public:
     // Lays out the window for its size and its labels' contents.
     void FormResize();
 
+    // The four clock-multiplier table files: loaded at start (offering once the newer built-in
+    // tables), written with the other settings; False when a file could not be written.
+    void LoadMultiplierTables();
+    bool SaveMultiplierFiles();
+
     bool SigGenPanelVisible() const override;
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
