@@ -114,9 +114,9 @@ bool LoadMultipliersFile(const std::string& fileName, TMultipliersAy& table) {
 
 void LoadMultiplierTableFiles() {
     int32_t& mask = App.MultiplierUpdateMask;
-    if (mask != 0 &&
-        MessageBox("This software version offers updated clock multiplier tables.\n\rDo you want to update them?",
-                   "Announcement: (will only show once)", MB_OKCANCEL) != IDOK)
+    if (mask != 0 && MessageBox("This software version offers updated clock multiplier tables.\n\r"
+                                "Do you want to update them?",
+                                "Announcement: (will only show once)", MB_OKCANCEL) != IDOK)
         mask = 0;
     for (int k = 0; k < 4; ++k) {
         TMultipliersAy& table = Core.StoredMultipliers[k];
@@ -132,7 +132,8 @@ void LoadMultiplierTableFiles() {
 
 bool SaveMultiplierTableFiles() {
     bool ok = true;
-    for (int k = 0; k < 4; ++k) ok = SaveMultipliersFile(MultiplierFileNames[k], Core.StoredMultipliers[k]) && ok;
+    for (int k = 0; k < 4; ++k)
+        ok = SaveMultipliersFile(MultiplierFileNames[k], Core.StoredMultipliers[k]) && ok;
     return ok;
 }
 

@@ -54,7 +54,9 @@ void ClearSegments() {
 
 }  // namespace
 
-double USBSegmentClock() { return Core.AutoPremultiplier ? Core.DDS2Clock : Core.DDS2Clock * Core.Premultiplier; }
+double USBSegmentClock() {
+    return Core.AutoPremultiplier ? Core.DDS2Clock : Core.DDS2Clock * Core.Premultiplier;
+}
 
 bool SplitLinearSweepByMultipliers(int32_t n, double start, double stop) {
     const TMultipliersAy& table = Core.ActiveMultipliers;
@@ -130,6 +132,7 @@ bool BuildUSBSegmentTable() {
     const double h = USBSegmentClock();
     const double ifFrequency = GetIFFrequency();
     const auto mapped = [&](double f) { return CalcRFFrequency(f, ifFrequency) / h; };
+    const double start = mapped(Sweep.FStart), stop = mapped(Sweep.FStop);
     const int32_t sweepType = Sweep.SweepType;
     if (sweepType < 1 || sweepType > 3) {
         ClearSegments();
@@ -142,9 +145,9 @@ bool BuildUSBSegmentTable() {
     if (Sweep.DDSAutoMult) {
         if (sweepType == 1) {
             segments.clear();
-            covered = SplitLinearSweepByMultipliers(Sweep.NumPoints, mapped(Sweep.FStart), mapped(Sweep.FStop));
+            covered = SplitLinearSweepByMultipliers(Sweep.NumPoints, start, stop);
         } else if (sweepType == 2) {
-            covered = SplitLogSweepByMultipliers(Sweep.NumPoints, mapped(Sweep.FStart), mapped(Sweep.FStop));
+            covered = SplitLogSweepByMultipliers(Sweep.NumPoints, start, stop);
         } else {
             segments.clear();
             for (const TAFListSegment& list : Sweep.ListSegments) {
@@ -157,7 +160,7 @@ bool BuildUSBSegmentTable() {
         for (const TAFListSegment& list : Sweep.ListSegments)
             segments.push_back(FixedSegment(list.Points, mapped(list.Start), mapped(list.Stop)));
     } else {
-        TUSBSegment segment = FixedSegment(Sweep.NumPoints, mapped(Sweep.FStart), mapped(Sweep.FStop));
+        TUSBSegment segment = FixedSegment(Sweep.NumPoints, start, stop);
         if (sweepType == 2) {
             // The device's logarithmic words need positive frequencies.
             if (!(segment.Start > 0)) segment.Start = 1 / h;
@@ -177,7 +180,8 @@ bool BuildUSBSegmentTable() {
 
     // The instrument runs a point or two beyond the last measured one, so the analysis of the
     // last point never meets the end of the sweep.
-    const int32_t extra = static_cast<int32_t>(std::nearbyint(std::max(2 / std::max(1.0, Sweep.TimePerPointMs), 1.0)));
+    const double pointMs = std::max(1.0, Sweep.TimePerPointMs);
+    const int32_t extra = static_cast<int32_t>(std::nearbyint(std::max(2 / pointMs, 1.0)));
     Instrument.USBExtraEndPoints = extra;
     TUSBSegment& last = segments.back();
     const double intervals = std::max(1, last.PointCount - 1);

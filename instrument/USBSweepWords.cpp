@@ -138,7 +138,8 @@ std::vector<TUSBOutRequest> USBIFWordRequests(int32_t multLO, double premult, bo
     return requests;
 }
 
-std::vector<TUSBOutRequest> USBRateCalIFWordRequests(int32_t multLO, double refFreq, double premult, bool extended) {
+std::vector<TUSBOutRequest> USBRateCalIFWordRequests(int32_t multLO, double refFreq, double premult,
+                                                     bool extended) {
     const double x = Two32 * refFreq / (Core.DDS2Clock * premult);
     std::vector<TUSBOutRequest> requests;
     AddIf(requests, 65, IFWordBytes(x, extended, 256));
@@ -149,7 +150,9 @@ std::vector<TUSBOutRequest> USBRateCalIFWordRequests(int32_t multLO, double refF
 std::vector<TUSBOutRequest> USBOffsetWordRequests(int32_t multLO, double ifFreq, double refFreq, double ratio,
                                                   double premult, bool extended) {
     const auto offsetWord = [&](double f) {
-        return RoundedBytes(Two40 * (f / multLO + (1 - ratio) * OffsetReferenceHz) / (premult * Core.DDS2Clock), 5);
+        const double offset = f / multLO + (1 - ratio) * OffsetReferenceHz;
+        const double word = Two40 * offset / (premult * Core.DDS2Clock);
+        return RoundedBytes(word, 5);
     };
     std::vector<TUSBOutRequest> requests;
     AddIf(requests, 67, offsetWord(ifFreq));

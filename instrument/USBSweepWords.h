@@ -16,11 +16,12 @@ namespace quib {
 // with an exact half to the even neighbour; a word whose arithmetic faults (a division by zero,
 // a value that is not finite or beyond 64 bits) cannot be formed and is not sent.
 
-// One host-to-device vendor request: request number, wValue, wIndex and the data stage.
+// One host-to-device vendor request: request number, wValue, wIndex and the data stage. A
+// parameter the request does not use is empty (it goes out as 0).
 struct TUSBOutRequest {
     uint8_t Request = 0;
-    uint16_t Value = 0;
-    uint16_t Index = 0;
+    std::optional<uint16_t> Value;
+    std::optional<uint16_t> Index;
     std::vector<uint8_t> Data;
 };
 
@@ -43,7 +44,8 @@ std::optional<TUSBOutRequest> USBSegmentRequest(const TUSBSegment& segment, bool
 std::vector<TUSBOutRequest> USBIFWordRequests(int32_t multLO, double premult, bool extended);
 // Requests 65 and 66 of the rate-calibration sweep, formed from the reference frequency refFreq
 // (Hz) instead of the frequency plan.
-std::vector<TUSBOutRequest> USBRateCalIFWordRequests(int32_t multLO, double refFreq, double premult, bool extended);
+std::vector<TUSBOutRequest> USBRateCalIFWordRequests(int32_t multLO, double refFreq, double premult,
+                                                     bool extended);
 // Requests 67 and 68 (offset words of the IF frequency ifFreq and of the reference refFreq, Hz)
 // and, with the extended protocol, 71 (the LO/RF ratio word).
 std::vector<TUSBOutRequest> USBOffsetWordRequests(int32_t multLO, double ifFreq, double refFreq, double ratio,

@@ -29,13 +29,14 @@ protected:
 };
 
 bool SameRow(const TMultiplierEntry& a, const TMultiplierEntry& b) {
-    return a.Frequency == b.Frequency && a.LOMult == b.LOMult && a.RFMult == b.RFMult && a.Premult == b.Premult &&
-           a.PremultIndex == b.PremultIndex;
+    return a.Frequency == b.Frequency && a.LOMult == b.LOMult && a.RFMult == b.RFMult &&
+           a.Premult == b.Premult && a.PremultIndex == b.PremultIndex;
 }
 
 void ExpectSameTable(const TMultipliersAy& actual, const TMultipliersAy& expected, const char* what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_TRUE(SameRow(actual[i], expected[i])) << what << " row " << i;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_TRUE(SameRow(actual[i], expected[i])) << what << " row " << i;
 }
 
 TEST_F(MultiplierFiles, BuiltInTablesAreUsableAsTheyStand) {
@@ -61,7 +62,8 @@ TEST_F(MultiplierFiles, BuiltInTablesAreUsableAsTheyStand) {
             if (i > 0) {
                 EXPECT_GT(e.Frequency, (*table)[i - 1].Frequency) << i;
             }
-            for (int32_t mult : {e.LOMult, e.RFMult}) EXPECT_TRUE(mult == 1 || (mult >= 4 && mult <= 20)) << i;
+            for (int32_t mult : {e.LOMult, e.RFMult})
+                EXPECT_TRUE(mult == 1 || (mult >= 4 && mult <= 20)) << i;
             ASSERT_GE(e.PremultIndex, 0) << i;
             ASSERT_LE(e.PremultIndex, 8) << i;
             EXPECT_EQ(Core.PremultiplierTable[e.PremultIndex], e.Premult) << i;
@@ -104,8 +106,8 @@ TEST_F(MultiplierFiles, UnusableFileGivesAnEmptyTable) {
 }
 
 TEST_F(MultiplierFiles, TablesSurviveWritingAndReading) {
-    Core.StoredMultipliers = {BuiltInMultipliers(0), {{0, 6, 5, 3, 1}, {2.5, 20, 19, 3.125, 2}, {1e99, 20, 19, 3.125, 2}},
-                              BuiltInMultipliers(2), BuiltInMultipliers(3)};
+    const TMultipliersAy own{{0, 6, 5, 3, 1}, {2.5, 20, 19, 3.125, 2}, {1e99, 20, 19, 3.125, 2}};
+    Core.StoredMultipliers = {BuiltInMultipliers(0), own, BuiltInMultipliers(2), BuiltInMultipliers(3)};
     ASSERT_TRUE(SaveMultiplierTableFiles());
     for (int k = 0; k < 4; ++k) {
         TMultipliersAy table;
@@ -128,7 +130,8 @@ TEST_F(MultiplierFiles, MissingOrUnusableFilesFallBackToTheBuiltInTables) {
     ExpectSameTable(Core.StoredMultipliers[0], BuiltInMultipliers(0), "QUIB.mul");
     ExpectSameTable(Core.StoredMultipliers[1], BuiltInMultipliers(1), "QUIB3.mul");
     ExpectSameTable(Core.StoredMultipliers[2], BuiltInMultipliers(2), "QUIB3A.mul");
-    ExpectSameTable(Core.StoredMultipliers[3], {{0, 4, 4, 3, 1}, {1.5, 8, 8, 3, 1}, {1e99, 8, 8, 3, 1}}, "QUIB3E.mul");
+    ExpectSameTable(Core.StoredMultipliers[3], {{0, 4, 4, 3, 1}, {1.5, 8, 8, 3, 1}, {1e99, 8, 8, 3, 1}},
+                    "QUIB3E.mul");
     // Model 3 with the automatic premultiplier sweeps with the third table.
     ExpectSameTable(Core.ActiveMultipliers, BuiltInMultipliers(2), "active");
 }
@@ -147,9 +150,10 @@ TEST_F(MultiplierFiles, UpdateRequestAsksOnceAndReplacesOnlyTheMarkedFiles) {
             LoadMultiplierTableFiles();
         }
         EXPECT_EQ(App.MultiplierUpdateMask, 0);
-        for (int k = 0; k < 4; ++k)
-            ExpectSameTable(Core.StoredMultipliers[k], k == 2 && c.replaced ? BuiltInMultipliers(2) : ownTable,
-                            MultiplierFileNames[k].c_str());
+        for (int k = 0; k < 4; ++k) {
+            const TMultipliersAy expected = k == 2 && c.replaced ? BuiltInMultipliers(2) : ownTable;
+            ExpectSameTable(Core.StoredMultipliers[k], expected, MultiplierFileNames[k].c_str());
+        }
     }
 
     // Without a request nothing is asked (the responder fails the test on any prompt).

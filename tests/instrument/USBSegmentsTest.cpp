@@ -37,7 +37,8 @@ protected:
         Core.AutoPremultiplier = true;
         Core.PremultiplierIndex = 10;
         Sweep.DDSAutoMult = true;
-        Core.ActiveMultipliers = {{0, 6, 5, 2, 0}, {1.05, 10, 9, 3, 1}, {2.05, 20, 19, 4, 3}, {1e99, 20, 19, 4, 3}};
+        Core.ActiveMultipliers = {
+            {0, 6, 5, 2, 0}, {1.05, 10, 9, 3, 1}, {2.05, 20, 19, 4, 3}, {1e99, 20, 19, 4, 3}};
     }
 
     static void ExpectSegments(const std::vector<TExpectedSegment>& expected) {
@@ -156,6 +157,7 @@ TEST_F(USBSegmentTable, NothingToBuildLeavesAnEmptyTable) {
 }
 
 TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
+    const std::string RefusedText = "Error: Clock multiplier table does not cover the sweep!";
     TStatusView view;
     const TMultipliersAy noTable{};
     const TMultipliersAy oneRow{{0, 6, 5, 2, 0}};
@@ -179,8 +181,7 @@ TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
         EXPECT_FALSE(BuildUSBSegmentTable()) << c.what;
         EXPECT_TRUE(Instrument.USBSegments.empty()) << c.what;
         EXPECT_EQ(Instrument.USBSegmentCount, 0) << c.what;
-        EXPECT_EQ(view.Texts, std::vector<std::string>{"Error: Clock multiplier table does not cover the sweep!"})
-            << c.what;
+        EXPECT_EQ(view.Texts, std::vector<std::string>{RefusedText}) << c.what;
     }
 }
 

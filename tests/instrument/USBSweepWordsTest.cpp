@@ -64,6 +64,8 @@ TEST_F(USBSweepWords, HandWorkedSweepGivesItsGoldenBlocks) {
 
     const TUSBOutRequest timing = USBTimingBlockRequest(Sweep.TimerPrescaler);
     EXPECT_EQ(timing.Request, 64);
+    EXPECT_FALSE(timing.Value);
+    EXPECT_FALSE(timing.Index);
     EXPECT_EQ(timing.Data, Hex("0F 00 02 01 7D 02 00"));
 
     const auto segment = USBSegmentRequest(Instrument.USBSegments[0], true, 0);
@@ -223,6 +225,7 @@ TEST_F(USBSweepWords, DDSOffMask) {
         const TUSBOutRequest r = USBDDSOffMaskRequest();
         EXPECT_EQ(r.Request, 100);
         EXPECT_EQ(r.Value, c.value);
+        EXPECT_FALSE(r.Index);
         EXPECT_TRUE(r.Data.empty());
     }
 }
