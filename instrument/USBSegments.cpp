@@ -58,53 +58,16 @@ double USBSegmentClock() {
     return Core.AutoPremultiplier ? Core.DDS2Clock : Core.DDS2Clock * Core.Premultiplier;
 }
 
-bool SplitLinearSweepByMultipliers(int32_t n, double start, double stop) {
-    const TMultipliersAy& table = Core.ActiveMultipliers;
-    taSegBuf& segments = Instrument.USBSegments;
-    double step;
-    if (n > 1) {
-        step = (stop - start) / (n - 1);
-    } else {
-        step = 0.001;
-        stop = start;
-    }
-    segments.emplace_back();
-    size_t i = 0;  // the row search goes on from the previous segment's row
-    for (;;) {
-        if (!FindMultiplierRow(table, start, i)) return false;
-        TUSBSegment& segment = segments.back();
-        TakeMultipliers(segment, table[i]);
-        segment.Start = start;
-        const double edge = table[i + 1].Frequency;
-        if (n < 2 || !(stop > edge)) {
-            segment.Stop = stop;
-            segment.PointCount = n;
-            break;
-        }
-        const int64_t points = PointsBelowEdge((edge - start) / step, n);
-        segment.Stop = start + static_cast<double>(points - 1) * step;
-        segment.PointCount = static_cast<int32_t>(points);
-        n -= static_cast<int32_t>(points);
-        start = segment.Stop + step;
-        segments.emplace_back();
-    }
-    Instrument.USBSegmentCount = static_cast<int32_t>(segments.size());
-    return true;
-}
+namespace {
 
-bool SplitLogSweepByMultipliers(int32_t n, double start, double stop) {
+// Appends the segments of n points from start to stop, one per row of ActiveMultipliers the
+// sweep passes through. The points lie `step` apart (linear) or a factor `step` apart
+// (logarithmic); each segment ends at the last point below the next row's edge. The row search
+// goes on from the previous segment's row and never back.
+bool SplitAtRowEdges(int32_t n, double start, double stop, double step, bool logarithmic) {
     const TMultipliersAy& table = Core.ActiveMultipliers;
     taSegBuf& segments = Instrument.USBSegments;
-    if (!(start > 0)) start = 1 / Core.DDS2Clock;
-    if (!(stop > 0)) stop = 1 / Core.DDS2Clock;
-    double ratio;
-    if (n >= 2) {
-        ratio = std::pow(stop / start, 1.0 / (n - 1));
-    } else {
-        ratio = 1.1;
-        stop = start;
-    }
-    segments.assign(1, TUSBSegment{});
+    segments.emplace_back();
     size_t i = 0;
     for (;;) {
         if (!FindMultiplierRow(table, start, i)) return false;
@@ -117,15 +80,44 @@ bool SplitLogSweepByMultipliers(int32_t n, double start, double stop) {
             segment.PointCount = n;
             break;
         }
-        const int64_t points = PointsBelowEdge(std::log(edge / start) / std::log(ratio), n);
-        segment.Stop = start * std::pow(ratio, static_cast<double>(points - 1));
+        const double steps = logarithmic ? std::log(edge / start) / std::log(step) : (edge - start) / step;
+        const int64_t points = PointsBelowEdge(steps, n);
+        const double last = static_cast<double>(points - 1);
+        segment.Stop = logarithmic ? start * std::pow(step, last) : start + last * step;
         segment.PointCount = static_cast<int32_t>(points);
         n -= static_cast<int32_t>(points);
-        start = ratio * segment.Stop;
+        start = logarithmic ? step * segment.Stop : segment.Stop + step;
         segments.emplace_back();
     }
     Instrument.USBSegmentCount = static_cast<int32_t>(segments.size());
     return true;
+}
+
+}  // namespace
+
+bool SplitLinearSweepByMultipliers(int32_t n, double start, double stop) {
+    double step;
+    if (n > 1) {
+        step = (stop - start) / (n - 1);
+    } else {
+        step = 0.001;
+        stop = start;
+    }
+    return SplitAtRowEdges(n, start, stop, step, false);
+}
+
+bool SplitLogSweepByMultipliers(int32_t n, double start, double stop) {
+    if (!(start > 0)) start = 1 / Core.DDS2Clock;
+    if (!(stop > 0)) stop = 1 / Core.DDS2Clock;
+    double ratio;
+    if (n >= 2) {
+        ratio = std::pow(stop / start, 1.0 / (n - 1));
+    } else {
+        ratio = 1.1;
+        stop = start;
+    }
+    Instrument.USBSegments.clear();
+    return SplitAtRowEdges(n, start, stop, ratio, true);
 }
 
 bool BuildUSBSegmentTable() {
