@@ -97,6 +97,4 @@ void TFormMain::SetTraceCaptionHint(int32_t trace, const std::string& hint) {
     TraceSourceLabels[trace]->setToolTip(AnsiToQString(hint));
 }
 
-void TFormMain::ShowStatusText(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
-
 }  // namespace quib

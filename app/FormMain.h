@@ -43,7 +43,6 @@ public:
     bool SigGenPanelVisible() const override;
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
-    void ShowStatusText(const std::string& text) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,8 +19,6 @@ public:
     virtual void ShowTXLevelLabels(const TTXLevelLabels& labels) = 0;
     // Sets the hint of trace n's caption (1..6) and switches its hint display on.
     virtual void SetTraceCaptionHint(int32_t trace, const std::string& hint) = 0;
-    // Shows a text in the status bar (Windows-1252).
-    virtual void ShowStatusText(const std::string& text) = 0;
 };
 
 void SetMainWindowView(TMainWindowView* view);

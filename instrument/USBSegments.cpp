@@ -3,8 +3,8 @@
 
 #include "core/Conversions.h"
 #include "core/FrequencyPlan.h"
-#include "core/MainWindowView.h"
 #include "core/PerfTicks.h"
+#include "instrument/InstrumentView.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
@@ -163,8 +163,7 @@ bool BuildUSBSegmentTable() {
 
     if (!covered) {
         ClearSegments();
-        if (TMainWindowView* view = MainWindowView())
-            view->ShowStatusText("Error: Clock multiplier table does not cover the sweep!");
+        ShowInstrumentStatus("Error: Clock multiplier table does not cover the sweep!");
         return false;
     }
     Instrument.USBSegmentCount = static_cast<int32_t>(segments.size());

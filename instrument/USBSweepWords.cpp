@@ -82,7 +82,7 @@ void EncodeUSBFloat(std::array<uint8_t, 7>& dest, double x) {
 TUSBOutRequest USBTimingBlockRequest(uint8_t prescaler) {
     return Request(64, {Instrument.USBTimerCount, 0, Instrument.USBGapPoints,
                         static_cast<uint8_t>(Instrument.USBSegmentCount), prescaler, Instrument.USBPrePoints,
-                        Instrument.USBSegmentMode});
+                        static_cast<uint8_t>(Instrument.USBSegmentMode)});
 }
 
 std::optional<TUSBOutRequest> USBSegmentRequest(const TUSBSegment& segment, bool linear, uint16_t number) {

@@ -1,7 +1,7 @@
 #include "instrument/USBSegments.h"
 
 #include "SweepFixtures.h"
-#include "core/MainWindowView.h"
+#include "instrument/InstrumentView.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,13 @@ using namespace quib;
 namespace {
 
 // Records the status texts the segment builder shows.
-class TStatusView : public TMainWindowView {
+class TStatusView : public TInstrumentView {
 public:
-    TStatusView() { SetMainWindowView(this); }
-    ~TStatusView() override { SetMainWindowView(nullptr); }
-    bool SigGenPanelVisible() const override { return false; }
-    void ShowTXLevelLabels(const TTXLevelLabels&) override {}
-    void SetTraceCaptionHint(int32_t, const std::string&) override {}
-    void ShowStatusText(const std::string& text) override { Texts.push_back(text); }
+    TStatusView() { SetInstrumentView(this); }
+    ~TStatusView() override { SetInstrumentView(nullptr); }
+    void ShowInstrumentStatus(const std::string& text) override { Texts.push_back(text); }
+    bool SweepButtonsDown() const override { return false; }
+    void ShowPowerLevelsItem(bool) override {}
     std::vector<std::string> Texts;
 };
 
