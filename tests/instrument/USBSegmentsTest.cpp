@@ -1,24 +1,12 @@
 #include "instrument/USBSegments.h"
 
 #include "SweepFixtures.h"
-#include "instrument/InstrumentView.h"
 
 #include <gtest/gtest.h>
 
 using namespace quib;
 
 namespace {
-
-// Records the status texts the segment builder shows.
-class TStatusView : public TInstrumentView {
-public:
-    TStatusView() { SetInstrumentView(this); }
-    ~TStatusView() override { SetInstrumentView(nullptr); }
-    void ShowInstrumentStatus(const std::string& text) override { Texts.push_back(text); }
-    bool SweepButtonsDown() const override { return false; }
-    void ShowPowerLevelsItem(bool) override {}
-    std::vector<std::string> Texts;
-};
 
 struct TExpectedSegment {
     int32_t points;
@@ -157,7 +145,7 @@ TEST_F(USBSegmentTable, NothingToBuildLeavesAnEmptyTable) {
 
 TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
     const std::string RefusedText = "Error: Clock multiplier table does not cover the sweep!";
-    TStatusView view;
+    test::TStatusView view;
     const TMultipliersAy noTable{};
     const TMultipliersAy oneRow{{0, 6, 5, 2, 0}};
     const TMultipliersAy endsAt2{{0, 6, 5, 2, 0}, {1.0, 10, 9, 3, 1}, {2.0, 20, 19, 4, 3}};

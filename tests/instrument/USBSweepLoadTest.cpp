@@ -1,7 +1,6 @@
 #include "instrument/USBSweepLoad.h"
 
 #include "SweepFixtures.h"
-#include "instrument/InstrumentView.h"
 #include "instrument/USBSegments.h"
 #include "tests/instrument/USBTestSupport.h"
 
@@ -9,46 +8,18 @@
 
 using namespace quib;
 using fakeusb::TTransfer;
+using quib::test::ExpectWire;
 using quib::test::Hex;
+using quib::test::In;
+using quib::test::Out;
 
 namespace {
-
-constexpr int In = 0xC0, Out = 0x40;
-
-struct TWire {
-    int Type, Request, Value, Index;
-    std::vector<uint8_t> Data = {};
-};
-
-void ExpectWire(const std::vector<TTransfer>& sent, const std::vector<TWire>& expected) {
-    ASSERT_EQ(sent.size(), expected.size());
-    for (size_t i = 0; i < sent.size(); ++i) {
-        SCOPED_TRACE("transfer " + std::to_string(i) + ", request " + std::to_string(sent[i].Request));
-        EXPECT_EQ(sent[i].RequestType, expected[i].Type);
-        EXPECT_EQ(sent[i].Request, expected[i].Request);
-        EXPECT_EQ(sent[i].Value, expected[i].Value);
-        EXPECT_EQ(sent[i].Index, expected[i].Index);
-        if (expected[i].Type == Out) {
-            EXPECT_EQ(sent[i].Data, expected[i].Data);
-        }
-    }
-}
 
 std::vector<int> RequestNumbers(const std::vector<TTransfer>& sent) {
     std::vector<int> numbers;
     for (const TTransfer& t : sent) numbers.push_back(t.Request);
     return numbers;
 }
-
-class TStatusView : public TInstrumentView {
-public:
-    TStatusView() { SetInstrumentView(this); }
-    ~TStatusView() override { SetInstrumentView(nullptr); }
-    void ShowInstrumentStatus(const std::string& text) override { Texts.push_back(text); }
-    bool SweepButtonsDown() const override { return false; }
-    void ShowPowerLevelsItem(bool) override {}
-    std::vector<std::string> Texts;
-};
 
 int SelectorCalls = 0;
 
@@ -81,15 +52,15 @@ TEST_F(USBSweepLoad, HandWorkedSweepGoesOutInOrder) {
     ASSERT_TRUE(BuildUSBSegmentTable());
     EXPECT_TRUE(LoadUSBDevice());
     ExpectWire(Sent(), {
-                           {Out, 64, 0, 0, Hex("0F 00 02 01 7D 02 00")},
-                           {Out, 65, 0, 0, Hex("E3 EC C3 67 D8 15 02")},
-                           {Out, 66, 0, 0, Hex("94 3D 2F 02 00")},
-                           {Out, 67, 0, 0, Hex("94 3D 2F 02 00")},
-                           {Out, 68, 0, 0, Hex("6A 03 9D 36 00")},
-                           {Out, 71, 0, 0, Hex("00 00 00 00 01 40")},
-                           {Out, 75, 0, 0, Hex("05 5B B0 05 5B 00 03")},
-                           {Out, 73, 0, 0, Hex("06 00 0A 0A B6 60 0B B6 00 0B B6 60 0B B6 00")},
-                           {Out, 100, 0, 0},
+                           {Out, 64, 0, 0, 7, Hex("0F 00 02 01 7D 02 00")},
+                           {Out, 65, 0, 0, 7, Hex("E3 EC C3 67 D8 15 02")},
+                           {Out, 66, 0, 0, 5, Hex("94 3D 2F 02 00")},
+                           {Out, 67, 0, 0, 5, Hex("94 3D 2F 02 00")},
+                           {Out, 68, 0, 0, 5, Hex("6A 03 9D 36 00")},
+                           {Out, 71, 0, 0, 6, Hex("00 00 00 00 01 40")},
+                           {Out, 75, 0, 0, 7, Hex("05 5B B0 05 5B 00 03")},
+                           {Out, 73, 0, 0, 15, Hex("06 00 0A 0A B6 60 0B B6 00 0B B6 60 0B B6 00")},
+                           {Out, 100, 0, 0, 0},
                        });
     EXPECT_EQ(SelectorCalls, 1);
     EXPECT_TRUE(Instrument.USBDeviceOpen);
@@ -160,7 +131,7 @@ TEST_F(USBSweepLoad, SegmentsBeyondTheCapacityAreRefused) {
 }
 
 TEST_F(USBSweepLoad, IllegalLogarithmicGridFailsTheLoad) {
-    TStatusView view;
+    test::TStatusView view;
     Instrument.USBSegments = {
         {2, 10, 10, 0.1, 0.2, 3, 1}, {2, 10, 10, 0, 0.3, 3, 1}, {2, 10, 10, 0.4, 0.5, 3, 1}};
     Instrument.USBSegmentCount = 3;
@@ -227,17 +198,17 @@ TEST_F(USBSweepLoad, RateCalibrationSweep) {
     ASSERT_TRUE(InitUSBRateCalSweep(3002));
     // The instrument gets premultiplier entry 0 (2) for the sweep; the program keeps its own.
     ExpectWire(Sent(), {
-                           {In, 14, 0, 0},
-                           {In, 113, 0, 0},
-                           {In, 115, 1, 0},
-                           {Out, 64, 0, 0, Hex("0F 00 00 01 7D 00 00")},
-                           {Out, 65, 0, 0, Hex("33 33 33 33 33 03 03")},
-                           {Out, 66, 0, 0, Hex("33 33 33 33 03")},
-                           {Out, 67, 0, 0, Hex("A6 9B C4 20 00")},
-                           {Out, 68, 0, 0, Hex("33 33 33 33 03")},
-                           {Out, 71, 0, 0, Hex("00 00 00 00 01 40")},
-                           {Out, 75, 0, 0, Hex("55 55 55 55 55 35 03")},
-                           {Out, 73, 0, 0, Hex("B9 0B 01 01 55 55 55 55 35 00 00 00 00 00 00")},
+                           {In, 14, 0, 0, 1},
+                           {In, 113, 0, 0, 64},
+                           {In, 115, 1, 0, 64},
+                           {Out, 64, 0, 0, 7, Hex("0F 00 00 01 7D 00 00")},
+                           {Out, 65, 0, 0, 7, Hex("33 33 33 33 33 03 03")},
+                           {Out, 66, 0, 0, 5, Hex("33 33 33 33 03")},
+                           {Out, 67, 0, 0, 5, Hex("A6 9B C4 20 00")},
+                           {Out, 68, 0, 0, 5, Hex("33 33 33 33 03")},
+                           {Out, 71, 0, 0, 6, Hex("00 00 00 00 01 40")},
+                           {Out, 75, 0, 0, 7, Hex("55 55 55 55 55 35 03")},
+                           {Out, 73, 0, 0, 15, Hex("B9 0B 01 01 55 55 55 55 35 00 00 00 00 00 00")},
                        });
     EXPECT_EQ(Core.PremultiplierIndex, 10);
     EXPECT_EQ(Core.Premultiplier, 5);
@@ -267,9 +238,9 @@ TEST_F(USBSweepLoad, RateCalibrationWithoutDevice) {
 TEST_F(USBSweepLoad, FixedFrequenciesOfBothGenerators) {
     // 36 MHz clock (12 MHz, premultiplier 3): LO 10 MHz with multiplier 9, RF 12 MHz with 10.
     EXPECT_TRUE(SetUSBDDS(10, 9, 0x55, 10e6, 12e6));
-    ExpectWire(Sent(), {{In, 14, 0, 0},
-                        {Out, 76, 0, 0, Hex("4F B7 E6 07 89 88 88 08")},
-                        {In, 4, 10 + 256 * 9, 0}});
+    ExpectWire(Sent(), {{In, 14, 0, 0, 1},
+                        {Out, 76, 0, 0, 8, Hex("4F B7 E6 07 89 88 88 08")},
+                        {In, 4, 10 + 256 * 9, 0, 8}});
     EXPECT_DOUBLE_EQ(Core.EffectiveClock, 10 * 36e6);
 }
 
