@@ -49,6 +49,11 @@ public:
     bool Find_USB_Devices();
     bool InitInterface(bool quiet);
 
+    // The four clock-multiplier table files: loaded at start (offering once the newer built-in
+    // tables), written with the other settings; False when a file could not be written.
+    void LoadMultiplierTables();
+    bool SaveMultiplierFiles();
+
     bool SigGenPanelVisible() const override;
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;

@@ -36,6 +36,10 @@ struct TAppState {
     std::array<uint8_t, 16> InstallationGUID{};
 
     uint8_t MixerOn = 0;  // "MixerOn=": the user's sound-mixer option
+
+    // Clock-multiplier table files to replace by the built-in tables at the next loading, one bit
+    // per file in the order of MultiplierFileNames (bit 2 "QUIB3A.mul").
+    int32_t MultiplierUpdateMask = 0;
 };
 
 inline TAppState App;

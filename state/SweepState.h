@@ -15,6 +15,16 @@ struct TMemPoint {
 };
 using TMemArray = std::vector<TMemPoint>;
 
+// One segment of the frequency list editor: Points points from Start to Stop (Hz), shown in the
+// unit UnitFactor (1, 1e3, 1e6 or 1e9).
+struct TAFListSegment {
+    double Start = 0;
+    double Stop = 0;
+    int32_t Points = 1;
+    double UnitFactor = 1e6;
+};
+using TAFList = std::vector<TAFListSegment>;
+
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
 // from the GUI thread; the struct is plain data so tests can reset it.
 struct TSweepState {
@@ -26,6 +36,13 @@ struct TSweepState {
     std::array<TMemArray, 11> PlotSpaces;
     std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
     double TimePerPointMs = 0;          // time from one point to the next, ms
+    // USB sweep timing: the instrument's 187.5 kHz timer counts TimePerPointCount times
+    // TimerPrescaler per point.
+    uint16_t TimePerPointCount = 1;
+    uint8_t TimerPrescaler = 125;       // 125, 63 or Instrument.USBMinTimerMult
+    bool USBReloadNeeded = true;        // the sweep must be loaded into the USB analyzer again
+    bool DDSAutoMult = false;           // "DDSAutoMult=": clock multipliers from ActiveMultipliers
+    TAFList ListSegments;               // the list editor's segments of a listed sweep
     double TXOffset = 0;                // Hz the DDS really is off the wanted frequency
     double FStart = 1e6;                // "FStart=": sweep start, Hz
     double FStop = 60e6;                // "FStop=": sweep stop, Hz

@@ -142,4 +142,26 @@ public:
     void Set(int n) { setenv("QUIB_EMULATOR_DEVICES", std::to_string(n).c_str(), 1); }
 };
 
+constexpr int In = 0xC0, Out = 0x40;
+
+// What a transfer looks like on the wire.
+struct TWire {
+    int Type, Request, Value, Index, Size;
+    std::vector<uint8_t> Data = {};
+};
+
+inline void ExpectWire(const std::vector<fakeusb::TTransfer>& sent, const std::vector<TWire>& expected) {
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE("transfer " + std::to_string(i));
+        EXPECT_EQ(sent[i].RequestType, expected[i].Type);
+        EXPECT_EQ(sent[i].Request, expected[i].Request);
+        EXPECT_EQ(sent[i].Value, expected[i].Value);
+        EXPECT_EQ(sent[i].Index, expected[i].Index);
+        EXPECT_EQ(sent[i].Size, expected[i].Size);
+        EXPECT_EQ(sent[i].Timeout, 5000);
+        EXPECT_EQ(sent[i].Data, expected[i].Data);
+    }
+}
+
 }  // namespace quib::test

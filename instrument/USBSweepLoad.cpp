@@ -1,0 +1,180 @@
+// instrument/USBSweepLoad.cpp
+#include "instrument/USBSweepLoad.h"
+
+#include "core/DdsHardware.h"
+#include "core/DebugLog.h"
+#include "instrument/InstrumentView.h"
+#include "instrument/USBSegments.h"
+#include "instrument/USBSweepWords.h"
+#include "instrument/UUSB.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+
+#include <string>
+
+namespace quib {
+
+namespace {
+
+// The offset reference of request 68 and the IF of the rate-calibration sweep, Hz.
+constexpr double ReferenceHz = 300000;
+// The frequency of the rate-calibration sweep, Hz.
+constexpr double RateCalFrequencyHz = 5000000;
+
+void (*SweepClockSegmentSelector)() = nullptr;
+
+void Log(const std::string& text) {
+    if (Core.DebugLevel > 0) WriteDebugLog(text);
+}
+
+void Send(const TUSBOutRequest& request) {
+    USBVendorOut(request.Request, request.Value ? *request.Value : USBNoParameter,
+                 request.Index ? *request.Index : USBNoParameter, request.Data.data(),
+                 static_cast<int32_t>(request.Data.size()));
+}
+
+void Send(const std::vector<TUSBOutRequest>& requests) {
+    for (const TUSBOutRequest& request : requests) Send(request);
+}
+
+// Keeps the program's premultiplier across the rate-calibration sweep, whatever ends it.
+class TPremultiplierKeeper {
+public:
+    TPremultiplierKeeper() : Index(Core.PremultiplierIndex), Value(Core.Premultiplier) {}
+    ~TPremultiplierKeeper() {
+        Core.PremultiplierIndex = Index;
+        Core.Premultiplier = Value;
+    }
+    TPremultiplierKeeper(const TPremultiplierKeeper&) = delete;
+    TPremultiplierKeeper& operator=(const TPremultiplierKeeper&) = delete;
+
+private:
+    int32_t Index;
+    double Value;
+};
+
+}  // namespace
+
+void SetSweepClockSegmentSelector(void (*selector)()) { SweepClockSegmentSelector = selector; }
+
+void BuildUSBSegments() {
+    if (!BuildUSBSegmentTable()) return;
+    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+        StopUSBSweep();
+        LoadUSBDevice();
+        StopUSBSweep();
+    }
+}
+
+void SendUSBTimingBlock(uint8_t prescaler) { Send(USBTimingBlockRequest(prescaler)); }
+
+void SendUSBIFWords(int32_t multLO, double ifFreq, double refFreq, double ratio, double premult) {
+    if (Instrument.USBTrafficBlocked) return;
+    Send(USBIFWordRequests(multLO, premult, Instrument.USBExtendedProtocol));
+    SendUSBOffsetWords(multLO, ifFreq, refFreq, ratio, premult);
+}
+
+void SendUSBRateCalIFWords(int32_t multLO, double ifFreq, double refFreq, double ratio, double premult) {
+    Send(USBRateCalIFWordRequests(multLO, refFreq, premult, Instrument.USBExtendedProtocol));
+    SendUSBOffsetWords(multLO, ifFreq, refFreq, ratio, premult);
+}
+
+void SendUSBOffsetWords(int32_t multLO, double ifFreq, double refFreq, double ratio, double premult) {
+    Send(USBOffsetWordRequests(multLO, ifFreq, refFreq, ratio, premult, Instrument.USBExtendedProtocol));
+}
+
+void SendUSBSyncFrequency(int32_t multRF, int32_t multLO, double premult) {
+    if (const auto request = USBSyncFrequencyRequest(multRF, multLO, premult)) Send(*request);
+}
+
+void SendUSBDDSOffMask() { Send(USBDDSOffMaskRequest()); }
+
+bool SendUSBSegment(bool linear, int32_t index) {
+    const int32_t capacity = Instrument.SegmentCapacity;
+    const int32_t limit = linear ? capacity : capacity * 15 / 18;
+    const int32_t count = static_cast<int32_t>(Instrument.USBSegments.size());
+    if (index < 0 || index > limit || index >= count) return false;
+    const TUSBSegment& segment = Instrument.USBSegments[index];
+    const auto request = USBSegmentRequest(segment, linear, static_cast<uint16_t>(index));
+    if (!request) {
+        // The instrument would sweep whatever that slot held before: the loading fails.
+        if (!linear) ShowInstrumentStatus("Illegal logarithmic frequency grid!");
+        return false;
+    }
+    Send(*request);
+    return true;
+}
+
+bool SendUSBSegments() {
+    bool result = false;
+    const bool linear = Instrument.USBSegmentMode == 0;
+    for (int32_t k = 0; k < static_cast<int32_t>(Instrument.USBSegments.size()); ++k) {
+        result = SendUSBSegment(linear, k);
+        if (!result) break;
+    }
+    return result;
+}
+
+bool LoadUSBDevice() {
+    Log("Loading USB Device");
+    if (!Instrument.USBDeviceOpen) throw EUSBError(USBNoDeviceText());
+    const taSegBuf& segments = Instrument.USBSegments;
+    if (segments.empty()) return false;  // no segment 0 to form the words for
+    if (Core.AutoPremultiplier) Core.Premultiplier = segments[0].Premult;
+    Instrument.USBTimerCount = static_cast<uint8_t>(Sweep.TimePerPointCount);
+    if (SweepClockSegmentSelector) SweepClockSegmentSelector();
+    SendUSBTimingBlock(Sweep.TimerPrescaler);
+    const TUSBSegment first = segments[0];
+    const double premult = Core.Premultiplier;
+    SendUSBIFWords(first.MultLO, Instrument.AudioIFFrequency, ReferenceHz, Core.FrequencyPlan[6], premult);
+    SendUSBSyncFrequency(first.MultRF, first.MultLO, premult);
+    const bool result = SendUSBSegments();
+    SendUSBDDSOffMask();
+    Log("USB Device loaded");
+    // A transfer that failed on the way closed the device: the instrument does not hold this
+    // sweep.
+    return result && Instrument.USBDeviceOpen;
+}
+
+bool InitUSBRateCalSweep(int32_t n) {
+    StopUSBSweep();
+    TPremultiplierKeeper keeper;
+    if (Core.AutoPremultiplier) {
+        Core.PremultiplierIndex = 0;
+        Core.Premultiplier = Core.PremultiplierTable[0];
+        SetUSBPreMult();
+    }
+    const double h = USBSegmentClock();
+    Log("Initializing USB rate cal sweep");
+    Sweep.USBReloadNeeded = true;
+    if (!Instrument.USBDeviceOpen) return false;
+
+    Instrument.USBTimerCount = 15;
+    Instrument.USBGapPoints = 0;
+    Instrument.USBSegmentCount = 1;
+    Instrument.USBPrePoints = 0;
+    Instrument.USBSegmentMode = 0;
+    TUSBSegment segment;
+    segment.PointCount = n - 1;
+    segment.MultLO = segment.MultRF = 1;
+    segment.Start = segment.Stop = RateCalFrequencyHz / h;
+    if (Core.AutoPremultiplier) {
+        segment.Premult = Core.Premultiplier;
+        segment.PremultIndex = Core.PremultiplierIndex;
+    }
+    Instrument.USBSegments.assign(1, segment);
+
+    const double premult = Core.Premultiplier;
+    SendUSBTimingBlock(125);
+    SendUSBRateCalIFWords(1, Instrument.AudioIFFrequency, ReferenceHz, Core.FrequencyPlan[6], premult);
+    SendUSBSyncFrequency(1, 1, premult);
+    return SendUSBSegments();
+}
+
+bool SetUSBDDS(int32_t multRF, int32_t multLO, int32_t /*controlWord*/, double f1, double f2) {
+    return SetUSBDDS(BuildUSBDDSRequest(multRF, multLO, f1, f2));
+}
+
+}  // namespace quib
