@@ -456,8 +456,9 @@ char* usb_strerror(void) {
 }
 
 const TUsbVersion* usb_get_version(void) {
-    // The library's own version; no kernel driver of its own is involved.
-    static const TUsbVersion version{{0, 1, 12, 0}, {-1, -1, -1, -1}};
+    // A library major of 0 would make quib warn that the USB lock cannot work; this library
+    // lets one handle at a time claim a device. No kernel driver of its own is involved.
+    static const TUsbVersion version{{1, 2, 6, 0}, {-1, -1, -1, -1}};
     return &version;
 }
 

@@ -117,7 +117,7 @@ TEST_F(UsbLibrary, EnumeratesTheRootHubAndTheAnalyzer) {
     EXPECT_EQ(devices[0]->config->interface[0].altsetting[0].endpoint[0].bEndpointAddress, 0x81);
 
     const int* version = usb_get_version();
-    EXPECT_EQ(version[1], 1);  // 0.1.x
+    EXPECT_GE(version[0], 1);  // a major of 0 would make quib warn about its USB lock
 }
 
 TEST_F(UsbLibrary, ReadsStringsAsSingleByteTexts) {
