@@ -114,6 +114,20 @@ TEST(SweepProgram, PointsStartWhereTheHostsTableSaysAfterGapsAndLonePoints) {
     EXPECT_DOUBLE_EQ(plan.SlotFrequency(12), plan.RFFrequency(5));
 }
 
+TEST(SweepProgram, RateCalibrationSweepEndsNTimesTenMillisecondsAfterItsPulse) {
+    // The host's rate calibration with N = 3002: 10 ms per point, no pre- or gap points, one
+    // segment of N - 1 points at 5 MHz (start word 2^40 * 5/12, step 0).
+    const int n = 3002;
+    TEmulatedInstrument device;
+    ASSERT_EQ(Out(device, 64, {15, 0, 0, 1, 125, 0, 0}), 7);
+    const uint64_t start = uint64_t(std::llround(std::ldexp(5e6 / 12e6, 40)));
+    ASSERT_EQ(Out(device, 73, LinearSegment(n - 1, 1, 1, start, 0), 0, 0), 15);
+    const TSweepPlan plan = device.SweepPlan();
+    ASSERT_EQ(plan.PointCount(), n - 1);
+    EXPECT_NEAR(plan.RFFrequency(n - 2), 5e6, 1e-4);
+    EXPECT_EQ(plan.EndTick(), int64_t(n) * 1875);  // the interval the host divides by
+}
+
 TEST(SweepProgram, TimerCountZeroLastsTwoHundredFiftySixCounts) {
     TTimingBlock timing{.Count = 0, .Prescaler = 125};
     EXPECT_EQ(timing.SlotTicks(), 125 * 256);
