@@ -158,10 +158,12 @@ bool ExtractFromZip(const std::string& zipFile, const std::string& destDir, cons
         plan.push_back({i, name, st.size});
     }
 
+    if (plan.empty()) return false;  // the named entry is not there
+
     std::string dest = destDir;
     if (!dest.empty() && dest.back() != '/') dest += '/';
     std::error_code ec;
-    if (!plan.empty()) std::filesystem::create_directories(dest, ec);
+    std::filesystem::create_directories(dest, ec);
     int64_t budget = maxBytes;
     for (const TPlannedEntry& e : plan)
         if (!ExtractEntry(z.get(), e, dest, budget)) return false;

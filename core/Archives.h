@@ -22,7 +22,9 @@ bool AddFilesToZip(const std::string& zipFile, const std::string& folder, const 
 // an absolute path, "..", or is a link or another special file refuses the whole extraction,
 // as does more than MaxBytes of content in all or an archive of more than MaxArchiveEntries
 // entries; then nothing is written. Each file is written beside its final name and renamed into
-// place when complete. True when every matching entry was extracted (also when none matched).
+// place when complete. True when every matching entry was extracted; False also when no file
+// entry matched, since every caller goes on to use what it asked for, and some (renaming a
+// zipped state) delete the archive after a successful extraction.
 bool ExtractFromZip(const std::string& zipFile, const std::string& destDir, const std::string& mask,
                     int64_t maxBytes = MaxExtractBytes);
 

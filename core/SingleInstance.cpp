@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 
 namespace quib {
 
@@ -58,17 +60,102 @@ std::string GroupFile(const std::string& programPath, const char* extension) {
 
 }  // namespace
 
+// The first copy's side of the group: listens on the group's socket and decides each joining
+// copy's request on this thread, so a GUI thread that is busy for a while does not leave a
+// joining copy without an answer. Requests are served one after the other, which keeps two
+// copies joining together from both slipping under the limit.
+//
+// One request per connection: "JOIN <limit>\n" (limit -1: none). Answers "OK <count> <pid>\n"
+// and keeps the connection as the membership, or "FULL <count> <pid>\n" and closes it.
+class TJoinServer : public QThread {
+public:
+    // RaiseRequested runs on the server's thread; it must hand the work on to the GUI thread.
+    TJoinServer(QString path, std::function<void()> raiseRequested)
+        : Path(std::move(path)), RaiseRequested(std::move(raiseRequested)) {}
+    ~TJoinServer() override {
+        quit();
+        wait();
+    }
+
+    // Starts the thread and waits until it listens; False when it cannot.
+    bool Start() {
+        std::future<bool> listening = Listening.get_future();
+        start();
+        return listening.get();
+    }
+    // The later copies connected now.
+    int Members() const { return MemberCount.load(); }
+
+protected:
+    void run() override {
+        // Created here, so the server, its sockets and their signals all belong to this thread.
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        const bool ok = server.listen(Path);
+        Listening.set_value(ok);
+        if (!ok) return;
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [this, &server] {
+            while (QLocalSocket* socket = server.nextPendingConnection()) Serve(socket);
+        });
+        exec();
+        server.close();
+    }
+
+private:
+    void Serve(QLocalSocket* socket) {
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, request] {
+            if (request->endsWith('\n')) {  // a member has nothing more to say
+                socket->readAll();
+                return;
+            }
+            *request += socket->readAll();
+            const qsizetype end = request->indexOf('\n');
+            if (end < 0) {
+                if (request->size() > MaxRequestLength) socket->abort();
+                return;
+            }
+            const QList<QByteArray> words = request->left(end).split(' ');
+            int limit = 0;
+            const bool ok =
+                words.size() == 2 && words[0] == "JOIN" && TryStrToInt(words[1].toStdString(), limit);
+            if (!ok || end > MaxRequestLength) {
+                socket->abort();
+                return;
+            }
+            *request = request->left(end + 1);
+            const int count = 1 + MemberCount.load();
+            const QByteArray pid = QByteArray::fromStdString(IntToStr(QCoreApplication::applicationPid()));
+            if (limit < 0 || count < limit) {
+                ++MemberCount;
+                QObject::connect(socket, &QLocalSocket::disconnected, socket, [this] { --MemberCount; });
+                socket->write("OK " + QByteArray::fromStdString(IntToStr(count + 1)) + " " + pid + "\n");
+                socket->flush();
+                return;
+            }
+            // Queued before the answer goes out, so the window comes forward even when the
+            // refused copy is gone by the time the GUI thread gets to it.
+            RaiseRequested();
+            socket->write("FULL " + QByteArray::fromStdString(IntToStr(count)) + " " + pid + "\n");
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+    }
+
+    const QString Path;
+    const std::function<void()> RaiseRequested;
+    std::promise<bool> Listening;
+    std::atomic<int> MemberCount{0};
+};
+
 TMyInstanceControl::TMyInstanceControl(QObject* owner) : QObject(owner) {
     if (TheInstance) throw EInstanceControl("Only one copy of this component can be dropped on a form!");
     TheInstance = this;
 }
 
 TMyInstanceControl::~TMyInstanceControl() {
-    if (Server) {
-        Server->close();
-        delete Server;
-        Server = nullptr;
-    }
+    Server.reset();  // stops serving before the lock goes, so no copy finds a socket without owner
     if (Lock) Lock->unlock();
     if (TheInstance == this) TheInstance = nullptr;
 }
@@ -86,7 +173,7 @@ std::string TMyInstanceControl::SocketPathFor(const std::string& programPath) {
 
 std::string TMyInstanceControl::LockPathFor(const std::string& programPath) { return GroupFile(programPath, ".lock"); }
 
-int TMyInstanceControl::InstanceCount() const { return Server ? 1 + Members : JoinedCount; }
+int TMyInstanceControl::InstanceCount() const { return Server ? 1 + Server->Members() : JoinedCount; }
 
 void TMyInstanceControl::Loaded() {
     if (!Enabled || Lock || Membership || TerminatingFlag) return;
@@ -106,13 +193,7 @@ void TMyInstanceControl::Loaded() {
         auto lock = std::make_unique<QLockFile>(QFile::decodeName(QByteArray::fromStdString(lockPath)));
         lock->setStaleLockTime(0);  // held for the whole run; only a dead holder makes it stale
         if (lock->tryLock(0)) {
-            Lock = std::move(lock);
-            if (!BecomeFirst(socketPath)) {
-                std::fprintf(stderr, "quib: cannot serve %s, copies of the program are not counted\n",
-                             socketPath.c_str());
-                Lock->unlock();
-                Lock.reset();
-            }
+            TakeLead(std::move(lock), socketPath);
             return;
         }
         // Another copy runs.
@@ -129,13 +210,23 @@ void TMyInstanceControl::Loaded() {
                 JoinedCount = count;
                 return;
             case TJoin::Refused:
-                CountedFlag = false;
-                if (OnMaxInstancesReached) OnMaxInstancesReached(*this, firstHandle);
-                TerminatingFlag = true;
-                QCoreApplication::exit(0);
+                Refuse(firstHandle);
                 return;
-            case TJoin::NoAnswer:
-                return;  // the first copy does not answer: go on as an ordinary copy
+            case TJoin::NoAnswer: {
+                // The first copy took the request but gave no answer: it is stopped or hangs
+                // as a whole. Only its count could admit this copy under a limit above one.
+                if (limit < 0 || limit > 1) return;  // go on as an ordinary copy
+                if (lock->tryLock(0)) {              // it ended while we waited
+                    TakeLead(std::move(lock), socketPath);
+                    return;
+                }
+                qint64 holder = 0;
+                if (!lock->getLockInfo(&holder, nullptr, nullptr) || holder < 0 ||
+                    holder > qint64(UINT32_MAX))
+                    holder = 0;
+                Refuse(uint32_t(holder));
+                return;
+            }
             case TJoin::NoServer:
                 break;  // it is still starting, or has just ended: try again
         }
@@ -144,60 +235,39 @@ void TMyInstanceControl::Loaded() {
     }
 }
 
+void TMyInstanceControl::TakeLead(std::unique_ptr<QLockFile> lock, const std::string& socketPath) {
+    Lock = std::move(lock);
+    if (!BecomeFirst(socketPath)) {
+        std::fprintf(stderr, "quib: cannot serve %s, copies of the program are not counted\n",
+                     socketPath.c_str());
+        Lock->unlock();
+        Lock.reset();
+    }
+}
+
+void TMyInstanceControl::Refuse(uint32_t firstHandle) {
+    CountedFlag = false;
+    if (OnMaxInstancesReached) OnMaxInstancesReached(*this, firstHandle);
+    TerminatingFlag = true;
+    QCoreApplication::exit(0);
+}
+
 bool TMyInstanceControl::BecomeFirst(const std::string& socketPath) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(socketPath));
     QLocalServer::removeServer(path);  // left by a copy that crashed; the lock says none serves it
-    Server = new QLocalServer(this);
-    Server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!Server->listen(path)) {
-        delete Server;
-        Server = nullptr;
+    Server = std::make_unique<TJoinServer>(path, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (OnRaiseRequest) OnRaiseRequest();
+            },
+            Qt::QueuedConnection);
+    });
+    if (!Server->Start()) {
+        Server.reset();
         return false;
     }
-    connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = Server->nextPendingConnection()) ServeConnection(socket);
-    });
     return true;
-}
-
-// One request per connection: "JOIN <limit>\n" (limit -1: none). Answers "OK <count> <pid>\n"
-// and keeps the connection as the membership, or "FULL <count> <pid>\n" and closes it.
-void TMyInstanceControl::ServeConnection(QLocalSocket* socket) {
-    auto request = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, request] {
-        if (request->endsWith('\n')) {  // a member has nothing more to say
-            socket->readAll();
-            return;
-        }
-        *request += socket->readAll();
-        const qsizetype end = request->indexOf('\n');
-        if (end < 0) {
-            if (request->size() > MaxRequestLength) socket->abort();
-            return;
-        }
-        const QList<QByteArray> words = request->left(end).split(' ');
-        int limit = 0;
-        const bool ok = words.size() == 2 && words[0] == "JOIN" && TryStrToInt(words[1].toStdString(), limit);
-        if (!ok || end > MaxRequestLength) {
-            socket->abort();
-            return;
-        }
-        *request = request->left(end + 1);
-        const int count = 1 + Members;
-        const QByteArray pid = QByteArray::fromStdString(IntToStr(QCoreApplication::applicationPid()));
-        if (limit < 0 || count < limit) {
-            ++Members;
-            connect(socket, &QLocalSocket::disconnected, this, [this] { --Members; });
-            socket->write("OK " + QByteArray::fromStdString(IntToStr(count + 1)) + " " + pid + "\n");
-            socket->flush();
-            return;
-        }
-        socket->write("FULL " + QByteArray::fromStdString(IntToStr(count)) + " " + pid + "\n");
-        socket->flush();
-        socket->disconnectFromServer();
-        if (OnRaiseRequest) OnRaiseRequest();
-    });
 }
 
 TMyInstanceControl::TJoin TMyInstanceControl::Join(const std::string& socketPath, int limit, int& count,

@@ -8,11 +8,12 @@
 #include <stdexcept>
 #include <string>
 
-class QLocalServer;
 class QLocalSocket;
 class QLockFile;
 
 namespace quib {
+
+class TJoinServer;
 
 class EInstanceControl : public std::runtime_error {
 public:
@@ -30,13 +31,17 @@ using TMaxInstancesReachedException = std::function<void(TMyInstanceControl& sen
 // Keeps the number of running copies of the program within MaxInstances. Copies started from
 // the same program file form one group. The first copy of a group holds a lock file and serves
 // a local socket, both in the user's runtime folder and reachable by the user alone; every
-// later copy asks it to join. The first copy decides each request on its own thread, one at a
-// time, so two copies starting together cannot both slip under the limit, and a copy that ends
-// or crashes leaves the count by closing its connection.
+// later copy asks it to join. The first copy decides each request on a thread of its own, one
+// at a time, so two copies starting together cannot both slip under the limit, a first copy
+// whose GUI thread is busy still answers at once, and a copy that ends or crashes leaves the
+// count by closing its connection.
 //
-// A copy over the limit is refused: the first copy brings its window forward (OnRaiseRequest),
-// the refused copy calls OnMaxInstancesReached, marks itself Terminating and ends a running
-// event loop; its owner does not show its windows and returns.
+// A copy over the limit is refused: the first copy brings its window forward (OnRaiseRequest,
+// run on the GUI thread once that is free again), the refused copy calls
+// OnMaxInstancesReached, marks itself Terminating and ends a running event loop; its owner does
+// not show its windows and returns. A first copy that does not answer at all (stopped, or hung
+// as a whole) still counts: with room for one copy only, the joining copy is refused all the
+// same.
 //
 // One control per program.
 class TMyInstanceControl : public QObject {
@@ -75,17 +80,17 @@ public:
 
 private:
     enum class TJoin { Joined, Refused, NoAnswer, NoServer };
+    void TakeLead(std::unique_ptr<QLockFile> lock, const std::string& socketPath);
     bool BecomeFirst(const std::string& socketPath);
     TJoin Join(const std::string& socketPath, int limit, int& count, uint32_t& firstHandle);
-    void ServeConnection(QLocalSocket* socket);
+    void Refuse(uint32_t firstHandle);
 
     bool CountedFlag = true;
     bool TerminatingFlag = false;
     int JoinedCount = 1;
     std::unique_ptr<QLockFile> Lock;
-    QLocalServer* Server = nullptr;
-    QLocalSocket* Membership = nullptr;  // a later copy's open connection to the first
-    int Members = 0;                     // first copy: the later copies connected
+    std::unique_ptr<TJoinServer> Server;  // first copy: answers joining copies on its own thread
+    QLocalSocket* Membership = nullptr;   // a later copy's open connection to the first
 };
 
 }  // namespace quib

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace quib {
 
@@ -31,6 +32,8 @@ namespace {
 constexpr off_t MaxCertFileSize = 1 << 20;
 // update-ca-certificates rehashes the whole system bundle, which takes seconds, not minutes.
 constexpr int TrustUpdateTimeoutMs = 120000;
+// Characters of the trust-update program's last line quoted in an error message.
+constexpr int MaxReportedOutput = 200;
 
 struct TBioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
@@ -151,6 +154,10 @@ std::string TimeText(const ASN1_TIME* time) {
 
 }  // namespace
 
+std::string ErrorNumberText(int error) {
+    return std::generic_category().message(error);
+}
+
 bool DecodePemCertificate(const std::string& pem, TBytes& der, int& error) {
     for (TPemBlock& block : ReadPemBlocks(pem.data(), pem.size())) {
         if (block.Type != "CERTIFICATE") continue;
@@ -250,7 +257,12 @@ bool StoreNeedsTrustUpdate(const std::string& storeName) {
 }
 
 bool TCertStore::Fail(int error) {
+    return Fail(error, ErrorNumberText(error));
+}
+
+bool TCertStore::Fail(int error, std::string text) {
     Error = error;
+    ErrorText = std::move(text);
     return false;
 }
 
@@ -360,14 +372,18 @@ bool TCertStore::UpdateTrust() {
     if (Removed) arguments.push_back("--fresh");
     Changed = Removed = false;
     int error = 0;
-    return RunTrustUpdate(TrustUpdateProgram, arguments, error) || Fail(error);
+    std::string text;
+    return RunTrustUpdate(TrustUpdateProgram, arguments, error, text) || Fail(error, std::move(text));
 }
 
-bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error) {
-    if (access(program.c_str(), X_OK) != 0) {
-        error = errno;
+bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error,
+                    std::string& errorText) {
+    auto fail = [&](int number, std::string text) {
+        error = number;
+        errorText = std::move(text);
         return false;
-    }
+    };
+    if (access(program.c_str(), X_OK) != 0) return fail(errno, ErrorNumberText(errno));
     QProcess process;
     process.setProgram(QString::fromStdString(program));
     QStringList list;
@@ -375,22 +391,29 @@ bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& 
     process.setArguments(list);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    if (!process.waitForStarted()) {
-        error = ENOEXEC;
-        return false;
-    }
+    if (!process.waitForStarted()) return fail(ENOEXEC, ErrorNumberText(ENOEXEC));
     if (!process.waitForFinished(TrustUpdateTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        error = ETIMEDOUT;
-        return false;
+        return fail(ETIMEDOUT, "no end after " + IntToStr(TrustUpdateTimeoutMs / 1000) + " s");
     }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        error = ECHILD;
-        return false;
-    }
+    if (process.exitStatus() != QProcess::NormalExit) return fail(ECHILD, "crashed");
     error = process.exitCode();
-    return error == 0;
+    if (error == 0) {
+        errorText.clear();
+        return true;
+    }
+    // The program says why on its last line; its exit code alone rarely does.
+    std::string text = "exit status " + IntToStr(error);
+    const QStringList lines = QString::fromLocal8Bit(process.readAll()).split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        text += ": " + line.left(MaxReportedOutput).toStdString();
+        break;
+    }
+    errorText = std::move(text);
+    return false;
 }
 
 }  // namespace quib

@@ -15,7 +15,7 @@ namespace quib {
 // exactly that certificate (its DER bytes, as one PEM block or as raw DER), whatever the file's
 // name. Adding writes the PEM file "<friendly name>.crt" and removes copies under other names;
 // removing deletes every copy. Every failing step leaves the system's error number in `error` or
-// `LastError()`.
+// `LastError()`, and a store also the text that explains it in `LastErrorText()`.
 
 using TBytes = std::vector<unsigned char>;
 
@@ -32,6 +32,9 @@ inline constexpr const char* TrustUpdateProgram = "/usr/sbin/update-ca-certifica
 // When set, the stores are its sub-folders "Root" and "TrustedPublisher" and the system is
 // never touched.
 inline constexpr const char* StoreDirVariable = "ZOCA_STORE_DIR";
+
+// The system's text for an error number of these functions ("Permission denied").
+std::string ErrorNumberText(int error);
 
 // The DER bytes of the first certificate in a PEM text ("-----BEGIN CERTIFICATE-----" block,
 // CR LF or LF line ends).
@@ -95,18 +98,23 @@ public:
     // Rebuilds the system's trust bundle when this store feeds it and was changed.
     bool UpdateTrust();
     int LastError() const { return Error; }
+    const std::string& LastErrorText() const { return ErrorText; }
 
 private:
     bool Fail(int error);
+    bool Fail(int error, std::string text);
     bool Opened = false;
     bool Changed = false;
     bool Removed = false;  // a file went, so the update must also drop its links
     std::string StoreName, FolderPath;
     int Error = 0;
+    std::string ErrorText;
 };
 
 // Runs a trust-update program (no shell) and waits for it. On failure `error` is the system's
-// error number when it could not run, else its exit code.
-bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error);
+// error number when it could not run, else its exit code, and `errorText` says what went wrong
+// (for an exit code also the last line the program wrote).
+bool RunTrustUpdate(const std::string& program, const std::vector<std::string>& arguments, int& error,
+                    std::string& errorText);
 
 }  // namespace quib

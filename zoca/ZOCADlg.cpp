@@ -180,13 +180,13 @@ bool CZOCADlg::OnInitDialog() {
 
     int error = 0;
     if (!DecodePemCertificate(PemText.toStdString(), CertDer, error)) {
-        ShowCryptError("Error in CryptStringToBinaryA #%d", {error});
+        ShowCryptError("Error in CryptStringToBinaryA #%d", {error}, ErrorNumberText(error));
         LoadFailed = true;
         return false;
     }
     Cert = TCertContext::Create(CertDer, error);
     if (!Cert) {
-        ShowCryptError("Error in CertCreateCertificateContext #%d", {error});
+        ShowCryptError("Error in CertCreateCertificateContext #%d", {error}, ErrorNumberText(error));
         LoadFailed = true;
         return false;
     }
@@ -202,29 +202,51 @@ int CZOCADlg::DoModal() {
     return exec();
 }
 
-void CZOCADlg::ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args) {
-    ShowMessageBox(this, QString::fromStdString(Format(format, args)), "Crypt error", TMsgIcon::Error);
+void CZOCADlg::ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args,
+                              const std::string& reason, const std::string& folder) {
+    std::string text = Format(format, args);
+    if (!reason.empty()) text += " (" + reason + ")";
+    if (!folder.empty()) text += "\r\nStore folder: " + folder;
+    if (SecondStore) text += "\r\n\r\n" + WhereCertificateIs();
+    ShowMessageBox(this, QString::fromStdString(text), "Crypt error", TMsgIcon::Error);
 }
 
-bool CZOCADlg::IsInStore(const std::string& storeName) {
+CZOCADlg::TStoreCheck CZOCADlg::CheckStore(const std::string& storeName, bool report) {
     TCertStore store;
     std::vector<std::string> copies;
     if (!store.Open(storeName) || !store.FindExisting(*Cert, copies)) {
-        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
-        return false;
+        if (report)
+            ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()},
+                           store.LastErrorText(), store.Folder());
+        return TStoreCheck::Failed;
     }
-    return !copies.empty();
+    return copies.empty() ? TStoreCheck::Lacks : TStoreCheck::Holds;
+}
+
+bool CZOCADlg::IsInStore(const std::string& storeName) {
+    return CheckStore(storeName, true) == TStoreCheck::Holds;
+}
+
+std::string CZOCADlg::WhereCertificateIs() {
+    // A store that cannot be read counts as not holding it: nothing can use it from there.
+    std::vector<std::string> holding;
+    for (const char* name : {"Root", "TrustedPublisher"})
+        if (CheckStore(name, false) == TStoreCheck::Holds) holding.push_back(name);
+    if (holding.empty()) return "The certificate is now in neither store.";
+    if (holding.size() == 2) return "The certificate is now in both stores, 'Root' and 'TrustedPublisher'.";
+    return "The certificate is now only in the store '" + holding[0] + "' (" + StoreFolder(holding[0]) + ").";
 }
 
 bool CZOCADlg::AddToStore(const std::string& storeName) {
     TCertStore store;
     if (!store.Open(storeName)) {
-        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
+        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()},
+                       store.LastErrorText(), store.Folder());
         return false;
     }
     int error = 0;
     if (!Cert->SetFriendlyName(FriendlyName, error)) {
-        ShowCryptError("coud not set friendly name: #%d", {error});
+        ShowCryptError("coud not set friendly name: #%d", {error}, ErrorNumberText(error));
         return false;
     }
     bool added = false, updated = false;
@@ -234,13 +256,13 @@ bool CZOCADlg::AddToStore(const std::string& storeName) {
         updated = added && store.UpdateTrust();
     }
     if (!added) {
-        ShowCryptError("failed to add certificate to system store '%s': #%d",
-                       {storeName, store.LastError()});
+        ShowCryptError("failed to add certificate to system store '%s': #%d", {storeName, store.LastError()},
+                       store.LastErrorText(), store.Folder());
         return false;
     }
     if (!updated) {
         ShowCryptError("update-ca-certificates failed for system store '%s': #%d",
-                       {storeName, store.LastError()});
+                       {storeName, store.LastError()}, store.LastErrorText(), store.Folder());
         return false;
     }
     return true;
@@ -250,17 +272,20 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
     TCertStore store;
     std::vector<std::string> copies;
     if (!store.Open(storeName) || !store.FindExisting(*Cert, copies)) {
-        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()});
+        ShowCryptError("failed to open system store '%s': #%d", {storeName, store.LastError()},
+                       store.LastErrorText(), store.Folder());
         return false;
     }
     // A copy that stays behind is a failure: no success may be reported after it.
     int deleteError = 0;
+    std::string deleteReason;
     bool updated = false;
     {
         TWaitCursor wait;
         for (const std::string& copy : copies) {
             if (!store.Delete(copy)) {
                 deleteError = store.LastError();
+                deleteReason = store.LastErrorText();
                 break;
             }
         }
@@ -268,13 +293,13 @@ bool CZOCADlg::RemoveFromStore(const std::string& storeName) {
         updated = store.UpdateTrust();
     }
     if (deleteError) {
-        ShowCryptError("failed to delete certificate from system store '%s': #%d",
-                       {storeName, deleteError});
+        ShowCryptError("failed to delete certificate from system store '%s': #%d", {storeName, deleteError},
+                       deleteReason, store.Folder());
         return false;
     }
     if (!updated) {
         ShowCryptError("update-ca-certificates failed for system store '%s': #%d",
-                       {storeName, store.LastError()});
+                       {storeName, store.LastError()}, store.LastErrorText(), store.Folder());
         return false;
     }
     return true;
@@ -290,21 +315,35 @@ void CZOCADlg::ButtonInstallCertClick() {
     if (ShowMessageBox(this, question, "Question", TMsgIcon::Question, TMsgButtons::YesNo) !=
         TMsgAnswer::Yes)
         return;
-    if (IsInStore("Root") && IsInStore("TrustedPublisher")) {
-        ShowMessageBox(this, "The Certificate is already installed on this system.", "Warning",
-                       TMsgIcon::Warning);
-        return;
+    // A store that cannot be read here could not be written either: its error is shown once,
+    // and nothing is changed.
+    const TStoreCheck root = CheckStore("Root", true);
+    if (root == TStoreCheck::Failed) return;
+    if (root == TStoreCheck::Holds) {
+        const TStoreCheck publisher = CheckStore("TrustedPublisher", true);
+        if (publisher == TStoreCheck::Failed) return;
+        if (publisher == TStoreCheck::Holds) {
+            ShowMessageBox(this, "The Certificate is already installed on this system.", "Warning",
+                           TMsgIcon::Warning);
+            return;
+        }
     }
-    if (AddToStore("Root") && AddToStore("TrustedPublisher"))
-        ShowMessageBox(this, "The certificate is stored successfully.", "Success",
-                       TMsgIcon::Information);
+    if (!AddToStore("Root")) return;
+    SecondStore = true;
+    const bool stored = AddToStore("TrustedPublisher");
+    SecondStore = false;
+    if (stored)
+        ShowMessageBox(this, "The certificate is stored successfully.", "Success", TMsgIcon::Information);
 }
 
 void CZOCADlg::ButtonDeleteCertClick() {
     if (!Cert) return;
-    if (RemoveFromStore("Root") && RemoveFromStore("TrustedPublisher"))
-        ShowMessageBox(this, "The certificate is DELETED successfully.", "Success",
-                       TMsgIcon::Information);
+    if (!RemoveFromStore("Root")) return;
+    SecondStore = true;
+    const bool removed = RemoveFromStore("TrustedPublisher");
+    SecondStore = false;
+    if (removed)
+        ShowMessageBox(this, "The certificate is DELETED successfully.", "Success", TMsgIcon::Information);
 }
 
 void CZOCADlg::ButtonShowCertClick() {

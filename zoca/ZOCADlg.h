@@ -82,14 +82,27 @@ public:
     bool IsInStore(const std::string& storeName);
     bool AddToStore(const std::string& storeName);
     bool RemoveFromStore(const std::string& storeName);
-    // Formats the text and shows it in the "Crypt error" box.
-    void ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args);
+    // Formats the text and shows it in the "Crypt error" box, with the system's text for the
+    // error (`reason`) and the folder of the store involved, when there is one. While the second
+    // store of an install or delete is worked on, the box also says where the certificate is.
+    void ShowCryptError(std::string_view format, std::initializer_list<TFormatArg> args,
+                        const std::string& reason = {}, const std::string& folder = {});
 
     const TCertContext* CertContext() const { return Cert.get(); }
 
 private:
+    enum class TStoreCheck { Holds, Lacks, Failed };
+    // Whether the store holds the certificate; a store that cannot be read is reported when
+    // `report` is set.
+    TStoreCheck CheckStore(const std::string& storeName, bool report);
+    // The stores that hold the certificate now, as a sentence for the user.
+    std::string WhereCertificateIs();
     // Places a control in dialog units of the dialog's font, as the layout was drawn.
     void PlaceControl(QWidget* control, int x, int y, int width, int height);
+
+    // Set while the second store is changed, after the first one already was: a failure then
+    // leaves the stores out of step.
+    bool SecondStore = false;
 
     std::unique_ptr<TCertContext> Cert;
     TBytes CertDer;

@@ -135,14 +135,19 @@ std::string TBridgeServer::ProcessCommand(const std::string& request) {
 }
 
 TBridgeServer::TArrival TBridgeServer::Receive(TMessageBuffer& buffer, std::string_view data) {
-    TArrival arrival;
     buffer.Append(data);
+    return Serve(buffer);
+}
+
+TBridgeServer::TArrival TBridgeServer::Serve(TMessageBuffer& buffer, size_t answerBudget) {
+    TArrival arrival;
+    size_t answered = 0;
     std::string message;
-    for (;;) {
+    while (answered < answerBudget) {
         int discarded = buffer.Discarded();
         bool complete = buffer.Next(message);
         if (buffer.Discarded() != discarded) Log("Request too long, discarded");
-        if (!complete) break;
+        if (!complete) return arrival;
         Log("Received: " + message);
         std::string answer;
         try {
@@ -156,8 +161,10 @@ TBridgeServer::TArrival TBridgeServer::Receive(TMessageBuffer& buffer, std::stri
             arrival.Quit = true;
         }
         Log("Answer: " + answer);
-        arrival.Answers.push_back(answer);
+        answered += answer.size() + 1;
+        arrival.Answers.push_back(std::move(answer));
     }
+    arrival.Held = true;
     return arrival;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "lanbridge/server/BridgeWire.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -46,12 +47,17 @@ public:
     // productPrefix; it stays unopened. Any open handle is closed first.
     bool FindDevice(uint16_t vendorID, uint16_t productID, const std::string& productPrefix);
 
-    // Everything that one arrival of data on a connection brings: the answers of its complete
-    // requests, in order, and whether one of them asked the server to end.
+    // What serving a connection's buffer brought: the answers of its complete requests, in
+    // order, and whether one of them asked the server to end.
     struct TArrival {
         std::vector<std::string> Answers;
         bool Quit = false;
+        bool Held = false;  // stopped at the answer budget; complete requests may still wait
     };
+    // Answers the complete requests of buffer in order until their answers (NULs included)
+    // reach answerBudget bytes; the rest stay in the buffer for the next call.
+    TArrival Serve(TMessageBuffer& buffer, size_t answerBudget = SIZE_MAX);
+    // One arrival of data, every complete request answered.
     TArrival Receive(TMessageBuffer& buffer, std::string_view data);
 
     bool DeviceFound() const { return Device != nullptr; }

@@ -34,6 +34,9 @@ TFormDebug::TFormDebug(int port, bool debug, QWidget* parent)
     connect(MenuItem1, &QAction::triggered, this, &TFormDebug::MenuItem1Click);
     connect(MenuItem2, &QAction::triggered, this, &TFormDebug::MenuItem2Click);
     connect(&Server, &TLanServer::LogText, this, &TFormDebug::Log);
+    LogRefresh.setSingleShot(true);
+    LogRefresh.setInterval(LogRefreshMs);
+    connect(&LogRefresh, &QTimer::timeout, this, &TFormDebug::RefreshLog);
     FormResize();
 }
 
@@ -51,14 +54,31 @@ void TFormDebug::FormActivate() {
 
 void TFormDebug::Log(const QString& text) {
     if (!DebugMode) return;
-    LB->addItem(text);
-    while (LB->count() > MaxLogLines) delete LB->takeItem(0);
-    LB->setCurrentRow(LB->count() - 1);
-    QByteArray bytes = text.toLatin1();
-    LH->setText(QString::fromLatin1(HexDump(std::string(bytes.data(), bytes.size()))));
+    PendingLog.append(text);
+    if (PendingLog.size() > MaxLogLines) PendingLog.removeFirst();
+    if (!LogRefresh.isActive()) LogRefresh.start();
 }
 
-void TFormDebug::MenuItem1Click() { LB->clear(); }
+void TFormDebug::RefreshLog() {
+    if (PendingLog.isEmpty()) return;
+    LB->addItems(PendingLog);
+    if (int extra = LB->count() - MaxLogLines; extra > 0) LB->model()->removeRows(0, extra);
+    LB->setCurrentRow(LB->count() - 1);
+    QByteArray bytes = PendingLog.last().toLatin1();
+    HexLine = QString::fromLatin1(HexDump(std::string(bytes.data(), size_t(bytes.size()))));
+    PendingLog.clear();
+    ShowHexLine();
+}
+
+void TFormDebug::ShowHexLine() {
+    LH->setText(LH->fontMetrics().elidedText(HexLine, Qt::ElideRight, LH->contentsRect().width()));
+    LH->setToolTip(HexLine);
+}
+
+void TFormDebug::MenuItem1Click() {
+    LB->clear();
+    PendingLog.clear();
+}
 
 void TFormDebug::MenuItem2Click() { close(); }
 
@@ -71,6 +91,7 @@ void TFormDebug::FormResize() {
     int labelHeight = LH->sizeHint().height();
     LB->setGeometry(0, 0, width(), std::max(0, height() - labelHeight - 5));
     LH->setGeometry(0, LB->height() + 2, width(), labelHeight);
+    ShowHexLine();
 }
 
 }  // namespace quib

@@ -7,6 +7,11 @@
 
 namespace quib {
 
+std::string CapLogLine(std::string_view line) {
+    if (line.size() <= MaxLogLineChars) return std::string(line);
+    return std::string(line.substr(0, MaxLogLineChars)) + " ... (" + IntToStr(int64_t(line.size())) + " bytes)";
+}
+
 TLanServer::TLanServer(int port, QObject* parent)
     : QObject(parent), ListenPort(port), BridgeState([this](const std::string& text) { Log(text); }) {
     connect(&Server, &QTcpServer::newConnection, this, &TLanServer::ServerAccept);
@@ -15,12 +20,13 @@ TLanServer::TLanServer(int port, QObject* parent)
 TLanServer::~TLanServer() {
     // The connections die with the listening socket, after this object's members: they must
     // not call back into it.
-    for (auto& connection : Buffers) connection.first->disconnect(this);
+    for (auto& connection : Connections) connection.first->disconnect(this);
     Server.close();
 }
 
 void TLanServer::Log(const std::string& text) {
-    emit LogText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    std::string line = CapLogLine(text);
+    emit LogText(QString::fromLatin1(line.data(), qsizetype(line.size())));
 }
 
 bool TLanServer::Start() {
@@ -35,27 +41,54 @@ bool TLanServer::Start() {
 
 void TLanServer::ServerAccept() {
     while (QTcpSocket* socket = Server.nextPendingConnection()) {
-        Buffers[socket] = std::make_unique<TMessageBuffer>(TMessageBuffer::TEmptyMessages::Skip);
+        Connections[socket] = std::make_unique<TConnection>();
+        // Qt stops taking bytes from the network when this much is unread, so a connection the
+        // server does not read holds no more than that.
+        socket->setReadBufferSize(ReadChunk);
         Log("Connected to client with address " + socket->peerAddress().toString().toStdString());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerReceive(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { ServerReceive(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerError(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerDisconnect(socket); });
     }
 }
 
 void TLanServer::ServerReceive(QTcpSocket* socket) {
-    auto buffer = Buffers.find(socket);
-    if (buffer == Buffers.end()) return;
-    QByteArray data = socket->readAll();
-    TBridgeServer::TArrival arrival = BridgeState.Receive(*buffer->second, std::string_view(data.data(), data.size()));
-    for (const std::string& answer : arrival.Answers) {
-        std::string framed = Frame(answer);
-        socket->write(framed.data(), qint64(framed.size()));
+    auto found = Connections.find(socket);
+    if (found == Connections.end() || found->second->Serving) return;
+    TConnection& connection = *found->second;
+    connection.Serving = true;
+    bool quit = false;
+    for (;;) {
+        qint64 queued = socket->bytesToWrite();
+        if (queued >= MaxQueuedAnswers) break;  // resumed by bytesWritten
+        TBridgeServer::TArrival arrival = BridgeState.Serve(connection.Buffer, size_t(MaxQueuedAnswers - queued));
+        for (const std::string& answer : arrival.Answers) {
+            std::string framed = Frame(answer);
+            socket->write(framed.data(), qint64(framed.size()));
+        }
+        quit = quit || arrival.Quit;
+        if (arrival.Held) continue;
+        if (socket->bytesAvailable() == 0) break;
+        // Reading all that Qt holds lets it take more from the network.
+        QByteArray data = socket->readAll();
+        connection.Buffer.Append(std::string_view(data.data(), size_t(data.size())));
     }
-    if (arrival.Quit) {
-        socket->flush();
-        emit QuitRequested();
-    }
+    connection.Serving = false;
+    if (quit) emit QuitRequested();
+}
+
+qint64 TLanServer::QueuedAnswerBytes() const {
+    qint64 bytes = 0;
+    for (const auto& [socket, connection] : Connections) bytes += socket->bytesToWrite();
+    return bytes;
+}
+
+qint64 TLanServer::HeldRequestBytes() const {
+    qint64 bytes = 0;
+    for (const auto& [socket, connection] : Connections)
+        bytes += socket->bytesAvailable() + qint64(connection->Buffer.Pending());
+    return bytes;
 }
 
 void TLanServer::ServerError(QTcpSocket* socket) {
@@ -66,7 +99,7 @@ void TLanServer::ServerError(QTcpSocket* socket) {
 
 void TLanServer::ServerDisconnect(QTcpSocket* socket) {
     Log("Connection to client terminated");
-    Buffers.erase(socket);
+    Connections.erase(socket);
     socket->deleteLater();
 }
 

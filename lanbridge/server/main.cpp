@@ -15,8 +15,13 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     quib::TServerOptions options = quib::ParseCommandLine(args);
+    if (!options.Valid()) {
+        std::fprintf(stderr, "lanserver: unknown argument \"%s\"\n%s", options.BadArgument.c_str(),
+                     quib::ServerUsage().c_str());
+        return 2;
+    }
     if (options.Help) {
-        std::printf("%s\n", quib::ServerHelpText.c_str());
+        std::printf("%s", quib::ServerUsage().c_str());
         return 0;
     }
     if (options.Debug) {

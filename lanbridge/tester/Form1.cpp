@@ -3,7 +3,6 @@
 
 #include "core/NumberFormat.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,7 +44,8 @@ TForm1::TForm1(const QString& settingsFile, QWidget* parent) : QWidget(parent), 
     Edit1 = new QPlainTextEdit(this);
     Edit1->setGeometry(8, 292, 260, 176);
     Edit1->setPlainText(QString::fromLatin1(DefaultScript.c_str()));
-    Edit1->installEventFilter(this);
+    // Never so small that a button or the script disappears.
+    setMinimumSize(Button3->geometry().right() + 1 + Memo1->x(), Edit1->y() + MinScriptHeight + 12);
 
     QString address = DefaultServerAddress;
     if (!SettingsFile.isEmpty()) {
@@ -89,16 +89,6 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() { Client.Disconnect(); }
 
 void TForm1::Button3Click() { Client.Send(Edit1->toPlainText()); }
-
-// Enter typed into the script is discarded (Edit1KeyPress): the script's lines are edited,
-// not split.
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

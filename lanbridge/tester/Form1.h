@@ -29,6 +29,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // settingsFile keeps the server address between runs; empty keeps nothing.
+    static constexpr int MinScriptHeight = 60;
+
     explicit TForm1(const QString& settingsFile = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -38,7 +40,7 @@ public:
     TLabeledEdit* LabeledEdit1;  // port
     TLabeledEdit* LabeledEdit2;  // server address
     QPlainTextEdit* Memo1;       // the log
-    QPlainTextEdit* Edit1;       // the script
+    QPlainTextEdit* Edit1;       // the script, one request per line
     TTestClient Client;
 
     void Button1Click();
@@ -47,7 +49,6 @@ public:
     void Log(const QString& line);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

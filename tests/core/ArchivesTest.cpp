@@ -79,12 +79,37 @@ TEST_F(ArchivesTest, RoundTripWithMasksAndUpdates) {
     EXPECT_EQ(DestNames(), (std::vector<std::string>{"notes.txt", "state.bck_qucom", "state.bck_quib"}));
     EXPECT_EQ(ReadFileBytes(Base + "dest/state.bck_quib"), big);
 
-    EXPECT_TRUE(ExtractFromZip(zipFile, Base + "dest", "nothing.here"));  // no match, no error
+    EXPECT_FALSE(ExtractFromZip(zipFile, Base + "dest", "nothing.here"));  // not in the archive
     EXPECT_FALSE(ExtractFromZip(Base + "missing.zip", Base + "dest", "*.*"));
     WriteFileBytes(Base + "notzip.zip", "PK but not really");
     EXPECT_FALSE(ExtractFromZip(Base + "notzip.zip", Base + "dest", "*.*"));
     EXPECT_FALSE(AddFilesToZip(Base + "notzip.zip", Base + "src/", "*.*"));
     EXPECT_EQ(ReadFileBytes(Base + "notzip.zip"), "PK but not really");
+}
+
+TEST_F(ArchivesTest, EntryThatIsNotThereIsAFailure) {
+    const std::string zipFile = Base + "state.zis";
+    WriteRawZip(zipFile, {{"state.bck_qucom", "IStateComment=x\r\n"}, {"docs/", ""}});
+    // libzip writes no file for an archive without entries: the end record alone.
+    const std::string emptyZip = Base + "empty.zip";
+    WriteFileBytes(emptyZip, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    struct Case { std::string zip, mask; bool ok; } cases[] = {
+        {zipFile, "state.bck_qucom", true},
+        {zipFile, "state.bck_quib", false},
+        {zipFile, "*.bck_quib", false},
+        {zipFile, "docs/", false},  // a folder entry is nothing to extract
+        {zipFile, "docs*", false},
+        {emptyZip, "*.*", false},
+    };
+    for (const auto& c : cases) {
+        const std::string dest = Base + "fresh/";
+        EXPECT_EQ(ExtractFromZip(c.zip, dest, c.mask), c.ok) << c.mask;
+        EXPECT_EQ(fs::exists(dest + "state.bck_qucom"), c.ok) << c.mask;
+        if (!c.ok) {
+            EXPECT_FALSE(fs::exists(dest)) << c.mask;  // nothing created either
+        }
+        fs::remove_all(dest);
+    }
 }
 
 TEST_F(ArchivesTest, HostileEntriesRefuseTheWholeExtraction) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -116,6 +119,46 @@ TEST_F(SingleInstance, SecondCopyIsRefusedAndTheFirstRaisesItsWindow) {
     EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
+TEST_F(SingleInstance, BusyFirstCopyStillRefusesAndRaisesItsWindowLater) {
+    TMyInstanceControl control;
+    control.ProgramPath = Path;
+    std::vector<QThread*> raisedOn;
+    control.OnRaiseRequest = [&] { raisedOn.push_back(QThread::currentThread()); };
+    control.Loaded();
+    ASSERT_TRUE(control.IsFirstInstance());
+
+    // The GUI thread stays busy (waiting without processing events) for the second copy's
+    // whole life; a joining copy that got no answer would have started as a full copy.
+    THelper second(Args(1));
+    ASSERT_TRUE(second.Process.waitForFinished(30000));
+    EXPECT_EQ(second.Process.readLine().trimmed().toStdString(), "refused " + Pid);
+    EXPECT_TRUE(raisedOn.empty());  // the window is the GUI thread's business
+
+    WaitFor([&] { return !raisedOn.empty(); });
+    EXPECT_EQ(raisedOn, std::vector<QThread*>{QCoreApplication::instance()->thread()});
+    EXPECT_EQ(control.InstanceCount(), 1);
+}
+
+TEST_F(SingleInstance, StoppedFirstCopyStillCounts) {
+    THelper first(Args(1, {"hold"}));
+    ASSERT_EQ(first.ReadLine(), "first 1");
+    const qint64 firstPid = first.Process.processId();
+    ASSERT_EQ(::kill(pid_t(firstPid), SIGSTOP), 0);  // every thread of it, the join server's too
+
+    // No answer comes; the copy that holds the lock is alive, so there is no room for another.
+    // Where more than one copy may run, only the first copy's count could refuse one.
+    THelper second(Args(1));
+    THelper unlimited(Args(1, {"unlimited"}));
+    EXPECT_EQ(second.ReadLine(), "refused " + std::to_string(firstPid));
+    EXPECT_EQ(unlimited.ReadLine(), "counted 1");
+    EXPECT_EQ(second.Finish(), 0);
+
+    // Running again, the first copy takes up the request it missed and comes forward.
+    ASSERT_EQ(::kill(pid_t(firstPid), SIGCONT), 0);
+    EXPECT_EQ(first.ReadLine(), "raise");
+    EXPECT_EQ(first.Finish(), 0);
+}
+
 TEST_F(SingleInstance, LimitCountsTheCopiesThatRun) {
     TMyInstanceControl control;
     control.ProgramPath = Path;
@@ -129,6 +172,7 @@ TEST_F(SingleInstance, LimitCountsTheCopiesThatRun) {
     EXPECT_EQ(control.InstanceCount(), 2);
     THelper third(Args(2));
     EXPECT_EQ(third.ReadLine(), "refused " + Pid);
+    WaitFor([&] { return raised == 1; });
     EXPECT_EQ(raised, 1);
 
     // The second copy ends: its place is free again.
@@ -159,6 +203,7 @@ TEST_F(SingleInstance, CopiesStartingTogetherStayWithinTheLimit) {
     }
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(refused, 3);
+    WaitFor([&] { return raised == 3; });
     EXPECT_EQ(raised, 3);
     EXPECT_EQ(control.InstanceCount(), 2);
     for (auto& copy : copies) copy->Finish();

@@ -63,27 +63,37 @@ TEST(MessageBuffer, DiscardsAnOverlongMessageAndCarriesOn) {
     EXPECT_EQ(Split(buffer, {"0123\0004567\0"s}), (TArrivals{{"0123", "4567"}}));
 }
 
-TEST(ParseCommandLine, OnlyTheFirstArgumentDecides) {
+TEST(ParseCommandLine, AcceptsOnlyItsFourForms) {
     struct Case {
         std::vector<std::string> args;
         bool help, debug;
         int port;
+        std::string bad;  // the argument reported as not understood
     } cases[] = {
-        {{}, false, false, 56789},
-        {{"-h"}, true, false, 56789},
-        {{"-d"}, false, true, 56789},
-        {{"-p", "4000"}, false, false, 4000},
-        {{"-p", "4000", "-d"}, false, true, 4000},
-        {{"-p", "abc", "-d"}, false, true, 56789},  // the port stays, the debug flag is taken
-        {{"-p", "70000"}, false, false, 56789},
-        {{"-p"}, false, false, 56789},
-        {{"-D"}, false, false, 56789},              // case-sensitive
-        {{"-x", "-h"}, false, false, 56789},
-        {{"-d", "-p", "4000"}, false, true, 56789},
+        {{}, false, false, 56789, ""},
+        {{"-h"}, true, false, 56789, ""},
+        {{"-d"}, false, true, 56789, ""},
+        {{"-p", "4000"}, false, false, 4000, ""},
+        {{"-p", "4000", "-d"}, false, true, 4000, ""},
+        {{"-p", "abc", "-d"}, false, true, 56789, ""},  // the port stays, the debug flag is taken
+        {{"-p", "70000"}, false, false, 56789, ""},
+        {{"-p"}, false, false, 56789, ""},
+        // Anything else would start a server nobody asked for.
+        {{"--help"}, false, false, 56789, "--help"},
+        {{"-D"}, false, false, 56789, "-D"},  // case-sensitive
+        {{"4000"}, false, false, 56789, "4000"},
+        {{"-x", "-h"}, false, false, 56789, "-x"},
+        {{"-d", "-p", "4000"}, false, true, 56789, "-p"},
+        {{"-h", "-d"}, true, false, 56789, "-d"},
+        {{"-p", "4000", "-x"}, false, false, 4000, "-x"},
+        {{"-p", "4000", "-d", "-d"}, false, true, 4000, "-d"},
     };
     for (const auto& c : cases) {
         TServerOptions o = ParseCommandLine(c.args);
-        std::string label = c.args.empty() ? "(none)" : c.args[0];
+        std::string label = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " ..." : "");
+        EXPECT_EQ(o.BadArgument, c.bad) << label;
+        EXPECT_EQ(o.Valid(), c.bad.empty()) << label;
+        if (!c.bad.empty()) continue;
         EXPECT_EQ(o.Help, c.help) << label;
         EXPECT_EQ(o.Debug, c.debug) << label;
         EXPECT_EQ(o.Port, c.port) << label;

@@ -66,12 +66,34 @@ TEST(LanServerProgram, DebugModeKeepsServingAfterQuit) {
     EXPECT_EQ(Exchange(client, "2 hellolinux\0"s, 1), TAnswers{"2 imhere"});
 }
 
-TEST(LanServerProgram, PrintsItsHelpLine) {
-    QProcess process;
-    process.start(QUIB_LANSERVER_PROGRAM, {"-h"});
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "QX7MRL LibUSB to serial translator for QUIB.\n");
+TEST(LanServerProgram, PrintsItsHelpWhenAskedOrNotUnderstood) {
+    const QString port = QString::number(FreePort());
+    struct Case {
+        QStringList args;
+        int exitCode;
+        std::string error;  // the start of standard error; the help goes there after it
+    } cases[] = {
+        {{"-h"}, 0, ""},
+        {{"--help"}, 2, "lanserver: unknown argument \"--help\"\n"},
+        {{"-p", port, "-D"}, 2, "lanserver: unknown argument \"-D\"\n"},  // a typo of -d
+        {{"-d", "-p", port}, 2, "lanserver: unknown argument \"-p\"\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess process;
+        process.start(QUIB_LANSERVER_PROGRAM, c.args);
+        // A server that started after all would never end by itself.
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+        std::string out = process.readAllStandardOutput().toStdString();
+        std::string err = process.readAllStandardError().toStdString();
+        std::string help = c.error.empty() ? out : err;
+        EXPECT_EQ(c.error.empty() ? err : out, "") << c.args.join(' ').toStdString();
+        ASSERT_TRUE(help.starts_with(c.error)) << help;
+        help.erase(0, c.error.size());
+        EXPECT_TRUE(help.starts_with("QX7MRL LibUSB to serial translator for QUIB.\nUsage: lanserver ")) << help;
+        for (const char* option : {"\n  -h ", "\n  -d ", "\n  -p <port> ", "\n  -p <port> -d "})
+            EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(LanServerProgram, SaysSoWhenItsPortIsTaken) {

@@ -140,15 +140,33 @@ TEST(Form1, RefusesAPortThatIsNoNumber) {
     EXPECT_EQ(form.Client.State(), QAbstractSocket::UnconnectedState);
 }
 
-TEST(Form1, EnterInTheScriptIsDiscarded) {
+TEST(Form1, EnterInTheScriptStartsANewLine) {
     TForm1 form;
     form.show();
     form.Edit1->setPlainText("1 init");
     form.Edit1->moveCursor(QTextCursor::End);
     QTest::keyClick(form.Edit1, Qt::Key_Return);
-    QTest::keyClick(form.Edit1, Qt::Key_Enter);
-    QTest::keyClicks(form.Edit1, "x");
-    EXPECT_EQ(form.Edit1->toPlainText(), "1 initx");
+    QTest::keyClicks(form.Edit1, "2 open");
+    QTest::keyClick(form.Edit1, Qt::Key_Enter);  // the keypad's
+    QTest::keyClicks(form.Edit1, "3 close");
+    EXPECT_EQ(form.Edit1->toPlainText(), "1 init\n2 open\n3 close");
+    QByteArray script = form.Edit1->toPlainText().toLatin1();
+    EXPECT_EQ(ScriptToMessages(script.toStdString()), "1 init\0002 open\0003 close\0"s);
+}
+
+TEST(Form1, NeverSoSmallThatAControlDisappears) {
+    TForm1 form;
+    form.show();
+    for (QSize asked : {QSize(0, 0), QSize(100, 100), QSize(500, 200), QSize(200, 500)}) {
+        form.resize(asked);
+        const QRect inside = form.rect();
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form.Button1, form.Button2, form.Button3, form.LabeledEdit1, form.LabeledEdit1->EditLabel,
+                 form.LabeledEdit2, form.LabeledEdit2->EditLabel, form.Memo1, form.Edit1}) {
+            EXPECT_TRUE(inside.contains(control->geometry())) << asked.width() << "x" << asked.height();
+        }
+        EXPECT_GE(form.Edit1->height(), TForm1::MinScriptHeight);
+    }
 }
 
 TEST(Form1, ResizingStretchesScriptAndLog) {

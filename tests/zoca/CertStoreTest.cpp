@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 using namespace quib;
 using namespace quib::test;
 
@@ -201,6 +203,7 @@ TEST(TCertStore, ErrorsCarryTheSystemErrorNumber) {
     TCertStore root;
     EXPECT_FALSE(root.Open("Root"));
     EXPECT_EQ(root.LastError(), ENOTDIR);
+    EXPECT_EQ(root.LastErrorText(), std::strerror(ENOTDIR));
 
     // Without write rights: adding fails, and so does deleting an existing copy.
     QString publisher = dir.TrustedPublisher();
@@ -217,6 +220,7 @@ TEST(TCertStore, ErrorsCarryTheSystemErrorNumber) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_FALSE(store.Delete(found[0]));
         EXPECT_EQ(store.LastError(), EACCES);
+        EXPECT_EQ(store.LastErrorText(), std::strerror(EACCES));
     }
     EXPECT_EQ(FileNames(publisher), QStringList{"copy.crt"});
 }
@@ -225,16 +229,27 @@ TEST(RunTrustUpdate, ReportsWhyItFailed) {
     TStoreDir dir;
     QString notExecutable = dir.Path() + "/plain-file";
     WriteFile(notExecutable, "#!/bin/sh\n");
-    struct Case { std::string program; std::vector<std::string> arguments; bool ok; int error; } cases[] = {
-        {"/bin/true", {}, true, 0},
-        {"/bin/false", {}, false, 1},  // its exit code
-        {"/bin/sh", {"-c", "exit 3"}, false, 3},
-        {(dir.Path() + "/missing").toStdString(), {}, false, ENOENT},
-        {notExecutable.toStdString(), {}, false, EACCES},
+    struct Case {
+        std::string program;
+        std::vector<std::string> arguments;
+        bool ok;
+        int error;
+        std::string text;
+    } cases[] = {
+        {"/bin/true", {}, true, 0, ""},
+        {"/bin/false", {}, false, 1, "exit status 1"},  // its exit code
+        // The last line it wrote, from either channel, says why.
+        {"/bin/sh", {"-c", "echo Updating; echo 'E: cannot write bundle  ' >&2; echo; exit 3"}, false,
+         3, "exit status 3: E: cannot write bundle"},
+        {"/bin/sh", {"-c", "kill -SEGV $$"}, false, ECHILD, "crashed"},
+        {(dir.Path() + "/missing").toStdString(), {}, false, ENOENT, std::strerror(ENOENT)},
+        {notExecutable.toStdString(), {}, false, EACCES, std::strerror(EACCES)},
     };
     for (const auto& c : cases) {
         int error = -1;
-        EXPECT_EQ(RunTrustUpdate(c.program, c.arguments, error), c.ok) << c.program;
+        std::string text = "before";
+        EXPECT_EQ(RunTrustUpdate(c.program, c.arguments, error, text), c.ok) << c.program;
         EXPECT_EQ(error, c.error) << c.program;
+        EXPECT_EQ(text, c.text) << c.program;
     }
 }

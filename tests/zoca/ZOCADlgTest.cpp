@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <memory>
 
 using namespace quib;
 using namespace quib::test;
@@ -58,7 +60,7 @@ private:
         TBox e = Expected.front();
         Expected.pop_front();
         EXPECT_EQ(r.Caption, e.Caption);
-        EXPECT_EQ(r.Text, e.Text);
+        EXPECT_EQ(r.Text.toStdString(), e.Text.toStdString());
         TMsgIcon icon = e.Caption == "Question"  ? TMsgIcon::Question
                         : e.Caption == "Warning" ? TMsgIcon::Warning
                         : e.Caption == "Success" ? TMsgIcon::Information
@@ -74,6 +76,9 @@ private:
 const QString Installed = "The certificate is stored successfully.";
 const QString AlreadyInstalled = "The Certificate is already installed on this system.";
 const QString Deleted = "The certificate is DELETED successfully.";
+
+// The system's text for an error number, as the boxes add it.
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString InstallQuestion() {
     return QString("Ready to install the certificate in the MicroSoft Certificate store?\r\rMD5: ") +
@@ -183,9 +188,9 @@ TEST_F(ZocaDialog, InstallIntoAnUnusableRootLeavesTrustedPublisherUntouched) {
         CZOCADlg dialog;
         ASSERT_TRUE(dialog.OnInitDialog());
         Shell.Expect("Question", InstallQuestion(), TMsgAnswer::Yes);
-        // Once from the check whether it is installed, once from the attempt to add it.
-        Shell.Expect("Crypt error", "failed to open system store 'Root': #20");
-        Shell.Expect("Crypt error", "failed to open system store 'Root': #20");
+        // Once: the check whether it is installed already fails, and adding could not do better.
+        Shell.Expect("Crypt error", "failed to open system store 'Root': #20 (" + Reason(ENOTDIR) +
+                                        ")\r\nStore folder: " + Stores.Root());
         dialog.ButtonInstallCert->click();
         EXPECT_FALSE(QFileInfo::exists(Stores.TrustedPublisher()));
         QFile::remove(Stores.Root());
@@ -196,7 +201,8 @@ TEST_F(ZocaDialog, InstallIntoAnUnusableRootLeavesTrustedPublisherUntouched) {
         CZOCADlg dialog;
         ASSERT_TRUE(dialog.OnInitDialog());
         Shell.Expect("Question", InstallQuestion(), TMsgAnswer::Yes);
-        Shell.Expect("Crypt error", "failed to add certificate to system store 'Root': #13");
+        Shell.Expect("Crypt error", "failed to add certificate to system store 'Root': #13 (" +
+                                        Reason(EACCES) + ")\r\nStore folder: " + Stores.Root());
         {
             TWithoutWriteRights readOnly(Stores.Root());
             ASSERT_TRUE(readOnly.Ok);
@@ -204,6 +210,63 @@ TEST_F(ZocaDialog, InstallIntoAnUnusableRootLeavesTrustedPublisherUntouched) {
         }
         EXPECT_EQ(FileNames(Stores.Root()), QStringList());
         EXPECT_FALSE(QFileInfo::exists(Stores.TrustedPublisher()));
+    }
+}
+
+TEST_F(ZocaDialog, FailureAtTheSecondStoreSaysWhereTheCertificateIsNow) {
+    enum class TBlock { ReadOnly, File };  // how TrustedPublisher fails
+    struct Case {
+        const char* name;
+        bool install;
+        TBlock block;
+        bool inRoot, inPublisher;  // before
+        QString error;             // the failing step, before the system's text
+        QString where;             // the last line of the box; the store folders follow "%1" and "%2"
+    } cases[] = {
+        {"install, publisher read-only", true, TBlock::ReadOnly, false, false,
+         "failed to add certificate to system store 'TrustedPublisher': #13",
+         "The certificate is now only in the store 'Root' (%1)."},
+        {"install, publisher no folder", true, TBlock::File, false, false,
+         "failed to open system store 'TrustedPublisher': #20",
+         "The certificate is now only in the store 'Root' (%1)."},
+        // The old copy could not be replaced, but it is there.
+        {"install, publisher read-only with a copy", true, TBlock::ReadOnly, false, true,
+         "failed to add certificate to system store 'TrustedPublisher': #13",
+         "The certificate is now in both stores, 'Root' and 'TrustedPublisher'."},
+        {"delete, publisher read-only", false, TBlock::ReadOnly, true, true,
+         "failed to delete certificate from system store 'TrustedPublisher': #13",
+         "The certificate is now only in the store 'TrustedPublisher' (%2)."},
+        {"delete, publisher no folder", false, TBlock::File, true, false,
+         "failed to open system store 'TrustedPublisher': #20", "The certificate is now in neither store."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStoreDir stores;
+        QDir().mkpath(stores.Root());
+        // Root stays writable for the user the test becomes while TrustedPublisher is read-only.
+        chmod(stores.Root().toLocal8Bit().constData(), 0777);
+        if (c.inRoot) WriteFile(stores.Root() + "/old.pem", ZocaRootCertificatePem);
+        if (c.inPublisher) WriteFile(stores.TrustedPublisher() + "/old.pem", ZocaRootCertificatePem);
+        if (c.block == TBlock::File) WriteFile(stores.TrustedPublisher(), "not a folder");
+        if (c.block == TBlock::ReadOnly) QDir().mkpath(stores.TrustedPublisher());
+
+        CZOCADlg dialog;
+        ASSERT_TRUE(dialog.OnInitDialog());
+        if (c.install) Shell.Expect("Question", InstallQuestion(), TMsgAnswer::Yes);
+        const QString reason = Reason(c.block == TBlock::File ? ENOTDIR : EACCES);
+        Shell.Expect(
+            "Crypt error",
+            c.error + " (" + reason + ")\r\nStore folder: " + stores.TrustedPublisher() + "\r\n\r\n" +
+                QString(c.where).replace("%1", stores.Root()).replace("%2", stores.TrustedPublisher()));
+        {
+            std::unique_ptr<TWithoutWriteRights> readOnly;
+            if (c.block == TBlock::ReadOnly)
+                readOnly = std::make_unique<TWithoutWriteRights>(stores.TrustedPublisher());
+            ASSERT_TRUE(!readOnly || readOnly->Ok);
+            (c.install ? dialog.ButtonInstallCert : dialog.ButtonDeleteCert)->click();
+        }
+        // The first store did change.
+        EXPECT_EQ(FileNames(stores.Root()), c.install ? QStringList{"ZOCA.crt"} : QStringList{});
     }
 }
 
@@ -235,7 +298,8 @@ TEST_F(ZocaDialog, FailedDeleteIsNoSuccess) {
     PutCopy("TrustedPublisher", "ZOCA.crt");
     CZOCADlg dialog;
     ASSERT_TRUE(dialog.OnInitDialog());
-    Shell.Expect("Crypt error", "failed to delete certificate from system store 'Root': #13");
+    Shell.Expect("Crypt error", "failed to delete certificate from system store 'Root': #13 (" +
+                                    Reason(EACCES) + ")\r\nStore folder: " + Stores.Root());
     {
         TWithoutWriteRights readOnly(Stores.Root());
         ASSERT_TRUE(readOnly.Ok);
@@ -303,9 +367,9 @@ TEST_F(ZocaDialog, ProgramTakesQuietFromTheCommandLine) {
 
 TEST_F(ZocaDialog, CertificateThatCannotBeLoadedEndsTheProgram) {
     struct Case { const char* pem; QString message; } cases[] = {
-        {"not a certificate", "Error in CryptStringToBinaryA #74"},
+        {"not a certificate", "Error in CryptStringToBinaryA #74 (" + Reason(EBADMSG) + ")"},
         {"-----BEGIN CERTIFICATE-----\r\nAAAA\r\n-----END CERTIFICATE-----\r\n",
-         "Error in CertCreateCertificateContext #74"},
+         "Error in CertCreateCertificateContext #74 (" + Reason(EBADMSG) + ")"},
     };
     for (const auto& c : cases) {
         Shell.Expect("Crypt error", c.message);
