@@ -13,6 +13,7 @@ Built into build/:
   build/bin/zoca           installs, shows and removes the ZOCA root certificate
   build/lib/drawlet.so     the SVG background plug-in
   build/lib/emulator/      the emulated analyzer, as a libusb-0.1 library
+  build/bin/quib-emulator  changes what the emulated analyzer meets (quib-emulator help)
 
 The analyzer program quib itself is not part of this build yet. To try the bridge on the
 emulated analyzer (needs a desktop for the two windows):

@@ -1,8 +1,9 @@
 // emulator/model/EmulatedBus.cpp
 #include "emulator/model/EmulatedBus.h"
 
+#include "core/NumberFormat.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace quib {
 
@@ -38,17 +39,37 @@ std::unique_ptr<TEmulatedDevice> MakeRootHub() {
 
 }  // namespace
 
-TEmulatedBus::TEmulatedBus() { DeviceSlots.push_back(TSlot{1, MakeRootHub(), true}); }
+TEmulatedBus::TEmulatedBus() : ConfigSource([] { return ReadEmulatorConfig(EmulatorConfigFileName()); }) {
+    DeviceSlots.push_back(TSlot{1, MakeRootHub(), true});
+}
+
+void TEmulatedBus::Reload() {
+    Current = ConfigSource();
+    SetAnalyzerCount(Current.Connected ? Current.Devices : 0);
+    for (size_t i = 1; i < DeviceSlots.size(); ++i) Analyzer(int(i) - 1)->ApplyFaults(Current);
+}
+
+int TEmulatedBus::Transfer(size_t slot, const TUsbSetup& setup, uint8_t* data) {
+    const bool sweepStart = setup.Type() == 0x40 && setup.IsIn() && setup.Request == 13;
+    if (sweepStart && slot > 0) Reload();
+    if (slot >= DeviceSlots.size() || !DeviceSlots[slot].Attached) return UsbErrNoDevice;
+    if (slot > 0 && setup.Type() == 0x40) Addressed = static_cast<TEmulatedInstrument*>(DeviceSlots[slot].Device.get());
+    return DeviceSlots[slot].Device->ControlTransfer(setup, data);
+}
 
 void TEmulatedBus::SetAnalyzerCount(int count) {
     count = std::clamp(count, 0, MaxAnalyzers);
     while (int(DeviceSlots.size()) - 1 < count) {
         int k = int(DeviceSlots.size()) - 1;
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "%04d", k + 1);
-        DeviceSlots.push_back(TSlot{uint8_t(k + 2), std::make_unique<TEmulatedInstrument>(serial), false});
+        DeviceSlots.push_back(
+            TSlot{uint8_t(k + 2), std::make_unique<TEmulatedInstrument>(Format("%.4d", {k + 1})), false});
     }
-    for (size_t i = 1; i < DeviceSlots.size(); ++i) DeviceSlots[i].Attached = int(i) <= count;
+    for (size_t i = 1; i < DeviceSlots.size(); ++i) {
+        const bool attach = int(i) <= count;
+        // Plugging in powers the device up: what it held in volatile memory is gone.
+        if (attach && !DeviceSlots[i].Attached) Analyzer(int(i) - 1)->PowerUp();
+        DeviceSlots[i].Attached = attach;
+    }
 }
 
 int TEmulatedBus::AnalyzerCount() const {

@@ -4,10 +4,14 @@
 // device model. A program linked with -lusb gets it through LD_LIBRARY_PATH (the library's
 // soname is the system library's), quib loads it by path as libusb0.so.
 //
-// The environment variable QUIB_EMULATOR_DEVICES (default 1, at most 8) tells how many
-// analyzers are plugged in; it is read at every usb_find_devices, so a test can unplug and
-// replug them. Every export takes one lock: callers from several threads stay safe.
-#include "emulator/model/EmulatedBus.h"
+// emulator.ini in the program folder tells how many analyzers hang on the bus and which faults
+// they show; it is read at every bus scan and device opening and at every sweep start. The
+// environment variable QUIB_EMULATOR_DEVICES, when set, overrides the number of analyzers
+// (0 unplugs them all), so a test can plug and unplug without writing the file. Every export
+// takes one lock: callers from several threads stay safe.
+#include "emulator/usb/LibraryState.h"
+
+#include "core/NumberFormat.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,9 +80,15 @@ struct TLibraryState {
     char ErrorBuffer[256] = "No error";
 };
 
+quib::TEmulatorConfig LibraryConfig();
+
 // Never destroyed: programs may call the library from their exit handlers.
 TLibraryState& State() {
-    static TLibraryState* state = new TLibraryState;
+    static TLibraryState* state = [] {
+        auto* s = new TLibraryState;
+        s->Bus.ConfigSource = LibraryConfig;
+        return s;
+    }();
     return *state;
 }
 
@@ -90,7 +100,7 @@ void BuildRecord(TLibraryState& s, TDeviceRecord& r, TEmulatedBus::TSlot& slot) 
     const TEmulatedDevice& device = *slot.Device;
     std::vector<uint8_t> d = device.DeviceDescriptor();
     std::memcpy(&r.Device.descriptor, d.data(), sizeof r.Device.descriptor);
-    std::snprintf(r.Device.filename, sizeof r.Device.filename, "%03u", unsigned(slot.DevNum));
+    std::snprintf(r.Device.filename, sizeof r.Device.filename, "%s", quib::Format("%.3d", {int(slot.DevNum)}).c_str());
     r.Device.bus = &s.BusRecord;
     r.Device.dev = slot.Device.get();
     r.Device.devnum = slot.DevNum;
@@ -137,26 +147,24 @@ void BuildRecord(TLibraryState& s, TDeviceRecord& r, TEmulatedBus::TSlot& slot) 
     r.Device.config = &cfg;
 }
 
-// Finds the record of a handle: the model, or a negative error.
-int Resolve(TLibraryState& s, usb_dev_handle* handle, TDeviceRecord** record) {
+// Finds the record and bus slot of a handle, or a negative error.
+int Resolve(TLibraryState& s, usb_dev_handle* handle, TDeviceRecord** record, size_t* slot = nullptr) {
     if (!handle || !s.Handles.count(handle)) return quib::UsbErrBadHandle;
     for (size_t i = 0; i < s.Records.size(); ++i) {
         if (&s.Records[i]->Device != handle->Device) continue;
         if (!s.Bus.Slots()[i].Attached) return quib::UsbErrNoDevice;
         *record = s.Records[i].get();
+        if (slot) *slot = i;
         return 0;
     }
     return quib::UsbErrBadHandle;
 }
 
-TEmulatedDevice* DeviceOf(const usb_dev_handle* handle) {
-    return static_cast<TEmulatedDevice*>(handle->Device->dev);
-}
-
 int ControlLocked(TLibraryState& s, usb_dev_handle* handle, int requestType, int request, int value, int index,
                   char* bytes, int size) {
     TDeviceRecord* record = nullptr;
-    int result = Resolve(s, handle, &record);
+    size_t slot = 0;
+    int result = Resolve(s, handle, &record, &slot);
     if (result == 0 && (size < 0 || size > 0xFFFF)) result = quib::UsbErrInvalid;
     if (result == 0 && size > 0 && !bytes) result = ErrFault;
     if (result == 0) {
@@ -164,7 +172,7 @@ int ControlLocked(TLibraryState& s, usb_dev_handle* handle, int requestType, int
         TUsbSetup setup{uint8_t(requestType), uint8_t(request), uint16_t(value), uint16_t(index), uint16_t(size)};
         std::vector<uint8_t> stage(size_t(size) + 1);
         if (!setup.IsIn() && size > 0) std::memcpy(stage.data(), bytes, size_t(size));
-        result = DeviceOf(handle)->ControlTransfer(setup, stage.data());
+        result = s.Bus.Transfer(slot, setup, stage.data());
         if (setup.IsIn() && result > 0) std::memcpy(bytes, stage.data(), size_t(std::min(result, size)));
     }
     if (result < 0) SetError(s, std::string("error sending control message: ") + ErrorText(result));
@@ -176,16 +184,27 @@ int GetStringLocked(TLibraryState& s, usb_dev_handle* handle, int index, int lan
                          langId, buf, int(std::min<size_t>(size, 0xFFFF)));
 }
 
-int EnvironmentAnalyzerCount() {
+// The configuration file, with the environment's number of analyzers in force when it is set
+// (a value that does not read counts as one analyzer).
+quib::TEmulatorConfig LibraryConfig() {
+    quib::TEmulatorConfig config = quib::ReadEmulatorConfig(quib::EmulatorConfigFileName());
     const char* text = std::getenv("QUIB_EMULATOR_DEVICES");
-    if (!text || !*text) return 1;
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end != '\0') return 1;
-    return int(std::clamp<long>(n, 0, TEmulatedBus::MaxAnalyzers));
+    if (text && *text) {
+        int32_t n = 1;
+        if (!quib::TryStrToInt(text, n)) n = 1;
+        config.Devices = std::clamp<int>(n, 0, TEmulatedBus::MaxAnalyzers);
+    }
+    return config;
 }
 
 }  // namespace
+
+namespace quib::usbemu {
+
+std::mutex& LibraryLock() { return State().Lock; }
+TEmulatedBus& LibraryBus() { return State().Bus; }
+
+}  // namespace quib::usbemu
 
 #pragma GCC visibility push(default)
 
@@ -222,7 +241,7 @@ int usb_find_devices(void) {
     TLibraryState& s = State();
     std::lock_guard lock(s.Lock);
     if (!s.BusFound) return 0;
-    s.Bus.SetAnalyzerCount(EnvironmentAnalyzerCount());
+    s.Bus.Reload();
     auto& slots = s.Bus.Slots();
     while (s.Records.size() < slots.size()) {
         s.Records.push_back(std::make_unique<TDeviceRecord>());
@@ -254,6 +273,7 @@ struct usb_bus* usb_get_busses(void) { return usb_busses; }
 usb_dev_handle* usb_open(struct usb_device* dev) {
     TLibraryState& s = State();
     std::lock_guard lock(s.Lock);
+    s.Bus.Reload();
     for (size_t i = 0; i < s.Records.size(); ++i) {
         if (&s.Records[i]->Device != dev) continue;
         if (!s.Bus.Slots()[i].Attached) break;
@@ -348,7 +368,7 @@ int usb_claim_interface(usb_dev_handle* dev, int interface) {
     if (result == 0 && (interface < 0 || interface >= int(record->Interfaces.size()))) result = quib::UsbErrInvalid;
     if (result == 0 && record->ClaimedBy && record->ClaimedBy != dev) result = ErrBusy;
     if (result < 0) {
-        SetError(s, std::string("could not claim interface ") + std::to_string(interface) + ": " +
+        SetError(s, std::string("could not claim interface ") + quib::IntToStr(interface) + ": " +
                         ErrorText(result));
         return result;
     }
@@ -365,7 +385,7 @@ int usb_release_interface(usb_dev_handle* dev, int interface) {
     if (result == 0 && (record->ClaimedBy != dev || dev->ClaimedInterface != interface))
         result = quib::UsbErrInvalid;
     if (result < 0) {
-        SetError(s, std::string("could not release intf ") + std::to_string(interface) + ": " + ErrorText(result));
+        SetError(s, std::string("could not release intf ") + quib::IntToStr(interface) + ": " + ErrorText(result));
         return result;
     }
     record->ClaimedBy = nullptr;
@@ -436,8 +456,9 @@ char* usb_strerror(void) {
 }
 
 const TUsbVersion* usb_get_version(void) {
-    // The library's own version; no kernel driver of its own is involved.
-    static const TUsbVersion version{{0, 1, 12, 0}, {-1, -1, -1, -1}};
+    // A library major of 0 would make quib warn that the USB lock cannot work; this library
+    // lets one handle at a time claim a device. No kernel driver of its own is involved.
+    static const TUsbVersion version{{1, 2, 6, 0}, {-1, -1, -1, -1}};
     return &version;
 }
 

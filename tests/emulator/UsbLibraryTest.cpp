@@ -1,6 +1,14 @@
 // The emulated instrument through the libusb-0.1 interface, as lanserver and quib see it.
+#include "emulator/QuibEmulator.h"
+#include "tests/emulator/DeviceTransfers.h"
+#include "tests/support/TestFiles.h"
+
+#include "core/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,10 +21,35 @@ namespace {
 
 class UsbLibrary : public ::testing::Test {
 protected:
-    void SetUp() override { Rescan("1"); }
+    void SetUp() override {
+        std::remove(SettingsFile().c_str());
+        Rescan("0");  // a replug: every test meets freshly powered analyzers
+        Rescan("1");
+    }
     void TearDown() override {
         for (usb_dev_handle* h : Open) usb_close(h);
+        std::remove(SettingsFile().c_str());
         Rescan("1");
+    }
+
+    static std::string SettingsFile() { return quib::ProgramFolder() + "emulator.ini"; }
+
+    // Scans with the number of analyzers the settings file gives.
+    static int RescanBySettings(const std::string& settings) {
+        quib::test::WriteFileBytes(SettingsFile(), settings);
+        unsetenv("QUIB_EMULATOR_DEVICES");
+        return usb_find_devices();
+    }
+
+    static int Vendor(usb_dev_handle* h, int request, int value = 0, int index = 0) {
+        char buffer[64] = {};
+        return usb_control_msg(h, 0xC0, request, value, index, buffer, 64, 5000);
+    }
+
+    static int VendorOut(usb_dev_handle* h, int request, const std::vector<uint8_t>& bytes, int value = 0,
+                         int index = 0) {
+        std::vector<char> data(bytes.begin(), bytes.end());
+        return usb_control_msg(h, 0x40, request, value, index, data.data(), int(data.size()), 5000);
     }
 
     static int Rescan(const char* analyzers) {
@@ -84,7 +117,7 @@ TEST_F(UsbLibrary, EnumeratesTheRootHubAndTheAnalyzer) {
     EXPECT_EQ(devices[0]->config->interface[0].altsetting[0].endpoint[0].bEndpointAddress, 0x81);
 
     const int* version = usb_get_version();
-    EXPECT_EQ(version[1], 1);  // 0.1.x
+    EXPECT_GE(version[0], 1);  // a major of 0 would make quib warn about its USB lock
 }
 
 TEST_F(UsbLibrary, ReadsStringsAsSingleByteTexts) {
@@ -186,4 +219,86 @@ TEST_F(UsbLibrary, OneHandleAtATimeClaimsTheInterface) {
     EXPECT_EQ(usb_claim_interface(first, 0), 0);
     char buffer[8];
     EXPECT_EQ(usb_bulk_read(first, 0x81, buffer, 8, 100), -2);
+}
+
+TEST_F(UsbLibrary, SettingsFilePutsSeveralAnalyzersWithTheirOwnSerialsOnTheBus) {
+    RescanBySettings("Devices=3\n");
+    ASSERT_NE(Analyzer(2), nullptr);
+    EXPECT_EQ(Analyzer(3), nullptr);
+    EXPECT_EQ(StringOf(OpenAnalyzer(0), 3), "0001");
+    EXPECT_EQ(StringOf(OpenAnalyzer(2), 3), "0003");
+    EXPECT_EQ(Analyzer(2)->devnum, 4);
+
+    // The environment, when set, overrides the file (lanserver's tests plug with it).
+    EXPECT_EQ(Rescan("1"), 2);
+    EXPECT_EQ(Analyzer(1), nullptr);
+}
+
+TEST_F(UsbLibrary, AnalyzerUnpluggedInTheSettingsFileVanishesAtTheNextSweepStart) {
+    RescanBySettings("");
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Vendor(h, 13, 2), 0);
+    quib::test::WriteFileBytes(SettingsFile(), "Connected=0\n");
+    EXPECT_EQ(Vendor(h, 255), 2);   // nothing reads the file between sweeps
+    EXPECT_EQ(Vendor(h, 13, 2), -19);
+    EXPECT_STREQ(usb_strerror(), "error sending control message: No such device");
+    EXPECT_EQ(usb_find_devices(), 1);
+    EXPECT_EQ(Analyzer(), nullptr);
+    EXPECT_EQ(Devices().size(), 1u);  // the root hub stays
+    Forget(h);
+    usb_close(h);
+
+    RescanBySettings("Connected=1\n");
+    ASSERT_NE(Analyzer(), nullptr);
+    usb_dev_handle* again = OpenAnalyzer();
+    EXPECT_EQ(Vendor(again, 255), 2);
+}
+
+TEST_F(UsbLibrary, InjectedFailureReachesTheDeviceOnceAndChangesNothing) {
+    RescanBySettings("FailRequest=13@1\n");
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    // A sweep of only its 255 longest pre-points: it runs for a minute and a half.
+    ASSERT_EQ(VendorOut(h, 64, {0, 0, 0, 0, 255, 255, 0}), 7);
+    const int before = quibemu_request_count(13);
+    EXPECT_EQ(Vendor(h, 13, 2), -5);
+    EXPECT_STREQ(usb_strerror(), "error sending control message: Input/output error");
+    EXPECT_EQ(quibemu_request_count(13), before + 1);
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_IDLE);
+    EXPECT_EQ(Vendor(h, 13, 2), 0);  // the second start goes through
+    EXPECT_EQ(quibemu_request_count(13), before + 2);
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_SWEEP);
+    EXPECT_EQ(Vendor(h, 14), 0);
+    EXPECT_EQ(quibemu_request_count(256), -1);
+}
+
+TEST_F(UsbLibrary, ReportsTheSweepItDecodedFromTheLoad) {
+    using namespace quib::emutest;
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(Vendor(h, 113, ExamplePremultIndex), 0);
+    ASSERT_EQ(VendorOut(h, 64, ExampleTiming), 7);
+    ASSERT_EQ(VendorOut(h, 66, ExampleIFWord), 5);
+    ASSERT_EQ(VendorOut(h, 73, ExampleSegment, 0, 0), 15);
+
+    ASSERT_EQ(quibemu_point_count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(quibemu_point_frequency(i, QUIBEMU_RF), 10e6 * (i + 1), 1e-3) << i;
+        EXPECT_NEAR(quibemu_point_frequency(i, QUIBEMU_LO), 10e6 * (i + 1) + 12000, 1e-3) << i;
+        EXPECT_EQ(quibemu_point_start_tick(i), 5625 + 1875 * i) << i;
+    }
+    EXPECT_NEAR(quibemu_point_frequency(3, QUIBEMU_IF), 12000, 1e-3);
+    EXPECT_EQ(quibemu_point_start_tick(6), 16875);  // the end
+    EXPECT_EQ(quibemu_point_start_tick(7), -1);
+    EXPECT_EQ(quibemu_point_frequency(6, QUIBEMU_RF), 0);
+    EXPECT_EQ(quibemu_point_frequency(0, 3), 0);
+
+    // Started with the longest pre-points, so it still runs when asked.
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_IDLE);
+    ASSERT_EQ(VendorOut(h, 64, {0, 0, 0, 1, 255, 255, 0}), 7);
+    EXPECT_EQ(Vendor(h, 13, 2), 0);
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_SWEEP);
+    EXPECT_EQ(Vendor(h, 14), 0);
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_IDLE);
 }

@@ -1,0 +1,82 @@
+// emulator/model/EmulatorConfig.h
+#pragma once
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// What the emulated analyzer is told by the file "emulator.ini" in the program folder: lines
+// "Key=Value" (keys without regard to case, blanks around key and value ignored, lines starting
+// with ";" or "#" are comments). A missing file, a missing key or a value that does not read
+// keeps the default. The emulator reads the file when a program scans the bus or opens a
+// device, and at every sweep start.
+//
+//   DUT=          open, short, load, thru, or a Touchstone file (.s1p/.s2p; relative to the
+//                 program folder or absolute); default: the built-in demo two-port
+//   ErrorBox=     typical (default) or none
+//   NoiseDb=      noise level in dB relative to full scale (-300..0), or off; default -100
+//   Speed=        realtime (default) or fast
+//   SampleRate=   the codec's rate in Hz, one of the codec's 13 rates; default 48000
+//   DropSync=     n: the next n sweeps come without sync pulse; always; default 0
+//   ForceOverload= 1: the measurement channel clips; default 0
+//   Connected=    0 unplugs every analyzer, 1 (default) plugs them back in (a power-up)
+//   Devices=      analyzers on the bus, 0..8, with serials 0001, 0002, ...; default 1
+// Faults for tests (each counts its transfers from the moment its value changes):
+//   FailRequest=  r or r@n: every transfer of vendor request r fails, or only its n-th
+//   EchoFault=    value, index or both, optionally @n: the echo request answers that pair
+//                 wrong, in every round or only in the n-th
+//   FlashFault=   n: the n-th flash block write stores one byte wrong (only a verify sees it)
+enum class TDutKind { Demo, Open, Short, Load, Thru, File };
+enum class TErrorBoxKind { Typical, None };
+enum class TEmulatorSpeed { Realtime, Fast };
+enum class TEchoFaultKind { None, Value, Index, Both };
+
+constexpr int DropSyncAlways = -1;
+constexpr int MaxEmulatedDevices = 8;
+
+struct TEmulatorConfig {
+    TDutKind Dut = TDutKind::Demo;
+    std::string DutFile;  // absolute path when Dut is File
+    TErrorBoxKind ErrorBox = TErrorBoxKind::Typical;
+    bool NoiseOff = false;
+    double NoiseDb = -100;
+    TEmulatorSpeed Speed = TEmulatorSpeed::Realtime;
+    int SampleRate = 48000;
+    int DropSync = 0;  // sweeps without sync pulse, or DropSyncAlways
+    bool ForceOverload = false;
+    bool Connected = true;
+    int Devices = 1;
+
+    int FailRequest = -1;      // vendor request number, -1 none
+    int FailRequestNth = 0;    // 0 every transfer
+    TEchoFaultKind EchoFault = TEchoFaultKind::None;
+    int EchoFaultNth = 0;      // 0 every echo
+    int FlashFault = 0;        // n-th block write, 0 none
+    // The fault values as written, so a device restarts its counting only when one changes.
+    std::string FailRequestText, EchoFaultText, FlashFaultText;
+};
+
+// The keys in the order "show" lists them.
+const std::vector<std::string>& EmulatorConfigKeys();
+
+// Reads one "Key=Value" setting into config; false (config unchanged) for an unknown key or a
+// value that does not read. folder resolves a relative DUT file name.
+bool ApplyEmulatorSetting(TEmulatorConfig& config, const std::string& key, const std::string& value,
+                          const std::string& folder);
+
+// The settings of a file; defaults for a missing file. Relative DUT files are taken from the
+// file's folder.
+TEmulatorConfig ReadEmulatorConfig(const std::string& fileName);
+
+// ProgramFolder() + "emulator.ini".
+std::string EmulatorConfigFileName();
+
+// The value text of a setting as the file would carry it ("short", "-100", "off", ...).
+std::string EmulatorSettingText(const TEmulatorConfig& config, const std::string& key);
+
+// Rewrites the file with Key=Value in place of the key's lines (appended when absent; an empty
+// value removes the key), keeping every other line. Written to a temporary file and renamed,
+// so a reader never sees half a file. False when the file cannot be written.
+bool WriteEmulatorSetting(const std::string& fileName, const std::string& key, const std::string& value);
+
+}  // namespace quib
