@@ -4,6 +4,8 @@
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
 #include "platform/AnsiText.h"
+#include "platform/Messages.h"
+#include "state/AppState.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +46,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     GroupSigGen->hide();
 
     FormMain = this;
+    App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
@@ -52,7 +55,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 TFormMain::~TFormMain() {
     Destroying = true;
     if (MainWindowView() == this) SetMainWindowView(nullptr);
-    if (FormMain == this) FormMain = nullptr;
+    if (FormMain == this) {
+        FormMain = nullptr;
+        App.MainWindowHandle = 0;
+    }
 }
 
 void TFormMain::resizeEvent(QResizeEvent* event) {

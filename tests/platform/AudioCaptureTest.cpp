@@ -1,11 +1,10 @@
 #include "platform/AudioCapture.h"
 #include "platform/EmulatedCodec.h"
+#include "tests/support/FakeCodecControl.h"
 #include "tests/support/KnownSignal.h"
 #include "tests/support/PulseDaemon.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,30 +12,9 @@
 
 using namespace quib;
 using quib::test::KnownFrames;
+using quib::test::TFakeCodec;
 
 namespace {
-
-// The stand-in's switches and counters, reached through the loaded library.
-class TFakeCodec {
-public:
-    explicit TFakeCodec(const char* path = QUIB_TEST_EMULATED_CODEC) : Handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        if (!Handle) return;
-        SetFn = reinterpret_cast<void (*)(const char*, int64_t)>(dlsym(Handle, "fake_codec_set"));
-        OpenFn = reinterpret_cast<int (*)()>(dlsym(Handle, "fake_codec_open_streams"));
-        Set("reset", 0);
-    }
-    ~TFakeCodec() {
-        UnregisterEmulatedCodec();
-        if (Handle) dlclose(Handle);
-    }
-    void* Handle;
-    void Set(const char* key, int64_t value) { SetFn(key, value); }
-    int OpenStreams() { return OpenFn(); }
-
-private:
-    void (*SetFn)(const char*, int64_t) = nullptr;
-    int (*OpenFn)() = nullptr;
-};
 
 std::string ReadFrames(TAudioCaptureStream& stream, int frames, TAudioError& error) {
     std::string bytes(static_cast<size_t>(frames) * stream.BytesPerFrame(), '\0');
@@ -56,7 +34,7 @@ protected:
         unsetenv("PULSE_SERVER");
         EXPECT_EQ(Codec.OpenStreams(), 0) << "a stream was not closed";
     }
-    TFakeCodec Codec;
+    TFakeCodec Codec{QUIB_TEST_EMULATED_CODEC};
 };
 
 }  // namespace

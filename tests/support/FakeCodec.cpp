@@ -17,6 +17,8 @@ struct TSwitches {
     int Codecs = 1;
     int64_t VanishAfter = -1;   // frames a stream delivers before it fails; -1 never
     bool Stall = false;         // reads deliver nothing
+    int64_t StallAfter = -1;    // frames a stream delivers before its reads deliver nothing; -1 never
+    bool Paced = false;         // frames come in real time, as from a sound card
     bool RefuseOpen = false;
     int64_t StartOffsetNs = 0;  // frame 0 sampled this long after the open
 };
@@ -40,6 +42,7 @@ constexpr float MinGain = -34, MaxGain = 12, GainStep = 0.5f;
 
 struct quib_codec_stream {
     int Codec;
+    int Rate;
     int Bits;
     int Channels;
     int64_t Delivered = 0;
@@ -54,6 +57,8 @@ void fake_codec_set(const char* key, int64_t value) {
     if (k == "codecs") Switches.Codecs = value < 0 ? 0 : value > 2 ? 2 : static_cast<int>(value);
     if (k == "vanish_after") Switches.VanishAfter = value;
     if (k == "stall") Switches.Stall = value != 0;
+    if (k == "stall_after") Switches.StallAfter = value;
+    if (k == "paced") Switches.Paced = value != 0;
     if (k == "refuse_open") Switches.RefuseOpen = value != 0;
     if (k == "start_offset_ns") Switches.StartOffsetNs = value;
     if (k == "reset") {
@@ -83,7 +88,7 @@ quib_codec_stream* quib_codec_open(int codec, int rate, int bits, int channels) 
     if (codec < 0 || codec >= Switches.Codecs || Switches.RefuseOpen || rate <= 0) return nullptr;
     if ((bits != 8 && bits != 16 && bits != 24) || (channels != 1 && channels != 2)) return nullptr;
     ++OpenStreams;
-    return new quib_codec_stream{codec, bits, channels, 0, Now() + Switches.StartOffsetNs};
+    return new quib_codec_stream{codec, rate, bits, channels, 0, Now() + Switches.StartOffsetNs};
 }
 
 int quib_codec_read(quib_codec_stream* s, void* buffer, int frames) {
@@ -93,12 +98,18 @@ int quib_codec_read(quib_codec_stream* s, void* buffer, int frames) {
         now = Switches;
     }
     if (now.VanishAfter >= 0 && s->Delivered >= now.VanishAfter) return -1;
-    if (now.Stall) {
+    if (now.Stall || (now.StallAfter >= 0 && s->Delivered >= now.StallAfter)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     }
     int64_t n = frames;
     if (now.VanishAfter >= 0) n = std::min<int64_t>(n, now.VanishAfter - s->Delivered);
+    if (now.StallAfter >= 0) n = std::min<int64_t>(n, now.StallAfter - s->Delivered);
+    if (now.Paced) {
+        const int64_t due = s->StartNs + (s->Delivered + n) * 1000000000 / s->Rate;
+        const int64_t wait = due - Now();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+    }
     std::string bytes;
     // Codec 1 runs a million frames ahead, so the two codecs never deliver the same samples.
     const int64_t first = s->Delivered + s->Codec * 1000000;
