@@ -14,6 +14,16 @@ struct TAppState {
     bool StartingUp = true;          // until the main window has finished its start-up
     bool TestSetAvailable = false;
     bool TestSetAuto = false;
+    bool ControlTestSet = false;     // "ControlTestSet=": the test set's direction line is "forward = low"
+    bool ControlS11S21 = false;      // "ControlS11S21=": the S11/S21 switch is active high
+    int32_t SampleRate = 48000;      // "SampleRate=": the codec's sample rate, Hz
+    int32_t SwitchDelayMs = 100;     // "TestSetDelay=": settling wait after a test-set switch
+    // Direction switch codes of the test set (the USB switch-box codes of forward and reverse).
+    int32_t ForwardSwitchBit = 2;
+    int32_t ReverseSwitchBit = 0;
+    // False when the settings file lacked an expected instrument key; the start-up then applies
+    // the model's defaults.
+    bool InstrumentSettingsValid = true;
     bool PowerLevelsAvailable = false;
     double IFFrequency = 0;          // Hz, nominal intermediate frequency from the sample rate
     double IFOffset = 0;             // Hz, its fine correction

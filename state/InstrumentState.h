@@ -1,14 +1,98 @@
 // state/InstrumentState.h
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// The USB library's handle of an open device; only the library knows its inside.
+struct usb_dev_handle;
 
 namespace quib {
+
+// One analyzer found on the USB buses.
+struct TDevice {
+    int32_t VendorID = 0;
+    int32_t ProductID = 0;
+    std::string Manufacturer;  // empty when it could not be read
+    std::string Product;
+    std::string SerialNumber;
+    uint8_t DevNum = 0;        // the library's device number on its bus ("USB Port ID")
+};
+using TDevices = std::vector<TDevice>;
+
+// The flash checksum that an intact flash of one firmware release reports.
+struct TFirmwareChecksum {
+    uint8_t Major = 0;
+    uint8_t Minor = 0;
+    int64_t Checksum = -1;  // -1: not known, the check is skipped for this release
+};
+
+using tbuffer = std::vector<uint8_t>;
 
 // Program-wide state of the instrument access: the USB device, power levels, the QF6T family
 // and the instrument libraries.
 struct TInstrumentState {
-    bool USBDeviceOpen = false;      // the analyzer is open and answering
+    // The USB library.
+    bool LibUSBLoaded = false;       // the library is bound and its functions may be called
     bool LinuxWineDetected = false;  // the USB library runs through the LAN bridge client
+
+    // The open analyzer and the request layer. Every vendor request goes through USBBuffer, from
+    // the GUI thread only.
+    bool USBDeviceOpen = false;      // the analyzer is open and answering
+    usb_dev_handle* USBHandle = nullptr;  // the library's handle while a device is open, else null
+    std::array<uint8_t, 64> USBBuffer{};
+    int32_t USBRequest = 0;          // request number of the last request
+    int32_t USBValue = 0;            // wValue of the next request; the byte count after a checked one
+    int32_t USBIndex = 0;            // wIndex of the next request
+    int32_t SegmentCapacity = 39;    // highest segment slot number the instrument accepts
+    int32_t USBSegmentMode = 0;      // 0 linear, 1 logarithmic segments in the instrument
+
+    // The analyzers of the last search and the selected one; the selection is saved with the
+    // settings ("QUIB_ID=", "QUIB_NO=", "QUIB_Serial=", "USBDEV_WEB=").
+    TDevices USBDevices;
+    int32_t SelectedDeviceIndex = 0;
+    int32_t USBVendorID = 0x16C0;
+    int32_t USBProductID = 0x05DC;
+    // The manufacturer string of the instrument's USB firmware: its library maker's web host.
+    std::string USBManufacturer = "quib-usb.example.net";
+    std::string USBProduct = "QX7MRL-QUIB";
+    uint8_t USBDevNum = 1;
+    std::string USBSerial = "NONE";
+    bool USBDeviceFound = false;     // the last initialisation opened the device
+    bool USBTrafficBlocked = false;  // the firmware is marked not functional, or "BlockUSB=" is 1
+    int32_t SerialStringAddress = 0; // flash address of the first serial-number character
+    std::array<uint8_t, 2> FirmwareVersion{};  // major, minor ("Firmware=")
+    int32_t PreviousInstrumentType = 0;
+    bool USBExtendedProtocol = false;  // floating-point IF and ratio words; clock, options read
+    bool LaunchFirmwareWizard = false; // the main window shows the upgrade wizard when activated
+    bool LPTDriverReady = false;       // the parallel port could be opened
+
+    // Settings of the USB device access.
+    bool USB_LockDisabled = true;    // "USB_LockDisabled=": do not claim the interface
+    int32_t BlockUSB = 0;            // "BlockUSB=": 1 treats the firmware as not functional
+    int32_t USB_EnergyMode = 2;      // "USB_EnergyMode=": 0 off, 1 on, 2 on while the program runs
+
+    // Features of the opened instrument (feature byte, request 242).
+    bool ModulationAvailable = false;
+    bool ModulationMode3Available = false;
+    bool ModulationExtrasAvailable = false;
+    bool AutoPremultAvailable = false;
+    uint8_t TemperatureSensor = 0;   // not 0: the instrument reports its temperature
+
+    // Flash checksums of the firmware releases 5.17 to 5.22, as request 151 reports them for an
+    // intact flash. The values belong to the firmware images the deployment ships; a release
+    // whose value is not known is not checked.
+    std::array<TFirmwareChecksum, 5> FirmwareChecksums{
+        {{5, 17, -1}, {5, 18, -1}, {5, 19, -1}, {5, 20, -1}, {5, 22, -1}}};
+
+    // Firmware images and the upgrade wizard.
+    tbuffer FlashImage;              // the image being loaded or flashed
+    std::string FirmwareFolder;      // the wizard's folder of firmware files
+    std::array<uint8_t, 2> WizardTarget{};  // the version the wizard offers (major, minor)
+
+    // Maintenance readings.
+    int32_t TemperatureRaw = 0;      // last raw reading of request 133
     uint8_t USBMinTimerMult = 30;    // the instrument's smallest timer prescaler
     double TemperatureOffset = -1e99;  // -1e99: no valid reading
 

@@ -31,6 +31,8 @@ struct TSweepState {
     double FStop = 60e6;                // "FStop=": sweep stop, Hz
     int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
     int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
+    int32_t MeasDirection = 0;          // 0 forward, 2 reverse
+    bool LeftChannel = false;           // "LeftChannel=": the reference signal is on the left channel
 
     double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset
     int32_t OfsSweepMode = 0;        // not 0: offset sweep with the offset plan
@@ -46,6 +48,7 @@ struct TSweepState {
     double SigGenAmpRes = 10;        // level display resolution factor, 10 or 1000
     double ModAMi = 100;             // AM index in percent
     double AMDepth = 100;            // AM depth in percent
+    int32_t ModMode = 0;             // "ModMode=": modulation 0 none, 1 AM, 2 FM, 3 pulsed CW
 
     void Reset() { *this = TSweepState{}; }
 };

@@ -1,0 +1,123 @@
+#include "instrument/LibUSBBinding.h"
+
+#include "core/ProgramFolder.h"
+#include "state/InstrumentState.h"
+#include "tests/instrument/USBTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <fstream>
+
+using namespace quib;
+using quib::test::TBoundLibUSB;
+
+namespace {
+
+// Whether the library file at path is loaded in this process.
+bool IsLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+}  // namespace
+
+TEST(LoadLibUSB, ResultsByWhatTheLibraryExports) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool wineBefore;
+        int32_t result;
+        bool wineAfter;
+        bool shutdownBound;
+    } cases[] = {
+        // Without usb_hellolinux the flag keeps its value.
+        {"complete", QUIB_TEST_LIBUSB_FAKE, false, 0, false, true},
+        {"complete, flag set earlier", QUIB_TEST_LIBUSB_FAKE, true, 0, true, true},
+        {"hellolinux True", QUIB_TEST_LIBUSB_HELLO_TRUE, true, 0, false, true},
+        // A forwarding library that refuses: fails like a missing function, flag set.
+        {"hellolinux False", QUIB_TEST_LIBUSB_HELLO_FALSE, false, -2, true, false},
+        // Required although never called.
+        {"no usb_release_interface", QUIB_TEST_LIBUSB_NO_RELEASE, false, -2, false, false},
+        {"no usb_get_version", QUIB_TEST_LIBUSB_NO_VERSION, false, -2, false, false},
+        // Optional.
+        {"no usb_shutdown", QUIB_TEST_LIBUSB_NO_SHUTDOWN, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instrument.Reset();
+        Instrument.LinuxWineDetected = c.wineBefore;
+        {
+            TBoundLibUSB bound(c.path);
+            EXPECT_EQ(bound.Result, c.result);
+            EXPECT_EQ(Instrument.LibUSBLoaded, c.result == 0);
+            EXPECT_EQ(Instrument.LinuxWineDetected, c.wineAfter);
+            EXPECT_EQ(LibUSB().usb_shutdown != nullptr, c.shutdownBound);
+            EXPECT_EQ(LibUSB().usb_control_msg != nullptr, c.result == 0);
+            // A failed binding frees the library again; a successful one keeps it.
+            EXPECT_EQ(IsLoaded(ProgramFolder() + LibUSBFileName), c.result == 0);
+            if (c.result == 0) {
+                ASSERT_NE(bound.Version, nullptr);
+                EXPECT_EQ(bound.Version->Library[0], 1);
+            } else {
+                EXPECT_EQ(bound.Version, nullptr);
+            }
+        }
+        EXPECT_FALSE(Instrument.LibUSBLoaded);
+        EXPECT_FALSE(IsLoaded(ProgramFolder() + LibUSBFileName));
+    }
+}
+
+TEST(LoadLibUSB, EmulatorInTheProgramFolderHandsOutItsVersionRecord) {
+    TBoundLibUSB bound(QUIB_TEST_EMULATOR);
+    ASSERT_EQ(bound.Result, 0);
+    ASSERT_NE(bound.Version, nullptr);
+    EXPECT_EQ(bound.Version->Library[0], 0);
+    EXPECT_EQ(bound.Version->Library[1], 1);
+    EXPECT_EQ(bound.Version->Library[2], 12);
+}
+
+TEST(LoadLibUSB, WithoutALibraryInTheProgramFolderTheSystemLibraryIsBound) {
+    EXPECT_EQ(LibUSBPath(), SystemLibUSBName);
+    const TUSBVersion* version = nullptr;
+    const int32_t result = LoadLibUSB(version);
+    // The system's libusb-0.1 has no version record of its own; it binds without one.
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(version, nullptr);
+    EXPECT_TRUE(Instrument.LibUSBLoaded);
+    EXPECT_EQ(LibUSB().usb_shutdown, nullptr);
+    UnloadLibUSB();
+}
+
+TEST(LoadLibUSB, UnloadableFileGivesMinusOneAndChangesNothing) {
+    // A file of its own, never through a link another test left behind.
+    std::remove((ProgramFolder() + LibUSBFileName).c_str());
+    std::ofstream(ProgramFolder() + LibUSBFileName) << "not a library";
+    Instrument.LinuxWineDetected = true;
+    const TUSBVersion* version = nullptr;
+    EXPECT_EQ(LoadLibUSB(version), -1);
+    EXPECT_EQ(version, nullptr);
+    EXPECT_FALSE(Instrument.LibUSBLoaded);
+    EXPECT_TRUE(Instrument.LinuxWineDetected);
+    std::remove((ProgramFolder() + LibUSBFileName).c_str());
+}
+
+TEST(UnloadLibUSB, WithoutALoadedLibraryOnlyClearsTheFlag) {
+    Instrument.LibUSBLoaded = true;
+    UnloadLibUSB();
+    EXPECT_FALSE(Instrument.LibUSBLoaded);
+}
+
+TEST(UnloadLibUSB, ForgetsTheDeviceOfTheLibrary) {
+    quib::test::TFakeUSBDevice device;
+    device.Open();
+    ASSERT_TRUE(Instrument.USBDeviceOpen);
+    UnloadLibUSB();
+    EXPECT_FALSE(Instrument.USBDeviceOpen);
+    EXPECT_EQ(Instrument.USBHandle, nullptr);
+    // Requests after the unload send nothing and fail quietly.
+    EXPECT_FALSE(StopUSBSweep());
+    EXPECT_EQ(GetUSBFlashChecksum(), -1);
+}
