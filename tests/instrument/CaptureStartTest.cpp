@@ -76,7 +76,7 @@ TEST_F(CaptureStart, RestartingAVariableEndsItsOldThreadFirst) {
     ASSERT_TRUE(WaitCaptureStart(CaptureThreadMain.get(), nullptr, mainPos, auxPos));
     ASSERT_EQ(Codec.OpenStreams(), 1);
     StartCaptureThread(CaptureThreadMain, 0, 16, TargetHandle(), WM_USER + 4, nullptr, 0, "Main");
-    EXPECT_LE(Codec.OpenStreams(), 1) << "the old device is closed before the new one opens";
+    EXPECT_EQ(Codec.MostOpenStreams(), 1) << "the old device is closed before the new one opens";
     ASSERT_TRUE(WaitCaptureStart(CaptureThreadMain.get(), nullptr, mainPos, auxPos));
     EXPECT_EQ(auxPos, 0);
 }

@@ -3,6 +3,7 @@
 #include "platform/EmulatedCodecInterface.h"
 #include "tests/support/KnownSignal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -28,6 +29,7 @@ TSwitches Switches;
 float Gain[2] = {0, 0};
 int Muted[2] = {1, 1};
 std::atomic<int> OpenStreams{0};
+std::atomic<int> MostOpenStreams{0};  // the most streams open at one time since the reset
 std::atomic<int64_t> FramesRead{0};
 
 int64_t Now() {
@@ -66,10 +68,12 @@ void fake_codec_set(const char* key, int64_t value) {
         Gain[0] = Gain[1] = 0;
         Muted[0] = Muted[1] = 1;
         FramesRead = 0;
+        MostOpenStreams = OpenStreams.load();
     }
 }
 
 int fake_codec_open_streams() { return OpenStreams.load(); }
+int fake_codec_most_open_streams() { return MostOpenStreams.load(); }
 int64_t fake_codec_frames_read() { return FramesRead.load(); }
 int fake_codec_muted(int codec) { return codec >= 0 && codec < 2 ? Muted[codec] : -1; }
 
@@ -87,7 +91,7 @@ quib_codec_stream* quib_codec_open(int codec, int rate, int bits, int channels) 
     std::lock_guard guard(Lock);
     if (codec < 0 || codec >= Switches.Codecs || Switches.RefuseOpen || rate <= 0) return nullptr;
     if ((bits != 8 && bits != 16 && bits != 24) || (channels != 1 && channels != 2)) return nullptr;
-    ++OpenStreams;
+    MostOpenStreams = std::max(MostOpenStreams.load(), ++OpenStreams);
     return new quib_codec_stream{codec, rate, bits, channels, 0, Now() + Switches.StartOffsetNs};
 }
 

@@ -17,6 +17,7 @@ public:
         SetFn = reinterpret_cast<void (*)(const char*, int64_t)>(dlsym(Handle, "fake_codec_set"));
         OpenFn = reinterpret_cast<int (*)()>(dlsym(Handle, "fake_codec_open_streams"));
         MutedFn = reinterpret_cast<int (*)(int)>(dlsym(Handle, "fake_codec_muted"));
+        MostOpenFn = reinterpret_cast<int (*)()>(dlsym(Handle, "fake_codec_most_open_streams"));
         Set("reset", 0);
     }
     ~TFakeCodec() {
@@ -30,11 +31,13 @@ public:
     void Set(const char* key, int64_t value) { SetFn(key, value); }
     int OpenStreams() { return OpenFn(); }
     int Muted(int codec) { return MutedFn(codec); }
+    int MostOpenStreams() { return MostOpenFn(); }
 
 private:
     void (*SetFn)(const char*, int64_t) = nullptr;
     int (*OpenFn)() = nullptr;
     int (*MutedFn)(int) = nullptr;
+    int (*MostOpenFn)() = nullptr;
 };
 
 }  // namespace quib::test
