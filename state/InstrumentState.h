@@ -118,6 +118,7 @@ struct TInstrumentState {
     bool MainCaptureStopPending = false; // the analysis asked to stop the main capture
     bool AuxCaptureStopPending = false;
     int32_t LastWaveError = 0;           // the last capture error code (TAudioError)
+    bool CodecLoaded = false;            // the codec's level control is bound (LoadCodecDLL)
 
     void Reset() { *this = TInstrumentState{}; }
 };
