@@ -12,8 +12,9 @@
  *
  * Codecs are numbered from 0. Codec 0 is the main codec; its name is the capture device name
  * the instrument has on the host ("USB Audio CODEC ", with the trailing blank that makes the
- * default sound-device setting match). An optional second codec carries the auxiliary channel
- * ("USB Audio CODEC  (2)").
+ * default sound-device setting match). An optional second codec carries the auxiliary channel;
+ * it has the same name, as a second identical sound card would, and the host's device list
+ * numbers it ("USB Audio CODEC  (2)", the default auxiliary device setting).
  */
 #ifndef QUIB_PLATFORM_EMULATED_CODEC_INTERFACE_H
 #define QUIB_PLATFORM_EMULATED_CODEC_INTERFACE_H
