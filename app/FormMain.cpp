@@ -6,6 +6,8 @@
 #include "core/TraceLabels.h"
 #include "instrument/USBDDSHardware.h"
 #include "platform/AnsiText.h"
+#include "platform/Messages.h"
+#include "state/AppState.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -48,6 +50,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateInstrumentMenu();
 
     FormMain = this;
+    App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
     SetInstrumentView(this);
     SetTraceHint(0);
@@ -59,7 +62,10 @@ TFormMain::~TFormMain() {
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
-    if (FormMain == this) FormMain = nullptr;
+    if (FormMain == this) {
+        FormMain = nullptr;
+        App.MainWindowHandle = 0;
+    }
 }
 
 void TFormMain::resizeEvent(QResizeEvent* event) {

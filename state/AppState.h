@@ -40,6 +40,18 @@ struct TAppState {
     // Clock-multiplier table files to replace by the built-in tables at the next loading, one bit
     // per file in the order of MultiplierFileNames (bit 2 "QUIB3A.mul").
     int32_t MultiplierUpdateMask = 0;
+
+    // Audio capture settings of the hardware setup.
+    int32_t NominalSampleRate = 48000;     // Hz, the rate of the current operating mode
+    int32_t CaptureBufferSamples = 3000;   // frames per capture buffer in use (a multiple of 8);
+                                           // the capture and the analysis call it SamplesPerBuffer
+    int32_t AudioBuffers = 22;             // "AudioBuffers=": buffers in each capture ring
+    int32_t Resolution = 16;               // "Resolution=": bits per sample of the main device
+    int32_t AuxResolution = 16;            // "AuxResolution=": the same of the auxiliary device
+
+    // The main window's message handle (platform/Messages.h), 0 while it does not exist: where
+    // the capture threads report audio errors, whoever receives their buffers.
+    uint32_t MainWindowHandle = 0;
 };
 
 inline TAppState App;

@@ -139,6 +139,14 @@ struct TInstrumentState {
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself
 
+    // Audio capture. The capture threads themselves live in instrument/CaptureThread.h.
+    bool CaptureMainRunning = false;     // the main capture thread was started and has not failed
+    bool CaptureAuxRunning = false;      // the same for the auxiliary device
+    bool MainCaptureStopPending = false; // the analysis asked to stop the main capture
+    bool AuxCaptureStopPending = false;
+    int32_t LastWaveError = 0;           // the last capture error code (TAudioError)
+    bool CodecLoaded = false;            // the codec's level control is bound (LoadCodecDLL)
+
     void Reset() { *this = TInstrumentState{}; }
 };
 
