@@ -74,9 +74,10 @@ TEST(LoadLibUSB, EmulatorInTheProgramFolderHandsOutItsVersionRecord) {
     TBoundLibUSB bound(QUIB_TEST_EMULATOR);
     ASSERT_EQ(bound.Result, 0);
     ASSERT_NE(bound.Version, nullptr);
-    EXPECT_EQ(bound.Version->Library[0], 0);
-    EXPECT_EQ(bound.Version->Library[1], 1);
-    EXPECT_EQ(bound.Version->Library[2], 12);
+    // The emulated analyzer's library presents itself as a current libusb-0.1 replacement.
+    EXPECT_EQ(bound.Version->Library[0], 1);
+    EXPECT_EQ(bound.Version->Library[1], 2);
+    EXPECT_EQ(bound.Version->Library[2], 6);
 }
 
 TEST(LoadLibUSB, WithoutALibraryInTheProgramFolderTheSystemLibraryIsBound) {

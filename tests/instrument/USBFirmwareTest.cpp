@@ -209,7 +209,7 @@ protected:
         Image.assign(Core.FlashReadBuffer.begin(), Core.FlashReadBuffer.end());
         int32_t end = 0;
         GetUSBFlashLayout(Start, end, BlockSize);
-        ASSERT_EQ(Start, 0x0800);
+        ASSERT_EQ(Start, 0x1000);  // the emulated analyzer's application area starts here
     }
     TEmulatedAnalyzers Analyzers{1};
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
