@@ -54,7 +54,10 @@ void DeembedPoints(int32_t point, int32_t mask, bool toS11Block) {
     }
     if (point < 0) return;
     const size_t i = static_cast<size_t>(point);
-    if (mask & 1) Pass(1, toS11Block ? 1 : Sweep.MeasSlot + 1, i);
+    if (mask & 1) {
+        const int32_t block = toS11Block ? 1 : Sweep.MeasSlot + 1;
+        if (block == 1 || block == 3) Pass(1, block, i);  // only a direction's reflection block
+    }
     if (mask & 4) Pass(3, 3, i);
     if (mask & 2) Pass(0, 0, i);
     if (mask & 8) Pass(2, 2, i);
