@@ -27,6 +27,8 @@ void ExpectNear(const TComplex& got, TCx expected, double tolerance, const char*
 class PointStorage : public ::testing::Test {
 protected:
     void SetUp() override {
+        Sweep.Reset();
+        Calibration.Reset();
         App.ControlMode = 0;
         Sweep.NumPoints = N;
         Sweep.FStart = 10e6;
@@ -81,10 +83,6 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
     // far port's load is matched. The terms come from the current slot, or from the master slot
     // when the current one has no reflect calibration (then the reading is corrected with the
     // master's terms).
-    Calibration.CalStandardModel = 0;
-    Calibration.CalTThru = 0.9;
-    Calibration.CalDelThru = 120e-12;
-    Sweep.SweepKinds = 3;
     struct Case { int32_t option; bool matchedLoad; uint32_t current, master; int32_t termSlot; } cases[] = {
         {2, false, 0x3F, 0, 0},     // thru match present: load-match form
         {3, false, 0x3F, 0, 0},
@@ -95,6 +93,8 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
     for (const auto& c : cases) {
         SetUp();
         Calibration.CalStandardModel = 0;
+        Calibration.CalTThru = 0.9;
+        Calibration.CalDelThru = 120e-12;
         Sweep.SweepKinds = 3;
         Calibration.DisplayCalOption = c.option;
         Calibration.CalStatus = {c.current, c.master, 0, 0};
@@ -115,7 +115,7 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
             const TRawReadings raw = MeasureThroughErrorBox(f, ReverseErrors(i), dut);
             StoreReflectionPoint(i, ToT(raw.S11));
             StoreTransmissionPoint(i, ToT(raw.S21));
-            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, "S21");
+            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, c.option == 2 && c.termSlot ? "S21 master" : "S21");
             EXPECT_EQ(Sweep.MeasDirection, 0);
         }
     }
