@@ -47,6 +47,14 @@ void ApplyThruModel(const TComplex& t, const TComplex& r, const TComplex& a, con
     TComplex xy, num, den, sum, rr, tt, q;
     MulComplex(x, y, xy);
     MulComplex(t, {1 - xy.Re, -xy.Im}, num);
+    if (r.Re == 0 && r.Im == 0) {
+        // A thru without reflection, as the ideal and the simple models are: the terms with R
+        // vanish exactly, so this gives the same bits as the full form, with fewer products.
+        MulComplex(t, t, tt);
+        MulComplex({-tt.Re, -tt.Im}, xy, q);
+        DivComplex(num, {1 + q.Re, q.Im}, result);
+        return;
+    }
     AddComplex(x, y, sum);
     MulComplex(r, sum, sum);
     MulComplex(r, r, rr);
@@ -60,6 +68,11 @@ void ApplyThruModel(const TComplex& t, const TComplex& r, const TComplex& a, con
 void DeembedThruModel(const TComplex& t, const TComplex& r, const TComplex& x, TComplex& g) {
     const TComplex v = x;
     TComplex num, den, tt, rr, rx;
+    if (r.Re == 0 && r.Im == 0) {
+        MulComplex(t, t, tt);
+        DivComplex(v, tt, g);
+        return;
+    }
     SubComplex(v, r, num);
     MulComplex(t, t, tt);
     MulComplex(r, r, rr);

@@ -151,3 +151,17 @@ TEST(ThruModel, ThruBetweenMismatchedPorts) {
     DeembedThruReflection(ToT(a), 0, x);
     ExpectNear(x, a / (t * t), 1e-15);
 }
+
+TEST(ThruModel, ReflectingThruFullForms) {
+    // A thru with reflection R, given directly: the full forms of both operations.
+    const TCx t(0.7, -0.3), r(0.05, 0.02), a(0.1, 0.2), b(-0.15, 0.05), x(0.3, -0.4);
+    TComplex out;
+    ApplyThruModel(ToT(t), ToT(r), ToT(a), ToT(b), out);
+    ExpectNear(out, t * (1.0 - a * b) / (1.0 - r * (a + b) + (r * r - t * t) * a * b), 1e-15);
+    DeembedThruModel(ToT(t), ToT(r), ToT(x), out);
+    ExpectNear(out, (x - r) / (t * t - r * r + r * x), 1e-15);
+    // Moving a load's reflection through the thru and back gives the load again.
+    const TCx load(0.2, 0.1);
+    DeembedThruModel(ToT(t), ToT(r), ToT(r + t * t * load / (1.0 - r * load)), out);
+    ExpectNear(out, load, 1e-15);
+}
