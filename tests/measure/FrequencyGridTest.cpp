@@ -6,6 +6,9 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "instrument/USBSegments.h"
+#include "instrument/USBSweepLoad.h"
+#include "tests/instrument/USBTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +224,22 @@ TEST(StoreTraceScale, UnderTheTracesCurrentFormat) {
     Traces.DisplayType[1] = 36;  // no such format: nothing stored
     StoreTraceScale(1);
     StoreTraceScale(7);
+}
+
+TEST(SelectSweepClockSegment, RunsWhenTheUSBAnalyzerIsLoaded) {
+    // The engine installs its choice of clock segments in the USB loading: loading a sweep
+    // into the (stand-in) analyzer cuts the grid into the table's segments.
+    test::TFakeUSBDevice device;
+    device.Open();
+    ASSERT_TRUE(Instrument.USBDeviceOpen);
+    PlainPlan();
+    App.StartingUp = true;
+    Core.ActiveMultipliers = {{0, 4, 5, 2, 0}, {2, 6, 7, 3, 1}, {1e99, 6, 7, 3, 1}};
+    Grid(3, 10e6, 30e6, 1);
+    FillFrequencyGrid();
+    Sweep.SweepClockSegments.clear();
+    ASSERT_TRUE(BuildUSBSegmentTable());
+    LoadUSBDevice();
+    ASSERT_EQ(Sweep.SweepClockSegments.size(), 3u);
+    EXPECT_EQ(Sweep.SweepClockSegments[1].StartPoint, 1);
 }
