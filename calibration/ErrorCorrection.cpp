@@ -194,27 +194,28 @@ void Correct12Term(int32_t point) {
     MulComplex(e, n12n21, e);
     SubComplex(d, e, d);
 
-    TComplex num, t;
-    // S21 = N21 (1 + N22 (EsR - ElF)) / D
-    SubComplex(r.Es, f.El, t);
-    MulComplex(n22, t, t);
-    MulComplex(n21, {1 + t.Re, t.Im}, num);
-    DivComplex(num, d, Calibration.CorrectedS[0][i]);
-    // S11 = (N11 (1 + N22 EsR) - N12 N21 ElF) / D
-    MulComplex(n11, {1 + b.Re, b.Im}, num);
-    MulComplex(n12n21, f.El, t);
-    SubComplex(num, t, num);
-    DivComplex(num, d, Calibration.CorrectedS[1][i]);
-    // S12 = N12 (1 + N11 (EsF - ElR)) / D
-    SubComplex(f.Es, r.El, t);
-    MulComplex(n11, t, t);
-    MulComplex(n12, {1 + t.Re, t.Im}, num);
-    DivComplex(num, d, Calibration.CorrectedS[2][i]);
-    // S22 = (N22 (1 + N11 EsF) - N12 N21 ElR) / D
-    MulComplex(n22, {1 + a.Re, a.Im}, num);
-    MulComplex(n12n21, r.El, t);
-    SubComplex(num, t, num);
-    DivComplex(num, d, Calibration.CorrectedS[3][i]);
+    // Transmission of one direction: N (1 + Nr (EsR - El)) / D with Nr the other direction's
+    // normalised reflection, EsR its source match and El this direction's load match.
+    const auto transmission = [&d](const TComplex& n, const TComplex& nr, const TComplex& esr, const TComplex& el,
+                                   TComplex& out) {
+        TComplex t, num;
+        SubComplex(esr, el, t);
+        MulComplex(nr, t, t);
+        MulComplex(n, {1 + t.Re, t.Im}, num);
+        DivComplex(num, d, out);
+    };
+    // Reflection of one direction: (N (1 + Nr EsR) - N12 N21 El) / D, NrEsR given as `other`.
+    const auto reflection = [&d, &n12n21](const TComplex& n, const TComplex& other, const TComplex& el, TComplex& out) {
+        TComplex t, num;
+        MulComplex(n, {1 + other.Re, other.Im}, num);
+        MulComplex(n12n21, el, t);
+        SubComplex(num, t, num);
+        DivComplex(num, d, out);
+    };
+    transmission(n21, n22, r.Es, f.El, Calibration.CorrectedS[0][i]);
+    reflection(n11, b, f.El, Calibration.CorrectedS[1][i]);
+    transmission(n12, n11, f.Es, r.El, Calibration.CorrectedS[2][i]);
+    reflection(n22, a, r.El, Calibration.CorrectedS[3][i]);
 }
 
 void Correct12TermAll() {
