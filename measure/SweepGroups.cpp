@@ -18,7 +18,8 @@ bool PairedPasses() {
 }  // namespace
 
 int32_t LowestSweepBit(int32_t mask) {
-    for (int32_t bit : {1, 2, 4, 8})
+    static constexpr int32_t Bits[] = {1, 2, 4, 8};
+    for (int32_t bit : Bits)
         if (mask & bit) return bit;
     return 0;
 }
