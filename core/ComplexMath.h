@@ -2,6 +2,9 @@
 #pragma once
 #include "state/FloatTypes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quib {
 
 // Scalar complex arithmetic shared by every subsystem. Angles are radians unless a name ends
@@ -14,19 +17,84 @@ namespace quib {
 
 inline TComplex MakeComplex(double re, double im) { return {re, im}; }
 
-void MulComplex(const TComplex& a, const TComplex& b, TComplex& out);
+// The basic operations are defined here so that the per-point loops of the correction and the
+// display inline them.
+namespace ComplexDetail {
+
+// Whether a computed part is an arithmetic fault: an overflow (infinite although every operand
+// was finite) or an invalid operation (not a number although no operand was one). Infinite or
+// NaN operands that simply propagate are not faults, as on the hardware the routines were made for.
+template <class... T>
+inline bool Faulted(double result, T... operands) {
+    if (std::isfinite(result)) return false;
+    if (std::isnan(result)) return !(std::isnan(operands) || ...);
+    return (std::isfinite(operands) && ...);
+}
+
+// Writes re, then im, into out, stopping at the first faulting part.
+template <class... T>
+inline void StoreParts(double re, double im, TComplex& out, T... operands) {
+    if (Faulted(re, operands...)) return;
+    out.Re = re;
+    if (Faulted(im, operands...)) return;
+    out.Im = im;
+}
+
+}  // namespace ComplexDetail
+
+inline void MulComplex(const TComplex& a, const TComplex& b, TComplex& out) {
+    const TComplex x = a, y = b;
+    ComplexDetail::StoreParts(x.Re * y.Re - x.Im * y.Im, x.Re * y.Im + x.Im * y.Re, out, x.Re, x.Im, y.Re, y.Im);
+}
+
 // (A*B)*C; the first product is rounded to double before the second.
-void MulComplex3(const TComplex& a, const TComplex& b, const TComplex& c, TComplex& out);
-void ScaleComplex(const TComplex& z, double x, TComplex& out);
-void AddComplex(const TComplex& a, const TComplex& b, TComplex& out);
+inline void MulComplex3(const TComplex& a, const TComplex& b, const TComplex& c, TComplex& out) {
+    const TComplex x = a, y = b, z = c;
+    const TComplex p{x.Re * y.Re - x.Im * y.Im, x.Re * y.Im + x.Im * y.Re};
+    ComplexDetail::StoreParts(p.Re * z.Re - p.Im * z.Im, p.Re * z.Im + p.Im * z.Re, out, x.Re, x.Im, y.Re, y.Im, z.Re,
+               z.Im);
+}
+
+inline void ScaleComplex(const TComplex& z, double x, TComplex& out) {
+    const TComplex v = z;
+    ComplexDetail::StoreParts(x * v.Re, x * v.Im, out, x, v.Re, v.Im);
+}
+
+inline void AddComplex(const TComplex& a, const TComplex& b, TComplex& out) {
+    const TComplex x = a, y = b;
+    ComplexDetail::StoreParts(x.Re + y.Re, x.Im + y.Im, out, x.Re, x.Im, y.Re, y.Im);
+}
+
 // Summed left to right.
-void AddComplex3(const TComplex& a, const TComplex& b, const TComplex& c, TComplex& out);
-void SubComplex(const TComplex& a, const TComplex& b, TComplex& out);
+inline void AddComplex3(const TComplex& a, const TComplex& b, const TComplex& c, TComplex& out) {
+    const TComplex x = a, y = b, z = c;
+    ComplexDetail::StoreParts((x.Re + y.Re) + z.Re, (x.Im + y.Im) + z.Im, out, x.Re, x.Im, y.Re, y.Im, z.Re, z.Im);
+}
+
+inline void SubComplex(const TComplex& a, const TComplex& b, TComplex& out) {
+    const TComplex x = a, y = b;
+    ComplexDetail::StoreParts(x.Re - y.Re, x.Im - y.Im, out, x.Re, x.Im, y.Re, y.Im);
+}
+
 // A/B. A divisor with a part beyond 1e100 in magnitude (or not a number) leaves the output
 // untouched; the squared magnitude is taken as at least 1e-200, so A/0 = 0.
-void DivComplex(const TComplex& a, const TComplex& b, TComplex& out);
+inline void DivComplex(const TComplex& a, const TComplex& b, TComplex& out) {
+    const TComplex x = a, y = b;
+    if (std::isnan(y.Re) || std::isnan(y.Im) || std::fabs(y.Re) > 1e100 || std::fabs(y.Im) > 1e100) return;
+    // The conjugate in the numerator makes a vanishing divisor give a vanishing quotient.
+    const double d = std::max(y.Re * y.Re + y.Im * y.Im, 1e-200);
+    ComplexDetail::StoreParts((x.Re * y.Re + x.Im * y.Im) / d, (x.Im * y.Re - x.Re * y.Im) / d, out, x.Re, x.Im, y.Re, y.Im);
+}
+
 // 1/Z with the same floor on |Z|^2, so 1/0 = 0.
-void InvComplex(const TComplex& z, TComplex& out);
+inline void InvComplex(const TComplex& z, TComplex& out) {
+    const TComplex v = z;
+    const double d = std::max(v.Re * v.Re + v.Im * v.Im, 1e-200);
+    if (ComplexDetail::Faulted(d, v.Re, v.Im)) return;
+    ComplexDetail::StoreParts(v.Re / d, -v.Im / d, out, v.Re, v.Im);
+}
+
+
 
 // Phase in (-pi, pi]; zero gives -pi/2 and a negative real number +pi.
 double ArgComplex(const TComplex& z);

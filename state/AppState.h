@@ -35,7 +35,8 @@ struct TAppState {
     // text form (RFC 4122), all zero until the start-up provides it.
     std::array<uint8_t, 16> InstallationGUID{};
 
-    uint8_t MixerOn = 0;  // "MixerOn=": the user's sound-mixer option
+    uint8_t MixerOn = 0;
+    bool AuxAudioAvailable = false;  // "AuxAudioAvailable=": an auxiliary capture device measures the second channel  // "MixerOn=": the user's sound-mixer option
 
     // Clock-multiplier table files to replace by the built-in tables at the next loading, one bit
     // per file in the order of MultiplierFileNames (bit 2 "QUIB3A.mul").

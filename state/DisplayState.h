@@ -38,6 +38,16 @@ struct TDisplayState {
 
     void Reset() { *this = TDisplayState{}; }
 
+    // The displayed frequency axis: its ends (Hz), its points and the grid index of its first
+    // point (0 outside zoom).
+    double DispFStart = 1e6;
+    double DispFStop = 60e6;
+    int32_t DispPoints = 200;
+    int32_t ZoomStartIndex = 0;
+    int32_t DiagramWidth = 1;        // pixels of the rectangular diagram, kept by the main window's layout
+    int32_t rDivs = 5;               // "rDivs=": radial divisions of the polar and radar diagrams
+    TComplex RenormZ0{50, 0};        // "RealZ0=", "ImagZ0=": reference of the renormalised Smith chart, ohms
+
     // "HiColor": the band colours of the rectangular diagram's background (stored colours,
     // 0x00BBGGRR), HiColorS for the bands whose flag is set.
     uint32_t HiColor = 0x00FFFFFF;

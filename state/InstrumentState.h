@@ -134,10 +134,14 @@ struct TInstrumentState {
     bool QF6TTestBoxAuto = false;    // the test box is switched automatically
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
+    uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
 
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself
+    bool DLLHasTransmission = false;   // it may measure S21 and S12
+    bool DLLHasReflection = false;     // it may measure S11 and S22
+    bool DLLPairedReadings = false;    // it measures reflection and transmission of a direction together
 
     // Audio capture. The capture threads themselves live in instrument/CaptureThread.h.
     bool CaptureMainRunning = false;     // the main capture thread was started and has not failed

@@ -25,6 +25,16 @@ struct TAFListSegment {
 };
 using TAFList = std::vector<TAFListSegment>;
 
+// One clock segment of the frequency grid: from grid point StartPoint on, the DDS clocks run with
+// these multipliers. The list ends with an entry whose StartPoint is 2147483647.
+struct TSweepClockSegment {
+    int32_t StartPoint = 0;
+    int32_t LOMult = 0;
+    int32_t RFMult = 0;
+    double Premult = 0;
+    int32_t PremultIndex = 0;
+};
+
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
 // from the GUI thread; the struct is plain data so tests can reset it.
 struct TSweepState {
@@ -68,6 +78,42 @@ struct TSweepState {
     double ModAMi = 100;             // AM index in percent
     double AMDepth = 100;            // AM depth in percent
     int32_t ModMode = 0;             // "ModMode=": modulation 0 none, 1 AM, 2 FM, 3 pulsed CW
+
+
+    // Measured data beside DataSpaces. Every per-point array has NumPoints entries (S2PForward
+    // and S2PReverse twice as many) once AllocatePointArrays has run.
+    TFloatArray ListFreqs;               // the frequencies of a listed sweep
+    std::array<TComplexArray, 4> MeasS;  // raw readings of the last sweep: S21, S11, S12, S22
+    int32_t MeasSlot = 0;                // MeasS slot of the current direction's transmission: 0 forward, 2 reverse
+    // The two-port buffer: forward S21 at i and S11 at NumPoints + i, reverse S12 at i and S22
+    // at NumPoints + i; the flags tell that it (with data spaces 0..3), respectively the
+    // three-port blocks 14..22, hold a complete measurement.
+    TComplexArray S2PForward;
+    TComplexArray S2PReverse;
+    bool S2PBufferValid = false;
+    bool S3PBufferValid = false;
+
+    // Sweep bookkeeping read by the point storage. Mask bits: 1 S11, 2 S21, 4 S22, 8 S12.
+    int32_t SweepMask = 0;                // S-parameters the sweep still has to deliver
+    int32_t SweepMaskAtStart = 0;         // the same when the sweep started
+    int32_t SeqState = 0;                 // S-parameters the sequence has acquired so far
+    int32_t SweepKinds = 0;               // bit 0: the sweep measures a transmission, bit 1 a reflection
+    bool BothDirectionsCalibrated = false;  // both directions have full correction sources
+
+    // Set while a command rewrites the data spaces; the display preparation then leaves its
+    // arrays alone.
+    bool DataSpacesBusy = false;
+    // The display preparation's output: one plotted value per point of the trace computed last,
+    // and the plane points of a polar, Smith or radar trace with their companion values.
+    TFloatArray DispValues;
+    TComplexArray DispPointsA;
+    TComplexArray DispPointsB;
+
+    // Frequency grid of the QF6T family and the instrument libraries: every frequency is shown
+    // divided back by these ("fScale=", "fOffset=").
+    double fScale = 1;
+    double fOffset = 0;
+    std::vector<TSweepClockSegment> SweepClockSegments;  // the clock segments of the grid
 
     void Reset() { *this = TSweepState{}; }
 };

@@ -1,0 +1,268 @@
+// measure/PointStorage.cpp
+#include "measure/PointStorage.h"
+
+#include "calibration/CalKitModel.h"
+#include "calibration/ErrorCorrection.h"
+#include "calibration/UDeembed.h"
+#include "core/ComplexMath.h"
+#include "measure/DataSpaces.h"
+#include "state/AppState.h"
+#include "state/CalibrationState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+
+#include <cstddef>
+
+namespace quib {
+
+namespace {
+
+// Sets the calibration slot the one-port routines use and puts the old one back on every path.
+class TSlotOverride {
+public:
+    explicit TSlotOverride(int32_t slot) : Saved(Sweep.MeasDirection) { Sweep.MeasDirection = slot; }
+    ~TSlotOverride() { Sweep.MeasDirection = Saved; }
+    TSlotOverride(const TSlotOverride&) = delete;
+    TSlotOverride& operator=(const TSlotOverride&) = delete;
+
+private:
+    int32_t Saved;
+};
+
+bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
+
+// The direction variables name a direction (0 or 2) and the point lies in every array the
+// storage writes.
+bool Storable(int32_t i) {
+    if (Sweep.MeasSlot != 0 && Sweep.MeasSlot != 2) return false;
+    if (Sweep.MeasDirection != 0 && Sweep.MeasDirection != 2) return false;
+    if (i < 0 || i >= Sweep.NumPoints) return false;
+    const size_t n = static_cast<size_t>(i);
+    for (const TComplexArray& a : Sweep.MeasS)
+        if (n >= a.size()) return false;
+    for (const TComplexArray& a : Calibration.CorrectedS)
+        if (n >= a.size()) return false;
+    return true;
+}
+
+// A reflection of direction slot `current` corrected with its own one-port terms, else with the
+// active master calibration's, else left raw.
+TComplex CorrectReflection(const TComplex& reading, int32_t i, int32_t current) {
+    TComplex g = reading;
+    if (HasBits(Calibration.CalStatus[static_cast<size_t>(current)], CalReflect)) {
+        TSlotOverride slot(current);
+        CorrectOnePort(reading, i, g);
+    } else if (Calibration.MasterCalActive &&
+               HasBits(Calibration.MasterCalStoredStatus[static_cast<size_t>(current / 2)], CalReflect)) {
+        TSlotOverride slot(current + 1);
+        CorrectOnePort(reading, i, g);
+    }
+    return g;
+}
+
+const TComplex& SlotValue(const std::array<TComplexArray, 4>& arrays, int32_t slot, int32_t i) {
+    static const TComplex Zero{0, 0};
+    const TComplexArray& a = arrays[static_cast<size_t>(slot)];
+    return static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : Zero;
+}
+
+// A / B; A itself when the division is refused.
+TComplex Quotient(const TComplex& a, const TComplex& b) {
+    TComplex q = a;
+    DivComplex(a, b, q);
+    return q;
+}
+
+// The transmission reading R normalised with the isolation and thru readings that the direction's
+// source code selects: Q before the thru standard's factor, and whether a thru takes part.
+struct TNormalised {
+    TComplex Q;
+    bool WithThru = false;
+};
+
+TNormalised NormaliseTransmission(const TComplex& r, int32_t i) {
+    const int32_t c = Sweep.MeasDirection, m = c + 1;
+    const auto iso = [&](int32_t slot) { return SlotValue(Calibration.MeasIsolation, slot, i); };
+    const auto thru = [&](int32_t slot) { return SlotValue(Calibration.MeasThru, slot, i); };
+    TComplex a, b;
+    switch (Calibration.CalSourceCode[static_cast<size_t>(c / 2)]) {
+        case 1:
+            SubComplex(r, iso(m), a);
+            return {a, false};
+        case 2:
+            return {Quotient(r, thru(m)), true};
+        case 3:
+            SubComplex(r, iso(m), a);
+            SubComplex(thru(m), iso(m), b);
+            return {Quotient(a, b), true};
+        case 4:
+            SubComplex(r, iso(c), a);
+            return {a, false};
+        case 5:
+            SubComplex(r, iso(c), a);
+            SubComplex(thru(m), iso(c), b);
+            return {Quotient(a, b), true};
+        case 6:
+            return {Quotient(r, thru(c)), true};
+        case 7:
+            SubComplex(r, iso(m), a);
+            SubComplex(thru(c), iso(m), b);
+            return {Quotient(a, b), true};
+        case 8:
+            SubComplex(r, iso(c), a);
+            SubComplex(thru(c), iso(c), b);
+            return {Quotient(a, b), true};
+        default:
+            return {r, false};
+    }
+}
+
+// The enhanced thru correction's form and slot: 0 none, 1 source match, 2 source and load match.
+int32_t EnhancedForm(uint32_t status) {
+    if (!HasBits(status, CalReflect)) return 0;
+    const int32_t option = Calibration.DisplayCalOption;
+    const bool thruMatch = status & CalThruMatch;
+    if (option == 1 || (option >= 2 && !thruMatch)) return 1;
+    if (option >= 2 && thruMatch) return 2;
+    return 0;
+}
+
+// S = Q (1 - G Es) T'(Es, 0) or Q (1 - G Es) / (1 - Es El) T'(Es, El), G being this direction's
+// reflection corrected with slot k, Es its source match and El the load match behind the thru.
+TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t k, bool withLoadMatch) {
+    TComplex g{0, 0};
+    {
+        TSlotOverride slot(k);
+        CorrectOnePort(Sweep.MeasS[static_cast<size_t>(Sweep.MeasSlot) + 1][static_cast<size_t>(i)], i, g);
+    }
+    TComplex es{0, 0}, el{0, 0}, ges, s, t{1, 0};
+    CalcSourceMatchNeg(i, k, es);
+    if (withLoadMatch) CorrectThruMatch(i, k, el);
+    ApplyThruStd(es, el, t, i);
+    MulComplex(g, es, ges);
+    MulComplex(q, {1 - ges.Re, -ges.Im}, s);
+    if (withLoadMatch) {
+        TComplex esEl;
+        MulComplex(es, el, esEl);
+        DivComplex(s, {1 - esEl.Re, -esEl.Im}, s);
+    }
+    MulComplex(s, t, s);
+    return s;
+}
+
+bool RFIVMode() {
+    return (App.InstrumentType >= 0 && App.OperationMode == 2) || (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
+}
+
+void StoreTwoPortPoint(int32_t i) {
+    Correct12Term(i);
+    DeembedPoints(i, 15, false);
+    if (i == Sweep.NumPoints - 1) Sweep.S2PBufferValid = true;
+}
+
+}  // namespace
+
+void StoreReflectionPoint(int32_t i, const TComplex& reading) {
+    if (!Storable(i)) return;
+    const size_t n = static_cast<size_t>(i);
+    Sweep.MeasS[static_cast<size_t>(Sweep.MeasSlot) + 1][n] = reading;
+    if (TwoPortCorrectionDueOnReflection()) {
+        StoreTwoPortPoint(i);
+        return;
+    }
+    const TComplex g = CorrectReflection(reading, i, Sweep.MeasDirection);
+    if (Sweep.MeasSlot == 0) {
+        Calibration.CorrectedS[1][n] = g;
+        DeembedPoints(i, 1, false);
+    } else {
+        Calibration.CorrectedS[3][n] = g;
+        DeembedPoints(i, 4, false);
+    }
+}
+
+void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
+    if (!Storable(i)) return;
+    const size_t n = static_cast<size_t>(i);
+    if (App.InstrumentType >= 0 && App.OperationMode == 4) {
+        // The external bridge's reading is the reflection at port 2.
+        Sweep.MeasDirection = 2;
+        Sweep.MeasSlot = 2;
+        StoreReflectionPoint(i, reading);
+        Sweep.MeasDirection = 0;
+        Sweep.MeasSlot = 0;
+        return;
+    }
+    const int32_t slot = Sweep.MeasSlot;
+    Sweep.MeasS[static_cast<size_t>(slot)][n] = reading;
+
+    if (RFIVMode()) {
+        // The impedance reading is the ratio of the two channels, a reflection of the forward port.
+        const TComplex g = Quotient(Sweep.MeasS[2][n], Sweep.MeasS[0][n]);
+        Sweep.MeasS[1][n] = g;
+        Calibration.CorrectedS[1][n] = CorrectReflection(g, i, 0);
+        DeembedPoints(i, 1, true);
+        return;
+    }
+    if (TwoPortCorrectionDue()) {
+        StoreTwoPortPoint(i);
+        return;
+    }
+
+    const TNormalised norm = NormaliseTransmission(reading, i);
+    TComplex s = norm.Q;
+    TComplex thruT{1, 0};
+    if (norm.WithThru) {
+        ApplyThruStd({0, 0}, {0, 0}, thruT, i);
+        MulComplex(norm.Q, thruT, s);
+    }
+    if (Sweep.SweepKinds & 2) {
+        const int32_t c = Sweep.MeasDirection, m = c + 1;
+        int32_t form = EnhancedForm(Calibration.CalStatus[static_cast<size_t>(c)]);
+        int32_t k = c;
+        if (form == 0) {
+            form = EnhancedForm(Calibration.CalStatus[static_cast<size_t>(m)]);
+            k = m;
+        }
+        if (form != 0) s = EnhancedThru(norm.Q, i, k, form == 2);
+    }
+    Calibration.CorrectedS[static_cast<size_t>(slot)][n] = s;
+    DeembedPoints(i, 2 << slot, false);
+}
+
+bool TwoPortCorrectionDue() {
+    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    const int32_t seq = Sweep.SeqState, mask = Sweep.SweepMask;
+    if (App.InstrumentType >= 0)
+        return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && App.AuxAudioAvailable) || seq == 15;
+    if (App.InstrumentType == -1) return seq >= 3 && mask >= 4;
+    if (!Instrument.DLLHasReflection || !Instrument.DLLHasTransmission) return false;
+    return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && Instrument.DLLPairedReadings) || seq == 15;
+}
+
+bool TwoPortCorrectionDueOnReflection() {
+    if (App.InstrumentType < 0 || !Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    return Sweep.SeqState == 15 || (Sweep.SeqState == 3 && Sweep.SweepMaskAtStart > 3 && App.AuxAudioAvailable);
+}
+
+void StoreSpectrumTransmission(int32_t i, const TComplex& level) {
+    if (!Storable(i)) return;
+    const int32_t slot = Sweep.MeasSlot;
+    Sweep.MeasS[static_cast<size_t>(slot)][static_cast<size_t>(i)] = level;
+    if (TComplex* block = DataSpaceBlock(slot)) block[i] = NormaliseTransmission(level, i).Q;
+}
+
+void StoreSpectrumReflection(int32_t i, const TComplex& level) {
+    if (!Storable(i)) return;
+    const int32_t slot = Sweep.MeasSlot, d = Sweep.MeasDirection;
+    Sweep.MeasS[static_cast<size_t>(slot) + 1][static_cast<size_t>(i)] = level;
+    TComplex l = level;
+    if (HasBits(Calibration.CalStatus[static_cast<size_t>(d)], CalReflect)) {
+        l = {ScaleByCalTerm(i, level.Re), 0};
+    } else if (Calibration.MasterCalActive && HasBits(Calibration.CalStatus[static_cast<size_t>(d) + 1], CalReflect)) {
+        TSlotOverride master(d + 1);
+        l = {ScaleByCalTerm(i, level.Re), 0};
+    }
+    if (TComplex* block = DataSpaceBlock(slot + 1)) block[i] = l;
+}
+
+}  // namespace quib

@@ -1,0 +1,107 @@
+// tests/support/ErrorBox.h
+#pragma once
+#include "state/CalibrationState.h"
+#include "state/FloatTypes.h"
+#include "state/SweepState.h"
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+
+namespace quib::test {
+
+// The forward error model of a two-port analyzer, for feeding the correction readings whose
+// true values are known.
+using TCx = std::complex<double>;
+
+inline TComplex ToT(TCx c) { return {c.real(), c.imag()}; }
+inline TCx ToC(const TComplex& z) { return {z.Re, z.Im}; }
+
+// The six error terms of one direction: directivity, reflection tracking, source match, load
+// match, transmission tracking, isolation.
+struct TPortErrors {
+    TCx Ed, Er, Es, El, Et, Ex;
+};
+
+struct TTwoPort {
+    TCx S11, S21, S12, S22;
+};
+
+// Raw readings of a device behind the error boxes, in the order S21, S11, S12, S22.
+struct TRawReadings {
+    TCx S21, S11, S12, S22;
+};
+
+inline TRawReadings MeasureThroughErrorBox(const TPortErrors& f, const TPortErrors& r, const TTwoPort& s) {
+    const TCx det = s.S11 * s.S22 - s.S21 * s.S12;
+    const TCx df = 1.0 - f.Es * s.S11 - f.El * s.S22 + f.Es * f.El * det;
+    const TCx dr = 1.0 - r.Es * s.S22 - r.El * s.S11 + r.Es * r.El * det;
+    return {f.Ex + f.Et * s.S21 / df, f.Ed + f.Er * (s.S11 - f.El * det) / df, r.Ex + r.Et * s.S12 / dr,
+            r.Ed + r.Er * (s.S22 - r.El * det) / dr};
+}
+
+// Raw reading of a one-port reflection G behind the direction's one-port terms.
+inline TCx MeasureReflection(const TPortErrors& e, TCx g) { return e.Ed + e.Er * g / (1.0 - e.Es * g); }
+
+// Coefficients A, B, C of the one-port model M = (B + G) / (A + C G) for the terms.
+inline void OnePortCoefficients(const TPortErrors& e, TCx& a, TCx& b, TCx& c) {
+    a = 1.0 / (e.Er - e.Ed * e.Es);
+    b = e.Ed * a;
+    c = -e.Es * a;
+}
+
+// Error boxes that change from point to point, so that a mix-up of points shows.
+inline TPortErrors ForwardErrors(int32_t i) {
+    return {std::polar(0.05, 0.3 * i), std::polar(0.8, -0.2 * i + 0.1), std::polar(0.12, 1.1 + 0.05 * i),
+            std::polar(0.09, -0.7 + 0.03 * i), std::polar(0.7, 0.4 - 0.1 * i), std::polar(1e-3, 0.2 * i)};
+}
+
+inline TPortErrors ReverseErrors(int32_t i) {
+    return {std::polar(0.04, -0.25 * i + 0.5), std::polar(0.75, 0.15 * i), std::polar(0.1, -1.3 + 0.04 * i),
+            std::polar(0.11, 0.6 - 0.02 * i), std::polar(0.65, -0.3 + 0.08 * i), std::polar(2e-3, 1 - 0.1 * i)};
+}
+
+// A device that is not symmetric, not matched and not unilateral.
+inline TTwoPort SampleDevice(int32_t i) {
+    return {std::polar(0.3, 0.2 + 0.1 * i), std::polar(0.6, -0.9 + 0.07 * i), std::polar(0.2, 0.4 - 0.05 * i),
+            std::polar(0.45, 2.0 - 0.12 * i)};
+}
+
+// Every per-slot calibration array and the reading arrays sized for n points.
+inline void SizeCalibrationArrays(int32_t n) {
+    const size_t count = static_cast<size_t>(n);
+    Sweep.NumPoints = n;
+    for (auto* arrays : {&Calibration.MeasShort, &Calibration.MeasOpen, &Calibration.MeasLoad, &Calibration.MeasIsolation,
+                         &Calibration.MeasThru, &Calibration.MeasThruMatch, &Calibration.OnePortA, &Calibration.OnePortB,
+                         &Calibration.OnePortC, &Calibration.CorrectedS, &Sweep.MeasS})
+        for (TComplexArray& a : *arrays) a.assign(count, TComplex{});
+}
+
+// The one-port terms of a direction into slot Slot at point I.
+inline void InstallOnePort(int32_t slot, int32_t i, const TPortErrors& e) {
+    TCx a, b, c;
+    OnePortCoefficients(e, a, b, c);
+    const size_t s = static_cast<size_t>(slot), k = static_cast<size_t>(i);
+    Calibration.OnePortA[s][k] = ToT(a);
+    Calibration.OnePortB[s][k] = ToT(b);
+    Calibration.OnePortC[s][k] = ToT(c);
+}
+
+// A complete two-port calibration at point I: one-port terms, isolation, thru and thru-match
+// readings of a thru standard (transmission T, reflection R), as the error boxes give them, into
+// forward slot FwdSlot and reverse slot RevSlot.
+inline void InstallTwoPortCalibration(int32_t i, const TPortErrors& f, const TPortErrors& r, TCx t, TCx refl,
+                                      int32_t fwdSlot = 0, int32_t revSlot = 2) {
+    InstallOnePort(fwdSlot, i, f);
+    InstallOnePort(revSlot, i, r);
+    const TRawReadings thru = MeasureThroughErrorBox(f, r, {refl, t, t, refl});
+    const size_t fs = static_cast<size_t>(fwdSlot), rs = static_cast<size_t>(revSlot), k = static_cast<size_t>(i);
+    Calibration.MeasThru[fs][k] = ToT(thru.S21);
+    Calibration.MeasThruMatch[fs][k] = ToT(thru.S11);
+    Calibration.MeasIsolation[fs][k] = ToT(f.Ex);
+    Calibration.MeasThru[rs][k] = ToT(thru.S12);
+    Calibration.MeasThruMatch[rs][k] = ToT(thru.S22);
+    Calibration.MeasIsolation[rs][k] = ToT(r.Ex);
+}
+
+}  // namespace quib::test
