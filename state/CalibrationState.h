@@ -1,5 +1,9 @@
 // state/CalibrationState.h
 #pragma once
+#include "state/FloatTypes.h"
+
+#include <array>
+#include <cstdint>
 
 namespace quib {
 
@@ -10,6 +14,15 @@ struct TCalibrationState {
     double PortExtDelay1 = 0;
     double PortExtDelay2 = 0;
     double PortExtThruDelay = 0;
+
+    // Per calibration slot (0 forward current, 1 forward master, 2 reverse current, 3 reverse
+    // master), NumPoints values each: the raw readings of the standards, and the one-port terms
+    // of the model G = (B - A M) / (C M - 1).
+    std::array<TComplexArray, 4> MeasShort, MeasOpen, MeasLoad, MeasThru, MeasThruMatch;
+    std::array<TComplexArray, 4> OnePortA, OnePortB, OnePortC;
+    // Per slot, the standards whose readings are stored: 1 short, 2 open, 4 load, 8 isolation,
+    // 16 thru, 32 thru match (65536 shl k the low-loss capacitor standard k).
+    std::array<int32_t, 4> CalMeasured{};
 
     void Reset() { *this = TCalibrationState{}; }
 };

@@ -86,6 +86,8 @@ public:
     std::string Expression;  // the formula the next Compile reads
 
     int GetNumberOfFunctions() const { return SlotCount; }
+    // Whether slot index holds a program from a successful Compile (False outside the slots).
+    bool IsCompiled(int index) const { return index >= 0 && index < SlotCount && CompiledFlags[index]; }
     // Resizes every per-slot table; slots at and above a smaller count lose their programs, new
     // slots start not compiled. A negative count counts as 0.
     void SetNumberOfFunctions(int n);
