@@ -13,4 +13,11 @@ namespace quib {
 // the binding's result (0 bound, -1 missing library, -2 unusable library).
 int32_t InitLibUSB();
 
+// Creates CustomParser on the first call, with the variables of CustomVariableTable in their
+// order, Scripting.CustomArgs of as many zeros and the sixteen slots; then (every call) applies
+// Scripting.CustomAliases and the second name "Gated" of Gated1, and compiles Sub1..Sub10 and
+// then Cust1..Cust6 from Scripting.CustomExpressions. A formula that does not compile leaves its
+// slot not compiled and its message in the parser.
+void InitCustomParser();
+
 }  // namespace quib

@@ -46,8 +46,8 @@ inline constexpr std::array<std::string_view, 162> CustomVariableTable = {
 inline constexpr int CustomVariableCount = static_cast<int>(CustomVariableTable.size());
 
 // The position of a variable of the table (exact spelling), for the code that fills the
-// argument vector; a name that is not in the table does not compile.
-consteval int CustomVariableIndex(std::string_view name) {
+// argument vector; in a constant expression a name that is not in the table does not compile.
+constexpr int CustomVariableIndex(std::string_view name) {
     for (size_t i = 0; i < CustomVariableTable.size(); ++i)
         if (CustomVariableTable[i] == name) return static_cast<int>(i);
     throw "not a custom-trace variable";
@@ -60,12 +60,5 @@ inline constexpr std::array<std::string_view, 34> AliasableNames = {
     "Mem5", "Mem6", "Mem7", "Mem8", "Mem9", "Mem10",
     "spline0", "spline1", "spline2", "spline3", "spline4", "spline5", "spline6", "spline7", "spline8", "spline9",
 };
-
-// Creates CustomParser on the first call, with the variables of CustomVariableTable in their
-// order, Scripting.CustomArgs of as many zeros and the sixteen slots; then (every call) applies
-// Scripting.CustomAliases and the second name "Gated" of Gated1, and compiles Sub1..Sub10 and
-// then Cust1..Cust6 from Scripting.CustomExpressions. A formula that does not compile leaves its
-// slot not compiled and its message in the parser.
-void InitCustomParser();
 
 }  // namespace quib
