@@ -40,7 +40,7 @@ enum class TLoadKind : uint8_t {
     Time,          // the time axis laid over the points
     Delay,         // group delay of data space Param
     Standard,      // raw reading of a calibration standard: Param indexes Standards below
-    Undeembedded,  // UndeembeddedS[Param], while UndeembeddedS[1] holds points
+    Corrected,     // CorrectedS[Param] (before de-embedding), while CorrectedS[1] holds points
     LibraryData,   // block Param of an instrument library's additional data
     Phase,         // continuous phase of data space Param
 };
@@ -86,10 +86,10 @@ constexpr std::array<TLoadRule, CustomVariableTable.size()> BuildRules() {
     set(Var("t"), TLoadKind::Time);
     for (int k = 0; k < 8; ++k) set(Var("delay_s21") + k, TLoadKind::Delay, k);
     for (int k = 0; k < 5; ++k) set(Var("m_open") + k, TLoadKind::Standard, k);
-    set(Var("u21"), TLoadKind::Undeembedded, 0);
-    set(Var("u11"), TLoadKind::Undeembedded, 1);
-    set(Var("u12"), TLoadKind::Undeembedded, 2);
-    set(Var("u22"), TLoadKind::Undeembedded, 3);
+    set(Var("u21"), TLoadKind::Corrected, 0);
+    set(Var("u11"), TLoadKind::Corrected, 1);
+    set(Var("u12"), TLoadKind::Corrected, 2);
+    set(Var("u22"), TLoadKind::Corrected, 3);
     for (int k = 0; k < 6; ++k) set(Var("ad1") + k, TLoadKind::LibraryData, k);
     for (int k = 0; k < 8; ++k) set(Var("cphase_s21") + k, TLoadKind::Phase, k);
     for (int k = 0; k < 6; ++k) set(Var("cphase_cus1") + k, TLoadKind::Phase, 33 + k);
@@ -104,7 +104,7 @@ constexpr std::array<TLoadRule, CustomVariableTable.size()> Rules = BuildRules()
 // m_open, m_short, m_load, m_thru, m_thrumatch: the reading and the CalMeasured bit of each.
 struct TStandardSource {
     std::array<TComplexArray, 4> TCalibrationState::*Readings;
-    int32_t Bit;
+    uint32_t Bit;
 };
 constexpr TStandardSource Standards[5] = {
     {&TCalibrationState::MeasOpen, 2},  {&TCalibrationState::MeasShort, 1}, {&TCalibrationState::MeasLoad, 4},
@@ -172,8 +172,8 @@ void EvaluateCustomTrace(int32_t h) {
     const bool dirValid = dir >= 0 && dir <= 3;
     const size_t d = dirValid ? static_cast<size_t>(dir) : 0;
     const bool raw = !Sweep.MeasS[0].empty();
-    const bool undeembedded = !Sweep.UndeembeddedS[1].empty();
-    const int32_t measured = dirValid ? Calibration.CalMeasured[d] : 0;
+    const bool corrected = !Calibration.CorrectedS[1].empty();
+    const uint32_t measured = dirValid ? Calibration.CalMeasured[d] : 0;
     bool libraryData = false;
     for (const TLoad& load : loads)
         if (load.Kind == TLoadKind::LibraryData) libraryData = true;
@@ -236,8 +236,8 @@ void EvaluateCustomTrace(int32_t h) {
                     if (!(measured & source.Bit) || !At((Calibration.*source.Readings)[d], i, a)) a = {};
                     break;
                 }
-                case TLoadKind::Undeembedded:
-                    if (undeembedded) At(Sweep.UndeembeddedS[static_cast<size_t>(load.Param)], i, a);
+                case TLoadKind::Corrected:
+                    if (corrected) At(Calibration.CorrectedS[static_cast<size_t>(load.Param)], i, a);
                     break;
                 case TLoadKind::LibraryData:
                     if (libraryData) a = Instrument.DLLData[static_cast<size_t>(load.Param) * points + static_cast<size_t>(i)];

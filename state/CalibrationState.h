@@ -22,7 +22,10 @@ struct TCalibrationState {
     std::array<TComplexArray, 4> OnePortA, OnePortB, OnePortC;
     // Per slot, the standards whose readings are stored: 1 short, 2 open, 4 load, 8 isolation,
     // 16 thru, 32 thru match (65536 shl k the low-loss capacitor standard k).
-    std::array<int32_t, 4> CalMeasured{};
+    std::array<uint32_t, 4> CalMeasured{};
+
+    // The corrected S-parameters of the last sweep before de-embedding: S21, S11, S12, S22.
+    std::array<TComplexArray, 4> CorrectedS;
 
     void Reset() { *this = TCalibrationState{}; }
 };

@@ -278,7 +278,7 @@ TEST_F(CustomTrace, CalibrationQuantitiesOfTheCurrentDirection) {
     ExpectPoint(33, 1, {21, 1});
 }
 
-TEST_F(CustomTrace, RawAndUndeembeddedReadingsOnlyWhenPresent) {
+TEST_F(CustomTrace, RawAndCorrectedReadingsOnlyWhenPresent) {
     Grid(2);
     Arg("M21") = {9, 0};
     Arg("u22") = {8, 0};
@@ -288,7 +288,7 @@ TEST_F(CustomTrace, RawAndUndeembeddedReadingsOnlyWhenPresent) {
 
     for (size_t k = 0; k < 4; ++k) {
         Sweep.MeasS[k] = {{1.0 + k, 0}, {1.0 + k, 0}};
-        Sweep.UndeembeddedS[k] = {{0, 10.0 + k}, {0, 10.0 + k}};
+        Calibration.CorrectedS[k] = {{0, 10.0 + k}, {0, 10.0 + k}};
     }
     struct Case { const char* formula; TComplex expected; } cases[] = {
         {"M21", {1, 0}}, {"M11", {2, 0}}, {"M12", {3, 0}}, {"M22", {4, 0}},
