@@ -155,10 +155,13 @@ void EvaluateCustomTrace(int32_t h) {
 
     // Only what the compiled formulas read is loaded at each point. The lists keep their
     // capacity from call to call: a redraw evaluates several traces.
-    static std::vector<int> evaluated, used;
+    static std::vector<int> subs, evaluated, used;
     static std::vector<TLoad> loads;
+    subs.clear();
+    for (int k = 1; k <= 10; ++k)
+        if (parser.IsCompiled(CustomSubSlot(k))) subs.push_back(k);
     evaluated.clear();
-    for (int k = 1; k <= 10; ++k) evaluated.push_back(CustomSubSlot(k));
+    for (int k : subs) evaluated.push_back(CustomSubSlot(k));
     evaluated.push_back(traceSlot);
     parser.GetUsedVariables(evaluated, used);
     loads.clear();
@@ -258,8 +261,7 @@ void EvaluateCustomTrace(int32_t h) {
             }
         }
 
-        for (int k = 1; k <= 10; ++k) {
-            if (!parser.IsCompiled(CustomSubSlot(k))) continue;
+        for (int k : subs) {
             try {
                 parser.Evaluate(CustomSubSlot(k), args, result);
                 args[static_cast<size_t>(SubVar[k])] = result;
