@@ -75,8 +75,9 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::FormResize() {
     if (Destroying) return;
-    // The level labels stand on the bottom edge of the client area.
+    // The level labels and the trace controls stand on the bottom edge of the client area.
     UpdateTXLevelLabels();
+    LayoutTraceControls();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

@@ -8,6 +8,7 @@
 #include <array>
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -27,6 +28,14 @@ public:
     QWidget* Client;  // the client area (the status bar lies below it)
     // The caption of each trace, 1..6, beside its check box: the name of its data source.
     std::array<QLabel*, 7> TraceSourceLabels{};
+    // The other controls of each trace, 1..6, created by InitLibUSBAndDataSpaces: its display
+    // format's name, its check box, the reference level and the value per division of its
+    // scale, and its annotation.
+    std::array<QLabel*, 7> TraceFormatLabels{};
+    std::array<QCheckBox*, 7> TraceCheckBoxes{};
+    std::array<QLabel*, 7> RefLabels{};
+    std::array<QLabel*, 7> DivLabels{};
+    std::array<QLabel*, 7> AnnotationLabels{};
     QLabel* LPower;     // the transmit level (hint: the LO attenuation)
     QLabel* LAtt_qf6t;  // the QF6T attenuator step
     QGroupBox* GroupSigGen;  // " Signal Generator ", hidden until its menu opens it
@@ -39,6 +48,8 @@ public:
     QMenu* Options1;
     QAction* PowercycleQUIB1;  // "&Powercycle QUIB", hidden unless the setup shows it
     QAction* HardresetDDS1;    // "Hardreset DDS"
+    // Main menu "Power &Levels", shown only while the instrument offers programmable levels.
+    QAction* PowerLevels;
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
@@ -48,6 +59,13 @@ public:
     void HardresetDDS1Click();
     bool Find_USB_Devices();
     bool InitInterface(bool quiet);
+
+    // The start-up (app/FormMainStartup.cpp): binds the USB library and builds the custom
+    // traces' parser and the trace controls; finds the capture devices of the instrument;
+    // switches the power-level feature on or off.
+    void InitLibUSBAndDataSpaces();
+    bool FindSoundDevices();
+    void SetPowerLevelsAvailable(bool value);
 
     // The four clock-multiplier table files: loaded at start (offering once the newer built-in
     // tables), written with the other settings; False when a file could not be written.
@@ -66,6 +84,9 @@ protected:
 
 private:
     void CreateInstrumentMenu();
+    void CreateTraceControls();
+    void ShowTraceControls();
+    void LayoutTraceControls();
 
     bool Destroying = false;  // no layout while the controls go away
 };

@@ -30,6 +30,9 @@ void TFormMain::CreateInstrumentMenu() {
     PowercycleQUIB1 = Options1->addAction("&Powercycle QUIB");
     PowercycleQUIB1->setVisible(false);
     HardresetDDS1 = Options1->addAction("Hardreset DDS");
+    // Its window follows later; the item already shows whether the instrument has levels.
+    PowerLevels = menuBar()->addAction("Power &Levels");
+    PowerLevels->setVisible(false);
     connect(PowercycleQUIB1, &QAction::triggered, this, [this] { PowercycleQUIB1Click(); });
     connect(HardresetDDS1, &QAction::triggered, this, [this] { HardresetDDS1Click(); });
     // The frequency plan and level helpers reach the analyzer through the request layer.
@@ -62,7 +65,8 @@ void TFormMain::ShowInstrumentStatus(const std::string& text) { StatusBar1->show
 // The window has no sweep buttons yet, so none is down.
 bool TFormMain::SweepButtonsDown() const { return false; }
 
-void TFormMain::ShowPowerLevelsItem(bool) {
+void TFormMain::ShowPowerLevelsItem(bool visible) {
+    PowerLevels->setVisible(visible);
     // The level label shows only while the instrument offers levels.
     UpdateTXLevelLabels();
 }

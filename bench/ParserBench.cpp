@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace quib;
 
@@ -47,29 +48,36 @@ const char* const TCheckFormula =
     "abs(s11*conj(s21)+s12*conj(s22))/(sqrt((1-abs(s11)^2-abs(s12)^2)*(1-abs(s21)^2-abs(s22)^2)))";
 
 // A custom trace over a table of 162 variables, of which the formula uses ten, with nested
-// functions and a power. The caller refills every entry of the vector per point; with Evaluate
-// false the benchmark measures that refill alone, the caller's share of the figure.
+// functions and a power. The values come from the data spaces as the program keeps them, one
+// block of NumPoints values per variable in one array; per point the caller refills only the
+// entries the formula reads. With evaluate false the benchmark measures that refill alone, the
+// caller's share of the figure.
 void CustomTrace(benchmark::State& state, bool evaluate, const char* formula) {
+    constexpr int VariableCount = 162;
     TComplexParser p;
     const char* names[] = {"f", "w", "s", "S21", "S11", "S12", "S22", "Mem1", "Mem2", "Mem3", "sub1", "sub2"};
     for (const char* n : names) p.AddVariable(n);
-    for (int k = int(std::size(names)); k < 162; ++k) {
+    for (int k = int(std::size(names)); k < VariableCount; ++k) {
         std::string name = "var";
         name += std::to_string(k);
         p.AddVariable(name);
     }
     p.Expression = formula;
     if (!p.Compile(0)) state.SkipWithError("compile failed");
-    // What the caller loads per point: here the same values shifted by the point.
-    TComplexArray source(162), args(162);
-    for (int v = 0; v < 162; ++v) source[v] = {0.3 + 0.001 * v, 0.2};
+    std::vector<int> used;
+    p.GetUsedVariables(0, used);
+    TComplexArray data(size_t(VariableCount) * Points);
+    for (int i = 0; i < Points; ++i) {
+        const double x = 1e-4 * i, f = 1e6 + 1e4 * i;
+        for (int v = 0; v < VariableCount; ++v) data[size_t(v) * Points + i] = {0.3 + 0.001 * v + x, 0.2 - x};
+        data[i] = {f, 0};
+        data[size_t(Points) + i] = {2 * M_PI * f, 0};
+    }
+    TComplexArray args(VariableCount);
     TComplex r;
     for (auto _ : state) {
         for (int i = 0; i < Points; ++i) {
-            const double x = 1e-4 * i;
-            for (int v = 0; v < 162; ++v) args[v] = {source[v].Re + x, source[v].Im - x};
-            args[0] = {1e6 + 1e4 * i, 0};
-            args[1] = {2 * M_PI * args[0].Re, 0};
+            for (int v : used) args[v] = data[size_t(v) * Points + i];
             if (evaluate) p.Evaluate(0, args, r);
             benchmark::DoNotOptimize(args.data());
             benchmark::DoNotOptimize(r);

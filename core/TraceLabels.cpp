@@ -88,4 +88,25 @@ void SetTraceHint(int32_t trace) {
 bool IsCustomTraceCode(int32_t code) { return code >= 33 && code <= 38; }
 bool IsCustomSubexprCode(int32_t code) { return code >= 72 && code <= 81; }
 
+// A value of trace t (1..6) as its labels show it: scaled to the trace's SI prefix step, with
+// the prefix and the unit; empty for a trace or format outside the tables.
+static std::string TraceValueText(int32_t t, double value) {
+    if (t < 1 || t > 6) return {};
+    const int32_t format = Traces.DisplayType[t];
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return {};
+    const int32_t e = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
+    return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixes[e + 8] + Display.TraceUnit[t];
+}
+
+std::string TraceReferenceText(int32_t trace) {
+    const std::string value = TraceValueText(trace, trace >= 1 && trace <= 6 ? Traces.YRefLevel[trace] : 0);
+    return value.empty() ? value : "<Ref" + IntToStr(trace) + "\r\n " + value;
+}
+
+std::string TraceDivisionText(int32_t trace) {
+    const std::string value = TraceValueText(trace, trace >= 1 && trace <= 6 ? Traces.YPerDiv[trace] : 0);
+    return value.empty() ? value : value + "/";
+}
+
 }  // namespace quib

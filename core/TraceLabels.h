@@ -28,6 +28,12 @@ std::string TraceHintText(int32_t trace);
 // source or an expression it shows changes.
 void SetTraceHint(int32_t trace);
 
+// The captions of trace n's reference label ("<Ref" + n, CR LF, a blank, the reference level)
+// and division label (the value per division and "/"), each value in the trace's SI prefix
+// with the prefix and the unit: "<Ref1\r\n 0dB", "10dB/". Empty for n outside 1..6.
+std::string TraceReferenceText(int32_t trace);
+std::string TraceDivisionText(int32_t trace);
+
 // Custom traces 1..6 (data sources 33..38) and custom sub-expressions 1..10 (72..81).
 bool IsCustomTraceCode(int32_t code);
 bool IsCustomSubexprCode(int32_t code);

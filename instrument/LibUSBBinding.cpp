@@ -2,6 +2,7 @@
 #include "instrument/LibUSBBinding.h"
 
 #include "core/ProgramFolder.h"
+#include "platform/EmulatedCodec.h"
 #include "state/InstrumentState.h"
 
 #include <dlfcn.h>
@@ -13,6 +14,7 @@ namespace {
 
 void* Library = nullptr;
 TLibUSBFunctions Functions;
+bool CodecsRegistered = false;  // the audio layer lists the codecs of Library
 
 template <class T>
 void Bind(T& entry, const char* name) {
@@ -84,6 +86,8 @@ int32_t LoadLibUSB(const TUSBVersion*& version) {
     }
     version = f.usb_get_version ? f.usb_get_version() : nullptr;
     Instrument.LibUSBLoaded = true;
+    // The emulated instrument's library also carries its codecs; any other library adds none.
+    CodecsRegistered = RegisterEmulatedCodec(Library);
     return 0;
 }
 
@@ -93,6 +97,9 @@ void UnloadLibUSB() {
     Instrument.USBHandle = nullptr;
     Instrument.USBDeviceOpen = false;
     if (!Library) return;
+    // The codecs' functions live in the library: they go before it does.
+    if (CodecsRegistered) UnregisterEmulatedCodec();
+    CodecsRegistered = false;
     Functions = TLibUSBFunctions{};
     dlclose(Library);
     Library = nullptr;

@@ -55,9 +55,12 @@ std::string LibUSBPath();
 // also sets Instrument.LinuxWineDetected for the rest of the run). Version receives the
 // library's version record on success; it stays null when the system's library, which has no
 // such record, is bound. Nothing is shown; the caller reports the result.
+// A library that also exports the emulated instrument's audio interface has its codecs listed
+// among the capture devices while it is bound (platform/EmulatedCodec.h).
 int32_t LoadLibUSB(const TUSBVersion*& version);
 // Clears Instrument.LibUSBLoaded and frees the library when one is held. A device handle of the
-// library is forgotten with it. usb_shutdown is not called.
+// library is forgotten with it, and so are its codecs: no capture stream of them may be open.
+// usb_shutdown is not called.
 void UnloadLibUSB();
 
 }  // namespace quib

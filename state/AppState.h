@@ -12,6 +12,9 @@ struct TAppState {
     int32_t OperationMode = 0;       // 3 spectrum analyzer
     int32_t SASubMode = 0;           // spectrum-analyzer sub-mode (high byte of the mode key)
     bool StartingUp = true;          // until the main window has finished its start-up
+    // The program runs as a data client beside a first copy ("forcedataclient" marker file):
+    // it shows data and leaves the instrument alone.
+    bool DataClientMode = false;
     bool TestSetAvailable = false;
     bool TestSetAuto = false;
     bool ControlTestSet = false;     // "ControlTestSet=": the test set's direction line is "forward = low"

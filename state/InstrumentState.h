@@ -1,5 +1,7 @@
 // state/InstrumentState.h
 #pragma once
+#include "state/FloatTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -50,6 +52,7 @@ struct TInstrumentState {
     // The USB library.
     bool LibUSBLoaded = false;       // the library is bound and its functions may be called
     bool LinuxWineDetected = false;  // the USB library runs through the LAN bridge client
+    std::string LibUSBStatusText;    // the start-up's line on the binding, for the debug report
 
     // The open analyzer and the request layer. Every vendor request goes through USBBuffer, from
     // the GUI thread only.
@@ -150,6 +153,20 @@ struct TInstrumentState {
     bool AuxCaptureStopPending = false;
     int32_t LastWaveError = 0;           // the last capture error code (TAudioError)
     bool CodecLoaded = false;            // the codec's level control is bound (LoadCodecDLL)
+
+    // The capture devices of the instrument by name ("SoundDevice=", "AuxSoundDevice=": the
+    // codec, and the same codec's second appearance for the auxiliary input) and the device
+    // numbers the start-up found for them (positions in the audio layer's device list).
+    std::string SoundDevice = "USB Audio CODEC ";
+    std::string AuxSoundDevice = "USB Audio CODEC  (2)";
+    int32_t MainDeviceID = 0;
+    int32_t AuxDeviceID = 0;
+    int32_t AudioDeviceIndex = 0;        // the main device's entry in MixerNames
+    std::vector<std::string> MixerNames; // names of the sound mixers, with the mixer option on
+
+    // The additional data of an instrument library: 8 blocks of NumPoints values, block b at
+    // b * NumPoints + i, written by the library during its sweep.
+    TComplexArray DLLData;
 
     void Reset() { *this = TInstrumentState{}; }
 };

@@ -1,5 +1,7 @@
 // state/ScriptingState.h
 #pragma once
+#include "state/FloatTypes.h"
+
 #include <array>
 #include <string>
 
@@ -8,7 +10,16 @@ namespace quib {
 // Program-wide state of the expressions and remote control.
 struct TScriptingState {
     // The expressions of the custom traces: slots 0..5 Cust1..Cust6, 6..15 Sub1..Sub10.
-    std::array<std::string, 16> CustomExpressions;
+    std::array<std::string, 16> CustomExpressions{"1", "1", "1", "1", "1", "1", "1", "1",
+                                                  "1", "1", "1", "1", "1", "1", "1", "1"};
+    // The user's second names of the variables of AliasableNames (scripting/parser/CustomParser.h),
+    // in that order; empty: no alias.
+    std::array<std::string, 34> CustomAliases;
+    // The argument vector of CustomParser: entry k is variable k of CustomVariableTable at the
+    // point being evaluated. Sized once when the parser is created; it carries values from
+    // point to point and from one evaluation to the next (delays, phases, values whose source
+    // is missing).
+    TComplexArray CustomArgs;
     // Angular frequency 2 pi f of the point being evaluated, rad/s: written before each evaluation
     // by whoever evaluates formulas per frequency point, read by the component-value functions.
     double CurrentOmega = 0;

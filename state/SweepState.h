@@ -41,6 +41,7 @@ struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
+    std::array<TComplexArray, 4> MeasS;  // raw readings of the last sweep: S21, S11, S12, S22
     // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
     // are shown resampled onto Frequencies in data spaces 23 .. 32.
     std::array<TMemArray, 11> PlotSpaces;

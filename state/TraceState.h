@@ -18,6 +18,7 @@ struct TScaleMemoryEntry {
 // Program-wide settings of the six traces. The arrays are indexed by the trace number 1..6;
 // entry 0 is unused.
 struct TTraceState {
+    std::array<bool, 7> TraceEnabled{false, true, true, false, false, false, false};  // trace shown
     std::array<int32_t, 7> TraceType{0, 0, 1, 2, 3, 4, 5};    // data source (data-space block) 0..96
     std::array<int32_t, 7> DisplayType{0, 0, 1, 2, 3, 4, 5};  // display format 0..35
     std::array<double, 7> YPerDiv{0, 10, 5, 2, 1, 20, 40};    // value units per division

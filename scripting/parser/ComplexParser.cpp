@@ -98,10 +98,13 @@ double Arg(const TComplex& z) {
 bool IsNormal(double s) { return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max(); }
 
 // |z|; the plain square root where the squares stay in the normal range, else the scaled form.
+// On the real axis that root is |x| itself (in binary floating point rounding to nearest,
+// sqrt(x*x) is exactly |x| whenever x*x is normal), which spares a square root where moduli
+// are taken of moduli: SQRT(ABS(z)), LN(ABS(z)).
 double Modulus(const TComplex& z) {
     const double s = z.Re * z.Re + z.Im * z.Im;
-    if (IsNormal(s)) return std::sqrt(s);
-    return std::hypot(z.Re, z.Im);
+    if (!IsNormal(s)) return std::hypot(z.Re, z.Im);
+    return z.Im == 0 ? std::fabs(z.Re) : std::sqrt(s);
 }
 
 // ln|z| + i Arg(z), for z other than 0.
@@ -191,7 +194,8 @@ TComplex SqrtOf(const TComplex& z) {
     const double r = Modulus(z);
     if (x >= 0) {
         const double t = std::sqrt(r / 2 + x / 2);
-        return {t, y / (2 * t)};
+        // t > 0 here, so a zero y keeps its sign without the division's latency.
+        return {t, y == 0 ? y : y / (2 * t)};
     }
     const double t = std::sqrt(r / 2 - x / 2);
     return {std::fabs(y) / (2 * t), y > 0 ? t : -t};
@@ -329,6 +333,13 @@ bool QlOf(const TComplex& z, double& v) {
 // returns the new top, Below points at the element under it. A push stores Top at Below[1],
 // a binary operation takes its left operand from Below[0]; the caller moves Below by the
 // operation's StackChange. A fault throws; Evaluate records the text.
+//
+// Most operands of a formula are variables and numbers, so the compiler fuses a push with the
+// operation that consumes it: an operator whose right operand is an argument or a number reads
+// it from its own operation (no push, no pop), a function of an argument pushes its value at
+// once. Every function and operator is one value function with its fault rule, and the
+// operations only fetch its operands: a fused operation computes bit for bit what the push and
+// the operation compute one after the other, and fails with the same text.
 
 namespace {
 
@@ -338,6 +349,72 @@ TComplex Checked(const TComplex& r, const TComplex& a) {
     if (!Finite(r) && Faulted(r, a)) Raise(FaultText(r));
     return r;
 }
+
+using TUnaryFn = TComplex (*)(const TComplex&);
+using TBinaryFn = TComplex (*)(const TComplex&, const TComplex&);
+
+// ---- The fault rules, as value functions of the operands
+
+// A function whose faults end the evaluation.
+template <TUnaryFn F>
+TComplex Faulting(const TComplex& z) {
+    return Checked(F(z), z);
+}
+
+// A function that copies or drops parts of its operand, or gives a finite value whatever the
+// operand: its result is infinite or not a number only where the operand already was, which is
+// never a fault, so it needs no check.
+template <TUnaryFn F>
+TComplex Exact(const TComplex& z) {
+    return F(z);
+}
+
+// A function that absorbs its faults: the operand stays.
+template <TUnaryFn F>
+TComplex Absorbing(const TComplex& z) {
+    const TComplex r = F(z);
+    return Finite(r) || !Faulted(r, z) ? r : z;
+}
+
+// A conversion that absorbs its faults: the operand stays.
+template <bool (*F)(const TComplex&, TComplex&)>
+TComplex Conversion(const TComplex& z) {
+    TComplex r;
+    return F(z, r) ? r : z;
+}
+
+// A component value: real. On a fault the real part of the operand stays.
+template <bool (*F)(const TComplex&, double&)>
+TComplex Component(const TComplex& z) {
+    double v = 0;
+    if (F(z, v) && std::isfinite(v)) return {v, 0};
+    return {z.Re, 0};
+}
+
+// Real-only functions refuse a complex operand.
+template <TUnaryFn F>
+TComplex Angle(const TComplex& z) {
+    if (z.Im != 0) Raise("Complex angle illegal");
+    return Checked(F(z), z);
+}
+template <bool (*F)(const TComplex&, TComplex&)>
+TComplex RealArgument(const TComplex& z) {
+    TComplex r;
+    if (!F(z, r)) Raise("Complex argument illegal");
+    return Checked(r, z);
+}
+
+TComplex Negative(const TComplex& z) { return {-z.Re, -z.Im}; }
+
+// An operator: a fault ends the evaluation.
+template <TBinaryFn F>
+TComplex Operator(const TComplex& a, const TComplex& b) {
+    const TComplex r = F(a, b);
+    if (!Finite(r) && Faulted(r, a, b)) Raise(FaultText(r));
+    return r;
+}
+
+// ---- The operations, by where their operands come from
 
 TComplex PushValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex*) {
     below[1] = top;
@@ -359,128 +436,145 @@ double PortExtDelay2() { return Calibration.PortExtDelay2; }
 double PortExtThruDelay() { return Calibration.PortExtThruDelay; }
 
 TComplex NoOp(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
-TComplex Negate(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return {-top.Re, -top.Im}; }
 
-template <TComplex (*F)(const TComplex&, const TComplex&)>
-TComplex Binary(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
-    const TComplex a = below[0];
-    const TComplex r = F(a, top);
-    if (!Finite(r) && Faulted(r, a, top)) Raise(FaultText(r));
-    return r;
+template <TUnaryFn G>
+TComplex FunctionOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    return G(top);
+}
+// Fused: the push of a function of an argument.
+template <TUnaryFn G>
+TComplex FunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return G(args[op.Index]);
 }
 
-// A function whose faults end the evaluation.
-template <TComplex (*F)(const TComplex&)>
-TComplex Unary(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    return Checked(F(top), top);
+template <TBinaryFn G>
+TComplex OperatorOnStack(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    return G(below[0], top);
+}
+// Fused: the right operand is an argument or a number.
+template <TBinaryFn G>
+TComplex OperatorWithArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    return G(top, args[op.Index]);
+}
+template <TBinaryFn G>
+TComplex OperatorWithValue(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    return G(top, op.Value);
 }
 
-// A function that absorbs its faults: the operand stays.
-template <TComplex (*F)(const TComplex&)>
-TComplex Absorbing(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    const TComplex r = F(top);
-    return Finite(r) || !Faulted(r, top) ? r : top;
+// Fused "^" by a number that is a whole exponent from 1 to 64, held in Index: Power's path for
+// such an exponent (never 0, so a zero base gives 0). A finite exponent adds nothing to the
+// fault rule.
+TComplex WholePowerOfTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    if (top.Re == 0 && top.Im == 0) return {0, 0};
+    return Checked(WholePower(top, op.Index), top);
 }
 
-// A conversion that absorbs its faults: the operand stays.
-template <bool (*F)(const TComplex&, TComplex&)>
-TComplex Conversion(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    TComplex r;
-    return F(top, r) ? r : top;
+// The operation "^" by the number b becomes; a whole exponent goes to index.
+TCpxFunc PowerByValue(const TComplex& b, int32_t& index) {
+    if (b.Re == 2 && b.Im == 0) return FunctionOfTop<Faulting<Square>>;
+    if (b.Im == 0 && b.Re >= 1 && b.Re <= MaxWholeExponent && b.Re == std::floor(b.Re)) {
+        index = int32_t(b.Re);
+        return WholePowerOfTop;
+    }
+    return OperatorWithValue<Operator<Power>>;
 }
 
-// A component value: real. On a fault the real part of the operand stays.
-template <bool (*F)(const TComplex&, double&)>
-TComplex Component(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    double v = 0;
-    if (F(top, v) && std::isfinite(v)) return {v, 0};
-    return {top.Re, 0};
+struct TFunctionOps {
+    TCpxFunc Top = nullptr;
+    TCpxFunc Argument = nullptr;
+};
+template <TUnaryFn G>
+constexpr TFunctionOps FunctionOps() {
+    return {FunctionOfTop<G>, FunctionOfArgument<G>};
 }
 
-// Real-only functions refuse a complex operand.
-template <TComplex (*F)(const TComplex&)>
-TComplex Angle(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    if (top.Im != 0) Raise("Complex angle illegal");
-    return Checked(F(top), top);
-}
-template <bool (*F)(const TComplex&, TComplex&)>
-TComplex RealArgument(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
-    TComplex r;
-    if (!F(top, r)) Raise("Complex argument illegal");
-    return Checked(r, top);
+struct TOperatorOps {
+    TCpxFunc Stack = nullptr;
+    TCpxFunc Argument = nullptr;
+    TCpxFunc Value = nullptr;
+};
+template <TBinaryFn G>
+constexpr TOperatorOps OperatorOps() {
+    return {OperatorOnStack<G>, OperatorWithArgument<G>, OperatorWithValue<G>};
 }
 
-struct TNamedOp {
+template <typename T>
+struct TNamed {
     const char* Name;
-    TCpxFunc Op;
+    T Ops;
 };
 
-template <size_t N>
-TCpxFunc FindOp(const TNamedOp (&table)[N], const std::string& name) {
-    const auto it = std::find_if(std::begin(table), std::end(table), [&](const TNamedOp& op) { return name == op.Name; });
-    return it == std::end(table) ? nullptr : it->Op;
+template <typename T, size_t N>
+const T* FindOps(const TNamed<T> (&table)[N], const std::string& name) {
+    const auto it = std::find_if(std::begin(table), std::end(table), [&](const TNamed<T>& e) { return name == e.Name; });
+    return it == std::end(table) ? nullptr : &it->Ops;
 }
 
-TCpxFunc FunctionOp(const std::string& name) {
-    static const TNamedOp functions[] = {
-        {"EXP", Absorbing<Exp>},
-        {"LN", Absorbing<LnOf>},
-        {"LOG", Absorbing<LogOf>},
-        {"LG", Absorbing<LogOf>},
-        {"LB", Absorbing<LbOf>},
-        {"SQRT", Unary<SqrtOf>},
-        {"SQR", Unary<Square>},
-        {"ABS", Unary<AbsOf>},
-        {"ABSSQR", Unary<AbsSqrOf>},
-        {"DB", Unary<DbOf>},
-        {"ARG", Unary<ArgOf>},
-        {"RE", Unary<ReOf>},
-        {"IMAG", Unary<ImagOf>},
-        {"IM", Unary<ImOf>},
-        {"CONJ", Unary<ConjOf>},
-        {"DEG", Angle<DegOf>},
-        {"RAD", Angle<RadOf>},
-        {"SIN", Unary<Sin>},
-        {"COS", Unary<Cos>},
-        {"SINH", Unary<Sinh>},
-        {"COSH", Unary<Cosh>},
-        {"TAN", Unary<Tan>},
-        {"ARCTAN", Unary<ArcTan>},
-        {"ATAN", Unary<ArcTan>},
-        {"HEAVISIDE", Unary<HeavisideOf>},
-        {"SI", RealArgument<SinIntegralComplex>},
-        {"CI", RealArgument<CosIntegralComplex>},
-        {"J0", Unary<J0Of>},
-        {"J1", Unary<J1Of>},
-        {"S2Z", Conversion<S2Z>},
-        {"Z", Conversion<S2Z>},
-        {"S2Y", Conversion<S2Y>},
-        {"Y", Conversion<S2Y>},
-        {"Z2S", Conversion<Z2S>},
-        {"Y2S", Conversion<Y2S>},
-        {"T2S", Conversion<T2S>},
-        {"S2T", Conversion<S2T>},
-        {"T2ZS", Conversion<T2ZS>},
-        {"T2SS", Conversion<T2SS>},
-        {"ZS2T", Conversion<ZS2T>},
-        {"SS2T", Conversion<SS2T>},
-        {"CP", Component<CpOf>},
-        {"LP", Component<LpOf>},
-        {"RP", Component<RpOf>},
-        {"QC", Component<QcOf>},
-        {"CS", Component<CsOf>},
-        {"LS", Component<LsOf>},
-        {"RS", Component<RsOf>},
-        {"QL", Component<QlOf>},
+const TFunctionOps* FindFunction(const std::string& name) {
+    static const TNamed<TFunctionOps> functions[] = {
+        {"EXP", FunctionOps<Absorbing<Exp>>()},
+        {"LN", FunctionOps<Absorbing<LnOf>>()},
+        {"LOG", FunctionOps<Absorbing<LogOf>>()},
+        {"LG", FunctionOps<Absorbing<LogOf>>()},
+        {"LB", FunctionOps<Absorbing<LbOf>>()},
+        {"SQRT", FunctionOps<Faulting<SqrtOf>>()},
+        {"SQR", FunctionOps<Faulting<Square>>()},
+        {"ABS", FunctionOps<Faulting<AbsOf>>()},
+        {"ABSSQR", FunctionOps<Faulting<AbsSqrOf>>()},
+        {"DB", FunctionOps<Faulting<DbOf>>()},
+        {"ARG", FunctionOps<Faulting<ArgOf>>()},
+        {"RE", FunctionOps<Exact<ReOf>>()},
+        {"IMAG", FunctionOps<Exact<ImagOf>>()},
+        {"IM", FunctionOps<Exact<ImOf>>()},
+        {"CONJ", FunctionOps<Exact<ConjOf>>()},
+        {"DEG", FunctionOps<Angle<DegOf>>()},
+        {"RAD", FunctionOps<Angle<RadOf>>()},
+        {"SIN", FunctionOps<Faulting<Sin>>()},
+        {"COS", FunctionOps<Faulting<Cos>>()},
+        {"SINH", FunctionOps<Faulting<Sinh>>()},
+        {"COSH", FunctionOps<Faulting<Cosh>>()},
+        {"TAN", FunctionOps<Faulting<Tan>>()},
+        {"ARCTAN", FunctionOps<Faulting<ArcTan>>()},
+        {"ATAN", FunctionOps<Faulting<ArcTan>>()},
+        {"HEAVISIDE", FunctionOps<Exact<HeavisideOf>>()},
+        {"SI", FunctionOps<RealArgument<SinIntegralComplex>>()},
+        {"CI", FunctionOps<RealArgument<CosIntegralComplex>>()},
+        {"J0", FunctionOps<Faulting<J0Of>>()},
+        {"J1", FunctionOps<Faulting<J1Of>>()},
+        {"S2Z", FunctionOps<Conversion<S2Z>>()},
+        {"Z", FunctionOps<Conversion<S2Z>>()},
+        {"S2Y", FunctionOps<Conversion<S2Y>>()},
+        {"Y", FunctionOps<Conversion<S2Y>>()},
+        {"Z2S", FunctionOps<Conversion<Z2S>>()},
+        {"Y2S", FunctionOps<Conversion<Y2S>>()},
+        {"T2S", FunctionOps<Conversion<T2S>>()},
+        {"S2T", FunctionOps<Conversion<S2T>>()},
+        {"T2ZS", FunctionOps<Conversion<T2ZS>>()},
+        {"T2SS", FunctionOps<Conversion<T2SS>>()},
+        {"ZS2T", FunctionOps<Conversion<ZS2T>>()},
+        {"SS2T", FunctionOps<Conversion<SS2T>>()},
+        {"CP", FunctionOps<Component<CpOf>>()},
+        {"LP", FunctionOps<Component<LpOf>>()},
+        {"RP", FunctionOps<Component<RpOf>>()},
+        {"QC", FunctionOps<Component<QcOf>>()},
+        {"CS", FunctionOps<Component<CsOf>>()},
+        {"LS", FunctionOps<Component<LsOf>>()},
+        {"RS", FunctionOps<Component<RsOf>>()},
+        {"QL", FunctionOps<Component<QlOf>>()},
     };
-    return FindOp(functions, name);
+    return FindOps(functions, name);
 }
 
-TCpxFunc OperatorOp(const std::string& sign) {
-    static const TNamedOp operators[] = {
-        {"+", Binary<Add>}, {"-", Binary<Sub>}, {"*", Binary<Mul>}, {"/", Binary<Quotient>}, {"^", Binary<Power>},
+const TOperatorOps* FindOperator(const std::string& sign) {
+    static const TNamed<TOperatorOps> operators[] = {
+        {"+", OperatorOps<Operator<Add>>()},
+        {"-", OperatorOps<Operator<Sub>>()},
+        {"*", OperatorOps<Operator<Mul>>()},
+        {"/", OperatorOps<Operator<Quotient>>()},
+        {"^", OperatorOps<Operator<Power>>()},
     };
-    return FindOp(operators, sign);
+    return FindOps(operators, sign);
 }
 
 // The push of a constant code; a fixed constant is pushed like a number, from fixedValue.
@@ -517,6 +611,7 @@ void TComplexParser::SetNumberOfFunctions(int n) {
     Programs.resize(n);
     OpCounts.resize(n, 0);
     SlotArgCounts.resize(n, 0);
+    SlotVariables.resize(n);
     CompiledFlags.resize(n, false);
     SlotCount = n;
 }
@@ -561,6 +656,7 @@ void TComplexParser::ClearFunctions() {
     Programs.clear();
     OpCounts.clear();
     SlotArgCounts.clear();
+    SlotVariables.clear();
     CompiledFlags.clear();
     SlotCount = 0;
 }
@@ -701,14 +797,21 @@ bool TComplexParser::BuildSlot(int index) {
     const int n = int(ParseList.size());
     OpCounts[index] = n;
     TACpxFunc& program = Programs[index];
-    program.assign(n, TCpxOp{});
+    program.clear();
+    program.reserve(n);
     // One element more than the longest program: the evaluation's first push stores its
-    // (meaningless) previous top below the first element.
+    // (meaningless) previous top below the first element. Fused programs need less.
     if (int(ValueStack.size()) < n + 1) ValueStack.resize(n + 1);
     int argCount = 0;
-    for (int i = 0; i < n; ++i) {
-        const TParseResult& entry = ParseList[i];
-        TCpxOp& op = program[i];
+    std::vector<int>& used = SlotVariables[index];
+    used.clear();
+    // The operation just emitted when it is a plain push of that kind, which the operation
+    // being built may take over.
+    auto lastPush = [&](TCpxFunc push) -> TCpxOp* {
+        return Fusion && !program.empty() && program.back().Func == push ? &program.back() : nullptr;
+    };
+    for (const TParseResult& entry : ParseList) {
+        TCpxOp op;
         if (entry.Kind == "Number") {
             double value;
             if (!TryStrToFloat(entry.Token, value)) return false;
@@ -720,22 +823,57 @@ bool TComplexParser::BuildSlot(int index) {
             if (!TryStrToInt(entry.Value, v) || v < 0) return false;
             op.Index = v;
             argCount = std::max(argCount, v + 1);
+            used.push_back(v);
             op.Func = PushArgument;
             op.StackChange = 1;
         } else if (entry.Kind == "Constant") {
             op.Func = ConstantOp(FindVariable(entry.Token), op.Value);
             op.StackChange = 1;
         } else if (entry.Kind == "Term") {
-            op.Func = entry.Token == "-" ? Negate : NoOp;
+            if (entry.Token == "-") {
+                if (TCpxOp* last = lastPush(PushValue)) {
+                    last->Value = Negative(last->Value);
+                    continue;
+                }
+                if (TCpxOp* last = lastPush(PushArgument)) {
+                    last->Func = FunctionOfArgument<Negative>;
+                    continue;
+                }
+                op.Func = FunctionOfTop<Negative>;
+            } else {
+                if (Fusion) continue;  // a plus sign changes nothing
+                op.Func = NoOp;
+            }
         } else if (entry.Kind == "Function") {
-            op.Func = FunctionOp(entry.Token);
+            const TFunctionOps* f = FindFunction(entry.Token);
+            if (!f) return false;
+            if (TCpxOp* last = lastPush(PushArgument)) {
+                last->Func = f->Argument;
+                continue;
+            }
+            op.Func = f->Top;
         } else if (entry.Kind == "Operator") {
-            op.Func = OperatorOp(entry.Token);
+            const TOperatorOps* o = FindOperator(entry.Token);
+            if (!o) return false;
+            if (TCpxOp* last = lastPush(PushArgument)) {
+                last->Func = o->Argument;
+                last->StackChange = 0;
+                continue;
+            }
+            if (TCpxOp* last = lastPush(PushValue)) {
+                last->Func = entry.Token == "^" ? PowerByValue(last->Value, last->Index) : o->Value;
+                last->StackChange = 0;
+                continue;
+            }
+            op.Func = o->Stack;
             op.StackChange = -1;
         }
         if (!op.Func) return false;
+        program.push_back(op);
     }
     SlotArgCounts[index] = argCount;
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
     return true;
 }
 
@@ -760,6 +898,20 @@ bool TComplexParser::Compile(int index) {
     }
     CompiledFlags[index] = true;
     return true;
+}
+
+void TComplexParser::GetUsedVariables(int index, std::vector<int>& out) const {
+    out.clear();
+    if (index >= 0 && index < SlotCount && CompiledFlags[index]) out = SlotVariables[index];
+}
+
+void TComplexParser::GetUsedVariables(const std::vector<int>& indices, std::vector<int>& out) const {
+    out.clear();
+    for (int index : indices)
+        if (index >= 0 && index < SlotCount && CompiledFlags[index])
+            out.insert(out.end(), SlotVariables[index].begin(), SlotVariables[index].end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 // ---- Evaluation --------------------------------------------------------------------------

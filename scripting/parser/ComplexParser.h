@@ -86,6 +86,8 @@ public:
     std::string Expression;  // the formula the next Compile reads
 
     int GetNumberOfFunctions() const { return SlotCount; }
+    // Whether slot index holds a program from a successful Compile (False outside the slots).
+    bool IsCompiled(int index) const { return index >= 0 && index < SlotCount && CompiledFlags[index]; }
     // Resizes every per-slot table; slots at and above a smaller count lose their programs, new
     // slots start not compiled. A negative count counts as 0.
     void SetNumberOfFunctions(int n);
@@ -114,6 +116,14 @@ public:
     // "Arguments not defined", "Complex angle illegal" (DEG, RAD), "Complex argument illegal"
     // (SI, CI) and the floating-point faults above.
     void Evaluate(int index, const TComplexArray& args, TComplex& result);
+    // The indices of the variables that slot index reads, sorted and without repeats: a variable
+    // named through its alias counts as that variable, constants count as none. Empty for a slot
+    // that does not exist or is not compiled. Callers that evaluate point by point refill only
+    // these entries of the argument vector; the vector must still reach every variable the slot
+    // reads (see Evaluate).
+    void GetUsedVariables(int index, std::vector<int>& out) const;
+    // The same for several slots at once: every variable any of them reads.
+    void GetUsedVariables(const std::vector<int>& indices, std::vector<int>& out) const;
 
     void GetErrorMessage(std::string& msg) const { msg = ErrorText; }
     // 0-based position of the character at which the last compile error was found (-1 for an
@@ -152,11 +162,17 @@ private:
     std::vector<TACpxFunc> Programs;
     std::vector<int> OpCounts;
     std::vector<int> SlotArgCounts;                  // highest argument index used + 1
+    std::vector<std::vector<int>> SlotVariables;     // sorted argument indices read
     std::vector<bool> CompiledFlags;
     int SlotCount = 0;
 
     // Shared by all slots; one longer than the longest program ever compiled, never shrinking.
     TComplexArray ValueStack;
+
+    // Whether the compiler fuses pushes with the operations that consume them. Always on; the
+    // tests turn it off to compare every fused operation with the separate ones.
+    bool Fusion = true;
+    friend struct TComplexParserProbe;
 
     TStringArray VariableNames;    // upper-cased, in the order of AddVariable
     TStringArray VariableAliases;  // upper-cased, empty when none

@@ -133,4 +133,25 @@ TEST_F(TraceLabels, CustomCodeRanges) {
     }
 }
 
+TEST_F(TraceLabels, ReferenceAndDivisionTextsInTheTracePrefix) {
+    struct Case { int32_t format, ymult; const char* unit; double ref, perDiv; const char* refText, *divText; } cases[] = {
+        {0, 0, "dB", 0, 10, "<Ref1\r\n 0dB", "10dB/"},
+        // Format 3 counts from 10^-15: 2e-12 shows as 2000 f, one readout step up as 2 p.
+        {3, 0, "s", 2e-12, 5e-13, "<Ref1\r\n 2000fs", "500fs/"},
+        {3, 1, "s", 2e-12, 5e-13, "<Ref1\r\n 2ps", "0.5ps/"},
+        {36, 0, "", 0, 0, "", ""},  // no such format: nothing
+    };
+    for (const auto& c : cases) {
+        Traces.DisplayType[1] = c.format;
+        Traces.YMult[1] = c.ymult;
+        Display.TraceUnit[1] = c.unit;
+        Traces.YRefLevel[1] = c.ref;
+        Traces.YPerDiv[1] = c.perDiv;
+        EXPECT_EQ(TraceReferenceText(1), c.refText) << c.format;
+        EXPECT_EQ(TraceDivisionText(1), c.divText) << c.format;
+    }
+    EXPECT_EQ(TraceReferenceText(0), "");
+    EXPECT_EQ(TraceDivisionText(7), "");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // tests/instrument/fakes/FakeLibUSB.cpp
 // Built in several variants: FAKE_HELLO=0/1 exports usb_hellolinux answering that value;
-// FAKE_WITHOUT_RELEASE, FAKE_WITHOUT_SHUTDOWN and FAKE_WITHOUT_VERSION leave out one export.
+// FAKE_WITHOUT_RELEASE, FAKE_WITHOUT_SHUTDOWN and FAKE_WITHOUT_VERSION leave out one export;
+// FAKE_OLD_VERSION presents itself as a 0.1 library. The variant test_libusb_with_codec also
+// carries the emulated instrument's audio interface (tests/support/FakeCodec.cpp built in).
 #include "tests/instrument/fakes/FakeLibUSB.h"
 
 #include <usb.h>
@@ -86,7 +88,11 @@ struct TVersion {
     int Driver[4];
 };
 const TVersion* usb_get_version(void) {
+#ifdef FAKE_OLD_VERSION
+    static const TVersion version{{0, 1, 12, 2}, {0, 1, 5, 0}};
+#else
     static const TVersion version{{1, 2, 6, 0}, {1, 2, 6, 0}};
+#endif
     State().Calls.push_back("usb_get_version");
     return &version;
 }

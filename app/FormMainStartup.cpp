@@ -1,0 +1,95 @@
+// app/FormMainStartup.cpp
+// The main window's part of the start-up: the USB library, the custom traces' parser and the
+// trace controls, the capture devices, the power-level feature.
+#include "app/FormMain.h"
+
+#include "core/TraceLabels.h"
+#include "instrument/InstrumentStartup.h"
+#include "instrument/SoundDevices.h"
+#include "instrument/USBDevices.h"
+#include "platform/AnsiText.h"
+#include "state/TraceState.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace quib {
+
+namespace {
+
+// Label texts carry the program's CR LF line breaks; a label breaks at LF alone.
+QString LabelText(const std::string& text) { return AnsiToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+// Where the trace controls stand: three columns of two traces above the bottom edge, the
+// reference and division labels of each trace down the left edge.
+constexpr int TraceColumnsLeft = 300;
+constexpr int TraceColumnWidth = 170;
+constexpr int TraceRowHeight = 20;
+constexpr int CheckBoxWidth = 17;
+constexpr int ScaleLabelsTop = 24;
+constexpr int ScaleLabelsStep = 36;
+
+}  // namespace
+
+void TFormMain::InitLibUSBAndDataSpaces() {
+    InitLibUSB();
+    InitCustomParser();
+    if (!TraceCheckBoxes[1]) CreateTraceControls();
+    ShowTraceControls();
+}
+
+void TFormMain::CreateTraceControls() {
+    for (int n = 1; n <= 6; ++n) {
+        const QString trace = QStringLiteral("Trace %1").arg(n);
+        RefLabels[n] = new QLabel(Client);
+        RefLabels[n]->setToolTip(trace);
+        DivLabels[n] = new QLabel(Client);
+        DivLabels[n]->setToolTip(trace);
+        const QString annotation = QStringLiteral("Annotation Trace%1").arg(n);
+        AnnotationLabels[n] = new QLabel(annotation, Client);
+        AnnotationLabels[n]->setToolTip(annotation + QStringLiteral(".  Double-click to change."));
+        AnnotationLabels[n]->adjustSize();
+        // Annotations are shown when the user places them.
+        AnnotationLabels[n]->hide();
+        TraceCheckBoxes[n] = new QCheckBox(Client);
+        TraceCheckBoxes[n]->setFixedWidth(CheckBoxWidth);
+        TraceFormatLabels[n] = new QLabel(Client);
+    }
+}
+
+void TFormMain::ShowTraceControls() {
+    for (int n = 1; n <= 6; ++n) {
+        const bool enabled = Traces.TraceEnabled[n];
+        const int32_t format = Traces.DisplayType[n];
+        RefLabels[n]->setText(LabelText(TraceReferenceText(n)));
+        RefLabels[n]->adjustSize();
+        // A Smith chart has no reference level.
+        RefLabels[n]->setVisible(enabled && format != 1 && format != 23);
+        DivLabels[n]->setText(LabelText(TraceDivisionText(n)));
+        DivLabels[n]->adjustSize();
+        DivLabels[n]->setVisible(enabled);
+        TraceCheckBoxes[n]->setChecked(enabled);
+    }
+    SetTraceHint(0);
+    LayoutTraceControls();
+}
+
+void TFormMain::LayoutTraceControls() {
+    if (!TraceCheckBoxes[1]) return;
+    const int bottom = Client->height();
+    for (int n = 1; n <= 6; ++n) {
+        const int left = TraceColumnsLeft + (n - 1) / 2 * TraceColumnWidth;
+        const int top = bottom - (2 - (n - 1) % 2) * TraceRowHeight;
+        TraceCheckBoxes[n]->move(left, top);
+        TraceSourceLabels[n]->move(left + CheckBoxWidth + 2, top + 2);
+        TraceFormatLabels[n]->move(TraceSourceLabels[n]->geometry().right() + 4, top + 2);
+        RefLabels[n]->move(2, ScaleLabelsTop + (n - 1) * ScaleLabelsStep);
+        DivLabels[n]->move(2, RefLabels[n]->geometry().bottom() + 1);
+    }
+}
+
+bool TFormMain::FindSoundDevices() { return quib::FindSoundDevices(); }
+
+void TFormMain::SetPowerLevelsAvailable(bool value) { quib::SetPowerLevelsAvailable(value); }
+
+}  // namespace quib
