@@ -214,21 +214,65 @@ const double* AnalysisWindowWeights(int32_t point, int32_t n) {
     return weights.data();
 }
 
-// The frames Start .. Start + N - 1 of the channel's ring, wrapped, as contiguous runs.
-template <class TVisit>
-void ForEachFrame(const TChannel& ch, int64_t start, int32_t n, TVisit&& visit) {
-    const int64_t frames = RingFrames();
-    if (frames <= 0 || n <= 0) return;
-    const std::span<const uint8_t> ring(ch.Ring);
-    const int32_t bits = ch.Bits();
-    int64_t pos = start % frames;
-    if (pos < 0) pos += frames;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t l = 0, r = 0;
-        GetStereoSample(ring, static_cast<int32_t>(pos), l, bits, r);
-        visit(i, l, r);
-        if (++pos == frames) pos = 0;
+// The samples of one point's window, read out of the ring once per point. They outlive the
+// point so that no point allocates; they grow when a sweep has longer windows.
+struct TWindowSamples {
+    std::vector<int32_t> Left, Right;
+    std::vector<double> X, Y;  // windowed, for the detector
+    int32_t Peak = 0;          // largest magnitude of both channels
+};
+TWindowSamples Samples;
+
+// Reads frames Start .. Start + N - 1 of the channel's ring, wrapped at its end, into Samples.
+void ReadWindow(const TChannel& ch, int64_t start, int32_t n) {
+    if (Samples.Left.size() < static_cast<size_t>(n)) {
+        Samples.Left.resize(n);
+        Samples.Right.resize(n);
+        Samples.X.resize(n);
+        Samples.Y.resize(n);
     }
+    int32_t* left = Samples.Left.data();
+    int32_t* right = Samples.Right.data();
+    const int64_t frames = RingFrames();
+    int32_t i = 0;
+    if (frames > 0) {
+        int64_t pos = start % frames;
+        if (pos < 0) pos += frames;
+        while (i < n) {
+            const int32_t want = static_cast<int32_t>(std::min<int64_t>(n - i, frames - pos));
+            const int32_t got = GetStereoSamples(ch.Ring, static_cast<int32_t>(pos), want, ch.Bits(), left + i, right + i);
+            std::fill(left + i + got, left + i + want, 0);  // beyond the ring: silence
+            std::fill(right + i + got, right + i + want, 0);
+            i += want;
+            pos = (pos + want) % frames;
+        }
+    }
+    std::fill(left + i, left + n, 0);
+    std::fill(right + i, right + n, 0);
+    int32_t peak = 0;
+    for (int32_t k = 0; k < n; ++k) peak = std::max(peak, std::max(std::abs(left[k]), std::abs(right[k])));
+    Samples.Peak = peak;
+}
+
+// The Goertzel recursion of X[0 .. N-1] at w (c = 2 cos w), N a whole number of periods of
+// Period frames. The window is cut into four stretches of whole periods that run side by side,
+// since one recursion waits for its previous step at every sample; each stretch starts on a
+// period, so their sums add up to the sum of the whole window.
+TComplex GoertzelOfWindow(const double* x, int32_t n, int32_t period, double c, double cosW, double sinW) {
+    constexpr int Lanes = 4;
+    const int32_t stretch = period * (n / period / Lanes);
+    TGoertzel lane[Lanes];
+    for (int32_t j = 0; j < stretch; ++j)
+        for (int l = 0; l < Lanes; ++l) lane[l].Add(x[l * stretch + j], c);
+    TGoertzel tail;
+    for (int32_t j = Lanes * stretch; j < n; ++j) tail.Add(x[j], c);
+    TComplex sum = tail.Result(cosW, sinW, n);
+    for (const TGoertzel& g : lane) {
+        const TComplex part = g.Result(cosW, sinW, n);
+        sum.Re += part.Re;
+        sum.Im += part.Im;
+    }
+    return sum;
 }
 
 void DetectPoint(const TChannel& ch, int64_t start, int32_t point, TComplex& left, TComplex& right) {
@@ -236,28 +280,28 @@ void DetectPoint(const TChannel& ch, int64_t start, int32_t point, TComplex& lef
     right = {};
     const int32_t n = WindowFrames();
     if (n < 1) return;
+    ReadWindow(ch, start, n);
+    const double* weight = AnalysisWindowWeights(point, n);
+    double* x = Samples.X.data();
+    double* y = Samples.Y.data();
+    const int32_t* l = Samples.Left.data();
+    const int32_t* r = Samples.Right.data();
+    if (weight) {
+        for (int32_t i = 0; i < n; ++i) {
+            x[i] = l[i] * weight[i];
+            y[i] = r[i] * weight[i];
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            x[i] = l[i];
+            y[i] = r[i];
+        }
+    }
     const int32_t spp = Sweep.SamplesPerPeriod;
     const double w = 2 * std::numbers::pi / spp;
-    const double c = 2 * std::cos(w);
-    const double* weight = AnalysisWindowWeights(point, n);
-    TGoertzel gl, gr;
-    int32_t peak = 0;
-    if (weight) {
-        ForEachFrame(ch, start, n, [&](int32_t i, int32_t l, int32_t r) {
-            gl.Add(l * weight[i], c);
-            gr.Add(r * weight[i], c);
-            peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
-        });
-    } else {
-        ForEachFrame(ch, start, n, [&](int32_t, int32_t l, int32_t r) {
-            gl.Add(l, c);
-            gr.Add(r, c);
-            peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
-        });
-    }
     const double cosW = std::cos(w), sinW = std::sin(w);
-    const TComplex xl = gl.Result(cosW, sinW, n);
-    const TComplex xr = gr.Result(cosW, sinW, n);
+    const TComplex xl = GoertzelOfWindow(x, n, spp, 2 * cosW, cosW, sinW);
+    const TComplex xr = GoertzelOfWindow(y, n, spp, 2 * cosW, cosW, sinW);
 
     // The detector's phasor carries the phase of the IF at the window start, w * Start, with
     // a minus sign (it is the conjugate of the DFT bin). Turning it forward by that phase
@@ -275,7 +319,7 @@ void DetectPoint(const TChannel& ch, int64_t start, int32_t point, TComplex& lef
 
     // A clipped IF gives a plausible but wrong phasor; the overload policy must learn of it in
     // network-analyzer operation too.
-    if (peak > ch.OverloadLevel()) RaiseOverload(ch);
+    if (Samples.Peak > ch.OverloadLevel()) RaiseOverload(ch);
 }
 
 void MeasureRms(const TChannel& ch, int64_t start, TComplex& left, TComplex& right) {
@@ -283,14 +327,13 @@ void MeasureRms(const TChannel& ch, int64_t start, TComplex& left, TComplex& rig
     right = {};
     const int32_t n = WindowFrames();
     if (n < 1) return;
+    ReadWindow(ch, start, n);
     double sumL = 0, sumR = 0;
-    int32_t peak = 0;
-    ForEachFrame(ch, start, n, [&](int32_t, int32_t l, int32_t r) {
-        sumL += double(l) * l;
-        sumR += double(r) * r;
-        peak = std::max(peak, std::max(std::abs(l), std::abs(r)));
-    });
-    if (peak > ch.OverloadLevel()) RaiseOverload(ch);
+    for (int32_t i = 0; i < n; ++i) {
+        sumL += double(Samples.Left[i]) * Samples.Left[i];
+        sumR += double(Samples.Right[i]) * Samples.Right[i];
+    }
+    if (Samples.Peak > ch.OverloadLevel()) RaiseOverload(ch);
     left = {std::sqrt(sumL / n), 0};
     right = {std::sqrt(sumR / n), 0};
 }

@@ -343,6 +343,39 @@ TEST_F(AudioAnalysis, PhasorOfAWindowStartingOnAPeriod) {
     EXPECT_NEAR(right.Im, -a, 1e-6);
 }
 
+TEST_F(AudioAnalysis, DetectorIsTheGoertzelBinOfItsWindow) {
+    // Any samples at all, any number of periods: the detector's phasor of a window starting on
+    // a period is the single-bin evaluation of that window's samples, channel by channel.
+    PrepareSweep(TTestSweep{});
+    Sweep.AnalysisWindowing = 0;
+    const int32_t ringFrames = App.AudioBuffers * App.CaptureBufferSamples;
+    const std::string bytes = test::KnownFrames(0, ringFrames, 16);
+    Sweep.MainCaptureBuffer.assign(bytes.begin(), bytes.end());
+    struct Case { int32_t spp, periods, start; } cases[] = {
+        {4, 1, 400}, {4, 3, 400}, {4, 23, 4000}, {16, 11, 1600}, {8, 4, 64}, {6, 9, 600},
+        {4, 50, ringFrames - 100},  // the window runs over the ring's end into its start
+    };
+    for (const auto& c : cases) {
+        Sweep.SamplesPerPeriod = c.spp;
+        Sweep.PeriodsPerPoint = c.periods;
+        const int32_t n = c.spp * c.periods;
+        std::vector<double> left(n), right(n);
+        for (int32_t i = 0; i < n; ++i) {
+            left[i] = test::KnownSample((c.start + i) % ringFrames, 0, 16);
+            right[i] = test::KnownSample((c.start + i) % ringFrames, 1, 16);
+        }
+        TComplex l, r, expectedL, expectedR;
+        DetectPointMain(c.start, l, r);
+        ComputeGoertzelBin(n, left, c.periods, expectedL);
+        ComputeGoertzelBin(n, right, c.periods, expectedR);
+        const double tolerance = 1e-9 * 32768;
+        EXPECT_NEAR(l.Re, expectedL.Re, tolerance) << c.spp << " x " << c.periods;
+        EXPECT_NEAR(l.Im, expectedL.Im, tolerance) << c.spp << " x " << c.periods;
+        EXPECT_NEAR(r.Re, expectedR.Re, tolerance) << c.spp << " x " << c.periods;
+        EXPECT_NEAR(r.Im, expectedR.Im, tolerance) << c.spp << " x " << c.periods;
+    }
+}
+
 TEST_F(AudioAnalysis, PhaseReferenceIndependentOfTheWindowStartAndDrift) {
     // One channel alone (no reference to divide by) must read the same phasor wherever in the IF
     // period its window starts; Delta turns it by Delta per tick of the point's start.
