@@ -3,6 +3,7 @@
 #include "core/ComplexMath.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
+#include "instrument/CaptureThread.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/CaptureTiming.h"
 #include "measure/DspWindows.h"
@@ -92,12 +93,22 @@ public:
 class AudioAnalysis : public ::testing::Test {
 protected:
     void SetUp() override {
-        Core.PerfFrequency = 1000000000;
         Messages = new TMessageWindow(&Window, [this](TMessage& m) {
             if (m.Msg == WM_SWEEP_DONE) Done.push_back(m.WParam);
         });
-        App.MainWindowHandle = Messages->Handle();
+        StartCase();
     }
+
+    // A fresh program state, messages and statistics file for the next case of a table.
+    void StartCase() {
+        test::ResetProgramState();
+        Core.PerfFrequency = 1000000000;
+        App.MainWindowHandle = Messages->Handle();
+        QCoreApplication::sendPostedEvents();
+        Done.clear();
+        std::remove((ProgramFolder() + "statistics").c_str());
+    }
+
     void TearDown() override {
         SetAudioAnalysisView(nullptr);
         CloseRawDumps();
@@ -140,10 +151,7 @@ TEST_F(AudioAnalysis, SyncFoundAtTheRightFrameAcrossBuffersAndRingWrap) {
         {100, 100}, {958, 958}, {959, 960}, {960, 960}, {7679, 7680}, {8000, 8000}, {20000, 20000},
     };
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
-        Done.clear();
+        StartCase();
         PrepareSweep(TTestSweep{});
         const auto points = VariedPoints(Sweep.NumPoints);
         const TSyntheticIF s = Stream(c.pulse, points);
@@ -159,6 +167,24 @@ TEST_F(AudioAnalysis, SyncFoundAtTheRightFrameAcrossBuffersAndRingWrap) {
         for (int32_t i = 0; i < Sweep.NumPoints; ++i)
             ExpectReading(DataSpace(0, i), Quotient(points[i]), "pulse " + std::to_string(c.pulse) + " point " + std::to_string(i));
     }
+}
+
+TEST_F(AudioAnalysis, BufferMessagesAsTheCaptureThreadPostsThem) {
+    PrepareSweep(TTestSweep{});
+    const auto points = VariedPoints(Sweep.NumPoints);
+    const TSyntheticIF s = Stream(300, points);
+    QObject mainWindow;
+    auto* receiver = new TMessageWindow(&mainWindow, [](TMessage& m) { ProcessAudioMessage(m); });
+    const int32_t frames = App.CaptureBufferSamples;
+    for (int b = 0; b < 4; ++b) {
+        TCapBuffer block = s.Frames(int64_t(b) * frames, frames);
+        const intptr_t size = static_cast<intptr_t>(block.size());
+        PostMessage(receiver->Handle(), WM_MAIN_AUDIO, b, size, MakeMessageBlock(std::move(block)));
+    }
+    QCoreApplication::sendPostedEvents();  // the buffers; the sweep-done message follows them
+    EXPECT_EQ(SweepDone(), std::vector<intptr_t>{SweepDoneComplete});
+    ASSERT_EQ(Sweep.SweepPoint, Sweep.NumPoints);
+    for (int32_t i = 0; i < Sweep.NumPoints; ++i) ExpectReading(DataSpace(0, i), Quotient(points[i]), "point " + std::to_string(i));
 }
 
 TEST_F(AudioAnalysis, SyncThresholdOnTheReferenceChannelOnly) {
@@ -208,11 +234,7 @@ TEST_F(AudioAnalysis, NoSyncPolicies) {
         {"stop, sweep not interruptible", true, false, false, 63, true, true, true},
     };
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
-        Done.clear();
-        std::remove((ProgramFolder() + "statistics").c_str());
+        StartCase();
         Sweep.StopOnNosync = c.stop;
         Sweep.RestartOnNosync = c.restart;
         Sweep.SilentNoSync = c.silent;
@@ -265,11 +287,7 @@ TEST_F(AudioAnalysis, OverloadOfThePhasorPathAndItsPolicies) {
         {"immediate stop, sweep not interruptible", 1.3, true, 63, true, SweepDoneComplete, true},
     };
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
-        Done.clear();
-        std::remove((ProgramFolder() + "statistics").c_str());
+        StartCase();
         Sweep.StopAtOnceOnOverload = c.atOnce;
         Sweep.StopOnOvld = c.atOnce;
         Sweep.TimerPrescaler = c.prescaler;
@@ -419,9 +437,7 @@ TEST_F(AudioAnalysis, QuotientOfKnownSignals) {
         {"24 bits, squared Blackman, reverse reflection", 24, false, 2, WindowTypeBlackman2, 16, 3},
     };
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
+        StartCase();
         Sweep.LeftChannel = c.left;
         Sweep.AnalysisWindowing = c.windowing;
         Sweep.AnalysisWindow = c.window;
@@ -534,10 +550,7 @@ TEST_F(AudioAnalysis, RmsLevelsInSpectrumAnalyzerOperation) {
         {0, 0, 1.2, true},    // clipped
     };
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
-        std::remove((ProgramFolder() + "statistics").c_str());
+        StartCase();
         App.OperationMode = 3;
         Core.ControlByte = c.controlByte;
         Sweep.LeftChannel = true;
@@ -562,9 +575,7 @@ TEST_F(AudioAnalysis, RmsLevelsInSpectrumAnalyzerOperation) {
 TEST_F(AudioAnalysis, ChannelEndKeepsOrForgetsTheDelay) {
     struct Case { int64_t pulse; int32_t delayAfter; } cases[] = {{30000, 30000}, {30001, 0}};
     for (const auto& c : cases) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
+        StartCase();
         PrepareSweep(TTestSweep{});
         FeedMain(Stream(c.pulse, VariedPoints(Sweep.NumPoints)));
         EXPECT_EQ(Sweep.SyncSample, c.pulse);
@@ -609,9 +620,7 @@ TEST_F(AudioAnalysis, StopRequestEndsTheSweepAtTheNextBuffer) {
 
 TEST_F(AudioAnalysis, ProgressFollowsThePointsUnlessSwitchedOff) {
     for (bool noGraphUpdate : {false, true}) {
-        test::ResetProgramState();
-        Core.PerfFrequency = 1000000000;
-        App.MainWindowHandle = Messages->Handle();
+        StartCase();
         TRecordingView view;
         SetAudioAnalysisView(&view);
         Sweep.NoGraphUpdate = noGraphUpdate;
