@@ -417,9 +417,9 @@ void AnalyzeSpectrum(const TChannel& ch) {
 }
 
 int32_t FindSync(const TChannel& ch, int32_t start) {
-    const int32_t threshold = (1 << (ch.Bits() - 1)) / 10;
     const int64_t frames = RingFrames();
     if (frames <= 0 || ch.Bits() < 8 || ch.Bits() > 24) return -1;
+    const int32_t threshold = (1 << (ch.Bits() - 1)) / 10;
     const std::span<const uint8_t> ring(ch.Ring);
     const bool left = ch.ReferenceLeft();
     int64_t pos = start % frames;
