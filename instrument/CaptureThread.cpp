@@ -277,24 +277,61 @@ void ShutdownCapture(int32_t flags) {
 
 namespace {
 
+// One sample of Bits bits at P.
+template <int Bits>
+inline int32_t DecodeSample(const uint8_t* p) {
+    if constexpr (Bits == 8) {
+        return int32_t(p[0]) - 128;
+    } else if constexpr (Bits == 16) {
+        return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8)));
+    } else {
+        const uint32_t raw = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+        return static_cast<int32_t>(raw << 8) >> 8;  // sign-extended from bit 23
+    }
+}
+
+size_t SampleWidth(int32_t bits) { return bits == 8 ? 1 : bits == 16 ? 2 : bits == 24 ? 3 : 0; }
+
 // Sample J of the buffer, or False when it lies beyond the buffer or the width is unknown.
 bool ReadSample(std::span<const uint8_t> buf, int64_t j, int32_t bits, int32_t& value) {
     if (j < 0) return false;
-    const size_t width = bits == 8 ? 1 : bits == 16 ? 2 : bits == 24 ? 3 : 0;
+    const size_t width = SampleWidth(bits);
     if (width == 0 || static_cast<size_t>(j) * width + width > buf.size()) return false;
     const uint8_t* p = buf.data() + static_cast<size_t>(j) * width;
     switch (bits) {
-        case 8: value = int32_t(p[0]) - 128; break;
-        case 16: value = static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8))); break;
-        default: {
-            const uint32_t raw = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-            value = static_cast<int32_t>(raw << 8) >> 8;  // sign-extended from bit 23
-        }
+        case 8: value = DecodeSample<8>(p); break;
+        case 16: value = DecodeSample<16>(p); break;
+        default: value = DecodeSample<24>(p);
     }
     return true;
 }
 
+template <int Bits>
+void DecodeFrames(const uint8_t* p, int32_t count, int32_t* left, int32_t* right) {
+    constexpr int width = Bits / 8;
+    for (int32_t i = 0; i < count; ++i, p += 2 * width) {
+        left[i] = DecodeSample<Bits>(p);
+        right[i] = DecodeSample<Bits>(p + width);
+    }
+}
+
 }  // namespace
+
+int32_t GetStereoSamples(std::span<const uint8_t> buf, int32_t first, int32_t count, int32_t bits, int32_t* left,
+                         int32_t* right) {
+    const size_t width = SampleWidth(bits);
+    if (width == 0 || first < 0 || count <= 0) return 0;
+    const size_t frames = buf.size() / (2 * width);
+    if (static_cast<size_t>(first) >= frames) return 0;
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count), frames - first));
+    const uint8_t* p = buf.data() + static_cast<size_t>(first) * 2 * width;
+    switch (bits) {
+        case 8: DecodeFrames<8>(p, n, left, right); break;
+        case 16: DecodeFrames<16>(p, n, left, right); break;
+        default: DecodeFrames<24>(p, n, left, right);
+    }
+    return n;
+}
 
 bool GetStereoSample(std::span<const uint8_t> buf, int32_t index, int32_t& left, int32_t bits, int32_t& right) {
     int32_t l = 0, r = 0;

@@ -128,5 +128,10 @@ void ShutdownCapture(int32_t flags);
 // other than 8, 16 or 24, writes nothing (and GetStereoSample returns False) or reads 0.
 bool GetStereoSample(std::span<const uint8_t> buf, int32_t index, int32_t& left, int32_t bits, int32_t& right);
 int32_t GetChannelSample(std::span<const uint8_t> buf, int32_t index, bool leftChannel, int32_t bits);
+// Frames First .. First + Count - 1 at once into Left[0 ..] and Right[0 ..], for readers of long
+// runs of frames. Only frames inside the buffer are read; the result is how many, 0 for a width
+// other than 8, 16 or 24.
+int32_t GetStereoSamples(std::span<const uint8_t> buf, int32_t first, int32_t count, int32_t bits, int32_t* left,
+                         int32_t* right);
 
 }  // namespace quib

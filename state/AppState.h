@@ -19,7 +19,12 @@ struct TAppState {
     bool TestSetAuto = false;
     bool ControlTestSet = false;     // "ControlTestSet=": the test set's direction line is "forward = low"
     bool ControlS11S21 = false;      // "ControlS11S21=": the S11/S21 switch is active high
-    int32_t SampleRate = 48000;      // "SampleRate=": the codec's sample rate, Hz
+    // Effective sample rates of the main and the auxiliary capture device, Hz: NominalSampleRate
+    // times the measured frame-rate factor of each ("FrameRateFactor=", "AuxFrameRateFactor="),
+    // or the nominal rate while the rate is uncalibrated. Every tick and sample conversion of the
+    // sweep uses SampleRate.
+    double SampleRate = 48000;
+    double AuxSampleRate = 48000;
     int32_t SwitchDelayMs = 100;     // "TestSetDelay=": settling wait after a test-set switch
     // Direction switch codes of the test set (the USB switch-box codes of forward and reverse).
     int32_t ForwardSwitchBit = 2;
@@ -38,8 +43,7 @@ struct TAppState {
     // text form (RFC 4122), all zero until the start-up provides it.
     std::array<uint8_t, 16> InstallationGUID{};
 
-    uint8_t MixerOn = 0;
-    bool AuxAudioAvailable = false;  // "AuxAudioAvailable=": an auxiliary capture device measures the second channel  // "MixerOn=": the user's sound-mixer option
+    uint8_t MixerOn = 0;  // "MixerOn=": the user's sound-mixer option
 
     // Clock-multiplier table files to replace by the built-in tables at the next loading, one bit
     // per file in the order of MultiplierFileNames (bit 2 "QUIB3A.mul").
@@ -52,6 +56,7 @@ struct TAppState {
     int32_t AudioBuffers = 22;             // "AudioBuffers=": buffers in each capture ring
     int32_t Resolution = 16;               // "Resolution=": bits per sample of the main device
     int32_t AuxResolution = 16;            // "AuxResolution=": the same of the auxiliary device
+    bool AuxAudioAvailable = false;        // "AuxAudioAvailable=": the auxiliary device is in use
 
     // The main window's message handle (platform/Messages.h), 0 while it does not exist: where
     // the capture threads report audio errors, whoever receives their buffers.

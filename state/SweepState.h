@@ -41,7 +41,6 @@ struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
     TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
-    std::array<TComplexArray, 4> MeasS;  // raw readings of the last sweep: S21, S11, S12, S22
     // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
     // are shown resampled onto Frequencies in data spaces 23 .. 32.
     std::array<TMemArray, 11> PlotSpaces;
@@ -115,6 +114,83 @@ struct TSweepState {
     double fScale = 1;
     double fOffset = 0;
     std::vector<TSweepClockSegment> SweepClockSegments;  // the clock segments of the grid
+
+    // Sweep bookkeeping of the sweep control.
+    bool SweepIdle = true;           // between sweep series
+    bool StopAfterSweep = false;     // a stop is due when the running sweep ends
+    bool ContinuousCapture = false;  // USB: the capture keeps running between the sweeps of a series
+    bool SweepStopRequested = false; // stop the running sweep at the next buffer
+    bool OverloadFlag = false;       // the ADC overloaded during the sweep
+    bool NoSyncFlag = false;         // the sweep's synchronisation pulse was missing
+    int32_t SweepTimerId = -1;       // parallel-port sweeps: the 1 ms timer, -1 when none
+    int32_t CaptureStartPhase = 0;   // 0 idle, 1 setting up, 2 threads created, 3 capture running, 4 instrument started
+
+    // Audio analysis settings ("Presamples=", "QUIB_SamplesPerPeriod=" ... of the instrument
+    // settings file).
+    int32_t SamplesPerPeriod = 4;    // samples per IF period: the IF is App.SampleRate / SamplesPerPeriod
+    int32_t Presamples = 2;          // frames skipped before the analysed part of each point
+    int32_t Postsamples = 2;         // and after it
+    bool AuxLeftChannel = false;     // the auxiliary device's reference is on its left channel
+    bool NoRef = false;              // a reading is the measurement channel alone
+    int32_t AnalysisWindowing = 1;   // 0 never, 1 points at or below 40 kHz, 2 always
+    int32_t AnalysisWindow = 4;      // TWindowType: 0 rectangular, 1 Blackman, 2 squared Blackman, 3 Hann, 4 Hamming
+    double Delta = 0;                // phase drift per performance-counter tick, radians
+    bool StopOnNosync = false;       // no-sync policy (with RestartOnNosync and SilentNoSync)
+    bool RestartOnNosync = true;
+    bool SilentNoSync = false;
+    bool StopOnOvld = false;         // overload policy: stop after the sweep
+    bool StopAtOnceOnOverload = false;  // and at once
+    bool Debug = false;              // "Debug=": every received frame goes to "out.dat" / "outa.dat"
+    bool NoGraphUpdate = false;      // no progress refresh while sweeping
+    // Frame of the capture at which the sweep's time line starts (the sync pulse); kept in the
+    // settings and reused when a sweep has no pulse.
+    int32_t AudioDelay = 0;
+    int32_t AuxAudioDelay = 0;
+
+    // Audio analysis state of one sweep; the main channel and its auxiliary twin.
+    std::vector<uint8_t> MainCaptureBuffer;  // ring of AudioBuffers slots of MainBufferBytes bytes
+    std::vector<uint8_t> AuxCaptureBuffer;
+    int32_t MainBufferBytes = 0;
+    int32_t AuxBufferBytes = 0;
+    int32_t MainRingIndex = 0;       // slot of the next buffer
+    int32_t AuxRingIndex = 0;
+    int32_t MainSamplesReceived = 0; // frames received in this sweep
+    int32_t AuxSamplesReceived = 0;
+    int32_t MainBufferCount = 0;     // running buffer number of the sweep
+    int32_t AuxBufferCount = 0;
+    bool AnalysisActive = false;
+    bool AuxAnalysisActive = false;
+    int32_t SyncSample = -2;         // frame of the sync pulse, -2 while not found
+    int32_t AuxSyncSample = -2;
+    int32_t PreviousSyncSample = -2; // sync frame of the previous sweep
+    int32_t AuxPreviousSyncSample = -2;
+    int32_t StopSample = 2147483647; // the channel ends once more frames than this have arrived
+    int32_t AuxStopSample = 2147483647;
+    int32_t SweepSamples = 0;        // frames of the sweep's time line
+    int32_t SyncTimeLimit = 48000;   // frames after which a missing pulse counts as no sync
+    int32_t SweepPresamples = 2;     // Presamples at sweep start
+    int32_t PeriodsPerPoint = 1;     // IF periods analysed per point
+    int32_t SweepPoint = 0;          // next point to detect
+    int32_t AuxSweepPoint = 0;
+    int32_t LastPointIndex = 0;      // NumPoints - 1
+    int32_t StoredPointCount = 0;    // points stored in two-receiver operation
+    int32_t PointsIssued = 0;        // parallel-port sweeps: points whose hardware step is done
+    int64_t LPTStartTicks = 0;       // parallel-port mode 1: the burst, ticks after the capture start
+    int32_t MainShownPoint = -1;     // last point the progress display showed
+    int32_t AuxShownPoint = -1;
+    bool MainChannelDone = false;
+    bool AuxChannelDone = true;
+    bool MainFirstBuffer = false;
+    bool AuxFirstBuffer = false;
+    bool MainBufferArrived = false;
+    bool AuxBufferArrived = false;
+    int32_t OverloadLevel = 32604;   // trunc(0.995 * 2^(bits - 1)) of each device's resolution
+    int32_t AuxOverloadLevel = 32604;
+    // Sync positions of the sweep series, for the audio setup.
+    int32_t SyncSampleMax = 0;
+    int32_t SyncSampleMin = 2147483647;
+    int32_t AuxSyncSampleMax = 0;
+    int32_t AuxSyncSampleMin = 2147483647;
 
     void Reset() { *this = TSweepState{}; }
 };

@@ -280,6 +280,30 @@ TEST(CaptureSamples, FramesFollowOneAnotherAndNothingIsReadBeyondTheBuffer) {
     EXPECT_EQ(GetChannelSample(half, 0, false, 16), 0);
 }
 
+TEST(CaptureSamples, RunsReadAsTheSingleFrameReaderDoesUpToTheBufferEnd) {
+    for (int32_t bits : {8, 16, 24}) {
+        const std::string bytes = KnownFrames(0, 40, bits);
+        const TCapBuffer buf(bytes.begin(), bytes.end());
+        struct Case { int32_t first, count, read; } cases[] = {{0, 40, 40}, {7, 20, 20}, {30, 25, 10}, {40, 3, 0},
+                                                               {-1, 3, 0}, {5, 0, 0}};
+        for (const auto& c : cases) {
+            std::vector<int32_t> left(64, 99), right(64, 99);
+            EXPECT_EQ(GetStereoSamples(buf, c.first, c.count, bits, left.data(), right.data()), c.read)
+                << bits << " " << c.first;
+            for (int32_t i = 0; i < c.read; ++i) {
+                int32_t l = 0, r = 0;
+                GetStereoSample(buf, c.first + i, l, bits, r);
+                ASSERT_EQ(left[i], l) << bits << " frame " << c.first + i;
+                ASSERT_EQ(right[i], r) << bits << " frame " << c.first + i;
+            }
+            EXPECT_EQ(left[c.read], 99) << "written beyond the frames read";
+        }
+    }
+    int32_t l = 99, r = 99;
+    EXPECT_EQ(GetStereoSamples(TCapBuffer(12, 0), 0, 1, 12, &l, &r), 0);
+    EXPECT_EQ(l, 99);
+}
+
 // The real sound server: a private daemon whose FIFO source is the only capture device.
 TEST(CaptureThreadPulse, RecordsTheSourceBitExact) {
     quib::test::TPulseDaemon daemon;
