@@ -31,16 +31,15 @@ TMatrix Inverse(const TMatrix& m) {
     return {m[3] / det, -m[1] / det, -m[2] / det, m[0] / det};
 }
 
-// S-parameters against impedance R, converted to 50 ohms through the impedance matrix.
+// S-parameters against impedance R on every port, converted to 50 ohms:
+// S' = (S - rho I)(I - rho S)^-1 with rho = (50 - R)/(50 + R). (Going through the impedance
+// matrix would fail for a thru, which has none.)
 TSParameters Renormalize(const TSParameters& s, double r, int ports) {
-    if (ports == 1) {
-        const TPhasor z = r * (1.0 + s.S11) / (1.0 - s.S11);
-        return {(z - Z0) / (z + Z0), 0, 0, 0};
-    }
+    const double rho = (Z0 - r) / (Z0 + r);
+    if (ports == 1) return {(s.S11 - rho) / (1.0 - rho * s.S11), 0, 0, 0};
     const TMatrix m{s.S11, s.S12, s.S21, s.S22};
-    const TMatrix z = Multiply(TMatrix{r + r * m[0], r * m[1], r * m[2], r + r * m[3]},
-                               Inverse(TMatrix{1.0 - m[0], -m[1], -m[2], 1.0 - m[3]}));
-    const TMatrix out = Multiply(TMatrix{z[0] - Z0, z[1], z[2], z[3] - Z0}, Inverse(TMatrix{z[0] + Z0, z[1], z[2], z[3] + Z0}));
+    const TMatrix out = Multiply(TMatrix{m[0] - rho, m[1], m[2], m[3] - rho},
+                                 Inverse(TMatrix{1.0 - rho * m[0], -rho * m[1], -rho * m[2], 1.0 - rho * m[3]}));
     return {out[0], out[2], out[1], out[3]};
 }
 
@@ -105,9 +104,9 @@ TPhasor Lerp(const TPhasor& a, const TPhasor& b, double t) { return a + (b - a) 
 
 }  // namespace
 
-bool ParseTouchstone(std::string_view text, int ports, TTouchstone& out, std::string& error) {
-    out = TTouchstone{};
-    error.clear();
+namespace {
+
+bool ParseInto(std::string_view text, int ports, TTouchstone& out, std::string& error) {
     if (ports != 1 && ports != 2) {
         error = "only one- and two-port files are supported";
         return false;
@@ -129,8 +128,8 @@ bool ParseTouchstone(std::string_view text, int ports, TTouchstone& out, std::st
         if (words.empty()) continue;
         const std::string where = " in line " + IntToStr(int32_t(std::min<size_t>(lineNumber, INT32_MAX)));
         if (words[0][0] == '#') {
-            // Only the first option line counts.
-            if (!optionsSeen && !ReadOptions(words, options, error)) {
+            // Only the first option line counts, and only before the data.
+            if (!optionsSeen && out.Points.empty() && numbers.empty() && !ReadOptions(words, options, error)) {
                 error += where;
                 return false;
             }
@@ -196,6 +195,17 @@ bool ParseTouchstone(std::string_view text, int ports, TTouchstone& out, std::st
     }
     out.Ports = ports;
     return true;
+}
+
+}  // namespace
+
+bool ParseTouchstone(std::string_view text, int ports, TTouchstone& out, std::string& error) {
+    // A file that does not read leaves nothing half read behind.
+    TTouchstone data;
+    error.clear();
+    const bool ok = ParseInto(text, ports, data, error);
+    out = ok ? std::move(data) : TTouchstone{};
+    return ok;
 }
 
 bool ReadTouchstoneFile(const std::string& fileName, TTouchstone& out, std::string& error) {
@@ -266,10 +276,12 @@ TSParameters DemoBandPass(double hz) {
             abcd = Multiply(abcd, TMatrix{1.0, z, 0, 1.0});
         }
     }
+    // A network of Ls and Cs is reciprocal: S12 = S21 (AD - BC = 1, which the arithmetic would
+    // lose in the stop band).
     const TPhasor &a = abcd[0], &b = abcd[1], &c = abcd[2], &d = abcd[3];
     const TPhasor denominator = a + b / Z0 + c * Z0 + d;
-    return {(a + b / Z0 - c * Z0 - d) / denominator, 2.0 / denominator, 2.0 * (a * d - b * c) / denominator,
-            (-a + b / Z0 - c * Z0 + d) / denominator};
+    const TPhasor transmission = 2.0 / denominator;
+    return {(a + b / Z0 - c * Z0 - d) / denominator, transmission, transmission, (-a + b / Z0 - c * Z0 + d) / denominator};
 }
 
 std::shared_ptr<const TDeviceUnderTest> TDeviceUnderTest::FromConfig(const TEmulatorConfig& config) {

@@ -30,17 +30,35 @@ struct TTestSweep {
 
 constexpr double TestWordUnit = 10.0 * 10.0 * 12e6 * 3;  // Hz per unit of the segment words
 
-inline void LoadSweep(TEmulatedDevice& device, const TTestSweep& s) {
-    In(device, 113, 1);  // premultiplier 3
-    Out(device, 64, {s.Count, 0, 2, 1, s.Prescaler, s.PrePoints, 0});
+// The vendor requests that load the sweep, in the host's order.
+struct TVendorRequest {
+    bool In;
+    uint8_t Request;
+    uint16_t Value, Index;
+    std::vector<uint8_t> Data;  // OUT requests
+};
+inline std::vector<TVendorRequest> SweepRequests(const TTestSweep& s) {
     const auto ifWord = uint64_t(std::llround(s.IFHz * 256 * 4294967296.0 / (10 * 12e6 * 3)));
-    Out(device, 66, LittleEndianBytes(ifWord, 5));
     std::vector<uint8_t> segment{uint8_t(s.Points & 0xFF), uint8_t(s.Points >> 8), 10, 10};
     const auto start = LittleEndianBytes(uint64_t(std::llround(std::ldexp(s.StartHz / TestWordUnit, 40))), 5);
     const auto step = LittleEndianBytes(uint64_t(std::llround(std::ldexp(s.StepHz / TestWordUnit, 48))), 6);
     segment.insert(segment.end(), start.begin(), start.end());
     segment.insert(segment.end(), step.begin(), step.end());
-    Out(device, 73, segment, 0, 0);
+    return {
+        {true, 113, 1, 0, {}},  // premultiplier 3
+        {false, 64, 0, 0, {s.Count, 0, 2, 1, s.Prescaler, s.PrePoints, 0}},
+        {false, 66, 0, 0, LittleEndianBytes(ifWord, 5)},
+        {false, 73, 0, 0, segment},  // slot 0, linear
+    };
+}
+
+inline void LoadSweep(TEmulatedDevice& device, const TTestSweep& s) {
+    for (const TVendorRequest& r : SweepRequests(s)) {
+        if (r.In)
+            In(device, r.Request, r.Value, r.Index);
+        else
+            Out(device, r.Request, r.Data, r.Value, r.Index);
+    }
 }
 
 // A powered-up device (its clock stands still) running the sweep with the switch word, and the
