@@ -230,6 +230,82 @@ TEST_F(RenderedSweep, LevelsPowerAndGeneratorsShapeTheTones) {
     }
 }
 
+// The rate calibration's sweep (10 ms points at 5 MHz with the IF far out of the codec's band)
+// leaves two edges a known time apart: the pulse and the end mark, nothing in between.
+TEST_F(RenderedSweep, TheRateCalibrationSweepShowsOnlyItsTwoMarks) {
+    const int points = 29;  // the host's N - 1 for N = 30: the marks lie 300 ms apart
+    const auto audio = Run(0, TCodecFormat{Rate, 16, 2},
+                           TTestSweep{.Points = points, .StartHz = 5e6, .StepHz = 0, .PrePoints = 0, .IFHz = 300000});
+    std::vector<int64_t> edges;
+    const int64_t frames = int64_t(audio.size()) / 4;
+    for (int64_t k = 1; k < frames; ++k)
+        if (std::abs(SampleAt(audio, 16, 2, k, 0) - SampleAt(audio, 16, 2, k - 1, 0)) > 3276) edges.push_back(k);
+    const int64_t second = Lead + (points + 1) * 480;
+    EXPECT_EQ(edges, (std::vector<int64_t>{Lead, Lead + SyncPulseFrames, second, second + SyncPulseFrames}));
+}
+
+// What the host's automatic audio setup looks for on a 3000-frame buffer at 48 kHz: the LO's
+// 1.2 kHz feedthrough while the RF generator stands at 0 Hz, silence with both at 0 Hz, and with
+// RF 5 MHz and the LO 12 kHz off it the IF on the reference always and on the measurement channel
+// only in the reflection position (the demo filter and an open pass nothing at 5 MHz: the
+// transmission channel's ratio stays near 10, a tenth of the limit). Default error box and noise.
+TEST(FixedFrequencies, GiveTheTonesTheAudioSetupLooksFor) {
+    constexpr int N = 3000;
+    auto word = [](double hz) { return LittleEndianBytes(uint64_t(std::llround(std::ldexp(hz / 12e6, 32))), 4); };
+    auto magnitude = [](const std::vector<uint8_t>& audio, int channel, double cyclesPerFrame) {
+        std::complex<double> sum;
+        for (int j = 0; j < N; ++j)
+            sum += double(SampleAt(audio, 16, 2, j, channel)) * std::polar(1.0, -2 * std::numbers::pi * cyclesPerFrame * j);
+        return std::abs(sum);
+    };
+    // The test tone: the 1.2 kHz bin and its harmonics against the bin between the first two.
+    auto toneFound = [&](const std::vector<uint8_t>& audio) {
+        const int f0 = int(std::lround(1200.0 * N / Rate));
+        double u = 0;
+        for (int h = 1; h <= 5; ++h) u += magnitude(audio, 0, double(h * f0) / N);
+        return u / std::max(magnitude(audio, 0, double(3 * f0 / 2) / N), 1.0) > 100;
+    };
+    // The IF at a quarter of the rate against an eighth.
+    auto ifFound = [&](const std::vector<uint8_t>& audio, int channel) {
+        return magnitude(audio, channel, 0.25) / std::max(magnitude(audio, channel, 0.125), 1.0) > 100;
+    };
+    struct Case {
+        TDutKind dut;
+        double rfHz, loHz;
+        uint16_t detector;  // request 97: 1 transmission
+        bool tone, left, right;
+    } cases[] = {
+        {TDutKind::Demo, 0, 1200, 1, true, false, false},
+        {TDutKind::Demo, 0, 0, 1, false, false, false},
+        {TDutKind::Demo, 5e6, 5e6 + 12000, 1, false, true, false},
+        {TDutKind::Demo, 5e6, 5e6 - 12000, 0, false, true, true},
+        {TDutKind::Open, 5e6, 5e6 + 12000, 1, false, true, false},
+        {TDutKind::Open, 5e6, 5e6 + 12000, 0, false, true, true},
+    };
+    for (const Case& c : cases) {
+        TEmulatedInstrument device;
+        device.Clock = [] { return int64_t(0); };
+        device.PowerUp();
+        TEmulatorConfig config;
+        config.Dut = c.dut;
+        device.ApplyFaults(config);
+        std::vector<uint8_t> words = word(c.loHz);
+        const std::vector<uint8_t> rf = word(c.rfHz);
+        words.insert(words.end(), rf.begin(), rf.end());
+        Out(device, 76, words);
+        In(device, 4, 1 + 256 * 1);
+        In(device, 97, c.detector);
+        TCodecStream stream(TCodecFormat{Rate, 16, 2}, 0, TEmulatorSpeed::Realtime, 0,
+                            TAudioScene::Build(device, config, nullptr));
+        std::vector<uint8_t> audio(N * 4);
+        stream.Render(audio.data(), N, 0);
+        const std::string what = std::to_string(c.rfHz) + " " + std::to_string(c.loHz) + " " + std::to_string(c.detector);
+        EXPECT_EQ(toneFound(audio), c.tone) << what;
+        EXPECT_EQ(ifFound(audio, 0), c.left) << what;
+        EXPECT_EQ(ifFound(audio, 1), c.right) << what;
+    }
+}
+
 // The one-port error correction with the default kit's ideal standards (short -1, open +1,
 // load 0) removes the typical error box: the emulator's standards are exactly those.
 TEST(ErrorBox, CalibrationWithTheDefaultKitRecoversTheDevice) {
