@@ -3,19 +3,7 @@
 // One capture stream of the emulated analyzer's codec: what the device sends, sampled at the
 // stream's rate, with the codec's gain, noise, clipping and sample format.
 //
-// Timing. Frame k of a stream is sampled at StartNs() + k / rate (CLOCK_MONOTONIC, the clock of
-// quib's performance counter); the device timer (187.5 kHz) and the codec run from one clock, so
-// sweep tick t lies exactly round(t * rate / 187500) frames after the sweep's first frame. Sample
-// 0 of a sweep, the first frame of its sync pulse, is frame
-//     O = max(D, F(t13)) + round(0.005 * rate)
-// of every stream open when the start request (13) arrives at time t13: D is the number of frames
-// the stream has already delivered, F(t) = ceil((t - StartNs()) * rate / 1e9) the frame sampled at
-// time t, and the 5 ms are the device's reaction to the request. The host starts its capture,
-// waits for the first buffer and then sends request 13, so the pulse always lies after the
-// frames it holds, and its sync search finds SyncSample = O (O + 1 when O is the last frame of
-// one of its buffers, which it never examines; the pulse lasts 8 frames). Every other change of
-// the device (switches, levels, stop, fixed frequencies) takes effect at the same frame, without
-// the pulse.
+// Timing: emulator/QuibEmulator.h states the convention (sample 0 of a sweep, ticks to frames).
 //
 // Pacing. Realtime: a frame is delivered once it has been sampled. Fast: in a sweep the frames
 // from the start request to three slots (plus 0.1 s) after the end mark are delivered as fast as
