@@ -81,7 +81,7 @@ void TCodecStream::Apply(std::shared_ptr<const TAudioScene> scene, TSceneChange 
         StartSweepAt(std::move(scene), from);
         return;
     }
-    const TEntry& last = Scenes.back();
+    const TEntry last = Scenes.back();
     const bool sweepRuns = last.Scene->Kind == TSceneKind::Sweep;
     if (change == TSceneChange::Change && sweepRuns) {
         if (scene->Kind == TSceneKind::Sweep) {

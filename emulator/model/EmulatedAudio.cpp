@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <thread>
 
@@ -103,7 +104,7 @@ bool TEmulatedAudio::GetGain(int codec, float& db) {
 }
 
 bool TEmulatedAudio::SetGain(int codec, float db) {
-    if (codec < 0 || codec >= CodecCount() || !(db == db)) return false;
+    if (codec < 0 || codec >= CodecCount() || std::isnan(db)) return false;
     std::lock_guard guard(Lock);
     // The codec's gain moves in steps.
     const float stepped = std::round(std::clamp(db, MinGainDb, MaxGainDb) / GainStepDb) * GainStepDb;

@@ -17,7 +17,7 @@ namespace quib {
 //   NoiseDb=      noise level in dB relative to full scale (-300..0), or off; default -100
 //   Speed=        realtime (default) or fast
 //   SampleRate=   the codec's rate in Hz, one of the codec's 13 rates; default 48000
-//   DropSync=     n: the next n sweeps come without sync pulse; always; default 0
+//   DropSync=     n: the audio of the next n sweeps is lost (no sync pulse); always; default 0
 //   ForceOverload= 1: the measurement channel clips; default 0
 //   Connected=    0 unplugs every analyzer, 1 (default) plugs them back in (a power-up)
 //   Devices=      analyzers on the bus, 0..8, with serials 0001, 0002, ...; default 1
