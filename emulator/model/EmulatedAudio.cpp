@@ -69,8 +69,11 @@ void TEmulatedAudio::DeviceChanged(const TEmulatedInstrument& instrument) {
         change = TSceneChange::Change;
         const TAudioKey& last = known->second;
         if (last == key) return;
-        if (key.SweepStarts != last.SweepStarts) change = TSceneChange::SweepStart;
-        else if (key.Stops != last.Stops || key.CW != last.CW || key.PowerOn != last.PowerOn) change = TSceneChange::Stop;
+        // Counters that went back mean a power-up: whatever ran has stopped.
+        if (key.SweepStarts > last.SweepStarts) change = TSceneChange::SweepStart;
+        else if (key.SweepStarts != last.SweepStarts || key.Stops != last.Stops || key.CW != last.CW ||
+                 key.PowerOn != last.PowerOn)
+            change = TSceneChange::Stop;
     }
     Keys[&instrument] = key;
     auto scene = TAudioScene::Build(instrument, instrument.Config(), Dut);
