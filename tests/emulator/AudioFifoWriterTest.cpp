@@ -61,7 +61,7 @@ TEST(AudioFifoWriter, ASweepReachesQuibThroughThePipeSource) {
     In(device, 13, 2);  // forward reflection
     audio.DeviceChanged(device);
     // What the pipe held before the recorder came, then the sweep in real time.
-    const int64_t frames = 24000;
+    const int64_t frames = 36000;
     bytes.resize(size_t(frames) * 6);
     ASSERT_EQ(stream->Read(bytes.data(), int32_t(frames)), AudioNoError);
 
