@@ -29,10 +29,13 @@ void Log(const std::string& text) {
     if (Core.DebugLevel > 0) WriteDebugLog(text);
 }
 
+// A block the library reports as not delivered (an error result) counts as a failed transfer,
+// as it does for the flash blocks: the instrument would otherwise sweep with a stale or empty
+// slot while the load reports success.
 void Send(const TUSBOutRequest& request) {
     USBVendorOut(request.Request, request.Value ? *request.Value : USBNoParameter,
                  request.Index ? *request.Index : USBNoParameter, request.Data.data(),
-                 static_cast<int32_t>(request.Data.size()));
+                 static_cast<int32_t>(request.Data.size()), true);
 }
 
 void Send(const std::vector<TUSBOutRequest>& requests) {

@@ -6,7 +6,8 @@ namespace quib {
 
 // Loading the sweep into the USB analyzer: the timing block, the frequency words, the segment
 // table (USBSegments.h) and the DDS off mask, through the request layer (UUSB.h) with its
-// failure rule: a failed transfer closes the device and the loading goes on without effect.
+// failure rule: a failed transfer closes the device and the loading goes on without effect. A
+// load block whose transfer the library answers with an error result counts as failed too.
 // GUI thread only.
 
 // Rebuilds the segment table from the sweep settings and, when the USB analyzer is the selected

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace quib;
 using fakeusb::TTransfer;
 using quib::test::ExpectWire;
@@ -172,6 +174,22 @@ TEST_F(USBSweepLoad, FailuresOfTheLoad) {
     EXPECT_FALSE(Instrument.USBDeviceOpen);
     EXPECT_EQ(Device.State().TransfersOf(66).size(), 1u);
     EXPECT_EQ(Device.State().TransfersOf(73).size(), 1u);
+
+    // A block the library answers with an error never reached the instrument: the same.
+    struct Case { const char* what; int request; int result; } cases[] = {
+        {"segment lost", 73, -EIO},
+        {"timing block refused", 64, -EPIPE},
+        {"off mask timed out", 100, -ETIMEDOUT},
+    };
+    for (const auto& c : cases) {
+        Sent().clear();
+        Instrument.USBDeviceOpen = true;
+        LinearSegments(2);
+        Device.Queue(c.request, {}, c.result);
+        EXPECT_FALSE(LoadUSBDevice()) << c.what;
+        EXPECT_FALSE(Instrument.USBDeviceOpen) << c.what;
+        EXPECT_EQ(Device.State().TransfersOf(c.request).size(), c.request == 73 ? 2u : 1u) << c.what;
+    }
 }
 
 TEST_F(USBSweepLoad, BlockedTrafficHoldsBackOnlyTheSweepIFWords) {
