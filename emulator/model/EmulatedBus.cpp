@@ -47,14 +47,18 @@ void TEmulatedBus::Reload() {
     Current = ConfigSource();
     SetAnalyzerCount(Current.Connected ? Current.Devices : 0);
     for (size_t i = 1; i < DeviceSlots.size(); ++i) Analyzer(int(i) - 1)->ApplyFaults(Current);
+    if (ConfigApplied) ConfigApplied(Current);
 }
 
 int TEmulatedBus::Transfer(size_t slot, const TUsbSetup& setup, uint8_t* data) {
     const bool sweepStart = setup.Type() == 0x40 && setup.IsIn() && setup.Request == 13;
     if (sweepStart && slot > 0) Reload();
     if (slot >= DeviceSlots.size() || !DeviceSlots[slot].Attached) return UsbErrNoDevice;
-    if (slot > 0 && setup.Type() == 0x40) Addressed = static_cast<TEmulatedInstrument*>(DeviceSlots[slot].Device.get());
-    return DeviceSlots[slot].Device->ControlTransfer(setup, data);
+    if (slot == 0 || setup.Type() != 0x40) return DeviceSlots[slot].Device->ControlTransfer(setup, data);
+    Addressed = static_cast<TEmulatedInstrument*>(DeviceSlots[slot].Device.get());
+    const int result = Addressed->ControlTransfer(setup, data);
+    if (VendorRequestDone) VendorRequestDone(*Addressed);
+    return result;
 }
 
 void TEmulatedBus::SetAnalyzerCount(int count) {

@@ -27,6 +27,10 @@ public:
 
     // Where the configuration comes from; by default emulator.ini in the program folder.
     std::function<TEmulatorConfig()> ConfigSource;
+    // Told of every configuration applied, and of every vendor request an analyzer received
+    // (the audio side follows the device through them).
+    std::function<void(const TEmulatorConfig&)> ConfigApplied;
+    std::function<void(TEmulatedInstrument&)> VendorRequestDone;
     // Reads the configuration and applies it: as many analyzers as it names are plugged in
     // (none when it says unplugged), and each takes its fault switches.
     void Reload();

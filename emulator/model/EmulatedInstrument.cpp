@@ -121,6 +121,7 @@ void TEmulatedInstrument::ApplyFaults(const TEmulatorConfig& config) {
     if (config.FailRequestText != Faults.FailRequestText) FailSeen = 0;
     if (config.EchoFaultText != Faults.EchoFaultText) EchoSeen = 0;
     if (config.FlashFaultText != Faults.FlashFaultText) FlashWritesSeen = 0;
+    if (config.DropSync != Faults.DropSync) SyncDropsSeen = 0;
     Faults = config;
 }
 
@@ -185,7 +186,8 @@ int TEmulatedInstrument::OtherRequest(const TUsbSetup& setup, uint8_t* data) {
     // An injected failure loses the request on the way: the device does nothing.
     if (setup.Request == Faults.FailRequest && FaultFires(FailSeen, Faults.FailRequestNth)) return UsbErrIO;
     if (!setup.IsIn() && row->DataLength >= 0 && setup.Length != row->DataLength) return UsbErrStall;
-    if (Live.Run == TRunState::Sweep && RunState() == TRunState::Idle) StopRunning();
+    // A sweep that has run its course ends by itself, not by a request.
+    if (Live.Run == TRunState::Sweep && RunState() == TRunState::Idle) Live.Run = TRunState::Idle;
     return (this->*row->Handler)(setup, data);
 }
 

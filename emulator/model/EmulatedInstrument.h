@@ -74,6 +74,9 @@ struct TVolatileState {
     uint8_t CWMultLO = 1;
     TRunState Run = TRunState::Idle;
     int64_t RunStartNs = 0;       // clock time of the last sweep start
+    int SweepStarts = 0;          // sweep starts since power-up (request 13)
+    int Stops = 0;                // sweeps and fixed frequencies ended by a request
+    bool SyncDropped = false;     // the running sweep's audio is lost (DropSync)
     int64_t PowerUpNs = 0;
     bool TemperatureOffsetValid = true;
     TModulationState Modulation;
@@ -105,6 +108,8 @@ public:
     void PowerUp();
     // Takes the fault switches of a new configuration; counting restarts for a changed one.
     void ApplyFaults(const TEmulatorConfig& config);
+    // The configuration last applied.
+    const TEmulatorConfig& Config() const { return Faults; }
 
     std::string Serial() const;  // the four characters of the serial descriptor in flash
     uint32_t Checksum() const { return FlashChecksum(Flash); }
@@ -143,7 +148,10 @@ protected:
 
 private:
     int64_t NowNs() const;
-    void StopRunning() { Live.Run = TRunState::Idle; }
+    void StopRunning() {
+        Live.Run = TRunState::Idle;
+        ++Live.Stops;
+    }
     bool FaultFires(int& seen, int nth);
 
     // Identity and memories (InstrumentMemory.cpp).
@@ -208,6 +216,7 @@ private:
     int FailSeen = 0;
     int EchoSeen = 0;
     int FlashWritesSeen = 0;
+    int SyncDropsSeen = 0;
 };
 
 // Bytes of a value, least significant first.

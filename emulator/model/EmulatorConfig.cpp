@@ -58,6 +58,14 @@ std::string CanonicalKey(const std::string& key) {
     return {};
 }
 
+std::string InFolder(const std::string& path, const std::string& folder) {
+    if (!path.empty() && path[0] == '/') return path;
+    return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
+}
+
+constexpr std::array<std::pair<const char*, TFifoFormat>, 3> FifoFormats{
+    {{"u8", TFifoFormat::U8}, {"s16le", TFifoFormat::S16LE}, {"s24-32le", TFifoFormat::S24In32LE}}};
+
 bool ReadDut(TEmulatorConfig& c, const std::string& value, const std::string& folder) {
     static const std::array<std::pair<const char*, TDutKind>, 5> standards{
         {{"open", TDutKind::Open}, {"short", TDutKind::Short}, {"load", TDutKind::Load}, {"thru", TDutKind::Thru},
@@ -73,9 +81,8 @@ bool ReadDut(TEmulatorConfig& c, const std::string& value, const std::string& fo
     std::replace(path.begin(), path.end(), '\\', '/');
     const std::string ext = LowerCaseAscii(ExtractFileExt(path));
     if (ext != ".s1p" && ext != ".s2p") return false;
-    if (path[0] != '/') path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
     c.Dut = TDutKind::File;
-    c.DutFile = path;
+    c.DutFile = InFolder(path, folder);
     return true;
 }
 
@@ -84,7 +91,8 @@ bool ReadDut(TEmulatorConfig& c, const std::string& value, const std::string& fo
 const std::vector<std::string>& EmulatorConfigKeys() {
     static const std::vector<std::string> keys{"DUT",       "ErrorBox",      "NoiseDb",   "Speed",
                                                "SampleRate", "DropSync",     "ForceOverload", "Connected",
-                                               "Devices",   "FailRequest",   "EchoFault", "FlashFault"};
+                                               "Devices",   "AuxCodec",      "AudioFifo", "AudioFifoFormat",
+                                               "FailRequest", "EchoFault",   "FlashFault"};
     return keys;
 }
 
@@ -131,6 +139,20 @@ bool ApplyEmulatorSetting(TEmulatorConfig& config, const std::string& rawKey, co
         ok = ReadFlag(value, c.Connected);
     } else if (key == "Devices") {
         ok = ReadInteger(value, 0, MaxEmulatedDevices, c.Devices);
+    } else if (key == "AuxCodec") {
+        ok = ReadFlag(value, c.AuxCodec);
+    } else if (key == "AudioFifo") {
+        // "none" switches the FIFO off again.
+        std::string path = value;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        c.AudioFifo = lower == "none" ? std::string() : InFolder(path, folder);
+        ok = true;
+    } else if (key == "AudioFifoFormat") {
+        for (const auto& [name, format] : FifoFormats) {
+            if (lower != name) continue;
+            c.AudioFifoFormat = format;
+            ok = true;
+        }
     } else if (key == "FailRequest") {
         std::string head;
         ok = SplitCount(value, head, c.FailRequestNth) && ReadInteger(head, 0, 255, c.FailRequest);
@@ -189,6 +211,12 @@ std::string EmulatorSettingText(const TEmulatorConfig& c, const std::string& raw
     if (key == "ForceOverload") return c.ForceOverload ? "1" : "0";
     if (key == "Connected") return c.Connected ? "1" : "0";
     if (key == "Devices") return IntToStr(c.Devices);
+    if (key == "AuxCodec") return c.AuxCodec ? "1" : "0";
+    if (key == "AudioFifo") return c.AudioFifo.empty() ? "none" : c.AudioFifo;
+    if (key == "AudioFifoFormat") {
+        for (const auto& [name, format] : FifoFormats)
+            if (c.AudioFifoFormat == format) return name;
+    }
     if (key == "FailRequest") return c.FailRequest < 0 ? "none" : c.FailRequestText;
     if (key == "EchoFault") return c.EchoFault == TEchoFaultKind::None ? "none" : c.EchoFaultText;
     if (key == "FlashFault") return IntToStr(c.FlashFault);

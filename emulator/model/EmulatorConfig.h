@@ -17,10 +17,15 @@ namespace quib {
 //   NoiseDb=      noise level in dB relative to full scale (-300..0), or off; default -100
 //   Speed=        realtime (default) or fast
 //   SampleRate=   the codec's rate in Hz, one of the codec's 13 rates; default 48000
-//   DropSync=     n: the next n sweeps come without sync pulse; always; default 0
+//   DropSync=     n: the audio of the next n sweeps is lost (no sync pulse); always; default 0
 //   ForceOverload= 1: the measurement channel clips; default 0
 //   Connected=    0 unplugs every analyzer, 1 (default) plugs them back in (a power-up)
 //   Devices=      analyzers on the bus, 0..8, with serials 0001, 0002, ...; default 1
+//   AuxCodec=     1: the analyzer has a second codec for the auxiliary receiver; default 0
+//   AudioFifo=    a FIFO (relative to the program folder or absolute) that receives the main
+//                 codec's audio in real time, for a sound server's pipe source; while it is
+//                 set the codecs are not offered directly; default none
+//   AudioFifoFormat= the FIFO's sample format: u8, s16le (default) or s24-32le
 // Faults for tests (each counts its transfers from the moment its value changes):
 //   FailRequest=  r or r@n: every transfer of vendor request r fails, or only its n-th
 //   EchoFault=    value, index or both, optionally @n: the echo request answers that pair
@@ -30,6 +35,7 @@ enum class TDutKind { Demo, Open, Short, Load, Thru, File };
 enum class TErrorBoxKind { Typical, None };
 enum class TEmulatorSpeed { Realtime, Fast };
 enum class TEchoFaultKind { None, Value, Index, Both };
+enum class TFifoFormat { U8, S16LE, S24In32LE };
 
 constexpr int DropSyncAlways = -1;
 constexpr int MaxEmulatedDevices = 8;
@@ -46,6 +52,9 @@ struct TEmulatorConfig {
     bool ForceOverload = false;
     bool Connected = true;
     int Devices = 1;
+    bool AuxCodec = false;
+    std::string AudioFifo;  // absolute path, empty for none
+    TFifoFormat AudioFifoFormat = TFifoFormat::S16LE;
 
     int FailRequest = -1;      // vendor request number, -1 none
     int FailRequestNth = 0;    // 0 every transfer

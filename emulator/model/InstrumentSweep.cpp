@@ -35,6 +35,10 @@ int TEmulatedInstrument::StartSweep(const TUsbSetup& setup, uint8_t*) {
     Live.SecondSwitches = uint8_t(setup.Value >> 8);
     Live.Run = TRunState::Sweep;
     Live.RunStartNs = NowNs();
+    ++Live.SweepStarts;
+    // DropSync: the next n sweeps (counted from the value's last change), or every one.
+    Live.SyncDropped = Faults.DropSync == DropSyncAlways || SyncDropsSeen < Faults.DropSync;
+    if (Live.SyncDropped && Faults.DropSync != DropSyncAlways) ++SyncDropsSeen;
     return 0;
 }
 

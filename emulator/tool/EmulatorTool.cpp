@@ -1,6 +1,7 @@
 // emulator/tool/EmulatorTool.cpp
 #include "emulator/tool/EmulatorTool.h"
 
+#include "emulator/model/DeviceUnderTest.h"
 #include "emulator/model/EmulatorConfig.h"
 #include "emulator/model/FirmwareImage.h"
 
@@ -35,8 +36,8 @@ const char* const Usage =
     "  samplerate HZ             the codec's sample rate\n"
     "  devices N                 analyzers on the bus (0..8)\n"
     "  disconnect | connect      unplug the analyzers, plug them back in\n"
-    "  KEY VALUE                 any other setting (DropSync, ForceOverload, FailRequest,\n"
-    "                            EchoFault, FlashFault)\n"
+    "  KEY VALUE                 any other setting (DropSync, ForceOverload, AuxCodec,\n"
+    "                            AudioFifo, AudioFifoFormat, FailRequest, EchoFault, FlashFault)\n"
     "  unset KEY                 back to the default\n"
     "  reset                     every setting back to its default\n"
     "  firmware MAJOR.MINOR [FILE]  write a firmware image that fits the emulated analyzer\n"
@@ -59,6 +60,13 @@ int WriteSetting(const std::string& key, const std::string& value, std::string& 
         }
         if (key == "DUT" && check.Dut == TDutKind::File && !CheckFileExists(check.DutFile)) {
             err += "quib-emulator: no such file: " + check.DutFile + "\n";
+            return 2;
+        }
+        // The analyzer would quietly take an unreadable file for open ports: say so now.
+        TTouchstone data;
+        std::string problem;
+        if (key == "DUT" && check.Dut == TDutKind::File && !ReadTouchstoneFile(check.DutFile, data, problem)) {
+            err += "quib-emulator: " + check.DutFile + ": " + problem + "\n";
             return 2;
         }
     }

@@ -72,6 +72,7 @@ struct TDeviceRecord {
 
 struct TLibraryState {
     std::mutex Lock;
+    quib::TEmulatedAudio Audio;
     TEmulatedBus Bus;
     struct usb_bus BusRecord {};
     std::vector<std::unique_ptr<TDeviceRecord>> Records;  // parallel to Bus.Slots()
@@ -87,6 +88,9 @@ TLibraryState& State() {
     static TLibraryState* state = [] {
         auto* s = new TLibraryState;
         s->Bus.ConfigSource = LibraryConfig;
+        s->Audio.ConfigSource = LibraryConfig;
+        s->Bus.ConfigApplied = [s](const quib::TEmulatorConfig& config) { s->Audio.ConfigApplied(config); };
+        s->Bus.VendorRequestDone = [s](quib::TEmulatedInstrument& device) { s->Audio.DeviceChanged(device); };
         return s;
     }();
     return *state;
@@ -203,6 +207,7 @@ namespace quib::usbemu {
 
 std::mutex& LibraryLock() { return State().Lock; }
 TEmulatedBus& LibraryBus() { return State().Bus; }
+TEmulatedAudio& LibraryAudio() { return State().Audio; }
 
 }  // namespace quib::usbemu
 

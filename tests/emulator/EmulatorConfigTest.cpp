@@ -37,6 +37,9 @@ TEST(EmulatorConfig, ReadsEveryKey) {
         "ForceOverload=1\n"
         "Connected=0\n"
         "Devices=2\n"
+        "AuxCodec=1\n"
+        "AudioFifo=/run/quib/codec.fifo\n"
+        "AudioFifoFormat=S24-32LE\n"
         "FailRequest=238@5\n"
         "EchoFault=index@7\n"
         "FlashFault=2\n");
@@ -50,6 +53,9 @@ TEST(EmulatorConfig, ReadsEveryKey) {
     EXPECT_TRUE(c.ForceOverload);
     EXPECT_FALSE(c.Connected);
     EXPECT_EQ(c.Devices, 2);
+    EXPECT_TRUE(c.AuxCodec);
+    EXPECT_EQ(c.AudioFifo, "/run/quib/codec.fifo");
+    EXPECT_EQ(c.AudioFifoFormat, TFifoFormat::S24In32LE);
     EXPECT_EQ(c.FailRequest, 238);
     EXPECT_EQ(c.FailRequestNth, 5);
     EXPECT_EQ(c.EchoFault, TEchoFaultKind::Index);
@@ -72,6 +78,8 @@ TEST(EmulatorConfig, MissingFileKeyOrBadValueKeepsTheDefault) {
         {"Devices=9", [](const TEmulatorConfig& c) { return c.Devices == 1; }},
         {"Devices=-1", [](const TEmulatorConfig& c) { return c.Devices == 1; }},
         {"Connected=yes", [](const TEmulatorConfig& c) { return c.Connected; }},
+        {"AuxCodec=2", [](const TEmulatorConfig& c) { return !c.AuxCodec; }},
+        {"AudioFifoFormat=s32le", [](const TEmulatorConfig& c) { return c.AudioFifoFormat == TFifoFormat::S16LE; }},
         {"FailRequest=256", [](const TEmulatorConfig& c) { return c.FailRequest == -1; }},
         {"FailRequest=13@0", [](const TEmulatorConfig& c) { return c.FailRequest == -1; }},
         {"EchoFault=sometimes", [](const TEmulatorConfig& c) { return c.EchoFault == TEchoFaultKind::None; }},
@@ -93,6 +101,9 @@ TEST(EmulatorConfig, SpecialValues) {
     EXPECT_EQ(c.Dut, TDutKind::File);
     EXPECT_EQ(c.DutFile, ProgramFolder() + "fixtures/filter.S2P");
     EXPECT_EQ(Parse("DUT=/data/x.s1p\n").DutFile, "/data/x.s1p");
+    // The FIFO likewise; "none" switches it off.
+    EXPECT_EQ(Parse("AudioFifo=pipes\\codec.fifo\n").AudioFifo, ProgramFolder() + "pipes/codec.fifo");
+    EXPECT_EQ(Parse("AudioFifo=/tmp/a.fifo\nAudioFifo=none\n").AudioFifo, "");
 }
 
 TEST(EmulatorConfig, WritingAKeyKeepsEveryOtherLine) {

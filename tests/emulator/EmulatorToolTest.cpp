@@ -81,7 +81,11 @@ TEST(EmulatorTool, RefusesWhatWouldNotRead) {
 }
 
 TEST(EmulatorTool, TakesATouchstoneFileThatExists) {
-    test::WriteFileBytes(ProgramFolder() + "filter.s2p", "# Hz S RI R 50\n");
+    test::WriteFileBytes(ProgramFolder() + "filter.s2p", "# Hz S RI R 50\n1000 0 0 1 0 1 0 0 0\n");
+    test::WriteFileBytes(ProgramFolder() + "empty.s2p", "# Hz S RI R 50\n");
+    const TRun refused = Tool({"dut", "empty.s2p"});
+    EXPECT_EQ(refused.Code, 2);
+    EXPECT_NE(refused.Err.find("empty.s2p: the file holds no points"), std::string::npos) << refused.Err;
     EXPECT_EQ(Tool({"dut", "filter.s2p"}).Code, 0);
     EXPECT_EQ(Settings(), "DUT=filter.s2p\r\n");
     EXPECT_EQ(ReadEmulatorConfig(EmulatorConfigFileName()).DutFile, ProgramFolder() + "filter.s2p");
