@@ -3,7 +3,6 @@
 
 #include "core/Conversions.h"
 #include "core/Rounding.h"
-#include "core/StringUtils.h"
 #include "instrument/CaptureThread.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
