@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quib {
@@ -29,6 +30,10 @@ void DeleteFileForced(const std::string& fileName);
 // makes Dest writable (also when the copy failed). The copy is written beside Dest and renamed
 // into place when complete. True when the copy succeeded.
 bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists);
+// Writes Bytes as the whole content of FileName: into a temporary file beside it, renamed over
+// FileName once complete, so a reader never sees half a file and a failed write leaves the old
+// file as it was. False when anything fails.
+bool WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 // CopyFileWritable when Source exists; False when it does not.
 bool CopyFileIfExists(const std::string& source, const std::string& dest, bool failIfExists);
 // Moves the file Source to the name Dest, replacing an existing Dest, or, with

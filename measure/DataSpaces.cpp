@@ -83,6 +83,7 @@ void AllocatePointArrays() {
                         &Calibration.MeasOpen, &Calibration.MeasShort, &Calibration.MeasLoad, &Calibration.OnePortB,
                         &Calibration.OnePortC, &Calibration.OnePortA})
         SizeSlots(*perSlot, n);
+    Calibration.DelayPhaseTable.resize(n);
     UpdateDeembedding();
     SizeDisplayArrays();
 }
