@@ -256,6 +256,12 @@ bool CompileLLCStandard(int32_t k, const std::string& esr, bool regenerate, bool
 
 bool CheckSimExpression(const std::string& text, TModelError& error) { return Sim().Compile(0, text, error); }
 
+bool CompileSimExpression(int32_t slot, const std::string& text, TModelError& error) {
+    return slot >= 0 && Sim().Compile(slot, text, error);
+}
+
+bool EvalSimExpression(int32_t slot, int32_t point, TComplex& z) { return Sim().Evaluate(slot, point, 0, z); }
+
 bool SetKitSplineAlias(int32_t n, const std::string& alias) {
     const std::string name = "Spline" + IntToStr(n);
     const bool reflect = ReflectParser().SetAlias(name, alias) >= 0;

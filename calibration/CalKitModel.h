@@ -85,6 +85,10 @@ bool CompileAllModels();
 bool CompileLLCStandard(int32_t k, const std::string& esr, bool regenerate, bool recalculate = true);
 // Compiles Text into SimParser slot 0, as the simulation page checks an expression.
 bool CheckSimExpression(const std::string& text, TModelError& error);
+// Compiles Text into SimParser slot Slot for a simulation run.
+bool CompileSimExpression(int32_t slot, const std::string& text, TModelError& error);
+// SimParser slot Slot at point Point; false, with Z as it was, when the evaluation fails.
+bool EvalSimExpression(int32_t slot, int32_t point, TComplex& z);
 
 // Gives variable "Spline" N of ReflectParser and ThruParser the alias Alias (empty removes it);
 // true when both parsers accept it.
