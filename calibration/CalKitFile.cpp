@@ -19,6 +19,20 @@ namespace {
 
 TCalKitView* KitView = nullptr;
 
+// Keys count only at the start of a line: comments, names and expressions are free text and
+// may contain another key's text, which must not be taken for it.
+bool KitString(TTextFile& f, const std::string& key, std::string& value) {
+    return ReadKeyString(f, key, value, TKeyMatch::LineStart);
+}
+
+bool KitInteger(TTextFile& f, const std::string& key, int32_t& value) {
+    return ReadKeyInteger(f, key, value, TKeyMatch::LineStart);
+}
+
+bool KitFloat(TTextFile& f, const std::string& key, double& value) {
+    return ReadKeyFloat(f, key, value, TKeyMatch::LineStart);
+}
+
 // One line of the file: the key (with its "=") and the value.
 class TKitWriter {
 public:
@@ -77,13 +91,13 @@ void ReadLLCStandards(TTextFile& f) {
     Calibration.LLCStandards.clear();
     for (int32_t k = 0; k < MaxLLCStandards; ++k) {
         T_LLC_Pars llc;
-        if (!ReadKeyString(f, "LLC_name" + Num(k) + "=", llc.Name)) break;
-        ReadKeyString(f, "LLC_ESR" + Num(k) + "=", llc.ESR);
-        ReadKeyFloat(f, "LLC_C" + Num(k) + "=", llc.CNom);
-        ReadKeyFloat(f, "LLC_CM" + Num(k) + "=", llc.CMeas);
-        ReadKeyFloat(f, "LLC_del" + Num(k) + "=", llc.Delay);
+        if (!KitString(f, "LLC_name" + Num(k) + "=", llc.Name)) break;
+        KitString(f, "LLC_ESR" + Num(k) + "=", llc.ESR);
+        KitFloat(f, "LLC_C" + Num(k) + "=", llc.CNom);
+        KitFloat(f, "LLC_CM" + Num(k) + "=", llc.CMeas);
+        KitFloat(f, "LLC_del" + Num(k) + "=", llc.Delay);
         int32_t on = 0;
-        ReadKeyInteger(f, "LLC_on" + Num(k) + "=", on);
+        KitInteger(f, "LLC_on" + Num(k) + "=", on);
         llc.InUse = on == 1;
         SetLLCRecommendedRange(llc);
         Calibration.LLCStandards.push_back(llc);
@@ -97,20 +111,20 @@ TSplineStatement ReadSplineModels(TTextFile& f) {
     TASPL& pending = Calibration.PendingSplineModels;
     pending.clear();
     int32_t high = -1;
-    if (!ReadKeyInteger(f, "sps_high=", high)) return TSplineStatement::Missing;
+    if (!KitInteger(f, "sps_high=", high)) return TSplineStatement::Missing;
     const int32_t count = std::clamp(high + 1, 0, MaxKitSplines);
     pending.resize(static_cast<size_t>(count));
     for (int32_t s = 0; s < count; ++s) {
         TSPL& m = pending[static_cast<size_t>(s)];
         const std::string suffix = SplineSuffix(s);
-        ReadKeyString(f, "sps_alias" + suffix, m.Alias);
-        ReadKeyInteger(f, "sps_n" + suffix, m.Count);
-        ReadKeyInteger(f, "sps_mode" + suffix, m.Mode);
-        ReadKeyInteger(f, "sps_order" + suffix, m.Order);
-        ReadKeyFloat(f, "sps_yp0" + suffix, m.Start1);
-        ReadKeyFloat(f, "sps_ypn" + suffix, m.End1);
-        ReadKeyFloat(f, "sps_zp0" + suffix, m.Start2);
-        ReadKeyFloat(f, "sps_zpn" + suffix, m.End2);
+        KitString(f, "sps_alias" + suffix, m.Alias);
+        KitInteger(f, "sps_n" + suffix, m.Count);
+        KitInteger(f, "sps_mode" + suffix, m.Mode);
+        KitInteger(f, "sps_order" + suffix, m.Order);
+        KitFloat(f, "sps_yp0" + suffix, m.Start1);
+        KitFloat(f, "sps_ypn" + suffix, m.End1);
+        KitFloat(f, "sps_zp0" + suffix, m.Start2);
+        KitFloat(f, "sps_zpn" + suffix, m.End2);
         if (m.Count < 0 || m.Count > MaxKitSplinePoints) m.Count = 0;
         const size_t n = static_cast<size_t>(m.Count);
         m.Points1.assign(n, {});
@@ -119,9 +133,9 @@ TSplineStatement ReadSplineModels(TTextFile& f) {
         m.Coeffs2.assign(n, {});
         for (size_t j = 0; j < n; ++j) {
             const std::string point = PointSuffix(s, static_cast<int64_t>(j));
-            ReadKeyFloat(f, "sps_Px" + point, m.Points1[j].X);
-            ReadKeyFloat(f, "sps_PYy" + point, m.Points1[j].Y);
-            ReadKeyFloat(f, "sps_PZy" + point, m.Points2[j].Y);
+            KitFloat(f, "sps_Px" + point, m.Points1[j].X);
+            KitFloat(f, "sps_PYy" + point, m.Points1[j].Y);
+            KitFloat(f, "sps_PZy" + point, m.Points2[j].Y);
             m.Points2[j].X = m.Points1[j].X;
         }
         m.Changed = 1;
@@ -133,34 +147,34 @@ void ReadKit(TTextFile& f, const std::string& fileName) {
     TCalibrationState& c = Calibration;
     c.CalStdName = fileName;
     c.CalStdComment.clear();
-    if (!ReadKeyString(f, "CalStdType=", c.CalStdType)) c.CalStdType.clear();
-    ReadKeyString(f, "CalStdComment=", c.CalStdComment);
+    if (!KitString(f, "CalStdType=", c.CalStdType)) c.CalStdType.clear();
+    KitString(f, "CalStdComment=", c.CalStdComment);
     int32_t value = 0;
-    ReadKeyInteger(f, "CalType=", value);  // always 0; nothing depends on it
-    if (ReadKeyInteger(f, "CalStandardModel=", value) && value >= 0 && value <= 2) ChangeCalStandardModel(value, c.ReCal);
-    ReadKeyFloat(f, "CVF=", c.CVF);
+    KitInteger(f, "CalType=", value);  // always 0; nothing depends on it
+    if (KitInteger(f, "CalStandardModel=", value) && value >= 0 && value <= 2) ChangeCalStandardModel(value, c.ReCal);
+    KitFloat(f, "CVF=", c.CVF);
 
-    ReadKeyFloat(f, "DelayOpen=", c.DelayOpen);
-    ReadKeyFloat(f, "DelayShort=", c.DelayShort);
-    if (!ReadKeyFloat(f, "DelayLoad=", c.DelayLoad)) c.DelayLoad = 0;
-    if (!ReadKeyFloat(f, "R_Load=", c.R_Load)) c.R_Load = 50;
-    ReadKeyFloat(f, "C_Load=", c.C_Load);
-    if (!ReadKeyFloat(f, "L_Load=", c.L_Load)) c.L_Load = 0;
-    ReadKeyFloat(f, "CalDelThru=", c.CalDelThru);
-    if (ReadKeyFloat(f, "CalTThru=", c.CalTThru)) c.CalTThru = std::max(1e-20, c.CalTThru);
+    KitFloat(f, "DelayOpen=", c.DelayOpen);
+    KitFloat(f, "DelayShort=", c.DelayShort);
+    if (!KitFloat(f, "DelayLoad=", c.DelayLoad)) c.DelayLoad = 0;
+    if (!KitFloat(f, "R_Load=", c.R_Load)) c.R_Load = 50;
+    KitFloat(f, "C_Load=", c.C_Load);
+    if (!KitFloat(f, "L_Load=", c.L_Load)) c.L_Load = 0;
+    KitFloat(f, "CalDelThru=", c.CalDelThru);
+    if (KitFloat(f, "CalTThru=", c.CalTThru)) c.CalTThru = std::max(1e-20, c.CalTThru);
 
     for (size_t i = 1; i <= 3; ++i) {
         const std::string n = Num(static_cast<int64_t>(i));
-        if (!ReadKeyInteger(f, "CalExtModelType" + n + "=", c.CalExtModelType[i])) break;
-        if (!ReadKeyString(f, "CalExtModelExpr" + n + "=", c.CalExtModelExpr[i])) break;
-        if (!ReadKeyFloat(f, "CalExtModelDelay" + n + "=", c.CalExtModelDelay[i])) break;
+        if (!KitInteger(f, "CalExtModelType" + n + "=", c.CalExtModelType[i])) break;
+        if (!KitString(f, "CalExtModelExpr" + n + "=", c.CalExtModelExpr[i])) break;
+        if (!KitFloat(f, "CalExtModelDelay" + n + "=", c.CalExtModelDelay[i])) break;
     }
     // Every reflect model is compiled, also those the block did not reach, so that what is
     // compiled always matches the kit's texts and kinds.
     for (int32_t i = 1; i <= 3; ++i) CompileStdModel(i, false);
-    ReadKeyString(f, "CalExtModelThruTrans=", c.CalExtModelExpr[4]);
-    ReadKeyString(f, "CalExtModelThruRef=", c.CalExtModelExpr[5]);
-    ReadKeyFloat(f, "CalExtModelDelayThru=", c.CalExtModelDelay[4]);
+    KitString(f, "CalExtModelThruTrans=", c.CalExtModelExpr[4]);
+    KitString(f, "CalExtModelThruRef=", c.CalExtModelExpr[5]);
+    KitFloat(f, "CalExtModelDelayThru=", c.CalExtModelDelay[4]);
     CompileThruModel(0, false);
     CompileThruModel(1, false);
 

@@ -10,8 +10,9 @@ namespace quib {
 // The calibration kit file ".ckf": lines "key=value" ending in CR LF, in a fixed order, with the
 // kit's model type, simple-model values, expressions, LLC standards and spline models. Reals are
 // written in the 23-character exponent form (" 7.00000000000000E-0001"). The reader finds each
-// key with the settings-file readers (the first line at or after the current one that contains
-// the key), so a file in the writer's order reads in one pass.
+// key with the settings-file readers (the first line at or after the current one that begins
+// with the key), so a file in the writer's order reads in one pass, and a comment or name that
+// contains a key's text is never read as that key.
 //
 // Pictures: beside a kit base + ".ckf" the kit's picture base + ".jpg" and the standards'
 // base + "_Open.jpg", "_Short.jpg", "_Load.jpg", "_Thru.jpg"; a kit type T has its default

@@ -150,7 +150,8 @@ TKitParser& Sim() {
 
 double PointFrequency(int32_t point) { return TKitParser::PointFrequency(point); }
 
-// Z (cos a + j sin a), a = 360 f delay degrees; a zero delay leaves Z exactly as it is.
+// Z (cos a + j sin a), a = 360 f delay degrees; a zero delay leaves Z exactly as it is (the
+// phasor of 0 degrees is exactly 1), without the cost of the trigonometry.
 TComplex TurnByDelay(const TComplex& z, double f, double delay) {
     if (delay == 0) return z;
     TComplex out;
@@ -290,7 +291,7 @@ void EvalStdExpression(int32_t index, int32_t point, TComplex& z) {
 
 void GetOpenModel(int32_t point, TComplex& g) {
     switch (Calibration.CalStandardModel) {
-        case 0: g = MakePhasorDeg(360 * PointFrequency(point) * Calibration.DelayOpen); break;
+        case 0: g = TurnByDelay({1, 0}, PointFrequency(point), Calibration.DelayOpen); break;
         case 1: g = {1, 0}; break;
         case 2:
             g = {1, 0};
@@ -302,7 +303,11 @@ void GetOpenModel(int32_t point, TComplex& g) {
 
 void GetShortModel(int32_t point, TComplex& g) {
     switch (Calibration.CalStandardModel) {
-        case 0: g = MakePhasorDeg(360 * PointFrequency(point) * Calibration.DelayShort + 180); break;
+        case 0:
+            // The phasor of 360 f delay + 180 degrees; without a delay exactly -1.
+            g = Calibration.DelayShort == 0 ? TComplex{-1, 0}
+                                            : MakePhasorDeg(360 * PointFrequency(point) * Calibration.DelayShort + 180);
+            break;
         case 1: g = {-1, 0}; break;
         case 2:
             g = {-1, 0};

@@ -3,6 +3,7 @@
 
 #include "calibration/CalKitModel.h"
 #include "calibration/CalibrationView.h"
+#include "calibration/PointArithmetic.h"
 #include "core/ComplexMath.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
@@ -76,41 +77,46 @@ TComplex Isolation(int32_t direction, int32_t point) {
     return iso ? *iso : TComplex{0, 0};
 }
 
-// One direction's transmission normalised to the tracking: (reading - isolation) over the thru
-// reading less the same isolation, times the thru standard's factor between the source match
-// Es and the load match El, over (1 - Es El).
+// What the two-port correction needs of one direction at a point: the source match Es, the load
+// match El behind the thru standard, the normalised reflection (M - Ed)/Er of the direction's
+// reflection reading and its transmission reading normalised to the tracking,
+//   N = (reading - isolation) / (thru reading - isolation) * T(Es, El) / (1 - Es El),
+// T(Es, El) = T (1 - Es El) / (1 - R (Es + El) + (R^2 - T^2) Es El) being the thru standard's
+// factor between the two matches (the (1 - Es El) cancel). Everything of the point is read once.
 struct TDirectionTerms {
-    TComplex Es, El, N;
+    TComplex Es, El, N, Reflection;
     bool Valid = false;
 };
 
-TDirectionTerms TransmissionTerms(int32_t direction, const TComplex& reading, int32_t point, const TComplex& thruT,
-                                  const TComplex& thruR) {
+TDirectionTerms DirectionTerms(int32_t direction, const TComplex& transmission, const TComplex& reflection,
+                               int32_t point, const TComplex& thruT, const TComplex& thruR) {
+    using namespace pointmath;
     TDirectionTerms d;
     const size_t base = static_cast<size_t>(3 * direction);
-    const int32_t reflectSlot = Calibration.CalSourceSlots[base];
-    const int32_t thruSlot = Calibration.CalSourceSlots[base + 1];
-    const int32_t matchSlot = Calibration.CalSourceSlots[base + 2];
-    const TOnePortTerms k = Terms(reflectSlot, point);
-    const TComplex* thru = At(Calibration.MeasThru, thruSlot, point);
-    const TComplex* match = At(Calibration.MeasThruMatch, matchSlot, point);
+    const TOnePortTerms k = Terms(Calibration.CalSourceSlots[base], point);
+    const TComplex* thru = At(Calibration.MeasThru, Calibration.CalSourceSlots[base + 1], point);
+    const TComplex* match = At(Calibration.MeasThruMatch, Calibration.CalSourceSlots[base + 2], point);
     if (!k.Valid() || !thru || !match) return d;
+    const TComplex a = *k.A, b = *k.B, c = *k.C;
 
+    d.Es = Neg(Quotient(c, a, {0, 0}));
+    // The thru-match reading corrected, (B - A M) / (C M - 1), then moved back through the thru.
+    const TComplex matchNum = Sub(b, Mul(a, *match));
+    const TComplex x = Quotient(matchNum, Sub(Mul(c, *match), {1, 0}), matchNum);
+    const TComplex tt = Mul(thruT, thruT);
+    const bool reflectionFree = IsZero(thruR);
+    d.El = reflectionFree ? Quotient(x, tt, {0, 0})
+                          : Quotient(Sub(x, thruR), Add(Sub(tt, Mul(thruR, thruR)), Mul(thruR, x)), {0, 0});
+
+    const TComplex esEl = Mul(d.Es, d.El);
+    TComplex thruDen = OneMinus(Mul(tt, esEl));
+    if (!reflectionFree)
+        thruDen = Add(Sub({1, 0}, Mul(thruR, Add(d.Es, d.El))), Mul(Sub(Mul(thruR, thruR), tt), esEl));
     const TComplex iso = Isolation(direction, point);
-    TComplex t, tracking;
-    SubComplex(reading, iso, t);
-    SubComplex(*thru, iso, tracking);
-    DivComplex(t, tracking, t);
-
-    d.Es = SourceMatch(k);
-    d.El = {0, 0};
-    DeembedThruModel(thruT, thruR, OnePort(k, *match), d.El);
-    TComplex factor{1, 0}, esEl;
-    ApplyThruModel(thruT, thruR, d.Es, d.El, factor);
-    MulComplex(t, factor, t);
-    MulComplex(d.Es, d.El, esEl);
-    d.N = t;
-    DivComplex(t, {1 - esEl.Re, -esEl.Im}, d.N);
+    const TComplex num = Mul(Sub(transmission, iso), thruT);
+    d.N = Quotient(num, Mul(Sub(*thru, iso), thruDen), num);
+    // (M - Ed) / Er = A (A M - B) / (A - B C)
+    d.Reflection = Quotient(Mul(a, Sub(Mul(a, reflection), b)), Sub(a, Mul(b, c)), {0, 0});
     d.Valid = true;
     return d;
 }
@@ -166,6 +172,7 @@ void CalcLoadMatch(int32_t point, int32_t reflectSlot, int32_t matchSlot, TCompl
 void CorrectThruMatch(int32_t point, int32_t slot, TComplex& el) { CalcLoadMatch(point, slot, slot, el); }
 
 void Correct12Term(int32_t point) {
+    using namespace pointmath;
     if (TCalibrationView* view = CalibrationView()) {
         if (point == 0) view->ShowTwelveTermIndicator(true);
         if (point == Sweep.NumPoints - 1) view->ShowTwelveTermIndicator(false);
@@ -173,51 +180,30 @@ void Correct12Term(int32_t point) {
     if (!MeasuredPointExists(point)) return;
     const size_t i = static_cast<size_t>(point);
 
-    // The thru standard once for the point; both directions use it twice.
+    // The thru standard once for the point; both directions use it.
     TComplex thruT, thruR;
     GetThruModel(thruT, thruR, point);
-    const TDirectionTerms f = TransmissionTerms(0, Sweep.MeasS[0][i], point, thruT, thruR);
-    const TDirectionTerms r = TransmissionTerms(1, Sweep.MeasS[2][i], point, thruT, thruR);
+    const TDirectionTerms f = DirectionTerms(0, Sweep.MeasS[0][i], Sweep.MeasS[1][i], point, thruT, thruR);
+    const TDirectionTerms r = DirectionTerms(1, Sweep.MeasS[2][i], Sweep.MeasS[3][i], point, thruT, thruR);
     if (!f.Valid || !r.Valid) return;
-    const TOnePortTerms kf = Terms(Calibration.CalSourceSlots[0], point);
-    const TOnePortTerms kr = Terms(Calibration.CalSourceSlots[3], point);
-    const TComplex n11 = Normalized(kf, Sweep.MeasS[1][i]);
-    const TComplex n22 = Normalized(kr, Sweep.MeasS[3][i]);
+    const TComplex& n11 = f.Reflection;
+    const TComplex& n22 = r.Reflection;
     const TComplex& n21 = f.N;
     const TComplex& n12 = r.N;
 
-    // D = (1 + EsF N11)(1 + EsR N22) - ElF ElR N12 N21.
-    TComplex a, b, d, e, n12n21;
-    MulComplex(f.Es, n11, a);
-    MulComplex(r.Es, n22, b);
-    MulComplex({1 + a.Re, a.Im}, {1 + b.Re, b.Im}, d);
-    MulComplex(n12, n21, n12n21);
-    MulComplex(f.El, r.El, e);
-    MulComplex(e, n12n21, e);
-    SubComplex(d, e, d);
-
+    // D = (1 + EsF N11)(1 + EsR N22) - ElF ElR N12 N21, the divisor of all four.
+    const TComplex a = Mul(f.Es, n11), b = Mul(r.Es, n22);
+    const TComplex n12n21 = Mul(n12, n21);
+    const TDivisor d = MakeDivisor(Sub(Mul(OnePlus(a), OnePlus(b)), Mul(Mul(f.El, r.El), n12n21)));
+    // A refused division keeps the corrected value the point had.
+    const auto store = [&d](const TComplex& num, TComplex& out) { out = Divide(num, d, out); };
     // Transmission of one direction: N (1 + Nr (EsR - El)) / D with Nr the other direction's
     // normalised reflection, EsR its source match and El this direction's load match.
-    const auto transmission = [&d](const TComplex& n, const TComplex& nr, const TComplex& esr, const TComplex& el,
-                                   TComplex& out) {
-        TComplex t, num;
-        SubComplex(esr, el, t);
-        MulComplex(nr, t, t);
-        MulComplex(n, {1 + t.Re, t.Im}, num);
-        DivComplex(num, d, out);
-    };
-    // Reflection of one direction: (N (1 + Nr EsR) - N12 N21 El) / D, NrEsR given as `other`.
-    const auto reflection = [&d, &n12n21](const TComplex& n, const TComplex& other, const TComplex& el, TComplex& out) {
-        TComplex t, num;
-        MulComplex(n, {1 + other.Re, other.Im}, num);
-        MulComplex(n12n21, el, t);
-        SubComplex(num, t, num);
-        DivComplex(num, d, out);
-    };
-    transmission(n21, n22, r.Es, f.El, Calibration.CorrectedS[0][i]);
-    reflection(n11, b, f.El, Calibration.CorrectedS[1][i]);
-    transmission(n12, n11, f.Es, r.El, Calibration.CorrectedS[2][i]);
-    reflection(n22, a, r.El, Calibration.CorrectedS[3][i]);
+    store(Mul(n21, OnePlus(Mul(n22, Sub(r.Es, f.El)))), Calibration.CorrectedS[0][i]);
+    store(Mul(n12, OnePlus(Mul(n11, Sub(f.Es, r.El)))), Calibration.CorrectedS[2][i]);
+    // Reflection of one direction: (N (1 + Nr EsR) - N12 N21 El) / D.
+    store(Sub(Mul(n11, OnePlus(b)), Mul(n12n21, f.El)), Calibration.CorrectedS[1][i]);
+    store(Sub(Mul(n22, OnePlus(a)), Mul(n12n21, r.El)), Calibration.CorrectedS[3][i]);
 }
 
 void Correct12TermAll() {

@@ -3,6 +3,7 @@
 
 #include "calibration/CalKitModel.h"
 #include "calibration/ErrorCorrection.h"
+#include "calibration/PointArithmetic.h"
 #include "core/ComplexMath.h"
 #include "core/DebugLog.h"
 #include "state/CalibrationState.h"
@@ -43,15 +44,6 @@ bool PointCovered(size_t slot, size_t i) {
            i < Calibration.OnePortB[slot].size() && i < Calibration.OnePortC[slot].size();
 }
 
-TComplex Mul(const TComplex& a, const TComplex& b) {
-    TComplex out;
-    MulComplex(a, b, out);
-    return out;
-}
-
-TComplex Sub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
-TComplex Add(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-
 void LogAt10(const char* text) {
     if (Core.DebugLevel >= 10) WriteDebugLog(text);
 }
@@ -75,6 +67,7 @@ bool LLCAvailable(size_t std, size_t slot) {
 }  // namespace
 
 void ComputeOnePortErrorTerms() {
+    using namespace pointmath;
     const int32_t d = Slot();
     if (d < 0) return;
     const size_t s = static_cast<size_t>(d);
@@ -85,17 +78,16 @@ void ComputeOnePortErrorTerms() {
         const TComplex& ld = Calibration.MeasLoad[s][i];
         // D = L (S + O) - 2 S O; K = 1/D; A = K (O - S), B = K L (O - S), C = K (2L - S - O).
         const TComplex so = Mul(sh, op);
-        const TComplex den = Sub(Mul(ld, Add(sh, op)), {2 * so.Re, 2 * so.Im});
-        TComplex k{0, 0};
-        DivComplex({1, 0}, den, k);
+        const TComplex k = Quotient({1, 0}, Sub(Mul(ld, Add(sh, op)), Add(so, so)), {0, 0});
         const TComplex a = Mul(k, Sub(op, sh));
         Calibration.OnePortA[s][i] = a;
         Calibration.OnePortB[s][i] = Mul(a, ld);
-        Calibration.OnePortC[s][i] = Mul(k, Sub({2 * ld.Re, 2 * ld.Im}, Add(sh, op)));
+        Calibration.OnePortC[s][i] = Mul(k, Sub(Add(ld, ld), Add(sh, op)));
     }
 }
 
 void ComputeOnePortTermsAtPoint(int32_t i, const TComplex& gLoad) {
+    using namespace pointmath;
     const int32_t d = Slot();
     if (d < 0 || i < 0) return;
     const size_t s = static_cast<size_t>(d), p = static_cast<size_t>(i);
@@ -108,18 +100,15 @@ void ComputeOnePortTermsAtPoint(int32_t i, const TComplex& gLoad) {
     const TComplex& op = Calibration.MeasOpen[s][p];
     const TComplex& ld = Calibration.MeasLoad[s][p];
     const TComplex oMinusS = Sub(op, sh), sMinusL = Sub(sh, ld), lMinusO = Sub(ld, op);
+    const TComplex lOS = Mul(ld, oMinusS), oSL = Mul(op, sMinusL), sLO = Mul(sh, lMinusO), gsGo = Mul(gs, go);
     // Den = Gl L (O - S) + Go O (S - L) + Gs S (L - O)
-    const TComplex den = Add(Add(Mul(gl, Mul(ld, oMinusS)), Mul(go, Mul(op, sMinusL))), Mul(gs, Mul(sh, lMinusO)));
-    TComplex k{0, 0};
-    DivComplex({1, 0}, den, k);
+    const TComplex k = Quotient({1, 0}, Add(Add(Mul(gl, lOS), Mul(go, oSL)), Mul(gs, sLO)), {0, 0});
     // A = (Gl (Go (L - O) + Gs (S - L)) + Gs Go (O - S)) / Den
-    const TComplex gsGo = Mul(gs, go);
     const TComplex numA = Add(Mul(gl, Add(Mul(go, lMinusO), Mul(gs, sMinusL))), Mul(gsGo, oMinusS));
+    // B = (Gl (Go S (L - O) + Gs O (S - L)) + Go Gs L (O - S)) / Den
+    const TComplex numB = Add(Mul(gl, Add(Mul(go, sLO), Mul(gs, oSL))), Mul(gsGo, lOS));
     // C = (Gl (O - S) + Go (S - L) + Gs (L - O)) / Den
     const TComplex numC = Add(Add(Mul(gl, oMinusS), Mul(go, sMinusL)), Mul(gs, lMinusO));
-    // B = (Gl (Go S (L - O) + Gs O (S - L)) + Go Gs L (O - S)) / Den
-    const TComplex numB = Add(Mul(gl, Add(Mul(go, Mul(sh, lMinusO)), Mul(gs, Mul(op, sMinusL)))),
-                              Mul(gsGo, Mul(ld, oMinusS)));
     Calibration.OnePortA[s][p] = Mul(numA, k);
     Calibration.OnePortB[s][p] = Mul(numB, k);
     Calibration.OnePortC[s][p] = Mul(numC, k);

@@ -211,14 +211,25 @@ TEST_F(KitFile, AtMostEightLLCStandards) {
     EXPECT_EQ(Calibration.LLCStandards.size(), 1u);
 }
 
-TEST_F(KitFile, KeysAreFoundInsideOtherLines) {
-    // The readers take the first line at or after the current one that contains the key: a
-    // comment holding "CVF=" placed before the real line is taken for it.
+TEST_F(KitFile, KeysInsideFreeTextAreNotTakenForThem) {
+    // Keys count only at the start of a line: a comment mentioning "CVF=" before the real line,
+    // or "sps_high=" (found after the LLC list ends and the search starts over), changes nothing.
     ASSERT_TRUE(LoadCalKitFile(Write("c.ckf",
                                      "CalStdType=t\r\nCalType=0\r\nCalStandardModel=0\r\nCalStdComment=see CVF=0.55\r\n"
                                      "CVF= 8.00000000000000E-0001\r\n")));
     EXPECT_EQ(Calibration.CalStdComment, "see CVF=0.55");
-    EXPECT_EQ(Calibration.CVF, 0.55);
+    EXPECT_EQ(Calibration.CVF, 0.8);
+
+    SetFullKit();
+    Calibration.LLCStandards.resize(1);
+    const std::string comment = "spline count sps_high=3, LLC_name1=x";
+    const std::string text = CalKitFileText(comment);
+    Calibration.Reset();
+    Core.SplineTable.clear();
+    ASSERT_TRUE(LoadCalKitFile(Write("d.ckf", text)));
+    EXPECT_EQ(Calibration.LLCStandards.size(), 1u);
+    EXPECT_EQ(Core.SplineTable.size(), 1u);
+    EXPECT_EQ(CalKitFileText(comment), text);
 }
 
 TEST_F(KitFile, UnreadableAndDamagedFiles) {
