@@ -4,6 +4,7 @@
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
 #include "calibration/OnePortTerms.h"
+#include "calibration/PointArithmetic.h"
 #include "calibration/UDeembed.h"
 #include "core/Analysis.h"
 #include "core/ComplexMath.h"
@@ -320,17 +321,14 @@ void GetShortModel(int32_t point, TComplex& g) {
 void GetLoadModel(int32_t point, TComplex& g) {
     switch (Calibration.CalStandardModel) {
         case 0: {
+            using namespace pointmath;
             if (Calibration.R_Load == 0) Calibration.R_Load = 50;
             double conductance = 1 / Calibration.R_Load;
             if (!std::isfinite(conductance)) conductance = 0.02;
-            const double w = 2 * std::numbers::pi * PointFrequency(point);
-            TComplex z{0, 0}, num, den, gamma{0, 0};
-            InvComplex({conductance, w * Calibration.C_Load}, z);
+            const double f = PointFrequency(point), w = 2 * std::numbers::pi * f;
+            TComplex z = Quotient({1, 0}, {conductance, w * Calibration.C_Load}, {0, 0});
             z.Im += w * Calibration.L_Load;
-            num = {z.Re - 50, z.Im};
-            den = {z.Re + 50, z.Im};
-            DivComplex(num, den, gamma);
-            g = TurnByDelay(gamma, PointFrequency(point), Calibration.DelayLoad);
+            g = TurnByDelay(Quotient({z.Re - 50, z.Im}, {z.Re + 50, z.Im}, {0, 0}), f, Calibration.DelayLoad);
             break;
         }
         case 1: g = {0, 0}; break;
