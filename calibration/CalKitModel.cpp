@@ -326,8 +326,12 @@ void GetLoadModel(int32_t point, TComplex& g) {
             double conductance = 1 / Calibration.R_Load;
             if (!std::isfinite(conductance)) conductance = 0.02;
             const double f = PointFrequency(point), w = 2 * std::numbers::pi * f;
-            TComplex z = Quotient({1, 0}, {conductance, w * Calibration.C_Load}, {0, 0});
-            z.Im += w * Calibration.L_Load;
+            // Without C and L the load is R itself (not R through two inversions).
+            TComplex z{Calibration.R_Load, 0};
+            if (Calibration.C_Load != 0 || Calibration.L_Load != 0 || !std::isfinite(1 / Calibration.R_Load)) {
+                z = Quotient({1, 0}, {conductance, w * Calibration.C_Load}, {0, 0});
+                z.Im += w * Calibration.L_Load;
+            }
             g = TurnByDelay(Quotient({z.Re - 50, z.Im}, {z.Re + 50, z.Im}, {0, 0}), f, Calibration.DelayLoad);
             break;
         }

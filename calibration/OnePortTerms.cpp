@@ -64,6 +64,51 @@ bool LLCAvailable(size_t std, size_t slot) {
            Calibration.LLCStandards[std].InUse && !Calibration.LLCMeasured[slot][std].empty();
 }
 
+// The terms of one point or of a pair of points, with K the inverse of the standards'
+// determinant (0 when it vanishes).
+template <class T>
+struct TTermsOf {
+    T A, B, C, K;
+};
+
+// The three equations B - A M = G (C M - 1), less the LOAD's, leave two in A and C:
+//   A (M - L) + C (G M - Gl L) = G - Gl   for the SHORT and the OPEN,
+// solved by Cramer's rule; then B = A L + C Gl L - Gl. Their determinant is the one of the
+// three standards: when it vanishes (coinciding readings) every term is 0. T is one point or a
+// pair of points.
+template <class T>
+TTermsOf<T> SolveTerms(const T& sh, const T& op, const T& ld, const T& gs, const T& go, const T& gl, const T& one,
+                       const T& zero) {
+    using namespace pointmath;
+    const T pS = Mul(gs, sh), pO = Mul(go, op), pL = Mul(gl, ld);
+    const T d1 = Sub(sh, ld), e1 = Sub(pS, pL), g1 = Sub(gs, gl);
+    const T d2 = Sub(op, ld), e2 = Sub(pO, pL), g2 = Sub(go, gl);
+    const T k = Quotient(one, Sub(Mul(d1, e2), Mul(d2, e1)), zero);
+    const T a = Mul(Sub(Mul(g1, e2), Mul(g2, e1)), k);
+    const T c = Mul(Sub(Mul(d1, g2), Mul(d2, g1)), k);
+    return {a, Sub(Add(Mul(a, ld), Mul(c, pL)), gl), c, k};
+}
+
+void Store(size_t s, size_t p, const TTermsOf<TComplex>& t) {
+    const bool singular = pointmath::IsZero(t.K);
+    Calibration.OnePortA[s][p] = singular ? TComplex{0, 0} : t.A;
+    Calibration.OnePortB[s][p] = singular ? TComplex{0, 0} : t.B;
+    Calibration.OnePortC[s][p] = singular ? TComplex{0, 0} : t.C;
+}
+
+// The model standards of point I.
+struct TStandards {
+    TComplex Short{-1, 0}, Open{1, 0}, Load{0, 0};
+};
+
+TStandards Standards(int32_t i) {
+    TStandards g;
+    GetShortModel(i, g.Short);
+    GetOpenModel(i, g.Open);
+    GetLoadModel(i, g.Load);
+    return g;
+}
+
 }  // namespace
 
 void ComputeOnePortErrorTerms() {
@@ -87,7 +132,6 @@ void ComputeOnePortErrorTerms() {
 }
 
 void ComputeOnePortTermsAtPoint(int32_t i, const TComplex& gLoad) {
-    using namespace pointmath;
     const int32_t d = Slot();
     if (d < 0 || i < 0) return;
     const size_t s = static_cast<size_t>(d), p = static_cast<size_t>(i);
@@ -99,19 +143,7 @@ void ComputeOnePortTermsAtPoint(int32_t i, const TComplex& gLoad) {
     const TComplex& sh = Calibration.MeasShort[s][p];
     const TComplex& op = Calibration.MeasOpen[s][p];
     const TComplex& ld = Calibration.MeasLoad[s][p];
-    const TComplex oMinusS = Sub(op, sh), sMinusL = Sub(sh, ld), lMinusO = Sub(ld, op);
-    const TComplex lOS = Mul(ld, oMinusS), oSL = Mul(op, sMinusL), sLO = Mul(sh, lMinusO), gsGo = Mul(gs, go);
-    // Den = Gl L (O - S) + Go O (S - L) + Gs S (L - O)
-    const TComplex k = Quotient({1, 0}, Add(Add(Mul(gl, lOS), Mul(go, oSL)), Mul(gs, sLO)), {0, 0});
-    // A = (Gl (Go (L - O) + Gs (S - L)) + Gs Go (O - S)) / Den
-    const TComplex numA = Add(Mul(gl, Add(Mul(go, lMinusO), Mul(gs, sMinusL))), Mul(gsGo, oMinusS));
-    // B = (Gl (Go S (L - O) + Gs O (S - L)) + Go Gs L (O - S)) / Den
-    const TComplex numB = Add(Mul(gl, Add(Mul(go, sLO), Mul(gs, oSL))), Mul(gsGo, lOS));
-    // C = (Gl (O - S) + Go (S - L) + Gs (L - O)) / Den
-    const TComplex numC = Add(Add(Mul(gl, oMinusS), Mul(go, sMinusL)), Mul(gs, lMinusO));
-    Calibration.OnePortA[s][p] = Mul(numA, k);
-    Calibration.OnePortB[s][p] = Mul(numB, k);
-    Calibration.OnePortC[s][p] = Mul(numC, k);
+    Store(s, p, SolveTerms(sh, op, ld, gs, go, gl, TComplex{1, 0}, TComplex{0, 0}));
 }
 
 void ComputeExtendedCalParams() {
@@ -120,7 +152,19 @@ void ComputeExtendedCalParams() {
     const size_t s = static_cast<size_t>(d);
     LogAt10("calculating extended cal parameters");
     const size_t n = PreparedPoints(s);
-    for (size_t i = 0; i < n; ++i) {
+    // Two points at a time: the solution costs about what one does.
+    size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        using namespace pointmath;
+        const TStandards g0 = Standards(static_cast<int32_t>(i)), g1 = Standards(static_cast<int32_t>(i + 1));
+        const auto pair = [&](const TComplexArray& a) { return Pair(a[i], a[i + 1]); };
+        const TTermsOf<TPair> t =
+            SolveTerms(pair(Calibration.MeasShort[s]), pair(Calibration.MeasOpen[s]), pair(Calibration.MeasLoad[s]),
+                       Pair(g0.Short, g1.Short), Pair(g0.Open, g1.Open), Pair(g0.Load, g1.Load), Both({1, 0}), Both({0, 0}));
+        for (int lane = 0; lane < 2; ++lane)
+            Store(s, i + static_cast<size_t>(lane), {Lane(t.A, lane), Lane(t.B, lane), Lane(t.C, lane), Lane(t.K, lane)});
+    }
+    for (; i < n; ++i) {
         TComplex gl{0, 0};
         GetLoadModel(static_cast<int32_t>(i), gl);
         ComputeOnePortTermsAtPoint(static_cast<int32_t>(i), gl);

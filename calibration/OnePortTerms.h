@@ -16,7 +16,8 @@ namespace quib {
 // Every point with ideal standards (SHORT -1, OPEN +1, LOAD 0).
 void ComputeOnePortErrorTerms();
 // Point I from its three readings, the kit's OPEN and SHORT models and the LOAD model GLoad:
-// the solution of B - A M = G (C M - 1) for the three standards.
+// the solution of B - A M = G (C M - 1) for the three standards (with ideal models the same as
+// ComputeOnePortErrorTerms).
 void ComputeOnePortTermsAtPoint(int32_t i, const TComplex& gLoad);
 // Every point from the kit's standard models; with the expression model and a low-loss
 // capacitor standard measured in the slot, the load's phase is then refined point by point with
