@@ -38,18 +38,9 @@ void PrepareCalibration(TKit kit) {
     }
     for (int32_t i = 0; i < Points; ++i) {
         Sweep.Frequencies[i] = 1e6 + (200e6 - 1e6) * i / (Points - 1);
-        TComplex open, shortStd, load, t, r;
-        GetOpenModel(i, open);
-        GetShortModel(i, shortStd);
-        GetLoadModel(i, load);
-        GetThruModel(t, r, i);
-        const TPortErrors f = ForwardErrors(i % 50), rev = ReverseErrors(i % 50);
-        MeasureCalibrationStandards(i, f, rev, ToC(shortStd), ToC(open), ToC(load), ToC(t), ToC(r));
-        const TRawReadings raw = MeasureThroughErrorBox(f, rev, SampleDevice(i % 50));
-        Sweep.MeasS[0][i] = ToT(raw.S21);
-        Sweep.MeasS[1][i] = ToT(raw.S11);
-        Sweep.MeasS[2][i] = ToT(raw.S12);
-        Sweep.MeasS[3][i] = ToT(raw.S22);
+        const TPortErrors f = ForwardErrors(i % 50), r = ReverseErrors(i % 50);
+        MeasureCalibrationStandards(i, f, r, KitStandards(i));
+        MeasureDevice(i, f, r, SampleDevice(i % 50));
     }
     Calibration.CalStatus = {0x3F, 0, 0x3F, 0};
 }

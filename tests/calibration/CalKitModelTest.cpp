@@ -6,6 +6,7 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ using namespace quib::test;
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const std::string& what = "") {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what;
-}
 
 // A sweep of a few points with every data space present.
 class KitModel : public ::testing::Test {
@@ -48,9 +44,9 @@ TEST_F(KitModel, IdealStandards) {
         GetOpenModel(i, open);
         GetShortModel(i, shortStd);
         GetLoadModel(i, load);
-        ExpectNear(open, 1.0, 0);
-        ExpectNear(shortStd, -1.0, 0);
-        ExpectNear(load, 0.0, 0);
+        ExpectComplexNear(open, 1.0, 0);
+        ExpectComplexNear(shortStd, -1.0, 0);
+        ExpectComplexNear(load, 0.0, 0);
     }
 }
 
@@ -68,12 +64,12 @@ TEST_F(KitModel, SimpleModelWorkedValues) {
     // The delays are correction values and turn forwards: -1 ps at 1 GHz is -0.36 degrees.
     Calibration.DelayOpen = -1e-12;
     GetOpenModel(1, g);
-    ExpectNear(g, std::polar(1.0, -0.36 * Pi / 180), 1e-15);
+    ExpectComplexNear(g, std::polar(1.0, -0.36 * Pi / 180), 1e-15);
     GetShortModel(0, g);
-    ExpectNear(g, -1.0, 1e-15);
+    ExpectComplexNear(g, -1.0, 1e-15);
     Calibration.DelayShort = 20e-12;
     GetShortModel(2, g);
-    ExpectNear(g, std::polar(1.0, Pi + 2 * Pi * 2.5e9 * 20e-12), 1e-14);
+    ExpectComplexNear(g, std::polar(1.0, Pi + 2 * Pi * 2.5e9 * 20e-12), 1e-14);
 
     // R parallel C, in series with L, behind the delay.
     Calibration.R_Load = 51;
@@ -83,7 +79,7 @@ TEST_F(KitModel, SimpleModelWorkedValues) {
     const double w = 2 * Pi * 2.5e9;
     const TCx z = 1.0 / (1.0 / 51.0 + TCx(0, w * 30e-15)) + TCx(0, w * 0.2e-9);
     GetLoadModel(2, g);
-    ExpectNear(g, Reflection(z) * std::polar(1.0, w * 5e-12), 1e-15);
+    ExpectComplexNear(g, Reflection(z) * std::polar(1.0, w * 5e-12), 1e-15);
 }
 
 TEST_F(KitModel, ExpressionModelsByKind) {
@@ -102,13 +98,13 @@ TEST_F(KitModel, ExpressionModelsByKind) {
         ASSERT_TRUE(CompileStdModel(c.index, false)) << c.text;
         TComplex g{9, 9};
         EvalStdExpression(c.index, 1, g);
-        ExpectNear(g, c.expected, 1e-12, c.text);
+        ExpectComplexNear(g, c.expected, 1e-12, c.text);
     }
     // The model's delay turns it forwards.
     Calibration.CalExtModelDelay[3] = 10e-12;
     TComplex g;
     GetLoadModel(1, g);
-    ExpectNear(g, TCx(1, -4) * std::polar(1.0, 2 * Pi * 1e9 * 10e-12), 1e-12);
+    ExpectComplexNear(g, TCx(1, -4) * std::polar(1.0, 2 * Pi * 1e9 * 10e-12), 1e-12);
 }
 
 TEST_F(KitModel, SplineVariablesAndTheirAliases) {
@@ -133,11 +129,11 @@ TEST_F(KitModel, SplineVariablesAndTheirAliases) {
     Calibration.CalStandardModel = 2;
     TComplex g, t, r;
     GetOpenModel(2, g);
-    ExpectNear(g, 0.25, 1e-15);
+    ExpectComplexNear(g, 0.25, 1e-15);
     GetShortModel(2, g);
-    ExpectNear(g, -0.25, 1e-15);
+    ExpectComplexNear(g, -0.25, 1e-15);
     GetThruModel(t, r, 2);
-    ExpectNear(t, 0.75, 1e-15);
+    ExpectComplexNear(t, 0.75, 1e-15);
     // The simulation parser gets no aliases; a spline beyond the table evaluates as 0.
     TModelError error;
     EXPECT_FALSE(CheckSimExpression("sp_open", error));
@@ -170,9 +166,9 @@ TEST_F(KitModel, CompileErrorsShowTheWrappedTextAndKeepTheSlotEmpty) {
     // The standard cannot be evaluated: the model routine gives the ideal OPEN.
     TComplex g{9, 9}, z{9, 9};
     EvalStdExpression(1, 1, z);
-    ExpectNear(z, TCx(9, 9), 0);
+    ExpectComplexNear(z, TCx(9, 9), 0);
     GetOpenModel(1, g);
-    ExpectNear(g, 1.0, 0);
+    ExpectComplexNear(g, 1.0, 0);
     // A later success clears the texts and the flag.
     Calibration.CalExtModelExpr[1] = "1/(i*w*50e-15)";
     EXPECT_TRUE(CompileStdModel(1, false));
@@ -185,8 +181,8 @@ TEST_F(KitModel, ExpressionThru) {
     // Before the thru slots exist the thru is ideal.
     TComplex t{9, 9}, r{9, 9};
     GetThruModel(t, r, 1);
-    ExpectNear(t, 1.0, 0);
-    ExpectNear(r, 0.0, 0);
+    ExpectComplexNear(t, 1.0, 0);
+    ExpectComplexNear(r, 0.0, 0);
 
     Calibration.CalExtModelExpr[4] = "0.9";
     Calibration.CalExtModelExpr[5] = "0.05*i";
@@ -194,18 +190,18 @@ TEST_F(KitModel, ExpressionThru) {
     ASSERT_TRUE(CompileThruModel(0, false));
     ASSERT_TRUE(CompileThruModel(1, false));
     GetThruModel(t, r, 1);
-    ExpectNear(t, std::polar(0.9, -0.36 * Pi / 180), 1e-15);  // the delay turns T backwards
-    ExpectNear(r, TCx(0, 0.05), 1e-15);                      // and leaves R alone
+    ExpectComplexNear(t, std::polar(0.9, -0.36 * Pi / 180), 1e-15);  // the delay turns T backwards
+    ExpectComplexNear(r, TCx(0, 0.05), 1e-15);                      // and leaves R alone
     TComplex x;
     ApplyThruStd({0, 0}, {0, 0}, x, 1);
-    ExpectNear(x, std::polar(0.9, -0.36 * Pi / 180), 1e-15);
+    ExpectComplexNear(x, std::polar(0.9, -0.36 * Pi / 180), 1e-15);
 
     // A thru expression that does not compile: both parts 0.
     Calibration.CalExtModelExpr[5] = "0.05*";
     EXPECT_FALSE(CompileThruModel(1, false));
     GetThruModel(t, r, 1);
-    ExpectNear(t, 0.0, 0);
-    ExpectNear(r, 0.0, 0);
+    ExpectComplexNear(t, 0.0, 0);
+    ExpectComplexNear(r, 0.0, 0);
 }
 
 TEST_F(KitModel, LLCModelNominalOrMeasured) {
@@ -221,8 +217,8 @@ TEST_F(KitModel, LLCModelNominalOrMeasured) {
     TComplex nominal, measured;
     EvalStdExpression(0x104, 1, nominal);
     EvalStdExpression(4, 1, measured);
-    ExpectNear(nominal, Reflection(0.5 + 1.0 / TCx(0, w * 100e-12)) * std::polar(1.0, w * 10e-12), 1e-14);
-    ExpectNear(measured, Reflection(0.5 + 1.0 / TCx(0, w * 80e-12)), 1e-14);
+    ExpectComplexNear(nominal, Reflection(0.5 + 1.0 / TCx(0, w * 100e-12)) * std::polar(1.0, w * 10e-12), 1e-14);
+    ExpectComplexNear(measured, Reflection(0.5 + 1.0 / TCx(0, w * 80e-12)), 1e-14);
     // An ESR that does not compile keeps the old one; a standard that does not exist is refused.
     EXPECT_FALSE(CompileLLCStandard(0, "unknown_name", false));
     EXPECT_EQ(Calibration.LLCStandards[0].ESR, "0.5");
@@ -233,16 +229,16 @@ TEST_F(KitModel, LLCModelNominalOrMeasured) {
 TEST_F(KitModel, ModelTraces) {
     Calibration.CalExtModelExpr[3] = "0.2";
     ASSERT_TRUE(CompileStdModel(3, true));
-    for (int i = 0; i < N; ++i) ExpectNear(Block(1, i), 0.2, 0);
+    for (int i = 0; i < N; ++i) ExpectComplexNear(Block(1, i), 0.2, 0);
     // The thru trace only while trace generation is on.
     Calibration.CalStandardModel = 0;
     Calibration.CalTThru = 0.5;
     GenerateThruModelTrace();
-    ExpectNear(Block(0, 1), 0.0, 0);
+    ExpectComplexNear(Block(0, 1), 0.0, 0);
     Calibration.GenCal = true;
     GenerateThruModelTrace();
-    ExpectNear(Block(0, 1), 0.5, 0);
-    ExpectNear(Block(1, 1), 0.0, 0);
+    ExpectComplexNear(Block(0, 1), 0.5, 0);
+    ExpectComplexNear(Block(1, 1), 0.0, 0);
 }
 
 TEST_F(KitModel, RecalculationNeedsAReading) {
@@ -278,11 +274,11 @@ TEST_F(KitModel, RecalculationRecomputesBothDirectionsAndRecorrectsS11) {
     Calibration.DelayOpen = 15e-12;
     RecalculateCalibration(true);
     for (int i = 0; i < N; ++i) {
-        ExpectNear(Calibration.CorrectedS[1][i], dut, 1e-12, "S11");
-        ExpectNear(Block(1, i), dut, 1e-12, "block 1");
+        ExpectComplexNear(Calibration.CorrectedS[1][i], dut, 1e-12, "S11");
+        ExpectComplexNear(Block(1, i), dut, 1e-12, "block 1");
         TCx a, b, c;
         OnePortCoefficients(ReverseErrors(i), a, b, c);
-        ExpectNear(Calibration.OnePortA[2][i], a, 1e-12, "reverse A");
+        ExpectComplexNear(Calibration.OnePortA[2][i], a, 1e-12, "reverse A");
     }
     EXPECT_EQ(Sweep.MeasDirection, 0);
 
@@ -290,7 +286,7 @@ TEST_F(KitModel, RecalculationRecomputesBothDirectionsAndRecorrectsS11) {
     App.TestSetAvailable = false;
     Calibration.OnePortA[2].assign(N, TComplex{7, 7});
     RecalculateCalibration(false);
-    ExpectNear(Calibration.OnePortA[2][1], TCx(7, 7), 0);
+    ExpectComplexNear(Calibration.OnePortA[2][1], TCx(7, 7), 0);
 }
 
 TEST_F(KitModel, ModelTypeChange) {

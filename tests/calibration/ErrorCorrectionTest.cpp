@@ -240,17 +240,8 @@ TEST_F(Correction, TwelveTermFromTheRawStandards) {
         for (int32_t i = 0; i < Points; ++i) {
             TPortErrors f = ForwardErrors(i), r = ReverseErrors(i);
             if (!isolation) f.Ex = r.Ex = 0.0;
-            TComplex open, shortStd, load, t, refl;
-            GetOpenModel(i, open);
-            GetShortModel(i, shortStd);
-            GetLoadModel(i, load);
-            GetThruModel(t, refl, i);
-            MeasureCalibrationStandards(i, f, r, ToC(shortStd), ToC(open), ToC(load), ToC(t), ToC(refl));
-            const TRawReadings raw = MeasureThroughErrorBox(f, r, SampleDevice(i));
-            Sweep.MeasS[0][i] = ToT(raw.S21);
-            Sweep.MeasS[1][i] = ToT(raw.S11);
-            Sweep.MeasS[2][i] = ToT(raw.S12);
-            Sweep.MeasS[3][i] = ToT(raw.S22);
+            MeasureCalibrationStandards(i, f, r, KitStandards(i));
+            MeasureDevice(i, f, r, SampleDevice(i));
         }
         for (int32_t direction : {0, 2}) {
             Sweep.MeasDirection = direction;

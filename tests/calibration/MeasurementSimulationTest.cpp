@@ -4,6 +4,7 @@
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ using namespace quib::test;
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const std::string& what, int i) {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what << " at point " << i;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what << " at point " << i;
-}
 
 const TPortErrors Ideal{0.0, 1.0, 0.0, 0.0, 1.0, 0.0};
 
@@ -61,11 +57,11 @@ TEST_F(Simulation, IdealTermsGiveTheTypedParametersAsReadings) {
     EXPECT_EQ(r.Status, "12 term correction available.");
     ASSERT_TRUE(r.Done);
     for (int i = 0; i < N; ++i) {
-        ExpectNear(Sweep.MeasS[1][i], TCx(0, 0.1), 1e-15, "raw S11", i);
-        ExpectNear(Sweep.MeasS[0][i], 0.5, 1e-15, "raw S21", i);
-        ExpectNear(Sweep.MeasS[3][i], Sweep.Frequencies[i] / 1e10, 1e-15, "raw S22", i);
-        ExpectNear(Calibration.CorrectedS[2][i], TCx(0.4, -0.1), 1e-15, "S12", i);
-        ExpectNear(Sweep.DataSpaces[2 * N + i], TCx(0.4, -0.1), 1e-15, "block 2", i);
+        ExpectComplexNear(Sweep.MeasS[1][i], TCx(0, 0.1), 1e-15, "raw S11", i);
+        ExpectComplexNear(Sweep.MeasS[0][i], 0.5, 1e-15, "raw S21", i);
+        ExpectComplexNear(Sweep.MeasS[3][i], Sweep.Frequencies[i] / 1e10, 1e-15, "raw S22", i);
+        ExpectComplexNear(Calibration.CorrectedS[2][i], TCx(0.4, -0.1), 1e-15, "S12", i);
+        ExpectComplexNear(Sweep.DataSpaces[2 * N + i], TCx(0.4, -0.1), 1e-15, "block 2", i);
     }
     EXPECT_TRUE(Display.RedrawRequested);
 }
@@ -97,10 +93,10 @@ TEST_F(Simulation, ErrorBoxAndLossyThruAreTakenOutAgain) {
             const TCx s21 = thru ? 1.0 : 0.7 * std::polar(1.0, -w * 3e-10);
             const TCx s12 = thru ? 1.0 : 0.6 * std::polar(1.0, -w * 3e-10);
             const TCx s22 = thru ? 0.0 : TCx(-0.3, 0.1);
-            ExpectNear(Calibration.CorrectedS[1][i], s11, 1e-12, "S11", i);
-            ExpectNear(Calibration.CorrectedS[0][i], s21, 1e-12, "S21", i);
-            ExpectNear(Calibration.CorrectedS[2][i], s12, 1e-12, "S12", i);
-            ExpectNear(Calibration.CorrectedS[3][i], s22, 1e-12, "S22", i);
+            ExpectComplexNear(Calibration.CorrectedS[1][i], s11, 1e-12, "S11", i);
+            ExpectComplexNear(Calibration.CorrectedS[0][i], s21, 1e-12, "S21", i);
+            ExpectComplexNear(Calibration.CorrectedS[2][i], s12, 1e-12, "S12", i);
+            ExpectComplexNear(Calibration.CorrectedS[3][i], s22, 1e-12, "S22", i);
         }
     }
 }
@@ -125,5 +121,5 @@ TEST_F(Simulation, ExpressionsThatDoNotCompileStopBeforeAnythingIsWritten) {
     EXPECT_EQ(SimulateTwoPortMeasurement().FailedExpression, 2);
     Calibration.Sim12 = "1 + Spline5";
     ASSERT_TRUE(SimulateTwoPortMeasurement().Done);
-    ExpectNear(Calibration.CorrectedS[2][3], 1.0, 1e-15, "S12", 3);
+    ExpectComplexNear(Calibration.CorrectedS[2][3], 1.0, 1e-15, "S12", 3);
 }

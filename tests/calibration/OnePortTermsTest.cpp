@@ -5,6 +5,7 @@
 #include "calibration/ErrorCorrection.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ using namespace quib::test;
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const std::string& what, int i) {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what << " at point " << i;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what << " at point " << i;
-}
 
 class OnePort : public ::testing::Test {
 protected:
@@ -60,7 +56,7 @@ TEST_F(OnePort, IdealStandardsRemoveARandomErrorBoxInEverySlot) {
             const TPortErrors e = slot < 2 ? ForwardErrors(i + slot) : ReverseErrors(i + slot);
             TComplex g;
             CorrectOnePort(ToT(MeasureReflection(e, Device(i))), i, g);
-            ExpectNear(g, Device(i), 1e-12, "slot " + std::to_string(slot), i);
+            ExpectComplexNear(g, Device(i), 1e-12, "slot " + std::to_string(slot), i);
         }
     }
     EXPECT_TRUE(Calibration.OnePortA[0].size() == N);
@@ -77,13 +73,13 @@ TEST_F(OnePort, WorkedCases) {
         Calibration.MeasOpen[0][0] = ToT(c.o);
         Calibration.MeasLoad[0][0] = ToT(c.l);
         ComputeOnePortErrorTerms();
-        ExpectNear(Calibration.OnePortA[0][0], c.a, 0, "A", 0);
-        ExpectNear(Calibration.OnePortB[0][0], c.b, 0, "B", 0);
-        ExpectNear(Calibration.OnePortC[0][0], c.c, 0, "C", 0);
+        ExpectComplexNear(Calibration.OnePortA[0][0], c.a, 0, "A", 0);
+        ExpectComplexNear(Calibration.OnePortB[0][0], c.b, 0, "B", 0);
+        ExpectComplexNear(Calibration.OnePortC[0][0], c.c, 0, "C", 0);
         Calibration.CalStandardModel = 1;
         ComputeOnePortTermsAtPoint(0, {0, 0});
-        ExpectNear(Calibration.OnePortA[0][0], c.a, 1e-15, "A of the general solution", 0);
-        ExpectNear(Calibration.OnePortC[0][0], c.c, 1e-15, "C of the general solution", 0);
+        ExpectComplexNear(Calibration.OnePortA[0][0], c.a, 1e-15, "A of the general solution", 0);
+        ExpectComplexNear(Calibration.OnePortC[0][0], c.c, 1e-15, "C of the general solution", 0);
     }
 }
 
@@ -99,17 +95,14 @@ TEST_F(OnePort, StandardModelsRemoveTheErrorBox) {
     Calibration.DelayLoad = 3e-12;
     Sweep.MeasDirection = 2;
     for (int i = 0; i < N; ++i) {
-        TComplex open, shortStd, load;
-        GetOpenModel(i, open);
-        GetShortModel(i, shortStd);
-        GetLoadModel(i, load);
-        MeasureStandards(2, i, ReverseErrors(i), ToC(shortStd), ToC(open), ToC(load));
+        const TKitStandards k = KitStandards(i);
+        MeasureStandards(2, i, ReverseErrors(i), k.Short, k.Open, k.Load);
     }
     ComputeExtendedCalParams();
     for (int i = 0; i < N; ++i) {
         TComplex g;
         CorrectOnePort(ToT(MeasureReflection(ReverseErrors(i), Device(i))), i, g);
-        ExpectNear(g, Device(i), 1e-12, "with models", i);
+        ExpectComplexNear(g, Device(i), 1e-12, "with models", i);
     }
     ComputeOnePortErrorTerms();
     TComplex g;
@@ -157,7 +150,7 @@ TEST_F(OnePort, LLCStandardRefinesTheLoadPhase) {
     for (int i = 0; i < N; ++i) {
         TComplex g;
         CorrectOnePort(ToT(MeasureReflection(ForwardErrors(i), Device(i))), i, g);
-        ExpectNear(g, Device(i), 1e-7, "refined", i);
+        ExpectComplexNear(g, Device(i), 1e-7, "refined", i);
         const TComplex steps = Sweep.DataSpaces[7 * N + i];
         EXPECT_GE(steps.Re, 1) << i;
         EXPECT_LE(steps.Re, 25) << i;

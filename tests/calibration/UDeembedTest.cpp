@@ -4,6 +4,7 @@
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 
 namespace {
 
@@ -93,11 +95,6 @@ using TCx = std::complex<double>;
 TCx C(const TComplex& z) { return {z.Re, z.Im}; }
 TComplex T(TCx z) { return {z.real(), z.imag()}; }
 
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const std::string& what) {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what;
-}
-
 // A sweep with frequencies, a two-port device in CorrectedS and a phase table.
 class Ports : public ::testing::Test {
 protected:
@@ -167,15 +164,15 @@ TEST_F(Ports, IdealDelaysTurnByRoundTripAndSum) {
     const auto check = [&](const char* what) {
         for (int i = 0; i < N; ++i) {
             const double w = 2 * Pi * Sweep.Frequencies[i];
-            ExpectNear(Block(1, i), C(Device[i][0]) * std::polar(1.0, 2 * w * 20e-12), 1e-14, what);
-            ExpectNear(Block(3, i), C(Device[i][3]) * std::polar(1.0, 2 * w * 40e-12), 1e-14, what);
-            ExpectNear(Block(0, i), C(Device[i][2]) * std::polar(1.0, w * 70e-12), 1e-14, what);
-            ExpectNear(Block(2, i), C(Device[i][1]) * std::polar(1.0, w * 70e-12), 1e-14, what);
+            ExpectComplexNear(Block(1, i), C(Device[i][0]) * std::polar(1.0, 2 * w * 20e-12), 1e-14, what);
+            ExpectComplexNear(Block(3, i), C(Device[i][3]) * std::polar(1.0, 2 * w * 40e-12), 1e-14, what);
+            ExpectComplexNear(Block(0, i), C(Device[i][2]) * std::polar(1.0, w * 70e-12), 1e-14, what);
+            ExpectComplexNear(Block(2, i), C(Device[i][1]) * std::polar(1.0, w * 70e-12), 1e-14, what);
         }
     };
     check("all points");
-    ExpectNear(Sweep.S2PForward[N + 2], C(Block(1, 2)), 0, "buffer S11");
-    ExpectNear(Sweep.S2PReverse[2], C(Block(2, 2)), 0, "buffer S12");
+    ExpectComplexNear(Sweep.S2PForward[N + 2], C(Block(1, 2)), 0, "buffer S11");
+    ExpectComplexNear(Sweep.S2PReverse[2], C(Block(2, 2)), 0, "buffer S12");
     Sweep.DataSpaces.assign(99 * N, TComplex{});
     Sweep.MeasSlot = 0;
     for (int i = 0; i < N; ++i)
@@ -186,8 +183,8 @@ TEST_F(Ports, IdealDelaysTurnByRoundTripAndSum) {
     Calibration.PortExtDelay1 = Calibration.PortExtDelay2 = 0;
     UpdateDeembedding();
     const double w = 2 * Pi * Sweep.Frequencies[3];
-    ExpectNear(Block(1, 3), C(Device[3][0]) * std::polar(1.0, -4 * Pi * Sweep.Frequencies[3] * 10e-12), 1e-14, "S11");
-    ExpectNear(Block(0, 3), C(Device[3][2]) * std::polar(1.0, -w * 10e-12), 1e-14, "S21");
+    ExpectComplexNear(Block(1, 3), C(Device[3][0]) * std::polar(1.0, -4 * Pi * Sweep.Frequencies[3] * 10e-12), 1e-14, "S11");
+    ExpectComplexNear(Block(0, 3), C(Device[3][2]) * std::polar(1.0, -w * 10e-12), 1e-14, "S21");
 }
 
 TEST_F(Ports, LosslessLineIsAPureDelay) {
@@ -199,9 +196,9 @@ TEST_F(Ports, LosslessLineIsAPureDelay) {
     BuildLineNetworks();
     for (int i = 0; i < N; ++i) {
         const double beta = 2 * Pi * Sweep.Frequencies[i] / (0.66 * 299792458);
-        ExpectNear(Block(90, i), 0.0, 1e-12, "A S11");
-        ExpectNear(Block(89, i), std::polar(1.0, -beta * 1.5), 1e-9, "A S21");
-        ExpectNear(Block(93, i), std::polar(1.0, -beta * 0.25), 1e-9, "B S21");
+        ExpectComplexNear(Block(90, i), 0.0, 1e-12, "A S11");
+        ExpectComplexNear(Block(89, i), std::polar(1.0, -beta * 1.5), 1e-9, "A S21");
+        ExpectComplexNear(Block(93, i), std::polar(1.0, -beta * 0.25), 1e-9, "B S21");
         EXPECT_TRUE(Same(Block(91, i), Block(89, i)));
         EXPECT_TRUE(Same(Block(96, i), Block(94, i)));
     }
@@ -232,7 +229,7 @@ TEST_F(Ports, EmbeddingThenDeembeddingGivesTheDeviceBack) {
         Calibration.PortExtEmbed = false;
         UpdateDeembedding();
         for (int i = 0; i < N; ++i)
-            for (int s = 0; s < 4; ++s) ExpectNear(Shown(i)[s], C(Device[i][s]), 1e-12, "mode " + std::to_string(mode));
+            for (int s = 0; s < 4; ++s) ExpectComplexNear(Shown(i)[s], C(Device[i][s]), 1e-12, "mode " + std::to_string(mode));
     }
 }
 
@@ -260,8 +257,8 @@ TEST_F(Ports, OnePathFormsOrTheFullCascade) {
         const TTwoPortMatrix shown = Shown(1);
         EXPECT_EQ(std::abs(C(shown[0]) - C(expected[0])) < 1e-12, c.cascade) << c.point << " " << c.valid;
         if (c.cascade) {
-            for (int s = 0; s < 4; ++s) ExpectNear(shown[s], C(expected[s]), 1e-12, "cascade");
-            ExpectNear(Sweep.S2PForward[N + 1], C(expected[0]), 0, "buffer");
+            for (int s = 0; s < 4; ++s) ExpectComplexNear(shown[s], C(expected[s]), 1e-12, "cascade");
+            ExpectComplexNear(Sweep.S2PForward[N + 1], C(expected[0]), 0, "buffer");
         }
     }
     // The one-path S11 and S21 of a unilateral device with matched output: exact, where the
@@ -271,8 +268,8 @@ TEST_F(Ports, OnePathFormsOrTheFullCascade) {
     Sweep.S2PBufferValid = false;
     DeembedPoints(-2, 15, false);
     const TCx x11 = C(x[0]), x12 = C(x[1]), x21 = C(x[2]), x22 = C(x[3]), y21 = C(y[2]);
-    ExpectNear(Block(1, 2), x11 + x12 * x21 * s11 / (1.0 - x22 * s11), 1e-15, "one-path S11");
-    ExpectNear(Block(0, 2), x21 * s21 * y21 / (1.0 - x22 * s11), 1e-15, "one-path S21");
+    ExpectComplexNear(Block(1, 2), x11 + x12 * x21 * s11 / (1.0 - x22 * s11), 1e-15, "one-path S11");
+    ExpectComplexNear(Block(0, 2), x21 * s21 * y21 / (1.0 - x22 * s11), 1e-15, "one-path S21");
     Sweep.S2PBufferValid = true;
     DeembedPoints(-2, 15, false);
     EXPECT_GT(std::abs(C(Block(1, 2)) - (x11 + x12 * x21 * s11 / (1.0 - x22 * s11))), 1e-11);
@@ -285,21 +282,21 @@ TEST_F(Ports, TwoPortAlgebra) {
     InvertTwoPort(n, inverse);
     for (bool inverseFirst : {false, true}) {
         CascadeTwoPorts(inverseFirst ? inverse : n, inverseFirst ? n : inverse, thru);
-        ExpectNear(thru[0], 0.0, 1e-14, "S11");
-        ExpectNear(thru[1], 1.0, 1e-14, "S12");
-        ExpectNear(thru[2], 1.0, 1e-14, "S21");
-        ExpectNear(thru[3], 0.0, 1e-14, "S22");
+        ExpectComplexNear(thru[0], 0.0, 1e-14, "S11");
+        ExpectComplexNear(thru[1], 1.0, 1e-14, "S12");
+        ExpectComplexNear(thru[2], 1.0, 1e-14, "S21");
+        ExpectComplexNear(thru[3], 0.0, 1e-14, "S22");
     }
     // A vanishing determinant is moved off zero by j 1e-8 on S11 and S22.
     TTwoPortMatrix open{T({0.5, 0}), {0, 0}, {0, 0}, {0, 0}};
     TComplex det;
     DetTwoPort(open, det);
-    ExpectNear(open[0], TCx(0.5, 1e-8), 0, "nudged S11");
-    ExpectNear(open[3], TCx(0, 1e-8), 0, "nudged S22");
-    ExpectNear(det, TCx(0.5, 1e-8) * TCx(0, 1e-8), 1e-30, "determinant");
+    ExpectComplexNear(open[0], TCx(0.5, 1e-8), 0, "nudged S11");
+    ExpectComplexNear(open[3], TCx(0, 1e-8), 0, "nudged S22");
+    ExpectComplexNear(det, TCx(0.5, 1e-8) * TCx(0, 1e-8), 1e-30, "determinant");
     TComplex negated;
     NegMulComplex({2, 1}, {0, 3}, negated);
-    ExpectNear(negated, TCx(3, -6), 0, "-(A B)");
+    ExpectComplexNear(negated, TCx(3, -6), 0, "-(A B)");
 }
 
 TEST_F(Ports, TransformersOf50OhmAreThrus) {
@@ -307,7 +304,7 @@ TEST_F(Ports, TransformersOf50OhmAreThrus) {
     Calibration.PortExtOn = true;
     UpdateDeembedding();
     for (int i = 0; i < N; ++i)
-        for (int s = 0; s < 4; ++s) ExpectNear(Shown(i)[s], C(Device[i][s]), 1e-15, "50 ohm");
+        for (int s = 0; s < 4; ++s) ExpectComplexNear(Shown(i)[s], C(Device[i][s]), 1e-15, "50 ohm");
     Calibration.TrafoZ1 = 0;  // floored, not a division by zero
     Calibration.TrafoZ2 = -5;
     BuildTransformerNetworks();
@@ -335,6 +332,6 @@ TEST_F(Ports, NetworksOfTheWindowInModeThree) {
     UpdateDeembedding();
     SetPortNetworkView(nullptr);
     EXPECT_EQ(view.Calls, 1);
-    ExpectNear(Block(0, 2), C(Device[2][2]) * std::sqrt(0.5), 1e-15, "S21");
-    ExpectNear(Block(1, 2), C(Device[2][0]) * 0.5, 1e-15, "S11");
+    ExpectComplexNear(Block(0, 2), C(Device[2][2]) * std::sqrt(0.5), 1e-15, "S21");
+    ExpectComplexNear(Block(1, 2), C(Device[2][0]) * 0.5, 1e-15, "S11");
 }
