@@ -13,8 +13,9 @@ namespace quib {
 // A, B, C at the point:
 //   corrected  G = (B - A M) / (C M - 1),   raw  M = (B + G) / (A + C G),
 // that is directivity Ed = B/A, reflection tracking Er = (A - B C)/A^2 and source match
-// Es = -C/A. Every quotient goes through DivComplex. A slot or point the arrays do not cover
-// writes nothing (CorrectOnePort passes the reading through).
+// Es = -C/A. Every quotient keeps the rules of DivComplex (the per-sweep paths use the cheaper
+// forms of calibration/PointArithmetic.h). A slot or point the arrays do not cover writes
+// nothing (CorrectOnePort passes the reading through).
 
 // One-port correction of the raw reflection M with the terms of slot Sweep.MeasDirection. When
 // the division is refused (a divisor part beyond 1e100) G is the numerator B - A M.
@@ -37,9 +38,10 @@ void CalcLoadMatch(int32_t point, int32_t reflectSlot, int32_t matchSlot, TCompl
 // current slot when that has the isolation bit, else from the master slot when the stored master
 // status has it, else none. The isolation is taken off the thru reading as well as off the
 // measured transmission, so that the transmission tracking holds no crosstalk. The calibration
-// view's "12 term correction" indicator is shown at the first point and hidden at the last.
+// view's "12 term correction" indicator is shown at the first point and hidden at the last. A
+// refused final division keeps the point's corrected values.
 void Correct12Term(int32_t point);
-// Correct12Term for every point in ascending order.
+// Correct12Term for every point in ascending order; the arrays are looked up once for the sweep.
 void Correct12TermAll();
 
 // Scalar (magnitude-only) reflection with slot Sweep.MeasDirection: the load reading is the
