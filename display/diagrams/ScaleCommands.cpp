@@ -85,9 +85,9 @@ void StepTraceRefLevel(int32_t trace, bool up) {
 bool AutoscaleRange(double lo, double hi, double& bottom, double& top) {
     double s = lo == 0 ? 1 : std::pow(10.0, double(SafeTrunc(std::log10(std::fabs(lo)))));
     for (int i = 0; i < 11 && SafeRound(lo / s) == SafeRound(hi / s); ++i) s /= 10;
-    // The top is rounded up to the step; the bottom is rounded down the same way, so the lowest
-    // values stay on the diagram (rounding the bottom to the nearest step could cut them off).
-    bottom = std::min(SafeRound(lo / s - 0.5) * s, double(SafeTrunc(lo / s)) * s);
+    // The top is rounded up to the step. The bottom is rounded down to it: rounding it to the
+    // nearest step could put it above the lowest values and cut them off the diagram.
+    bottom = std::floor(lo / s) * s;
     top = std::max(SafeRound(hi / s + 0.5) * s, double(SafeTrunc(hi / s)) * s);
     if (!std::isfinite(top)) top = hi;
     return std::isfinite(bottom) && std::isfinite(top) && bottom != top;
