@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace quib {
 
@@ -24,9 +23,11 @@ double SmithSizeOf(const TDiagramCanvas& canvas) { return canvas.Width() - 1; }
 // Draws the points as a curve whose segment ending at point K has the colour ColorAt(K).
 // Points that cannot be mapped are left out; the curve joins their neighbours. Segments of
 // one colour go to the painter as one polyline.
-void DrawColoredCurve(TDiagramCanvas& canvas, size_t count, const std::function<bool(size_t, QPoint&)>& pointAt,
-                      const std::function<TColor(size_t)>& colorAt, bool reduce) {
+template <class TPointAt, class TColorAt>
+void DrawColoredCurve(TDiagramCanvas& canvas, size_t count, const TPointAt& pointAt, const TColorAt& colorAt,
+                      bool reduce) {
     std::vector<QPoint> run;
+    run.reserve(count);
     TColor runColor = clBlack;
     bool havePrevious = false;
     QPoint previous;

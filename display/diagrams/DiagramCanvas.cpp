@@ -33,6 +33,19 @@ TDiagramCanvas::TDiagramCanvas(QPainter& painter, const QRect& box)
     P.setClipRect(QRect(0, 0, BoxWidth, BoxHeight));
     P.setRenderHint(QPainter::Antialiasing, false);
     P.setBrush(Qt::NoBrush);
+    QPaintDevice* device = P.device();
+    const QTransform t = P.deviceTransform();
+    if (device && device->devType() == QInternal::Image && t.type() <= QTransform::TxTranslate &&
+        P.opacity() == 1 && P.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        QImage* image = static_cast<QImage*>(device);
+        const QImage::Format f = image->format();
+        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+            image->devicePixelRatio() == 1) {
+            Image = image;
+            Origin = QPoint(int(std::lround(t.dx())), int(std::lround(t.dy())));
+            DirectClip = QRect(Origin, QSize(BoxWidth, BoxHeight)).intersected(image->rect());
+        }
+    }
     SetPen(clBlack, 1);
     SetFontHeight(12);
 }
@@ -44,6 +57,7 @@ void TDiagramCanvas::SetPen(TColor color, int32_t width) {
     if (PenWidth == 1) {
         Pen = QPen(QColorOf(color), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         Pen.setCosmetic(true);
+        DirectColor = 0xFF000000u | (Pen.color().rgb() & 0xFFFFFFu);
     } else {
         Pen = QPen(QColorOf(color), PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     }
@@ -91,12 +105,61 @@ void TDiagramCanvas::LineTo(int x, int y) {
 
 void TDiagramCanvas::Polyline(const QPoint* points, int count) {
     if (count <= 0) return;
-    if (count == 1) {
+    if (Image && PenWidth == 1) {
+        DirectPolyline(points, count);
+    } else if (count == 1) {
         P.drawPoint(points[0]);
     } else {
         P.drawPolyline(points, count);
     }
     Current = points[count - 1];
+}
+
+void TDiagramCanvas::DirectLine(QPoint a, QPoint b) {
+    int x0 = a.x() + Origin.x(), y0 = a.y() + Origin.y();
+    const int x1 = b.x() + Origin.x(), y1 = b.y() + Origin.y();
+    const int left = DirectClip.left(), right = DirectClip.right();
+    const int top = DirectClip.top(), bottom = DirectClip.bottom();
+    auto inside = [&](int x, int y) { return x >= left && x <= right && y >= top && y <= bottom; };
+    if (!inside(x0, y0) || !inside(x1, y1)) {
+        // Both ends beyond the same edge: nothing of it shows.
+        if ((x0 < left && x1 < left) || (x0 > right && x1 > right) || (y0 < top && y1 < top) ||
+            (y0 > bottom && y1 > bottom))
+            return;
+        // A line that crosses the box edge is rare (a trace leaving the scale): the painter clips it.
+        P.drawLine(a, b);
+        return;
+    }
+    uchar* const bits = Bits;
+    const qsizetype stride = Stride;
+    const uint32_t color = DirectColor;
+    auto plot = [=](int x, int y) { reinterpret_cast<uint32_t*>(bits + y * stride)[x] = color; };
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        plot(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void TDiagramCanvas::DirectPolyline(const QPoint* points, int count) {
+    Bits = Image->bits();
+    Stride = Image->bytesPerLine();
+    if (count == 1) {
+        const QPoint p = points[0] + Origin;
+        if (DirectClip.contains(p)) reinterpret_cast<uint32_t*>(Bits + p.y() * Stride)[p.x()] = DirectColor;
+        return;
+    }
+    for (int i = 0; i + 1 < count; ++i) DirectLine(points[i], points[i + 1]);
 }
 
 // Angle of the ray from the centre through a point, in degrees counter-clockwise from the

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
@@ -61,9 +62,21 @@ public:
     int TextHeight(const QString& text) const;
 
 private:
+    // Thin polylines are rasterised straight into an image's pixels when nothing of the
+    // painter's state (a scaling transform, opacity, composition) would change them: the
+    // painter's line drawing costs some 100 ns a segment, which noisy curves of 10,000 points
+    // multiply. The lines are the classic ones: Bresenham, end point excluded.
+    void DirectPolyline(const QPoint* points, int count);
+    void DirectLine(QPoint a, QPoint b);
     QPainter& P;
     int BoxWidth;
     int BoxHeight;
+    QImage* Image = nullptr;      // the painter's image when direct drawing is possible
+    QPoint Origin;                // the box's top-left corner in the image
+    QRect DirectClip;             // the box in the image, within the image
+    uint32_t DirectColor = 0;
+    uchar* Bits = nullptr;        // the image's pixels while a polyline is drawn
+    qsizetype Stride = 0;
     int32_t PenWidth = 1;
     QPen Pen;
     QColor FontColor{Qt::black};
