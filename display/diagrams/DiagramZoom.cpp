@@ -134,10 +134,12 @@ void LeaveZoomKeepYScale() {
 void WheelYPerDiv(int32_t trace, int32_t delta) {
     if (!ValidTrace(trace)) return;
     const double perDiv = Traces.YPerDiv[trace];
-    const double step = std::pow(10.0, FloorInt(std::log10(perDiv * 1.001)) - 1);
+    // A scale without a decade (0, negative or not finite) has no step: it stays.
+    const double decade = std::log10(perDiv * 1.001);
+    if (!std::isfinite(decade)) return;
+    const double step = std::pow(10.0, double(FloorInt(decade)) - 1);
     const double v = TruncToSignificant(2, perDiv + step * delta / 120);
-    // A scale without a decade (0 or negative) has no step: it stays.
-    if (std::isfinite(step) && std::isfinite(v)) Traces.YPerDiv[trace] = v;
+    if (std::isfinite(v)) Traces.YPerDiv[trace] = v;
 }
 
 void WheelYRefLevel(int32_t trace, int32_t delta) {
