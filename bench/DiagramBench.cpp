@@ -21,7 +21,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
 
 namespace quib {
 namespace {
@@ -29,14 +31,15 @@ namespace {
 constexpr int32_t Points = 10000;
 const QRect RectBox(64, 12, 1140, 720);
 
-// A measured band-pass filter with noise: |S21| and its phase, S11 and S22, the reflection of
-// the second port a little detuned. The noise puts neighbouring points on different pixels, the
-// hard case for the drawing.
+// A measured band-pass filter: |S21| and its phase, S11 and S22, the reflection of the second
+// port a little detuned. With noise neighbouring points fall on different pixels, the hard case
+// for the drawing; without it thousands of points share a pixel column.
 struct TBenchScene {
     test::TFakeDiagramData Data;
     TDiagramBoxes Boxes{RectBox, ChartBoxFor(RectBox)};
+    bool Noisy;
 
-    TBenchScene() {
+    explicit TBenchScene(bool noisy) : Noisy(noisy) {
         const int32_t n = Points;
         Sweep.SweepType = 1;
         Sweep.NumPoints = n;
@@ -48,7 +51,7 @@ struct TBenchScene {
         Display.DispFStart = 1e6;
         Display.DispFStop = 61e6;
         std::mt19937 random(3);
-        std::normal_distribution<double> noise(0, 0.004);
+        std::normal_distribution<double> noise(0, noisy ? 0.004 : 0);
         Data.Disp.assign(size_t(n), 0);
         for (int32_t i = 0; i < n; ++i) {
             Sweep.Frequencies[size_t(i)] = 1e6 + 60e6 * i / (n - 1);
@@ -104,41 +107,47 @@ public:
     }
 };
 
-TBenchScene& Scene() {
-    static TBenchScene scene;
-    return scene;
+// The scene lives in the program state; it is built again when a benchmark wants the other one.
+TBenchScene& Scene(bool noisy) {
+    static std::unique_ptr<TBenchScene> scene;
+    if (!scene || scene->Noisy != noisy) scene = std::make_unique<TBenchScene>(noisy);
+    return *scene;
 }
 
-void RedrawInto(QImage& image, const TPlotOptions& options) {
+void RedrawInto(QImage& image, TBenchScene& scene, const TPlotOptions& options) {
     TStandInMarkers markers;
     image.fill(Qt::white);
     QPainter painter(&image);
-    RenderDiagrams(painter, Scene().Boxes, Scene().Data, nullptr, &markers, options);
+    RenderDiagrams(painter, scene.Boxes, scene.Data, nullptr, &markers, options);
 }
 
-// The whole picture, as after a resize or a settings change.
+// The whole picture, as after a resize or a settings change. Arguments: reduced curves (1) or
+// every segment (0); noisy (1) or smooth (0) data.
 void BM_FullRedraw(benchmark::State& state) {
+    TBenchScene& scene = Scene(state.range(1) != 0);
     QImage image(1280, 800, QImage::Format_RGB32);
     TPlotOptions options;
     options.ReduceDenseCurves = state.range(0) != 0;
     for (auto _ : state) {
-        RedrawInto(image, options);
+        RedrawInto(image, scene, options);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetLabel(options.ReduceDenseCurves ? "reduced curves" : "every segment");
+    state.SetLabel(std::string(options.ReduceDenseCurves ? "reduced curves" : "every segment") +
+                   (scene.Noisy ? ", noisy" : ", smooth"));
 }
-BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->ArgsProduct({{1, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 // A display-timer tick: the grids were kept as an image; it is copied and the traces and
 // markers are drawn over it.
 void BM_TraceRedrawOverKeptGrid(benchmark::State& state) {
+    TBenchScene& scene = Scene(state.range(0) != 0);
     QImage grid(1280, 800, QImage::Format_RGB32);
     {
         grid.fill(Qt::white);
         QPainter painter(&grid);
-        PaintDiagramBackground(painter, Scene().Boxes);
-        PaintRectGrid(painter, Scene().Boxes.Rect, Scene().Data);
-        PaintChartGrid(painter, Scene().Boxes.Chart);
+        PaintDiagramBackground(painter, scene.Boxes);
+        PaintRectGrid(painter, scene.Boxes.Rect, scene.Data);
+        PaintChartGrid(painter, scene.Boxes.Chart);
     }
     QImage image(1280, 800, QImage::Format_RGB32);
     TStandInMarkers markers;
@@ -146,33 +155,35 @@ void BM_TraceRedrawOverKeptGrid(benchmark::State& state) {
         {
             QPainter painter(&image);
             painter.drawImage(0, 0, grid);
-            PlotXYTraces(painter, Scene().Boxes.Rect, Scene().Data, nullptr);
-            PlotPolarTraces(painter, Scene().Boxes.Chart, Scene().Data, nullptr);
-            markers.PaintMarkers(painter, Scene().Boxes);
+            PlotXYTraces(painter, scene.Boxes.Rect, scene.Data, nullptr);
+            PlotPolarTraces(painter, scene.Boxes.Chart, scene.Data, nullptr);
+            markers.PaintMarkers(painter, scene.Boxes);
         }
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.SetLabel(scene.Noisy ? "noisy" : "smooth");
 }
-BENCHMARK(BM_TraceRedrawOverKeptGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceRedrawOverKeptGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The parts of one redraw.
 void BM_Part(benchmark::State& state) {
+    TBenchScene& scene = Scene(true);
     QImage image(1280, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const TDiagramBoxes& boxes = Scene().Boxes;
+    const TDiagramBoxes& boxes = scene.Boxes;
     for (auto _ : state) {
         QPainter painter(&image);
         switch (state.range(0)) {
-        case 0: PaintRectGrid(painter, boxes.Rect, Scene().Data); break;
+        case 0: PaintRectGrid(painter, boxes.Rect, scene.Data); break;
         case 1: PaintChartGrid(painter, boxes.Chart); break;
-        case 2: PlotXYTraces(painter, boxes.Rect, Scene().Data, nullptr); break;
-        case 3: PlotPolarTraces(painter, boxes.Chart, Scene().Data, nullptr); break;
+        case 2: PlotXYTraces(painter, boxes.Rect, scene.Data, nullptr); break;
+        case 3: PlotPolarTraces(painter, boxes.Chart, scene.Data, nullptr); break;
         default: image.fill(Qt::white); break;
         }
         benchmark::DoNotOptimize(image.constBits());
     }
     const char* names[] = {"rectangular grid", "Smith grid", "rectangular traces", "Smith traces", "clearing"};
-    state.SetLabel(names[std::min<int64_t>(state.range(0), 4)]);
+    state.SetLabel(std::string(names[std::min<int64_t>(state.range(0), 4)]) + ", noisy");
 }
 BENCHMARK(BM_Part)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +196,7 @@ int main(int argc, char** argv) {
     // QUIB_BENCH_PICTURE=<file.png> keeps the measured picture for a person to look at.
     if (const QString picture = qEnvironmentVariable("QUIB_BENCH_PICTURE"); !picture.isEmpty()) {
         QImage image(1280, 800, QImage::Format_RGB32);
-        quib::RedrawInto(image, {});
+        quib::RedrawInto(image, quib::Scene(true), {});
         image.save(picture);
     }
     benchmark::Initialize(&argc, argv);

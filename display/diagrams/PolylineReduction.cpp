@@ -26,6 +26,11 @@ void ReduceRuns(std::vector<QPoint>& points) {
         // The run is read before anything of it is overwritten: the output never passes the
         // start of the run being read.
         const int k = key(points[i]);
+        if (i + 1 == n || key(points[i + 1]) != k) {   // a run of one point, the common case of noisy curves
+            put(points[i]);
+            ++i;
+            continue;
+        }
         size_t j = i + 1;
         size_t lo = i, hi = i;
         while (j < n && key(points[j]) == k) {
