@@ -8,7 +8,7 @@ namespace quib {
 // Texts of the main window's diagrams and trace captions.
 
 // The numbers along the left and right axes of the rectangular diagram: Display.LeftScaleTexts
-// and RightScaleTexts get YDivisions + 1 entries, entry 0 for the top grid line, each the value
+// and RightScaleTexts get yDivs + 1 entries, entry 0 for the top grid line, each the value
 // of its line to six significant digits in the SI prefix of the trace's format and readout
 // step, followed by the trace's unit. A side without a scale trace keeps empty texts.
 void BuildScaleLabelTexts();

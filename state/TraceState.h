@@ -1,5 +1,7 @@
 // state/TraceState.h
 #pragma once
+#include "state/Colors.h"
+
 #include <array>
 #include <cstdint>
 #include <numbers>
@@ -19,13 +21,14 @@ struct TScaleMemoryEntry {
 // entry 0 is unused.
 struct TTraceState {
     std::array<bool, 7> TraceEnabled{false, true, true, false, false, false, false};  // trace shown
+    std::array<TColor, 7> TraceColor{clBlack, clBlue, clRed, clRed, clFuchsia, clBlack, clBlack};
+    std::array<bool, 7> TraceMarkersEnabled{true, true, true, true, true, true, true};
     std::array<int32_t, 7> TraceType{0, 0, 1, 2, 3, 4, 5};    // data source (data-space block) 0..96
     std::array<int32_t, 7> DisplayType{0, 0, 1, 2, 3, 4, 5};  // display format 0..35
     std::array<double, 7> YPerDiv{0, 10, 5, 2, 1, 20, 40};    // value units per division
     std::array<int32_t, 7> YMult{};                          // SI prefix step of the readouts
     std::array<double, 7> YRefLevel{0, 0, 11, 12, 13, 14, 15};  // value at the reference position
     std::array<double, 7> YRefPos{0, 10, 2, 3, 4, 5, 6};      // reference position, divisions above the bottom
-
     // Radar diagrams: the angle (radians) of the first and of the last point of each trace.
     std::array<double, 7> AngStart{};
     std::array<double, 7> AngStop{0, 2 * std::numbers::pi, 2 * std::numbers::pi, 2 * std::numbers::pi,

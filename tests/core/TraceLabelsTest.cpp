@@ -15,7 +15,7 @@ namespace {
 class TraceLabels : public ::testing::Test {};
 
 TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
-    Display.YDivisions = 10;
+    Display.yDivs = 10;
     Display.LeftScaleTrace = 2;
     Traces.DisplayType[2] = 0;  // dB: prefix exponent 0
     Traces.YMult[2] = 0;
@@ -30,7 +30,7 @@ TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
 }
 
 TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
-    Display.YDivisions = 4;
+    Display.yDivs = 4;
     Display.RightScaleTrace = 6;
     Traces.DisplayType[6] = 8;  // a delay format: base exponent -4 (pico seconds)
     Traces.YMult[6] = 1;        // one step up: nano
@@ -42,7 +42,7 @@ TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
     EXPECT_EQ(Display.RightScaleTexts, (std::vector<std::string>{"11ns", "8.5ns", "6ns", "3.5ns", "1ns"}));
 
     // Six significant digits, truncated.
-    Display.YDivisions = 1;
+    Display.yDivs = 1;
     Traces.DisplayType[6] = 0;
     Traces.YMult[6] = 0;
     Traces.YPerDiv[6] = 1.0 / 3;
@@ -71,13 +71,13 @@ TEST_F(TraceLabels, ScaleTextsOfInvalidSettingsStayEmpty) {
     };
     for (const auto& c : cases) {
         Display.LeftScaleTrace = c.trace;
-        Display.YDivisions = c.divisions;
+        Display.yDivs = c.divisions;
         Traces.DisplayType[1] = c.format;
         BuildScaleLabelTexts();
         ASSERT_EQ(Display.LeftScaleTexts.size(), c.count) << c.trace << " " << c.format;
         for (const auto& t : Display.LeftScaleTexts) EXPECT_EQ(t, "") << c.trace << " " << c.format;
     }
-    Display.YDivisions = 2000000000;  // from a damaged file: the texts stay bounded
+    Display.yDivs = 2000000000;  // from a damaged file: the texts stay bounded
     BuildScaleLabelTexts();
     EXPECT_EQ(Display.LeftScaleTexts.size(), 1001u);
 }
