@@ -37,9 +37,12 @@ using TCpxFunc = TComplex (*)(TComplex top, TComplex* below, const TCpxOp& op, c
 // One operation of a compiled program, with everything it needs bound at compile time.
 struct TCpxOp {
     TCpxFunc Func = nullptr;
-    int32_t StackChange = 0;  // +1 for a push, -1 for a binary operator, else 0
-    int32_t Index = 0;        // argument index of a variable push
-    TComplex Value;           // the value of a number or fixed constant push
+    // Bytes by which the evaluation moves below after the operation: one element up for a
+    // push, one down for an operator on the stack, else 0 (kept in bytes, the loop adds it).
+    int64_t StackStep = 0;
+    int32_t Index = 0;  // argument index of a variable operand (the right one of an operator)
+    int32_t Left = 0;   // argument index of a variable left operand
+    TComplex Value;     // the value of a number or fixed constant operand
 };
 using TACpxFunc = std::vector<TCpxOp>;  // the compiled program of one slot
 using TStringArray = std::vector<std::string>;
