@@ -145,7 +145,8 @@ AlwaysInline TComplex Mul(const TComplex& a, const TComplex& b) {
 // The "/" operator: a divisor of exactly 0 gives 0.
 AlwaysInline TComplex Quotient(const TComplex& a, const TComplex& b) {
     const double d = b.Re * b.Re + b.Im * b.Im;
-    if (d == 0) return {0, 0};
+    if (d == 0) [[unlikely]]
+        return {0, 0};
     return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
 }
 
@@ -210,7 +211,8 @@ TComplex LbOf(const TComplex& z) {
 // whose angle -pi gives the root below the axis (SQRT(-1) = -i). Computed without trigonometry.
 AlwaysInline TComplex SqrtOf(const TComplex& z) {
     const double x = z.Re, y = z.Im;
-    if (x == 0 && y == 0) return {0, 0};
+    if (x == 0 && y == 0) [[unlikely]]
+        return {0, 0};
     const double r = Modulus(z);
     if (x >= 0) {
         const double t = std::sqrt(r / 2 + x / 2);
@@ -223,7 +225,8 @@ AlwaysInline TComplex SqrtOf(const TComplex& z) {
 AlwaysInline TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
 AlwaysInline TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
 AlwaysInline TComplex DbOf(const TComplex& z) {
-    if (z.Re == 0 && z.Im == 0) return {-200, 0};
+    if (z.Re == 0 && z.Im == 0) [[unlikely]]
+        return {-200, 0};
     const double s = z.Re * z.Re + z.Im * z.Im;
     return {IsNormal(s) ? 10 * std::log10(s) : 20 * std::log10(Modulus(z)), 0};
 }
@@ -514,8 +517,8 @@ TComplex OperatorOfValueAndArgument(TComplex top, TComplex* below, const TCpxOp&
 // "^" by a number that is a whole exponent from 1 to 64: Power's path for such an exponent,
 // which is never 0, so a zero base gives 0. A finite exponent adds nothing to the fault rule.
 AlwaysInline TComplex WholePowerOf(const TComplex& a, int n) {
-    if (a.Re == 0 && a.Im == 0) return {0, 0};
-    return Checked(WholePower(a, n), a);
+    const TComplex r = a.Re == 0 && a.Im == 0 ? TComplex{0, 0} : WholePower(a, n);
+    return Checked(r, a);
 }
 // Fused: of the top or of an argument (pushed), one routine per exponent, unrolled.
 template <int N>
