@@ -701,3 +701,65 @@ TEST(ComplexParser, CallerFormulas) {
         EXPECT_EQ(r.Im, 6);
     }
 }
+
+// The variables a slot reads, which callers refill per point: each once, in index order, an
+// alias as its variable, constants as nothing; nothing for a slot that cannot be evaluated.
+TEST(ComplexParser, UsedVariablesOfSlots) {
+    TComplexParser p;
+    for (const char* n : {"f", "w", "S21", "S11", "Mem1", "unused"}) ASSERT_GE(p.AddVariable(n), 0);
+    ASSERT_EQ(p.SetAlias("S21", "thru"), 2);
+    struct Case {
+        const char* Text;
+        std::vector<int> Expected;
+    } cases[] = {
+        {"mem1 + s11*s11 - S11/f", {0, 3, 4}},          // repeated, and sorted by index
+        {"thru + s21", {2}},                            // an alias is its variable
+        {"abs(thru)^2 + 2*w", {1, 2}},                  // inside fused operations too
+        {"pi + j*e + 2*gamma + neper + SA + dly1 + dlyt + kb", {}},  // constants read no argument
+        {"-(-f)", {0}},
+    };
+    std::vector<int> used{99};
+    for (const auto& c : cases) {
+        p.Expression = c.Text;
+        ASSERT_TRUE(p.Compile(0)) << c.Text;
+        p.GetUsedVariables(0, used);
+        EXPECT_EQ(used, c.Expected) << c.Text;
+    }
+
+    // Several slots: every variable any compiled one reads; slots that cannot be evaluated add
+    // nothing, and the list is replaced, not appended to.
+    p.SetNumberOfFunctions(4);
+    p.Expression = "w + mem1";
+    ASSERT_TRUE(p.Compile(0));
+    p.Expression = "s11 * w";
+    ASSERT_TRUE(p.Compile(1));
+    p.Expression = "thru * f";
+    ASSERT_TRUE(p.Compile(3));
+    used = {42, 43};
+    p.GetUsedVariables(std::vector<int>{3, 1, 0, 2, 7, -1}, used);
+    EXPECT_EQ(used, (std::vector<int>{0, 1, 2, 3, 4}));
+    p.GetUsedVariables(std::vector<int>{}, used);
+    EXPECT_TRUE(used.empty());
+
+    // A failed compile leaves nothing of what the slot read before.
+    p.Expression = "s21 + ";
+    EXPECT_FALSE(p.Compile(3));
+    p.GetUsedVariables(3, used);
+    EXPECT_TRUE(used.empty());
+    p.Expression = "foo(s21)";  // fails only when the slot is built
+    EXPECT_FALSE(p.Compile(1));
+    p.GetUsedVariables(1, used);
+    EXPECT_TRUE(used.empty());
+    p.GetUsedVariables(std::vector<int>{0, 1, 3}, used);
+    EXPECT_EQ(used, (std::vector<int>{1, 4}));
+
+    // Slots that do not exist, are not compiled, or lost their variables.
+    for (int slot : {-1, 2, 4, 100}) {
+        used = {1};
+        p.GetUsedVariables(slot, used);
+        EXPECT_TRUE(used.empty()) << slot;
+    }
+    p.ClearVariables();
+    p.GetUsedVariables(0, used);
+    EXPECT_TRUE(used.empty());
+}
