@@ -56,7 +56,9 @@ using TStringArray = std::vector<std::string>;
 // functions read: Scripting.CurrentOmega, Sweep.SALevelFactor, the port-extension delays) and
 // call Evaluate. Evaluation runs a flat list of operations bound at compile time on a stack
 // sized at compile time: it looks up no name and allocates nothing. One evaluation at a time per
-// instance: all slots share its value stack.
+// instance: all slots share its value stack. The compiler fuses the push of a variable or number
+// into the operation that consumes it, and a function into the operator that follows it; a
+// fused operation computes bit for bit what the separate ones compute.
 //
 // Text: Expression is Windows-1252, like every text of the program; the middle dot (byte 183)
 // multiplies. A formula typed into a Qt edit reaches the compiler through QStringToAnsi
@@ -171,7 +173,7 @@ private:
     TComplexArray ValueStack;
 
     // Whether the compiler fuses pushes with the operations that consume them. Always on; the
-    // tests turn it off to compare every fused operation with the separate ones.
+    // tests and the fuzz target turn it off to compare fused operations with the separate ones.
     bool Fusion = true;
     friend struct TComplexParserProbe;
 

@@ -140,8 +140,9 @@ TEST(ComplexParserFusion, EveryFunctionInEveryFusedForm) {
         EXPECT_EQ(p.Compare(F + "(x*y)"), 2) << F;          // push x*y, F of the top
         EXPECT_EQ(p.Compare(F + "(-2.5)"), 2) << F;         // a number stays a push
         for (const char* o : OperatorSigns) {
-            EXPECT_EQ(p.Compare("(x+y)" + std::string(o) + F + "(y)"), 2) << F << o;   // o with F(y)
-            EXPECT_EQ(p.Compare("x" + std::string(o) + F + "(x*y)"), 3) << F << o;     // F(top), then o
+            const std::string withFunction = o + F;
+            EXPECT_EQ(p.Compare("(x+y)" + withFunction + "(y)"), 2) << F << o;   // o with F(y)
+            EXPECT_EQ(p.Compare("x" + withFunction + "(x*y)"), 3) << F << o;     // F(top), then o
         }
     }
 }
