@@ -355,14 +355,16 @@ bool QlOf(const TComplex& z, double& v) {
 // The evaluation keeps the top of the stack in registers: an operation gets it as Top and
 // returns the new top, Below points at the element under it. A push stores Top at Below[1],
 // a binary operation takes its left operand from Below[0]; the caller moves Below by the
-// operation's StackChange. A fault throws; Evaluate records the text.
+// operation's StackStep. A fault throws; Evaluate records the text.
 //
-// Most operands of a formula are variables and numbers, so the compiler fuses a push with the
-// operation that consumes it: an operator whose right operand is an argument or a number reads
-// it from its own operation (no push, no pop), a function of an argument pushes its value at
-// once. Every function and operator is one value function with its fault rule, and the
-// operations only fetch its operands: a fused operation computes bit for bit what the push and
-// the operation compute one after the other, and fails with the same text.
+// Most operands of a formula are variables and numbers, and every operation costs a call, so
+// the compiler fuses a push with the operation that consumes it: an operator on two variables or
+// numbers pushes its result at once, an operator whose right operand is a variable, a number or
+// a function of a variable reads it from its own operation (no push, no pop), a function of a
+// variable pushes its value at once, and an operator on the stack takes over the function of
+// the top just before it. Every function and operator is one value function with its fault
+// rule, and the operations only fetch its operands: a fused operation computes bit for bit what
+// the separate operations compute one after the other, and fails with the same text.
 
 namespace {
 
