@@ -90,6 +90,11 @@ const char* FaultText(const TComplex& r) {
     return std::isinf(r.Re) || std::isinf(r.Im) ? "Floating point overflow" : "Invalid floating point operation";
 }
 
+// The screen of the checks below: false whenever a part is infinite or not a number (their sum
+// then is too), and also, rarely, where two huge finite parts add up beyond the range; the
+// exact test behind it sorts those out.
+AlwaysInline bool SurelyFinite(const TComplex& z) { return std::fabs(z.Re + z.Im) <= std::numeric_limits<double>::max(); }
+
 // The rare path of the checks below, out of line so that the common one stays short; the
 // values travel in registers, so the common path stores nothing for it.
 [[gnu::cold, gnu::noinline]] void RaiseIfFaulted(TComplex r, TComplex a) {
@@ -371,7 +376,7 @@ namespace {
 [[noreturn]] void Raise(const char* message) { throw EParserError(message); }
 
 AlwaysInline TComplex Checked(const TComplex& r, const TComplex& a) {
-    if (!Finite(r)) [[unlikely]]
+    if (!SurelyFinite(r)) [[unlikely]]
         RaiseIfFaulted(r, a);
     return r;
 }
@@ -436,7 +441,7 @@ AlwaysInline TComplex Negative(const TComplex& z) { return {-z.Re, -z.Im}; }
 template <TBinaryFn F>
 AlwaysInline TComplex Operator(const TComplex& a, const TComplex& b) {
     const TComplex r = F(a, b);
-    if (!Finite(r)) [[unlikely]]
+    if (!SurelyFinite(r)) [[unlikely]]
         RaiseIfFaulted(r, a, b);
     return r;
 }
