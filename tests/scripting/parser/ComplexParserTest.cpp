@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <numbers>
@@ -390,6 +392,37 @@ TEST(ComplexParser, FunctionsAgainstClosedForms) {
         const std::string text = std::string(c.Function) + "(x)";
         ExpectNear(p.Value(text, C(c.Argument)), C(c.Expected), c.Tolerance,
                    text + " at " + std::to_string(c.Argument.real()) + "," + std::to_string(c.Argument.imag()));
+    }
+}
+
+// On the real axis a modulus is exact: ABS gives |x| itself, SQRT the correctly rounded root
+// (below the axis for a negative x), LN the logarithm of |x|, SQRT(ABS) and LN(ABS) the same,
+// wherever x*x stays in the normal range.
+TEST(ComplexParser, ModuliOfRealValuesAreExact) {
+    const double values[] = {1, -1, 2, 3, 0.1, -0.3, 1.0 / 3, Pi, -12345.678, 1e-150, -7e-140, 1e150, -3.3e153};
+    TOneVariable p;
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    for (double x : values) {
+        const double root = std::sqrt(std::fabs(x));
+        struct Check {
+            const char* Text;
+            TComplex Expected;
+        } checks[] = {
+            {"abs(x)", {std::fabs(x), 0}},
+            {"sqrt(x)", x > 0 ? TComplex{root, 0} : TComplex{0, -root}},
+            {"sqrt(abs(x))", {root, 0}},
+            {"ln(abs(x))", {std::log(std::fabs(x)), 0}},
+            {"ln(x)", {std::log(std::fabs(x)), x > 0 ? 0 : -Pi}},
+        };
+        for (const Check& c : checks) {
+            const TComplex r = p.Value(c.Text, {x, 0});
+            EXPECT_TRUE(same(r.Re, c.Expected.Re) && same(r.Im, c.Expected.Im))
+                << c.Text << " at " << x << ": " << r.Re << ", " << r.Im;
+        }
+        // A negative zero imaginary part keeps its sign through the root of a positive x.
+        const TComplex r = p.Value("sqrt(x)", {x, -0.0});
+        const TComplex expected = x > 0 ? TComplex{root, -0.0} : TComplex{0, -root};
+        EXPECT_TRUE(same(r.Re, expected.Re) && same(r.Im, expected.Im)) << "sqrt at " << x << " - 0i";
     }
 }
 
