@@ -109,7 +109,7 @@ void PlotPolarTraces(QPainter& painter, const QRect& box, TDiagramData& data, TD
                      const TPlotOptions& options) {
     if (box.isEmpty()) return;
     TDiagramCanvas canvas(painter, box);
-    if (markers) markers->BeginChartPass();
+    if (markers) markers->BeginChartPass(box);
     const int32_t numPoints = Sweep.NumPoints;
     std::array<bool, 7> drawn{};
     for (int32_t n = 1; n <= 6; ++n)

@@ -164,7 +164,7 @@ void PlotXYTraces(QPainter& painter, const QRect& box, TDiagramData& data, TDiag
     if (Core.DebugLevel == 21) WriteDebugLog("-----------------PaintBox1Paint");
     if (Core.DebugLevel >= 22) WriteDebugLog("plotting xy-traces");
     TDiagramCanvas canvas(painter, box);
-    if (markers) markers->BeginXYPass();
+    if (markers) markers->BeginXYPass(box);
 
     const int32_t numPoints = Sweep.NumPoints;
     TFloatArray& values = data.DispValues();

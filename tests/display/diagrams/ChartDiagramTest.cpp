@@ -224,7 +224,7 @@ TEST(ChartTraces, MemoriesAndRadarAndPolarCurves) {
 class TRecordingChartMarkers : public TDiagramMarkerHooks {
 public:
     std::vector<std::string> Calls;
-    void BeginChartPass() override { Calls.push_back("begin"); }
+    void BeginChartPass(const QRect&) override { Calls.push_back("begin"); }
     void PlaceSmithMarkers(int32_t trace) override { Calls.push_back("smith " + std::to_string(trace)); }
     void PlacePolarMarkers(int32_t trace, bool memory, int32_t format) override {
         Calls.push_back("polar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));

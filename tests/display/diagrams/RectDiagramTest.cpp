@@ -319,7 +319,7 @@ TEST(RectTraces, PlotSpaceOnItsOwnFrequencies) {
 class TRecordingMarkers : public TDiagramMarkerHooks {
 public:
     std::vector<std::string> Calls;
-    void BeginXYPass() override { Calls.push_back("begin"); }
+    void BeginXYPass(const QRect&) override { Calls.push_back("begin"); }
     void DrawTraceMarkersXY(int32_t trace) override {
         Calls.push_back("markers " + std::to_string(trace));
         if (trace == 1) throw std::runtime_error("a marker fault");
