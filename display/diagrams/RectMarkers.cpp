@@ -103,6 +103,14 @@ void WriteValueTexts(int32_t t, int32_t m, bool delta, int32_t reference) {
     FormatTraceValue(t, s.MarkerIm[t][m] - s.MarkerIm[t][reference], "%11f", s.MarkerDeltaText[t][m]);
 }
 
+// D0 + F (D1 - D0), each part left as it was where the arithmetic faults.
+void InterpolateData(const TComplex& d0, const TComplex& d1, double f, TComplex& out) {
+    TComplex step;
+    SubComplex(d1, d0, step);
+    ScaleComplex(step, f, step);
+    AddComplex(d0, step, out);
+}
+
 // Height of the value above the bottom edge in divisions, clamped to the scale; False when it
 // cannot be computed (a zero value per division, a value that is not a number).
 bool ScaleDivisions(int32_t t, double value, double& u) {
@@ -192,11 +200,7 @@ void TMarkerPlacement::InterpolateMarkerValue(int32_t trace, int32_t marker, dou
     const double f = pos - i;
     const double v0 = V(i), v1 = V(i + 1);
     s.MarkerIm[trace][marker] = v0 + f * (v1 - v0);
-    const TComplex d0 = DataAt(trace, p), d1 = DataAt(trace, p + 1);
-    TComplex step;
-    SubComplex(d1, d0, step);
-    ScaleComplex(step, f, step);
-    AddComplex(d0, step, s.MarkerData[trace][marker]);
+    InterpolateData(DataAt(trace, p), DataAt(trace, p + 1), f, s.MarkerData[trace][marker]);
 }
 
 void TMarkerPlacement::PlaceXY(int32_t trace, int32_t marker, double pos, double value) {
@@ -423,11 +427,7 @@ void TMarkerPlacement::DrawTimeMarkers(int32_t trace) {
         } else {
             const double f = x - k;
             s.MarkerIm[trace][m] = value(k) + f * (value(k + 1) - value(k));
-            const TComplex d0 = DataAt(trace, k), d1 = DataAt(trace, k + 1);
-            TComplex step;
-            SubComplex(d1, d0, step);
-            ScaleComplex(step, f, step);
-            AddComplex(d0, step, s.MarkerData[trace][m]);
+            InterpolateData(DataAt(trace, k), DataAt(trace, k + 1), f, s.MarkerData[trace][m]);
         }
         symbol.Left = SafeRound(RectBox.width() * x / std::max(n - 1, 1)) + RectBox.left() -
                       Core.MarkerSymbolMetrics.Width / 2;

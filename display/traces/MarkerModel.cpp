@@ -50,6 +50,13 @@ void TakeSlot(int32_t m, int32_t kind) {
 
 void FinishCommand() { Display.RedrawRequested = true; }
 
+// The lowest free slot for a single marker; 0 after the limit message when none is free.
+int32_t FreeSlotOrLimitMessage() {
+    const int32_t m = FirstFreeMarker();
+    if (m == 0) ShowMarkerLimitMessage();
+    return m;
+}
+
 // The marker at the press position: its axis fraction, and its frequency, or in a zero-span
 // sweep its point position over the whole sweep. Written once per trace that takes frequency
 // markers, so a marker added while every trace shows its time-domain view keeps its old x.
@@ -134,11 +141,8 @@ bool IsRadarMarkerShown(int32_t trace, int32_t marker) {
 }
 
 bool AddMarker(int32_t mouseX, int32_t diagramWidth) {
-    const int32_t m = FirstFreeMarker();
-    if (m == 0) {
-        ShowMarkerLimitMessage();
-        return false;
-    }
+    const int32_t m = FreeSlotOrLimitMessage();
+    if (m == 0) return false;
     TakeSlot(m, 0);
     PlaceAtPress(m, mouseX, diagramWidth);
     FinishCommand();
@@ -146,11 +150,8 @@ bool AddMarker(int32_t mouseX, int32_t diagramWidth) {
 }
 
 bool AddDeltaMarker(int32_t mouseX, int32_t diagramWidth) {
-    const int32_t m = FirstFreeMarker();
-    if (m == 0) {
-        ShowMarkerLimitMessage();
-        return false;
-    }
+    const int32_t m = FreeSlotOrLimitMessage();
+    if (m == 0) return false;
     TakeSlot(m, 0);
     Traces.RefMarker = 1;
     if (m > 1) {
@@ -169,11 +170,8 @@ bool AddDeltaMarker(int32_t mouseX, int32_t diagramWidth) {
 
 bool AddSearchMarker(int32_t kind) {
     if (kind != 2 && kind != 4 && kind != 5) return false;
-    const int32_t m = FirstFreeMarker();
-    if (m == 0) {
-        ShowMarkerLimitMessage();
-        return false;
-    }
+    const int32_t m = FreeSlotOrLimitMessage();
+    if (m == 0) return false;
     TakeSlot(m, kind);
     RefreshSymbolsOfNonTimeTraces();
     FinishCommand();
