@@ -1,15 +1,16 @@
 // One full redraw of the main window's diagrams into a 1280 x 800 image: six traces of 10,000
 // points, three on the rectangular diagram and three on the Smith chart over it, with both grids,
-// their scale and frequency labels and the Smith chart's labels, and four marker symbols.
-//
-// The marker symbols are a stand-in (a triangle with the marker number, painted in the marker
-// layer) until the marker placement exists; they cost about what the real symbols will.
+// their scale and frequency labels and the Smith chart's labels, and four markers (a normal, a
+// delta, the maximum and the minimum) placed, searched and read out on every trace, their
+// symbols painted above the traces.
 #include "core/TraceLabels.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DiagramRender.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/ChartGrid.h"
 #include "display/diagrams/ChartTraces.h"
+#include "display/diagrams/MarkerPlacement.h"
+#include "display/diagrams/MarkerSymbols.h"
 #include "display/diagrams/RectGrid.h"
 #include "display/diagrams/RectTraces.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
@@ -81,29 +82,18 @@ struct TBenchScene {
         Display.SmithMarkings = true;
         Display.LeftScaleTrace = 1;
         Display.RightScaleTrace = 2;
+        const int32_t kinds[] = {0, 3, 2, 4};
+        const double x[] = {21e6, 41e6, 0, 0};
+        for (int32_t m = 1; m <= 4; ++m) {
+            Traces.MarkerEnabled[m] = true;
+            Traces.MarkerKind[m] = kinds[m - 1];
+            Traces.MarkerFreq[m] = x[m - 1];
+        }
+        Traces.RefMarker = 1;
+        Traces.IsRefMarker = true;
         BuildScaleLabelTexts();
         BuildSmithLabels();
         DeriveShownFlags();
-    }
-};
-
-// Four marker symbols on trace 1: a pointer triangle with the marker number above it.
-class TStandInMarkers : public TDiagramLayers {
-public:
-    void PaintMarkers(QPainter& painter, const TDiagramBoxes& boxes) override {
-        TDiagramCanvas canvas(painter, boxes.Rect);
-        canvas.SetPen(clBlue, 1);
-        canvas.SetFontColor(clBlue);
-        canvas.SetFontHeight(12);
-        const int32_t w = 8, h = 20;
-        for (int m = 1; m <= 4; ++m) {
-            const int x = boxes.Rect.width() * m / 5;
-            const int y = boxes.Rect.height() / 3 + 10 * m;
-            const QString number = QString::number(m);
-            canvas.TextOut(x - canvas.TextWidth(number) / 2, y - h, number);
-            const QPoint triangle[] = {{x, y}, {x - w / 2, y - w}, {x + w / 2, y - w}, {x, y}};
-            canvas.Polyline(triangle, 4);
-        }
     }
 };
 
@@ -115,10 +105,11 @@ TBenchScene& Scene(bool noisy) {
 }
 
 void RedrawInto(QImage& image, TBenchScene& scene, const TPlotOptions& options) {
-    TStandInMarkers markers;
+    TMarkerPlacement markers(scene.Data);
+    TMarkerLayers layers;
     image.fill(Qt::white);
     QPainter painter(&image);
-    RenderDiagrams(painter, scene.Boxes, scene.Data, nullptr, &markers, options);
+    RenderDiagrams(painter, scene.Boxes, scene.Data, &markers, &layers, options);
 }
 
 // The whole picture, as after a resize or a settings change. Arguments: reduced curves (1) or
@@ -150,14 +141,14 @@ void BM_TraceRedrawOverKeptGrid(benchmark::State& state) {
         PaintChartGrid(painter, scene.Boxes.Chart);
     }
     QImage image(1280, 800, QImage::Format_RGB32);
-    TStandInMarkers markers;
+    TMarkerPlacement markers(scene.Data);
     for (auto _ : state) {
         {
             QPainter painter(&image);
             painter.drawImage(0, 0, grid);
-            PlotXYTraces(painter, scene.Boxes.Rect, scene.Data, nullptr);
-            PlotPolarTraces(painter, scene.Boxes.Chart, scene.Data, nullptr);
-            markers.PaintMarkers(painter, scene.Boxes);
+            PlotXYTraces(painter, scene.Boxes.Rect, scene.Data, &markers);
+            PlotPolarTraces(painter, scene.Boxes.Chart, scene.Data, &markers);
+            PaintMarkerSymbols(painter);
         }
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -171,6 +162,7 @@ void BM_Part(benchmark::State& state) {
     QImage image(1280, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
     const TDiagramBoxes& boxes = scene.Boxes;
+    TMarkerPlacement markers(scene.Data);
     for (auto _ : state) {
         QPainter painter(&image);
         switch (state.range(0)) {
@@ -178,14 +170,25 @@ void BM_Part(benchmark::State& state) {
         case 1: PaintChartGrid(painter, boxes.Chart); break;
         case 2: PlotXYTraces(painter, boxes.Rect, scene.Data, nullptr); break;
         case 3: PlotPolarTraces(painter, boxes.Chart, scene.Data, nullptr); break;
+        case 4:
+            // The markers alone: searches, values and texts on the three rectangular traces, and
+            // the symbols of all six.
+            markers.BeginXYPass(boxes.Rect);
+            for (int32_t t = 1; t <= 3; ++t) {
+                scene.Data.ComputeTraceValues(t);
+                markers.DrawTraceMarkersXY(t);
+            }
+            PaintMarkerSymbols(painter);
+            break;
         default: image.fill(Qt::white); break;
         }
         benchmark::DoNotOptimize(image.constBits());
     }
-    const char* names[] = {"rectangular grid", "Smith grid", "rectangular traces", "Smith traces", "clearing"};
-    state.SetLabel(std::string(names[std::min<int64_t>(state.range(0), 4)]) + ", noisy");
+    const char* names[] = {"rectangular grid", "Smith grid", "rectangular traces", "Smith traces", "markers",
+                           "clearing"};
+    state.SetLabel(std::string(names[std::min<int64_t>(state.range(0), 5)]) + ", noisy");
 }
-BENCHMARK(BM_Part)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quib

@@ -99,6 +99,16 @@ static std::string TraceValueText(int32_t t, double value) {
     return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixes[e + 8] + Display.TraceUnit[t];
 }
 
+bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std::string& text) {
+    if (trace < 1 || trace > 6) return false;
+    const int32_t format = Traces.DisplayType[trace];
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return false;
+    const int64_t e = int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[trace];
+    if (e < -8 || e > 8) return false;
+    text = Format(pattern, {value / std::pow(10.0, 3.0 * double(e))}) + SIPrefixes[e + 8] + Display.TraceUnit[trace];
+    return true;
+}
+
 std::string TraceReferenceText(int32_t trace) {
     const std::string value = TraceValueText(trace, trace >= 1 && trace <= 6 ? Traces.YRefLevel[trace] : 0);
     return value.empty() ? value : "<Ref" + IntToStr(trace) + "\r\n " + value;

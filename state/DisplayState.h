@@ -48,6 +48,8 @@ struct TDisplayState {
     TColor DiagramBackColor = clWhite;   // the background painted; clBtnFace: none
     bool TransScr = false;               // "Transparent Screen"
     TColor TextColor = clBlack;
+    bool MarkerUniColor = false;     // "MarkerUniColor=": every marker symbol in MarkerColor
+    TColor MarkerColor = clWhite;    // "MarkerColor="
     TColor RefColor = clRed;
     TColor GateColor = clGreen;
     bool RefLineThere = true;

@@ -6,6 +6,7 @@
 #include "display/diagrams/DiagramGeometry.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/PolylineReduction.h"
+#include "measure/CaptureTiming.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
@@ -68,7 +69,7 @@ void DrawPolarCurve(const TComplex* points, int32_t count, TDiagramCanvas& canva
         const int64_t d = Display.DispPoints;
         // Thin curves fade by the zoom shading, wide ones by a fixed tenth.
         const bool thin = Display.TraceLineWidth <= 1;
-        const TColor faded = FadeColor(color, Display.DiagramBackColor, thin ? Display.ZoomShading : 10);
+        const TColor faded = BlendColors(color, Display.DiagramBackColor, thin ? Display.ZoomShading : 10);
         const double size = SmithSizeOf(canvas);
         canvas.SetPen(color, Display.TraceLineWidth);
         DrawColoredCurve(
@@ -84,7 +85,7 @@ void DrawPreparedMemory(int32_t space, const TComplexArray& points, TDiagramCanv
     const TMemArray& entries = Sweep.PlotSpaces[size_t(space)];
     const size_t count = std::min(entries.size(), points.size());
     if (count == 0) return;
-    const TColor faded = noFade ? color : FadeColor(color, Display.DiagramBackColor, Display.ZoomShading);
+    const TColor faded = noFade ? color : BlendColors(color, Display.DiagramBackColor, Display.ZoomShading);
     const double size = SmithSizeOf(canvas);
     canvas.SetPen(color, Display.TraceLineWidth);
     DrawColoredCurve(
@@ -96,7 +97,7 @@ void DrawSmithMemory(int32_t space, TDiagramCanvas& canvas, TColor color, bool r
     if (space < 0 || space >= int32_t(Sweep.PlotSpaces.size())) return;
     const TMemArray& entries = Sweep.PlotSpaces[size_t(space)];
     if (entries.empty()) return;
-    const TColor faded = FadeColor(color, Display.DiagramBackColor, Display.ZoomShading);
+    const TColor faded = BlendColors(color, Display.DiagramBackColor, Display.ZoomShading);
     const double size = SmithSizeOf(canvas);
     canvas.SetPen(color, Display.TraceLineWidth);
     DrawColoredCurve(
@@ -108,7 +109,7 @@ void PlotPolarTraces(QPainter& painter, const QRect& box, TDiagramData& data, TD
                      const TPlotOptions& options) {
     if (box.isEmpty()) return;
     TDiagramCanvas canvas(painter, box);
-    if (markers) markers->BeginChartPass();
+    if (markers) markers->BeginChartPass(box);
     const int32_t numPoints = Sweep.NumPoints;
     std::array<bool, 7> drawn{};
     for (int32_t n = 1; n <= 6; ++n)

@@ -18,14 +18,6 @@ QColor QColorOf(TColor color) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-TColor FadeColor(TColor color, TColor back, int32_t percent) {
-    const QColor c = QColorOf(color);
-    const QColor b = QColorOf(back);
-    const int32_t p = std::clamp(percent, 0, 100);
-    auto mix = [p](int fore, int backChannel) { return TColor((backChannel * (100 - p) + fore * p) / 100); };
-    return mix(c.red(), b.red()) | mix(c.green(), b.green()) << 8 | mix(c.blue(), b.blue()) << 16;
-}
-
 TDiagramCanvas::TDiagramCanvas(QPainter& painter, const QRect& box)
     : P(painter), BoxWidth(box.width()), BoxHeight(box.height()) {
     P.save();

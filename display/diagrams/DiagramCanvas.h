@@ -18,8 +18,6 @@ namespace quib {
 QColor QColorOf(TColor color);
 // The colour setting means "none": the element is not drawn.
 inline bool IsNoColor(TColor color) { return color == clBtnFace; }
-// P percent of C mixed with 100 - P percent of Back, channel by channel (integer division).
-TColor FadeColor(TColor color, TColor back, int32_t percent);
 
 // A drawing surface shaped like the classic canvas the diagrams were designed on: a current pen
 // (colour and width), a font with its own colour, a brush that is either solid (text gets an

@@ -2,6 +2,8 @@
 #pragma once
 #include "state/FloatTypes.h"
 
+#include <QRect>
+
 #include <cstdint>
 
 namespace quib {
@@ -55,14 +57,15 @@ public:
 class TDiagramMarkerHooks {
 public:
     virtual ~TDiagramMarkerHooks() = default;
-    // Rectangular diagram: once before the first trace (the searches run once per pass) and
-    // once after the last (the drag status line).
-    virtual void BeginXYPass() {}
+    // Rectangular diagram: once before the first trace (the searches run once per pass), with
+    // the diagram's box in the painter's coordinates, and once after the last (the drag status
+    // line).
+    virtual void BeginXYPass(const QRect& /*box*/) {}
     virtual void DrawTraceMarkersXY(int32_t /*trace*/) {}
     virtual void DrawTimeMarkers(int32_t /*trace*/) {}
     virtual void EndXYPass() {}
-    // Chart diagram.
-    virtual void BeginChartPass() {}
+    // Chart diagram, with the chart's square.
+    virtual void BeginChartPass(const QRect& /*box*/) {}
     virtual void PlaceSmithMarkers(int32_t /*trace*/) {}
     virtual void PlacePolarMarkers(int32_t /*trace*/, bool /*memorySource*/, int32_t /*format*/) {}
     virtual void PlaceRadarMarkers(int32_t /*trace*/, bool /*memorySource*/, int32_t /*format*/) {}

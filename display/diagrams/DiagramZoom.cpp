@@ -3,8 +3,8 @@
 
 #include "core/Rounding.h"
 #include "display/diagrams/DiagramGeometry.h"
-#include "display/diagrams/DisplayAxis.h"
 #include "display/diagrams/DisplayFlags.h"
+#include "measure/FrequencyMapping.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -42,14 +42,14 @@ void SetPolarScaleExact(int32_t trace, double bottom, double top) {
 }
 
 double FrequencyAtPixelX(double x, int32_t width) {
-    return TDisplayAxis::Current().FractionToFrequency(x / (width - 1));
+    return FractionToFrequency(x / (width - 1));
 }
 
 double TimeAtPixelX(double x, int32_t width) {
     return Display.TStart + (Display.TStop - Display.TStart) * x / (width - 1);
 }
 
-int32_t PointIndexOfFrequency(double f) { return SafeRound(TDisplayAxis::Current().FrequencyToPointIndex(f)); }
+int32_t PointIndexOfFrequency(double f) { return SafeRound(FrequencyToPointIndex(f)); }
 
 bool ZoomableTrace(int32_t trace) {
     return ValidTrace(trace) && Traces.TraceEnabled[trace] && IsRectFormat(Traces.DisplayType[trace]);
@@ -81,12 +81,11 @@ TZoomStep ZoomToBox(int32_t trace, bool withX, int32_t x1, int32_t y1, int32_t x
         // Both ends are read on the axis as it was before the step.
         const double f1 = RoundToDecade(-12, FrequencyAtPixelX(x1, width));
         const double f2 = RoundToDecade(-12, FrequencyAtPixelX(x2, width));
-        const TDisplayAxis axis = TDisplayAxis::Current();
         const int32_t i1 = PointIndexOfFrequency(f1);
         const int32_t i2 = PointIndexOfFrequency(f2);
         Display.ZoomStartIndex = i1;
-        Display.DispFStart = axis.PointToFrequency(i1);
-        Display.DispFStop = axis.PointToFrequency(i2);
+        Display.DispFStart = PointToFrequency(i1);
+        Display.DispFStop = PointToFrequency(i2);
         Display.DispPoints = i2 - i1 + 1;
         step.FrequencyAxis = true;
     }

@@ -23,10 +23,6 @@ TDiagramKind DiagramKindOf(int32_t format) {
     }
 }
 
-bool IsTimeDomainTrace(int32_t trace) {
-    return trace >= 1 && trace <= 6 && Traces.TraceType[trace] == 38 + trace;
-}
-
 void DeriveShownFlags() {
     TDisplayState& d = Display;
     d.SmithShown = d.SmithRenShown = d.PolarShown = d.LCRShown = d.RectShown = false;

@@ -1,5 +1,7 @@
 // display/diagrams/DisplayFlags.h
 #pragma once
+#include "state/TraceState.h"
+
 #include <cstdint>
 
 namespace quib {
@@ -14,8 +16,11 @@ inline bool IsChartFormat(int32_t format) {
 // Formats drawn on the rectangular diagram: everything but the chart formats and the LCR readout.
 inline bool IsRectFormat(int32_t format) { return DiagramKindOf(format) == TDiagramKind::Rect; }
 // Trace N shows its own time-domain view (source 38 + n); the same source on another trace is
-// an ordinary data space.
-bool IsTimeDomainTrace(int32_t trace);
+// an ordinary data space. Inline, so that the trace and marker model can ask without linking
+// the drawing code.
+inline bool IsTimeDomainTrace(int32_t trace) {
+    return trace >= 1 && trace <= 6 && Traces.TraceType[trace] == 38 + trace;
+}
 
 // Recomputes the "shown" flags of the display state from the enabled traces (at every redraw).
 void DeriveShownFlags();

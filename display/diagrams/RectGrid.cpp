@@ -4,8 +4,8 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "display/diagrams/DiagramGeometry.h"
-#include "display/diagrams/DisplayAxis.h"
 #include "display/diagrams/DisplayFlags.h"
+#include "measure/FrequencyMapping.h"
 #include "platform/AnsiText.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
@@ -110,14 +110,13 @@ void DrawLinearFreqGrid(int32_t xDivs, TDiagramCanvas& canvas) {
         }
         return;
     }
-    const TDisplayAxis axis = TDisplayAxis::Current();
-    const double f0 = axis.FractionToFrequency(0);
-    const double f1 = axis.FractionToFrequency(1);
+    const double f0 = FractionToFrequency(0);
+    const double f1 = FractionToFrequency(1);
     const double step = AdaptedGridStep(f0, f1);
     if (step == 0) return;
     Display.AdaptedGridStep = step;
     for (double v : AdaptedGridFrequencies(f0, f1, step)) {
-        const int32_t x = axis.FrequencyToPixel(v, w);
+        const int32_t x = FrequencyToPixel(v, w);
         if (x <= 0) continue;
         canvas.MoveTo(x, 0);
         canvas.LineTo(x, h - 1);

@@ -6,6 +6,7 @@
 #include "core/TraceLabels.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/PolylineReduction.h"
+#include "measure/CaptureTiming.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
@@ -95,8 +96,8 @@ void DrawUnzoomedOverlay(const double* values, int32_t count, TDiagramCanvas& ca
             Row(mapping, values[i], h, y);
             points.emplace_back(ClipToPixel(i * step), y);
         }
-        const TColor faint = FadeColor(color, back, Display.ZoomShading / 4);
-        const TColor shade = FadeColor(color, back, Display.ZoomShading);
+        const TColor faint = BlendColors(color, back, Display.ZoomShading / 4);
+        const TColor shade = BlendColors(color, back, Display.ZoomShading);
         if (z > 0) runs.push_back({0, size_t(z) + 1, faint});
         runs.push_back({size_t(z), size_t(zEnd) + 1, shade});
         if (z + Display.DispPoints < count - 1) runs.push_back({size_t(zEnd), size_t(count), faint});
@@ -105,8 +106,8 @@ void DrawUnzoomedOverlay(const double* values, int32_t count, TDiagramCanvas& ca
     }
     // Wide pens: each segment in the shade of the point it ends at; points that cannot be
     // mapped are left out.
-    const TColor inside = FadeColor(color, back, 30);
-    const TColor outside = FadeColor(color, back, 5);
+    const TColor inside = BlendColors(color, back, 30);
+    const TColor outside = BlendColors(color, back, 5);
     TColor current = z < 1 ? inside : outside;
     for (int32_t i = 0; i < count; ++i) {
         int32_t y = 0;
@@ -163,7 +164,7 @@ void PlotXYTraces(QPainter& painter, const QRect& box, TDiagramData& data, TDiag
     if (Core.DebugLevel == 21) WriteDebugLog("-----------------PaintBox1Paint");
     if (Core.DebugLevel >= 22) WriteDebugLog("plotting xy-traces");
     TDiagramCanvas canvas(painter, box);
-    if (markers) markers->BeginXYPass();
+    if (markers) markers->BeginXYPass(box);
 
     const int32_t numPoints = Sweep.NumPoints;
     TFloatArray& values = data.DispValues();

@@ -154,4 +154,27 @@ TEST_F(TraceLabels, ReferenceAndDivisionTextsInTheTracePrefix) {
     EXPECT_EQ(TraceDivisionText(7), "");
 }
 
+// The marker readouts: "%11f" is two decimals right-aligned in eleven characters.
+TEST_F(TraceLabels, TraceValueTextsInThePrefixOfFormatAndReadoutStep) {
+    struct Case { int32_t format, ymult; const char* unit; double value; const char* pattern; bool ok; const char* text; }
+    cases[] = {
+        {0, 0, "dB", -3.0103, "%11f", true, "      -3.01dB"},
+        {5, 4, "", 0.001234, "%11f", true, "       1.23m"},   // base step -5, readout step 4: milli
+        {0, 0, "dB", 3, "%5f", true, " 3.00dB"},
+        {5, -4, "", 1, "%11f", false, "kept"},    // step -9 lies beyond the prefixes
+        {36, 0, "", 1, "%11f", false, "kept"},    // no such format
+    };
+    for (const auto& c : cases) {
+        Traces.DisplayType[2] = c.format;
+        Traces.YMult[2] = c.ymult;
+        Display.TraceUnit[2] = c.unit;
+        std::string text = "kept";
+        EXPECT_EQ(FormatTraceValue(2, c.value, c.pattern, text), c.ok) << c.value;
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+    std::string text = "kept";
+    EXPECT_FALSE(FormatTraceValue(7, 1, "%11f", text));
+    EXPECT_EQ(text, "kept");
+}
+
 }  // namespace

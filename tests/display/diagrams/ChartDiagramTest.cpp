@@ -172,12 +172,12 @@ TEST(ChartTraces, ZoomedSweepFadesOutsideTheDisplayedWindow) {
     QImage image = RenderTraces(data);
     SaveForViewing(image, "smith-trace-zoomed");
     EXPECT_TRUE(Near(image, At(100, 200), Blue));
-    EXPECT_TRUE(Near(image, At(300, 200), QColorOf(FadeColor(clBlue, clWhite, Display.ZoomShading))));
+    EXPECT_TRUE(Near(image, At(300, 200), QColorOf(BlendColors(clBlue, clWhite, Display.ZoomShading))));
     EXPECT_FALSE(Near(image, At(300, 200), Blue));
     // A wide pen fades by a fixed tenth.
     Display.TraceLineWidth = 2;
     image = RenderTraces(data);
-    EXPECT_TRUE(Near(image, At(300, 200), QColorOf(FadeColor(clBlue, clWhite, 10))));
+    EXPECT_TRUE(Near(image, At(300, 200), QColorOf(BlendColors(clBlue, clWhite, 10))));
     EXPECT_TRUE(Near(image, At(100, 200), Blue));
 }
 
@@ -189,7 +189,7 @@ TEST(ChartTraces, MemoriesAndRadarAndPolarCurves) {
     for (int i = 0; i <= 20; ++i) Sweep.PlotSpaces[0].push_back({100e6 + i * 1e6, {-0.8 + 0.08 * i, 0.3}});
     OnlyTrace(1, 1, 23, clBlue);
     QImage image = RenderTraces(data);
-    const QColor faded = QColorOf(FadeColor(clBlue, clWhite, Display.ZoomShading));
+    const QColor faded = QColorOf(BlendColors(clBlue, clWhite, Display.ZoomShading));
     EXPECT_TRUE(Near(image, At(200, 140), faded));
     EXPECT_EQ(CountColor(image, Box, Blue), 0);
     // ...but in the trace colour on a radar chart, whose angle does not follow the frequency.
@@ -224,7 +224,7 @@ TEST(ChartTraces, MemoriesAndRadarAndPolarCurves) {
 class TRecordingChartMarkers : public TDiagramMarkerHooks {
 public:
     std::vector<std::string> Calls;
-    void BeginChartPass() override { Calls.push_back("begin"); }
+    void BeginChartPass(const QRect&) override { Calls.push_back("begin"); }
     void PlaceSmithMarkers(int32_t trace) override { Calls.push_back("smith " + std::to_string(trace)); }
     void PlacePolarMarkers(int32_t trace, bool memory, int32_t format) override {
         Calls.push_back("polar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));

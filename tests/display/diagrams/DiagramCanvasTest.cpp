@@ -31,7 +31,7 @@ TEST(DiagramColors, StoredColoursAndFading) {
         {clBlue, clWhite, 30, 0xFFB2B2},   // red and green 255 * 70 / 100 = 178
         {0x000064, 0x0000C8, 50, 0x000096},
     };
-    for (const Case& c : cases) EXPECT_EQ(FadeColor(c.color, c.back, c.percent), c.faded) << c.percent;
+    for (const Case& c : cases) EXPECT_EQ(BlendColors(c.color, c.back, c.percent), c.faded) << c.percent;
 }
 
 // Renders points through the canvas on an image the canvas may write directly, and on an image

@@ -1,6 +1,7 @@
 // tests/display/diagrams/DiagramTestSupport.h
 #pragma once
 #include "display/diagrams/DiagramCanvas.h"
+#include "measure/CaptureTiming.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"

@@ -3,10 +3,10 @@
 // put them.
 #include "core/Rounding.h"
 #include "display/diagrams/DiagramGeometry.h"
-#include "display/diagrams/DisplayAxis.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/RectGrid.h"
 #include "display/diagrams/RectTraces.h"
+#include "measure/FrequencyMapping.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
 
@@ -100,10 +100,9 @@ TEST(RectGrid, AdaptedLogarithmicAndListedAxes) {
     QImage image = RenderGrid(data);
     SaveForViewing(image, "rect-grid-adapted");
     EXPECT_DOUBLE_EQ(Display.AdaptedGridStep, 100e3);
-    const TDisplayAxis axis = TDisplayAxis::Current();
     for (double f = 1.1e6; f < 1.95e6; f += 100e3)
-        EXPECT_EQ(Pixel(image, Box.left() + axis.FrequencyToPixel(f, Box.width()), Box.top() + 100), Black) << f;
-    EXPECT_EQ(Pixel(image, Box.left() + axis.FrequencyToPixel(1.15e6, Box.width()), Box.top() + 100), White);
+        EXPECT_EQ(Pixel(image, Box.left() + FrequencyToPixel(f, Box.width()), Box.top() + 100), Black) << f;
+    EXPECT_EQ(Pixel(image, Box.left() + FrequencyToPixel(1.15e6, Box.width()), Box.top() + 100), White);
 
     // Logarithmic: 1 kHz .. 1 MHz, decades and the 2..9 lines.
     Display.FREQADAPTEDGRID = false;
@@ -247,8 +246,8 @@ TEST(RectTraces, ZoomedTraceWithTheUnzoomedOverlay) {
     image = RenderTraces(data, overlay);
     SaveForViewing(image, "rect-trace-zoomed-overlay");
     // Outside the displayed window faint, inside it in the stronger shade.
-    const QColor faint = QColorOf(FadeColor(clBlue, clWhite, Display.ZoomShading / 4));
-    const QColor shade = QColorOf(FadeColor(clBlue, clWhite, Display.ZoomShading));
+    const QColor faint = QColorOf(BlendColors(clBlue, clWhite, Display.ZoomShading / 4));
+    const QColor shade = QColorOf(BlendColors(clBlue, clWhite, Display.ZoomShading));
     EXPECT_TRUE(ColorNear(image, outside.x(), outside.y(), faint));
     EXPECT_FALSE(ColorNear(image, outside.x(), outside.y(), shade));
     EXPECT_TRUE(ColorNear(image, inside.x(), inside.y(), shade));
@@ -257,8 +256,8 @@ TEST(RectTraces, ZoomedTraceWithTheUnzoomedOverlay) {
     // Wide pens shade by fixed strengths.
     Display.TraceLineWidth = 3;
     image = RenderTraces(data, overlay);
-    EXPECT_TRUE(ColorNear(image, outside.x(), outside.y(), QColorOf(FadeColor(clBlue, clWhite, 5))));
-    EXPECT_TRUE(ColorNear(image, inside.x(), inside.y(), QColorOf(FadeColor(clBlue, clWhite, 30))));
+    EXPECT_TRUE(ColorNear(image, outside.x(), outside.y(), QColorOf(BlendColors(clBlue, clWhite, 5))));
+    EXPECT_TRUE(ColorNear(image, inside.x(), inside.y(), QColorOf(BlendColors(clBlue, clWhite, 30))));
 
     // A trace that shows its own time-domain view ignores the frequency zoom: all 201 points
     // over the width, point i at column 2 i.
@@ -320,7 +319,7 @@ TEST(RectTraces, PlotSpaceOnItsOwnFrequencies) {
 class TRecordingMarkers : public TDiagramMarkerHooks {
 public:
     std::vector<std::string> Calls;
-    void BeginXYPass() override { Calls.push_back("begin"); }
+    void BeginXYPass(const QRect&) override { Calls.push_back("begin"); }
     void DrawTraceMarkersXY(int32_t trace) override {
         Calls.push_back("markers " + std::to_string(trace));
         if (trace == 1) throw std::runtime_error("a marker fault");
