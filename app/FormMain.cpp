@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace quib {
 
@@ -47,7 +48,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     GroupSigGen->resize(240, 96);
     GroupSigGen->hide();
 
-    CreateInstrumentMenu();
+    CreateMainMenu();
+    CreateSweepControls();
 
     FormMain = this;
     App.MainWindowHandle = GetWindowHandle(this);
@@ -78,6 +80,14 @@ void TFormMain::FormResize() {
     // The level labels and the trace controls stand on the bottom edge of the client area.
     UpdateTXLevelLabels();
     LayoutTraceControls();
+    LayoutSweepControls();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FirstShowDone) return;
+    FirstShowDone = true;
+    Timer3->start();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

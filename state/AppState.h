@@ -36,6 +36,11 @@ struct TAppState {
     double IFFrequency = 0;          // Hz, nominal intermediate frequency from the sample rate
     double IFOffset = 0;             // Hz, its fine correction
     bool SlowLPTOption = false;      // every parallel-port byte is written twice (not stored)
+    bool DispTemp = false;           // "DispTemp=": the main window shows the instrument temperature
+    int32_t DataLogging = 0;         // "DataLogging=": 0 off, 1..4 a one-port file, 5 and above the two-port file
+
+    // Continuous sweeping starts once the main window is shown.
+    bool ContinuousAtStart = false;
 
     void Reset() { *this = TAppState{}; }
 

@@ -36,6 +36,8 @@ struct TDisplayState {
     std::array<std::vector<QString>, 3> ReSmithLabels;
     std::array<std::vector<QString>, 3> ImSmithLabels;
 
+    int32_t TraceLineWidth = 1;      // "TraceLineWidth=": pixels, 1..9
+
     void Reset() { *this = TDisplayState{}; }
 
     // The displayed frequency axis: its ends (Hz), its points and the grid index of its first

@@ -168,6 +168,23 @@ struct TInstrumentState {
     // b * NumPoints + i, written by the library during its sweep.
     TComplexArray DLLData;
 
+    // The instrument's kind as the main window's caption names it (" - QF6T - USB Mode", ...).
+    std::string ModeCaptionSuffix;
+    bool QF6TRedrawRequested = false;  // the QF6T sweep has new points to show
+
+    // The selected instrument library, as its interface record describes it.
+    bool AnalyzerDLLLoaded = false;
+    std::string DLLDeviceName;
+    double DLLFreqMin = 0;             // Hz, the library instrument's range
+    double DLLFreqMax = 0;
+    int32_t DLLSweepControl = 0;       // 1: the sweep must lie within the range; 2: the library sets the range
+    bool DLLHasOpenSettings = false;   // the library has a settings dialog of its own
+
+    // The post-processing library: "PostProcessing=" (0 off, 1..4 one data space, 5 and above
+    // all four) and its threads at work.
+    int32_t PostProcessingMode = 0;
+    int32_t PostProcessThreadCount = 0;
+
     void Reset() { *this = TInstrumentState{}; }
 };
 

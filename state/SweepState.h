@@ -192,6 +192,12 @@ struct TSweepState {
     int32_t AuxSyncSampleMax = 0;
     int32_t AuxSyncSampleMin = 2147483647;
 
+    // The main window's sweep display: progress while sweeping and the range labels.
+    int32_t ProgressTextOn = 0;      // "ProgressTextOn=": status text while sweeping: 0 none, 1 percent,
+                                     // 2 current frequency, 3 point number
+    bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
+    bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
+
     void Reset() { *this = TSweepState{}; }
 };
 

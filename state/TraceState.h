@@ -39,6 +39,15 @@ struct TTraceState {
     std::array<double, 13> MarkerFreq{};
     std::array<double, 13> MarkerPos{};
 
+    // "Screensaver=": the desktop's screen saver 0 as the desktop has it, 1 held off, 2 held
+    // off while a sweep runs.
+    int32_t ScreenSaverMode = 2;
+    // "Hilbert=", "HSrc=", "HDest=": the Hilbert transform of data space HSrc into plot space
+    // HDest (0..3) follows every redraw.
+    bool Hilbert = false;
+    int32_t HSrc = 0;
+    int32_t HDest = 0;
+
     void Reset() { *this = TTraceState{}; }
 };
 
