@@ -169,7 +169,7 @@ void TFormMain::LayoutSweepControls() {
     Labelfl->move(DiagramLeft, rangeTop);
     Labelfc->move(DiagramLeft + quarter, rangeTop);
     Labelfs->move(DiagramLeft + 2 * quarter, rangeTop);
-    Labelfr->move(std::max(DiagramLeft, right - Labelfr->width()), rangeTop);
+    Labelfr->move(std::max(DiagramLeft, right + 1 - Labelfr->width()), rangeTop);
 }
 
 // ---- The looks --------------------------------------------------------------------------------
