@@ -138,6 +138,7 @@ struct TInstrumentState {
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
+    int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
@@ -153,6 +154,7 @@ struct TInstrumentState {
     bool AuxCaptureStopPending = false;
     int32_t LastWaveError = 0;           // the last capture error code (TAudioError)
     bool CodecLoaded = false;            // the codec's level control is bound (LoadCodecDLL)
+    int32_t PostProcessingMode = 0;      // "PostProcessing=": above 0 every logged sweep is post-processed
 
     // The capture devices of the instrument by name ("SoundDevice=", "AuxSoundDevice=": the
     // codec, and the same codec's second appearance for the auxiliary input) and the device
