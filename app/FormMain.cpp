@@ -5,6 +5,7 @@
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
 #include "instrument/USBDDSHardware.h"
+#include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
 #include "state/AppState.h"
@@ -52,9 +53,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateSweepControls();
 
     FormMain = this;
+    // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.
+    new TMessageWindow(this, [](TMessage& message) { HandleSweepMessage(message); });
     App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
     SetInstrumentView(this);
+    SetSweepView(this);
+    SetAudioAnalysisView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
@@ -63,6 +68,8 @@ TFormMain::~TFormMain() {
     Destroying = true;
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
+    if (SweepView() == this) SetSweepView(nullptr);
+    if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;

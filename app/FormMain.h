@@ -2,6 +2,8 @@
 #pragma once
 #include "core/MainWindowView.h"
 #include "instrument/InstrumentView.h"
+#include "measure/AudioAnalysisView.h"
+#include "measure/SweepView.h"
 
 #include <QMainWindow>
 
@@ -24,7 +26,11 @@ namespace quib {
 // The main window. It carries the diagrams and, around them, the labels through which the
 // other subsystems show the instrument's state; the client area is laid out by hand, as the
 // layout rules place every label in pixels.
-class TFormMain : public QMainWindow, public TMainWindowView, public TInstrumentView {
+class TFormMain : public QMainWindow,
+                  public TMainWindowView,
+                  public TInstrumentView,
+                  public TSweepView,
+                  public TAudioAnalysisView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -55,6 +61,9 @@ public:
     QLabel* LabelOff;               // "QUIB is OFF" in place of the buttons
     QWidget* PaintBox1;             // the diagram; its width is the progress shape's full width
     QFrame* ShapeProgress;          // green bar under the diagram, as long as the sweep has come
+    QLabel* LOverload;              // the last sweep overloaded the audio input
+    QLabel* LNoSync;                // the last sweep's sync pulse was missing
+    QLabel* LabelAv;                // averaging: its hint counts the sweeps averaged
     QLabel* LabelCal;               // the calibration in force
     QMenu* PopupCal;
     // The sweep range: start, stop, centre, span, with the sweep-type menu.
@@ -159,29 +168,59 @@ public:
     // it runs the series, the calibration label without its menu, the screen saver held off
     // when "Screensaver=" asks for it. The idle look undoes all of it and starts the display
     // timer.
-    void MarkSweepRunning();
-    void MarkSweepStopped();
+    void MarkSweepRunning() override;
+    void MarkSweepStopped() override;
     // Locks or unlocks the commands that must not run while the hardware sweeps.
-    void EnableSweepControls(bool enable);
+    void EnableSweepControls(bool enable) override;
     // The progress text and shape (nothing while "NoGraphUpdate=" is on).
-    void ShowSweepProgress();
+    void ShowSweepProgress() override;
     // The four frequency labels of the sweep range.
     void ShowSweepRange();
     // A sweep that cannot be interrupted takes the menus off the frequency labels until the
     // idle look.
-    void RemoveFrequencyLabelMenus();
+    void RemoveFrequencyLabelMenus() override;
     void Timer1Timer();
     void Timer2Timer();
     // A USB sweep redraws only when it is done: the display timer rests until the idle look.
-    void StopDisplayTimer();
+    void StopDisplayTimer() override;
+
+    // The sweep buttons' handlers: the sweep engine's, for the button's new state.
+    void SpeedButtonSweepClick();
+    void SpeedButtonContClick();
+    bool SweepButtonDown() const override;
+    void SetSweepButtonDown(bool down) override;
+    void SetSweepButtonEnabled(bool enabled) override;
+    bool ContButtonDown() const override;
+    void SetContButtonDown(bool down) override;
+    void ShowStatus(const std::string& text) override;
+    void HideOverloadAndNoSyncLabels() override;
+    void SetTemperatureLabel(const std::string& text) override;
+    void ShowAveragingCount(int32_t count) override;
+    void ShowPostProcessingLabel(const std::string& text) override;
+    void RepaintMainWindow() override;
+    void UpdateLCRReadouts() override;
+    void UpdateTimeDomainTraces() override;
+    void StoreScreenTraces() override;
+    void UpdateMarkerReadouts() override;
+    void KillSweepTimer() override;
+    void WriteTimingDump() override;
+    // The direction commands (app/FormMainMeasure.cpp).
+    void ForwdClick() override;
+    void BackwdClick() override;
+    void MeasureSParameters() override;
+    void SwitchSignalGeneratorOff() override;
+    int32_t FrequencyCounterSource() const override;
+    void UpdateFrequencyCounter() override;
+    void SetAxisField(int32_t field, const std::string& text, bool apply) override;
+    void OpenFrequencyAxisDialog() override;
     // The first tick after the window is shown: a redraw, and continuous sweeping when the
     // start asked for it.
     void Timer3Timer();
     // Repaints the diagrams and takes back the redraw request (app/FormMainDisplay.cpp).
-    void RedrawDiagrams();
+    void RedrawDiagrams() override;
     void Exit1Click();
 
-    bool SigGenPanelVisible() const override;
+    bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
     void ShowInstrumentStatus(const std::string& text) override;

@@ -29,6 +29,8 @@ void TFormMain::CreateMainMenu() {
     Backwd = Direction1->addAction("&Reverse (S22,S12)");
     Forwd->setCheckable(true);
     Backwd->setCheckable(true);
+    connect(Forwd, &QAction::triggered, this, [this] { ForwdClick(); });
+    connect(Backwd, &QAction::triggered, this, [this] { BackwdClick(); });
     SParameters1 = Measure1->addMenu("&S-Parameters");
     TwoPort1 = SParameters1->addMenu("&2-Port");
     toMemory1 = TwoPort1->addAction("to &Memory   F2");

@@ -99,6 +99,7 @@ void TFormMain::LayoutTraceControls() {
 }
 
 void TFormMain::StartInstrument() {
+    LoadMultiplierTables();
     InitLibUSBAndDataSpaces();
     AllocatePointArrays();
     if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {

@@ -7,6 +7,8 @@
 #include "measure/AnalysisHelpers.h"
 #include "measure/SweepProgress.h"
 #include "core/InstrumentLevels.h"
+#include "core/NumberFormat.h"
+#include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
@@ -87,6 +89,15 @@ void TFormMain::CreateSweepControls() {
     LabelOff->hide();
 
     PaintBox1 = new QWidget(Client);
+    LOverload = new QLabel("OVERLOAD", PaintBox1);
+    LNoSync = new QLabel("NO SYNC", PaintBox1);
+    for (QLabel* label : {LOverload, LNoSync}) {
+        SetTextColor(label, QPalette::WindowText, Qt::red);
+        label->adjustSize();
+        label->hide();
+    }
+    LabelAv = new QLabel(Client);
+    LabelAv->hide();
     ShapeProgress = new QFrame(Client);
     ShapeProgress->setAutoFillBackground(true);
     SetTextColor(ShapeProgress, QPalette::Window, QColor(0, 128, 0));
@@ -136,6 +147,10 @@ void TFormMain::CreateSweepControls() {
     Timer3->setInterval(FirstShowDelayMs);
     Timer3->setSingleShot(true);
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+
+    // The buttons latch: a click has already changed the state the handler reads.
+    connect(SpeedButtonSweep, &QToolButton::clicked, this, [this] { SpeedButtonSweepClick(); });
+    connect(SpeedButtonCont, &QToolButton::clicked, this, [this] { SpeedButtonContClick(); });
 }
 
 void TFormMain::SetFrequencyLabelMenus(bool on) {
@@ -162,6 +177,9 @@ void TFormMain::LayoutSweepControls() {
     PaintBox1->setGeometry(DiagramLeft, TopRowHeight, std::max(0, width - DiagramLeft - DiagramRightMargin),
                            diagramHeight);
     ShapeProgress->move(DiagramLeft, PaintBox1->geometry().bottom() + 1);
+    LOverload->move(std::max(0, (PaintBox1->width() - LOverload->width()) / 2), 0);
+    LNoSync->move(std::max(0, (PaintBox1->width() - LNoSync->width()) / 2),
+                  std::max(0, PaintBox1->height() - LNoSync->height() - 20));
 
     const int rangeTop = PaintBox1->geometry().bottom() + ProgressHeight + 3;
     const int right = PaintBox1->geometry().right();
@@ -269,6 +287,49 @@ void TFormMain::ShowSweepRange() {
 
 void TFormMain::RemoveFrequencyLabelMenus() { SetFrequencyLabelMenus(false); }
 
+// ---- The sweep engine's view --------------------------------------------------------------------
+
+void TFormMain::SpeedButtonSweepClick() { quib::SpeedButtonSweepClick(); }
+void TFormMain::SpeedButtonContClick() { quib::SpeedButtonContClick(); }
+
+bool TFormMain::SweepButtonDown() const { return SpeedButtonSweep->isChecked(); }
+void TFormMain::SetSweepButtonDown(bool down) { SpeedButtonSweep->setChecked(down); }
+void TFormMain::SetSweepButtonEnabled(bool enabled) { SpeedButtonSweep->setEnabled(enabled); }
+bool TFormMain::ContButtonDown() const { return SpeedButtonCont->isChecked(); }
+void TFormMain::SetContButtonDown(bool down) { SpeedButtonCont->setChecked(down); }
+
+void TFormMain::ShowStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
+
+void TFormMain::HideOverloadAndNoSyncLabels() {
+    LOverload->hide();
+    LNoSync->hide();
+}
+
+void TFormMain::SetTemperatureLabel(const std::string& text) {
+    SetLabelText(LTemp, text);
+    LayoutSweepControls();
+}
+
+void TFormMain::ShowAveragingCount(int32_t count) {
+    LabelAv->setToolTip(AnsiToQString("n = " + IntToStr(count)));
+}
+
+void TFormMain::ShowPostProcessingLabel(const std::string& text) {
+    SetLabelText(LPost, text);
+    LayoutSweepControls();
+}
+
+void TFormMain::RepaintMainWindow() { repaint(); }
+
+// The window shows no readouts, time-domain traces, storage screen or marker readouts yet, and
+// it runs no parallel-port sweep timer of its own: nothing to refresh or to stop.
+void TFormMain::UpdateLCRReadouts() {}
+void TFormMain::UpdateTimeDomainTraces() {}
+void TFormMain::StoreScreenTraces() {}
+void TFormMain::UpdateMarkerReadouts() {}
+void TFormMain::KillSweepTimer() {}
+void TFormMain::WriteTimingDump() {}
+
 // ---- Timers -----------------------------------------------------------------------------------
 
 void TFormMain::Timer1Timer() { ShowSweepProgress(); }
@@ -338,6 +399,11 @@ void TFormMain::Timer3Timer() {
     Display.RedrawRequested = true;
     Timer3->stop();
     QApplication::processEvents();
+    if (App.ContinuousAtStart) {
+        SpeedButtonCont->setChecked(true);
+        SpeedButtonContClick();
+        App.ContinuousAtStart = false;
+    }
 }
 
 }  // namespace quib
