@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "core/DebugLog.h"
+#include "core/FrequencyPlan.h"
 #include "core/TraceLabels.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/InstrumentStartup.h"
@@ -118,6 +119,8 @@ void TFormMain::StartInstrument() {
         }
         if (!usbOpen && !Instrument.LPTDriverReady) ShowInstrumentStatus("No QUIB hardware detected!");
     }
+    // The generators' plan for the IF, with the reference clock the instrument reported.
+    UpdateFrequencyPlan();
     FillFrequencyGrid();
     ShowSweepRange();
     EnableSweepControls(true);

@@ -18,31 +18,37 @@
 
 namespace {
 
-// A termination request (the desktop's session end, kill, Ctrl+C) closes the main window as
-// the user would, so the instrument is left as its settings say and the libraries unload. The
-// signal only writes a byte; the window is closed from the event loop.
+// A termination request (the desktop's session end, kill, Ctrl+C) ends the program as closing
+// its window does, so the instrument is left as its settings say and the libraries unload. The
+// signal only writes a byte; the event loop (or a wait of the start-up, which lets events
+// through) closes the window and notes the request.
 int SignalPipe[2] = {-1, -1};
+bool TerminationRequested = false;
 
 void OnTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
 }
 
-void CloseOnTerminationSignals(QWidget* window) {
-    if (pipe(SignalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = read(SignalPipe[0], &byte, 1);
-        window->close();
-    });
+// From here on a termination signal is kept until the window can act on it.
+bool CatchTerminationSignals() {
+    if (pipe(SignalPipe) != 0) return false;
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    return true;
+}
+
+void CloseOnTerminationSignals(QWidget* window) {
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = read(SignalPipe[0], &byte, 1);
+        TerminationRequested = true;
+        window->close();
+    });
 }
 
 }  // namespace
@@ -66,16 +72,19 @@ int main(int argc, char** argv) {
     quib::InitDebugTimeBase();
     quib::StartDebugLog();
 
+    const bool signalsCaught = CatchTerminationSignals();
     int result = 0;
     {
         quib::TFormMain form;
         form.resize(1024, 700);
+        if (signalsCaught) CloseOnTerminationSignals(&form);
         form.StartInstrument();
         // Only for the demo: what a user does first, pressing "Continuous".
         if (qEnvironmentVariable("QUIB_DEMO_CONTINUOUS") == QStringLiteral("1")) quib::App.ContinuousAtStart = true;
-        CloseOnTerminationSignals(&form);
-        form.show();
-        result = QApplication::exec();
+        if (!TerminationRequested) {
+            form.show();
+            result = QApplication::exec();
+        }
         form.ShutdownInstrument();
     }
     return result;
