@@ -8,6 +8,7 @@
 #include "core/FrequencyPlan.h"
 #include "core/MultiplierFiles.h"
 #include "core/ProgramFolder.h"
+#include "emulator/QuibEmulator.h"
 #include "emulator/model/DeviceUnderTest.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/SoundDevices.h"
@@ -30,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,25 @@ inline double Db(const TCx& z) { return 20 * std::log10(std::abs(z)); }
 // The difference of two angles in degrees, in (-180, 180].
 inline double DegreesBetween(const TCx& a, const TCx& b) {
     return std::arg(a / b) * 180 / 3.141592653589793;
+}
+
+// What the emulator the binding loaded reports: vendor transfers of one request number, and
+// its run state (emulator/QuibEmulator.h).
+template <class TFunction>
+TFunction* EmulatorExport(const char* name) {
+    void* library = dlopen((ProgramFolder() + LibUSBFileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return nullptr;
+    auto* f = reinterpret_cast<TFunction*>(dlsym(library, name));
+    dlclose(library);  // the binding keeps it loaded
+    return f;
+}
+inline int EmulatorRequestCount(int request) {
+    auto* f = EmulatorExport<int(int)>("quibemu_request_count");
+    return f ? f(request) : -1;
+}
+inline int EmulatorRunState() {
+    auto* f = EmulatorExport<int()>("quibemu_run_state");
+    return f ? f() : -1;
 }
 
 // The DUT file's S-parameters at every point of the grid, as the emulator interpolates them.
