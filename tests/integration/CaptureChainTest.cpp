@@ -34,7 +34,10 @@ protected:
         // The sound server of the session must not take part: only the emulator's codec.
         setenv("PULSE_SERVER", "unix:/nonexistent/quib-integration-test", 1);
     }
-    void TearDown() override { unsetenv("PULSE_SERVER"); }
+    void TearDown() override {
+        unsetenv("PULSE_SERVER");
+        EmulatedSweep::TearDown();
+    }
 };
 
 TEST_F(CaptureChain, EveryPointOfTheCodecsAudioReadsTheDevice) {

@@ -12,6 +12,7 @@
 #include "emulator/model/DeviceUnderTest.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/SoundDevices.h"
+#include "instrument/USBDDSHardware.h"
 #include "instrument/USBDevices.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
@@ -24,6 +25,7 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -44,108 +46,6 @@
 #include <vector>
 
 namespace quib::test {
-
-// The main window as far as the sweep engine sees it.
-class TStandInMainWindow : public TSweepView {
-public:
-    TStandInMainWindow() {
-        Messages = std::make_unique<TMessageWindow>(&Window, [](TMessage& m) { HandleSweepMessage(m); });
-        App.MainWindowHandle = Messages->Handle();
-        SetSweepView(this);
-    }
-    ~TStandInMainWindow() override {
-        SetSweepView(nullptr);
-        ShutdownCapture(3);
-        App.MainWindowHandle = 0;
-    }
-
-    // What a user (or a remote client) does with the buttons.
-    void PressSweep() {
-        SweepDown = true;
-        SpeedButtonSweepClick();
-    }
-    void ReleaseSweep() {
-        SweepDown = false;
-        SpeedButtonSweepClick();
-    }
-    void PressCont() {
-        ContDown = true;
-        SpeedButtonContClick();
-    }
-    void ReleaseCont() {
-        ContDown = false;
-        SpeedButtonContClick();
-    }
-    bool Idle() const { return !SweepDown && Sweep.SweepIdle; }
-    std::string LastStatus() const { return Status.empty() ? std::string() : Status.back(); }
-
-    bool SweepButtonDown() const override { return SweepDown; }
-    void SetSweepButtonDown(bool down) override { SweepDown = down; }
-    void SetSweepButtonEnabled(bool enabled) override { SweepEnabled = enabled; }
-    bool ContButtonDown() const override { return ContDown; }
-    void SetContButtonDown(bool down) override { ContDown = down; }
-    void MarkSweepRunning() override {
-        ++Running;
-        SweepDown = true;
-    }
-    void MarkSweepStopped() override {
-        ++Stopped;
-        SweepDown = false;
-        ContDown = false;
-        SweepEnabled = true;
-    }
-    void EnableSweepControls(bool) override {}
-    void StopDisplayTimer() override {}
-    void RemoveFrequencyLabelMenus() override {}
-    void ShowStatus(const std::string& text) override { Status.push_back(text); }
-    void HideOverloadAndNoSyncLabels() override {}
-    void SetTemperatureLabel(const std::string&) override {}
-    void ShowAveragingCount(int32_t) override {}
-    void ShowPostProcessingLabel(const std::string&) override {}
-    void RepaintMainWindow() override {}
-    void RedrawDiagrams() override { ++Redraws; }
-    void UpdateLCRReadouts() override {}
-    void UpdateTimeDomainTraces() override {}
-    void StoreScreenTraces() override {}
-    // The direction commands switch the test set as the main window's do.
-    void ForwdClick() override {
-        Sweep.MeasDirection = Sweep.MeasSlot = 0;
-        SetUSBSwitchBox(App.ForwardSwitchBit);
-    }
-    void BackwdClick() override {
-        Sweep.MeasDirection = Sweep.MeasSlot = 2;
-        SetUSBSwitchBox(App.ReverseSwitchBit);
-    }
-    void MeasureSParameters() override {}
-    bool SigGenPanelVisible() const override { return false; }
-    void SwitchSignalGeneratorOff() override {}
-    int32_t FrequencyCounterSource() const override { return -1; }
-    void UpdateFrequencyCounter() override {}
-    void SetAxisField(int32_t, const std::string&, bool) override {}
-    void OpenFrequencyAxisDialog() override {}
-
-    bool SweepDown = false;
-    bool ContDown = false;
-    bool SweepEnabled = true;
-    int Running = 0, Stopped = 0, Redraws = 0;
-    std::vector<std::string> Status;
-
-private:
-    QObject Window;
-    std::unique_ptr<TMessageWindow> Messages;
-};
-
-// Runs the event loop until Done holds or TimeoutMs have passed; True when Done holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 using TCx = std::complex<double>;
 
@@ -207,6 +107,7 @@ class EmulatedSweep : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Bound.Result, 0);
+        SetDDSHardware(&USBDDSHardware());
         App.StartingUp = false;
         LoadMultiplierTableFiles();  // none in the program folder: the built-in tables
     }
@@ -252,6 +153,8 @@ protected:
         Traces.TraceEnabled[1] = true;
         Traces.TraceType[1] = source;
     }
+
+    void TearDown() override { SetDDSHardware(nullptr); }
 
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
 };

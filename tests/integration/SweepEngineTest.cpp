@@ -37,7 +37,10 @@ protected:
         EmulatedSweep::SetUp();
         setenv("PULSE_SERVER", "unix:/nonexistent/quib-integration-test", 1);
     }
-    void TearDown() override { unsetenv("PULSE_SERVER"); }
+    void TearDown() override {
+        unsetenv("PULSE_SERVER");
+        EmulatedSweep::TearDown();
+    }
 
     // The two-port in the emulator, a sweep of 101 points showing S21 only, so that every sweep
     // is one pass; TimerPrescaler 63 makes the instrument's sweep one that cannot be interrupted.
