@@ -88,6 +88,7 @@ void HonourPendingStop() {
     EndSeries();
     ShowStatus("");
     if (CalibrationRequester(Sweep.SweepRequester)) ShowCalibrationState();
+    InterruptSequence();
 }
 
 void ApplyPendingAxisEdit() {
@@ -98,12 +99,14 @@ void ApplyPendingAxisEdit() {
     Sweep.StopAfterSweep = false;
     Sweep.AxisDialogPending = false;
     EndSeries();
+    InterruptSequence();
 }
 
 void OpenPendingAxisDialog() {
     Sweep.AxisDialogPending = false;
     Sweep.StopAfterSweep = false;
     EndSeries();
+    InterruptSequence();
     if (TSweepView* view = SweepView()) view->OpenFrequencyAxisDialog();
 }
 

@@ -346,6 +346,19 @@ TEST_F(SweepStart, AStopWhileIdleNeverLeavesAPendingStop) {
     EXPECT_EQ(Window.LastStatus(), "Wait until sweep has terminated and try again!");
 }
 
+TEST_F(SweepStart, LaterSweepsOfASeriesFollowTheTrackedMarker) {
+    TFakeUSBDevice analyzer;
+    analyzer.Open();
+    Traces.TrackedMarker = 2;
+    Traces.MarkerFreq[2] = 12.3456789e6;
+    Core.cUnit = 2;
+    Window.PressSweep();  // a series starts: the centre stays
+    EXPECT_TRUE(Window.AxisFields.empty());
+    Sweep.SweepIdle = false;  // the next sweep of the series
+    Window.PressSweep();
+    EXPECT_EQ(Window.AxisFields, std::vector<std::string>{"3 12.3456789 applied"});
+}
+
 TEST_F(SweepStart, ManualStopTellsEveryone) {
     TFakeUSBDevice analyzer;
     analyzer.Open();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,35 @@ TEST_F(SweepDone, CrystalToolAndTwoPortSequenceTakeOverTheirLastPass) {
     WMSweepDone(0, 0);
     EXPECT_EQ(Window.SequenceSteps, 1);
     EXPECT_EQ(Sweep.SeriesSweepCount, 0);
+}
+
+// The two-port sequence disables the main window between its prompts; a sweep of it that ends
+// early must end the sequence too, or the window would stay disabled.
+TEST_F(SweepDone, ASequenceSweepThatEndsEarlyEndsTheSequence) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"pending stop", [] {
+             Sweep.StopAfterSweep = true;
+             WMSweepDone(0, 0);
+         }},
+        {"manual stop", [this] { Window.ReleaseSweep(); }},
+        {"next pass refused", [] {
+             Sweep.SweepMask = 3;
+             Sweep.TimePerPointMs = 0;
+             WMSweepDone(0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Window.SequenceInterruptions = 0;
+        Sweep.SweepRequester = 128;
+        c.end();
+        EXPECT_EQ(Window.SequenceInterruptions, 1) << c.name;
+        EXPECT_EQ(Window.SequenceSteps, 0) << c.name;
+        EXPECT_TRUE(Window.Idle()) << c.name;
+    }
 }
 
 TEST_F(SweepDone, ARestartRequestIsHonouredOnlyInContinuousMode) {

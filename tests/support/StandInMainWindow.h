@@ -98,6 +98,7 @@ public:
         SetUSBSwitchBox(App.ReverseSwitchBit);
     }
     void MeasureSParameters() override { ++SequenceSteps; }
+    void SParameterSequenceInterrupted() override { ++SequenceInterruptions; }
     bool SigGenPanelVisible() const override { return false; }
     void SwitchSignalGeneratorOff() override {}
     int32_t FrequencyCounterSource() const override { return CounterSource; }
@@ -110,7 +111,7 @@ public:
     bool SweepDown = false;
     bool ContDown = false;
     bool SweepEnabled = true;
-    int Running = 0, Stopped = 0, Redraws = 0, SequenceSteps = 0, AxisDialogs = 0;
+    int Running = 0, Stopped = 0, Redraws = 0, SequenceSteps = 0, SequenceInterruptions = 0, AxisDialogs = 0;
     int32_t CounterSource = -1;
     std::vector<std::string> Status;
     std::vector<std::string> AxisFields;
