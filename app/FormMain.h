@@ -208,6 +208,7 @@ public:
     void ForwdClick() override;
     void BackwdClick() override;
     void MeasureSParameters() override;
+    void SParameterSequenceInterrupted() override;
     void SwitchSignalGeneratorOff() override;
     int32_t FrequencyCounterSource() const override;
     void UpdateFrequencyCounter() override;

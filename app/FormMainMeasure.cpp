@@ -40,6 +40,7 @@ void TFormMain::BackwdClick() {
 // The window has no two-port sequence, signal generator, frequency counter or frequency-axis
 // dialog yet: the engine's calls for them find nothing to do.
 void TFormMain::MeasureSParameters() {}
+void TFormMain::SParameterSequenceInterrupted() {}
 void TFormMain::SwitchSignalGeneratorOff() {}
 int32_t TFormMain::FrequencyCounterSource() const { return -1; }
 void TFormMain::UpdateFrequencyCounter() {}

@@ -223,6 +223,7 @@ void StopSweepFromButton() {
 
     MarkSweepStopped();
     ShutdownCapture(3);
+    InterruptSequence();
 
     if (TToolSweepView* tools = ToolSweepView()) {
         tools->CrystalSweepStopped();
@@ -317,6 +318,12 @@ bool ContButtonIsDown() {
 void SetContButton(bool down) {
     ContButtonState = down;
     if (TSweepView* view = SweepView()) view->SetContButtonDown(down);
+}
+
+void InterruptSequence() {
+    if (Sweep.SweepRequester != 128) return;
+    Sweep.SweepRequester = 0;
+    if (TSweepView* view = SweepView()) view->SParameterSequenceInterrupted();
 }
 
 void MarkSweepRunning() {
@@ -463,6 +470,7 @@ void InitSweep() {
         // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
         MarkSweepStopped();
         ShowStatus(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");
+        InterruptSequence();
         return;
     }
     if (remote) remote->SendSweepData(0, Sweep.RemoteSweepMask);

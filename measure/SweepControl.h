@@ -28,6 +28,11 @@ void InitSweep();
 void MarkSweepRunning();
 void MarkSweepStopped();
 
+// A sweep of the two-port sequence (SweepRequester 128) ended before its last pass (stopped,
+// refused, failed): the sequence ends with it, so that it gives the main window and the
+// calibration option back.
+void InterruptSequence();
+
 // The sweep button's state, through the view when one is registered.
 bool SweepButtonIsDown();
 void SetSweepButton(bool down);

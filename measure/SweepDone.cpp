@@ -88,6 +88,7 @@ void HonourPendingStop() {
     EndSeries();
     ShowStatus("");
     if (CalibrationRequester(Sweep.SweepRequester)) ShowCalibrationState();
+    InterruptSequence();
 }
 
 void ApplyPendingAxisEdit() {
@@ -98,12 +99,14 @@ void ApplyPendingAxisEdit() {
     Sweep.StopAfterSweep = false;
     Sweep.AxisDialogPending = false;
     EndSeries();
+    InterruptSequence();
 }
 
 void OpenPendingAxisDialog() {
     Sweep.AxisDialogPending = false;
     Sweep.StopAfterSweep = false;
     EndSeries();
+    InterruptSequence();
     if (TSweepView* view = SweepView()) view->OpenFrequencyAxisDialog();
 }
 
@@ -301,8 +304,12 @@ void ApplyAutoSaveAveraging() {
         for (int32_t i = 0; i < n; ++i) target[i] = {accumulator[i].Re * scale, accumulator[i].Im * scale};
     }
     if (Traces.PeakHoldOn) {
-        for (int32_t i = 0; i < n; ++i)
-            target[i] = {std::max(std::hypot(target[i].Re, target[i].Im), std::hypot(source[i].Re, source[i].Im)), 0};
+        // One square root per point: the larger magnitude is that of the larger square.
+        for (int32_t i = 0; i < n; ++i) {
+            const double held = target[i].Re * target[i].Re + target[i].Im * target[i].Im;
+            const double now = source[i].Re * source[i].Re + source[i].Im * source[i].Im;
+            target[i] = {std::sqrt(std::max(held, now)), 0};
+        }
         Traces.AveragingCount += 1;
     }
     if (TSweepView* view = SweepView()) view->ShowAveragingCount(Traces.AveragingCount);

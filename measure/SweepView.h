@@ -57,8 +57,10 @@ public:
     // Sweep.MeasDirection and MeasSlot and switch the test set.
     virtual void ForwdClick() = 0;
     virtual void BackwdClick() = 0;
-    // The next step of the two-port sequence after its last pass.
+    // The next step of the two-port sequence after its last pass; the sequence's end when one
+    // of its sweeps ended before (it enables the window and restores the calibration option).
     virtual void MeasureSParameters() = 0;
+    virtual void SParameterSequenceInterrupted() = 0;
 
     // The signal generator's panel: switch the generator off and untick its menu item.
     virtual bool SigGenPanelVisible() const = 0;

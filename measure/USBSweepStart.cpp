@@ -124,6 +124,7 @@ void InitUSBSweep() {
         Sweep.AnalysisActive = false;
         MarkSweepStopped();
         ShowStatus("Critical Timing! Change Samples Per Datapoint");
+        InterruptSequence();
         return;
     }
     Sweep.PeriodsPerPoint = Saturated(periods);
@@ -168,6 +169,7 @@ void InitUSBSweep() {
         MarkSweepStopped();
         ShowStatus(transferError ? "USB Device Data Transfer Error!"
                                  : "ERROR: Sound Device does not support chosen settings!");
+        InterruptSequence();
         return;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");

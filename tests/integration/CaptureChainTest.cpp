@@ -34,7 +34,10 @@ protected:
         // The sound server of the session must not take part: only the emulator's codec.
         setenv("PULSE_SERVER", "unix:/nonexistent/quib-integration-test", 1);
     }
-    void TearDown() override { unsetenv("PULSE_SERVER"); }
+    void TearDown() override {
+        unsetenv("PULSE_SERVER");
+        EmulatedSweep::TearDown();
+    }
 };
 
 TEST_F(CaptureChain, EveryPointOfTheCodecsAudioReadsTheDevice) {
@@ -56,6 +59,28 @@ TEST_F(CaptureChain, EveryPointOfTheCodecsAudioReadsTheDevice) {
     EXPECT_EQ(Sweep.SeriesSweepCount, 1);
     ExpectTheTwoPortForward();
     EXPECT_FALSE(Instrument.CaptureMainRunning) << "a single sweep ends its capture";
+}
+
+TEST_F(CaptureChain, TwoReceiversMeasureReflectionAndTransmissionInOnePass) {
+    WriteEmulatorIni("DUT=" + TwoPort + "\nErrorBox=none\nNoiseDb=off\nSpeed=fast\nAuxCodec=1\n");
+    App.AuxAudioAvailable = true;
+    OpenAnalyzer();
+    Sweep.AuxLeftChannel = true;  // "AuxLeftChannel=": the aux codec's reference is left too
+    EXPECT_EQ(Instrument.AuxSoundDevice, "USB Audio CODEC  (2)");
+    EXPECT_NE(Instrument.AuxDeviceID, Instrument.MainDeviceID);
+    SetUpSweep(201, 10e6, 60e6);
+    Traces.TraceEnabled = {false, true, true, false, false, false, false};
+    Traces.TraceType[1] = 0;
+    Traces.TraceType[2] = 1;
+    const int starts = EmulatorRequestCount(13);
+
+    TStandInMainWindow window;
+    window.PressSweep();
+    ASSERT_TRUE(PumpUntil([&] { return window.Idle(); })) << window.LastStatus();
+    EXPECT_EQ(EmulatorRequestCount(13) - starts, 1) << "both in one pass";
+    EXPECT_EQ(Sweep.SeqState, 3);
+    EXPECT_EQ(Sweep.StoredPointCount, 201);
+    ExpectTheTwoPortForward();
 }
 
 TEST_F(CaptureChain, TheSameThroughASoundServersPipeSource) {

@@ -8,9 +8,11 @@
 #include "core/FrequencyPlan.h"
 #include "core/MultiplierFiles.h"
 #include "core/ProgramFolder.h"
+#include "emulator/QuibEmulator.h"
 #include "emulator/model/DeviceUnderTest.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/SoundDevices.h"
+#include "instrument/USBDDSHardware.h"
 #include "instrument/USBDevices.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
@@ -23,6 +25,7 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -30,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -42,108 +47,6 @@
 
 namespace quib::test {
 
-// The main window as far as the sweep engine sees it.
-class TStandInMainWindow : public TSweepView {
-public:
-    TStandInMainWindow() {
-        Messages = std::make_unique<TMessageWindow>(&Window, [](TMessage& m) { HandleSweepMessage(m); });
-        App.MainWindowHandle = Messages->Handle();
-        SetSweepView(this);
-    }
-    ~TStandInMainWindow() override {
-        SetSweepView(nullptr);
-        ShutdownCapture(3);
-        App.MainWindowHandle = 0;
-    }
-
-    // What a user (or a remote client) does with the buttons.
-    void PressSweep() {
-        SweepDown = true;
-        SpeedButtonSweepClick();
-    }
-    void ReleaseSweep() {
-        SweepDown = false;
-        SpeedButtonSweepClick();
-    }
-    void PressCont() {
-        ContDown = true;
-        SpeedButtonContClick();
-    }
-    void ReleaseCont() {
-        ContDown = false;
-        SpeedButtonContClick();
-    }
-    bool Idle() const { return !SweepDown && Sweep.SweepIdle; }
-    std::string LastStatus() const { return Status.empty() ? std::string() : Status.back(); }
-
-    bool SweepButtonDown() const override { return SweepDown; }
-    void SetSweepButtonDown(bool down) override { SweepDown = down; }
-    void SetSweepButtonEnabled(bool enabled) override { SweepEnabled = enabled; }
-    bool ContButtonDown() const override { return ContDown; }
-    void SetContButtonDown(bool down) override { ContDown = down; }
-    void MarkSweepRunning() override {
-        ++Running;
-        SweepDown = true;
-    }
-    void MarkSweepStopped() override {
-        ++Stopped;
-        SweepDown = false;
-        ContDown = false;
-        SweepEnabled = true;
-    }
-    void EnableSweepControls(bool) override {}
-    void StopDisplayTimer() override {}
-    void RemoveFrequencyLabelMenus() override {}
-    void ShowStatus(const std::string& text) override { Status.push_back(text); }
-    void HideOverloadAndNoSyncLabels() override {}
-    void SetTemperatureLabel(const std::string&) override {}
-    void ShowAveragingCount(int32_t) override {}
-    void ShowPostProcessingLabel(const std::string&) override {}
-    void RepaintMainWindow() override {}
-    void RedrawDiagrams() override { ++Redraws; }
-    void UpdateLCRReadouts() override {}
-    void UpdateTimeDomainTraces() override {}
-    void StoreScreenTraces() override {}
-    // The direction commands switch the test set as the main window's do.
-    void ForwdClick() override {
-        Sweep.MeasDirection = Sweep.MeasSlot = 0;
-        SetUSBSwitchBox(App.ForwardSwitchBit);
-    }
-    void BackwdClick() override {
-        Sweep.MeasDirection = Sweep.MeasSlot = 2;
-        SetUSBSwitchBox(App.ReverseSwitchBit);
-    }
-    void MeasureSParameters() override {}
-    bool SigGenPanelVisible() const override { return false; }
-    void SwitchSignalGeneratorOff() override {}
-    int32_t FrequencyCounterSource() const override { return -1; }
-    void UpdateFrequencyCounter() override {}
-    void SetAxisField(int32_t, const std::string&, bool) override {}
-    void OpenFrequencyAxisDialog() override {}
-
-    bool SweepDown = false;
-    bool ContDown = false;
-    bool SweepEnabled = true;
-    int Running = 0, Stopped = 0, Redraws = 0;
-    std::vector<std::string> Status;
-
-private:
-    QObject Window;
-    std::unique_ptr<TMessageWindow> Messages;
-};
-
-// Runs the event loop until Done holds or TimeoutMs have passed; True when Done holds.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 using TCx = std::complex<double>;
 
 inline TCx ToCx(const TComplex& z) { return {z.Re, z.Im}; }
@@ -151,6 +54,25 @@ inline double Db(const TCx& z) { return 20 * std::log10(std::abs(z)); }
 // The difference of two angles in degrees, in (-180, 180].
 inline double DegreesBetween(const TCx& a, const TCx& b) {
     return std::arg(a / b) * 180 / 3.141592653589793;
+}
+
+// What the emulator the binding loaded reports: vendor transfers of one request number, and
+// its run state (emulator/QuibEmulator.h).
+template <class TFunction>
+TFunction* EmulatorExport(const char* name) {
+    void* library = dlopen((ProgramFolder() + LibUSBFileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return nullptr;
+    auto* f = reinterpret_cast<TFunction*>(dlsym(library, name));
+    dlclose(library);  // the binding keeps it loaded
+    return f;
+}
+inline int EmulatorRequestCount(int request) {
+    auto* f = EmulatorExport<int(int)>("quibemu_request_count");
+    return f ? f(request) : -1;
+}
+inline int EmulatorRunState() {
+    auto* f = EmulatorExport<int()>("quibemu_run_state");
+    return f ? f() : -1;
 }
 
 // The DUT file's S-parameters at every point of the grid, as the emulator interpolates them.
@@ -185,6 +107,7 @@ class EmulatedSweep : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Bound.Result, 0);
+        SetDDSHardware(&USBDDSHardware());
         App.StartingUp = false;
         LoadMultiplierTableFiles();  // none in the program folder: the built-in tables
     }
@@ -230,6 +153,8 @@ protected:
         Traces.TraceEnabled[1] = true;
         Traces.TraceType[1] = source;
     }
+
+    void TearDown() override { SetDDSHardware(nullptr); }
 
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
 };
