@@ -56,7 +56,7 @@ public:
     QStatusBar* StatusBar1;
 
     // The sweep (app/FormMainSweep.cpp). Both buttons latch: down while they run.
-    QToolButton* SpeedButtonSweep;  // "Single Sweep"; "sweeping" in red while down
+    QToolButton* SpeedButtonSweep = nullptr;  // "Single Sweep"; "sweeping" in red while down
     QToolButton* SpeedButtonCont;   // "Continuous"
     QLabel* LabelOff;               // "QUIB is OFF" in place of the buttons
     QWidget* PaintBox1;             // the diagram; its width is the progress shape's full width

@@ -47,6 +47,7 @@ void TFormMain::InitLibUSBAndDataSpaces() {
     InitCustomParser();
     if (!TraceCheckBoxes[1]) CreateTraceControls();
     ShowTraceControls();
+    ShowSweepRange();
 }
 
 void TFormMain::CreateTraceControls() {
