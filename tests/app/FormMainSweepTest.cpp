@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "tests/support/SessionBus.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,6 +85,32 @@ TEST_F(FormMainSweep, SweepingLookLocksAndIdleLookUnlocks) {
     EXPECT_TRUE(f.ShapeProgress->isHidden());
     EXPECT_EQ(f.LabelCal->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(f.Timer2->isActive());
+}
+
+TEST_F(FormMainSweep, ScreenSaverHeldOffWhileSweepingWhenChosen) {
+    test::TPrivateSessionBus bus;
+    ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
+    test::TFakeScreenSaver service;
+    ASSERT_TRUE(service.Offer(bus));
+    TFormMain& f = *Form;
+    // "ON" and "OFF": the sweep leaves the screen saver alone.
+    for (int32_t mode : {0, 1}) {
+        Traces.ScreenSaverMode = mode;
+        f.MarkSweepRunning();
+        f.MarkSweepStopped();
+    }
+    ASSERT_TRUE(service.AllArrived());
+    EXPECT_TRUE(service.Inhibits.empty());
+    // "off while sweeping": one hold for the whole series.
+    Traces.ScreenSaverMode = 2;
+    f.MarkSweepRunning();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !service.Inhibits.empty(); }));
+    f.MarkSweepRunning();  // the next pass of the same series
+    f.MarkSweepStopped();
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !service.UnInhibits.empty(); }));
+    ASSERT_TRUE(service.AllArrived());
+    EXPECT_EQ(service.Inhibits, std::vector<uint>{100});
+    EXPECT_EQ(service.UnInhibits, std::vector<uint>{100});
 }
 
 TEST_F(FormMainSweep, ContinuousSeriesKeepsItsButtonAndOtherInstrumentsGetTheProgressTimer) {

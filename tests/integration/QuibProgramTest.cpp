@@ -36,7 +36,7 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QUIB_HOME", QString::fromStdString(Home));
         env.insert("PULSE_SERVER", "unix:/nonexistent/quib-program-test");
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-program-test-bus");
         if (continuous) env.insert("QUIB_DEMO_CONTINUOUS", "1");
         Process.setProcessEnvironment(env);
         Process.start(QUIB_TEST_PROGRAM, {});
