@@ -4,11 +4,11 @@
 // on the controls.
 #include "app/FormMain.h"
 
-#include "measure/AnalysisHelpers.h"
-#include "measure/SweepProgress.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
+#include "measure/AnalysisHelpers.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepProgress.h"
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
