@@ -7,7 +7,8 @@ namespace quib {
 
 // What the sweep engine needs of the windows above it. Each window registers its view when it
 // is created and withdraws it when it goes; the engine works without any (tests, a silent run):
-// it then keeps the two sweep buttons' states itself and shows nothing.
+// it then keeps the two sweep buttons' states itself and shows nothing. Texts are the program's
+// Windows-1252 texts (platform/AnsiText.h converts them for the widgets).
 
 // The main window: its two latching sweep buttons, the running and idle look, the status bar,
 // and the refreshes a sweep asks for.
