@@ -137,6 +137,8 @@ struct TDisplayState {
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
 
+    int32_t TraceLineWidth = 1;      // "TraceLineWidth=": pixels, 1..9
+
     void Reset() { *this = TDisplayState{}; }
 
     int32_t DiagramWidth = 1;        // pixels of the rectangular diagram, kept by the main window's layout
