@@ -43,7 +43,7 @@ struct TDisplayState {
     double AdaptedGridStep = 0;      // Hz, the step the adapted grid drew last
     TColor GridColor = clBlack;      // clBtnFace: no grid
     int32_t GridLineWidth = 1;       // 1..9
-    int32_t TraceLineWidth = 1;      // 1..9
+    int32_t TraceLineWidth = 1;      // "TraceLineWidth=": pixels, 1..9
     TColor BackColor = clWhite;          // the background the user chose
     TColor DiagramBackColor = clWhite;   // the background painted; clBtnFace: none
     bool TransScr = false;               // "Transparent Screen"
@@ -136,8 +136,6 @@ struct TDisplayState {
     int32_t TimeTrace = 0;           // the last trace that shows its own time-domain view
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
-
-    int32_t TraceLineWidth = 1;      // "TraceLineWidth=": pixels, 1..9
 
     void Reset() { *this = TDisplayState{}; }
 

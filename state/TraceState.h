@@ -135,8 +135,6 @@ struct TTraceState {
     // "Screensaver=": the desktop's screen saver 0 as the desktop has it, 1 held off, 2 held
     // off while a sweep runs.
     int32_t ScreenSaverMode = 2;
-    // The marker whose frequency a continuous sweep keeps centred (1..12), -1 none.
-    int32_t TrackedMarker = -1;
     // Data source of the time-domain transform of trace n ("FFTSource<n>="): 0 S21, 1 S11,
     // 2 S12, 3 S22, 4..7 Mem1..Mem4, 33..38 custom traces.
     std::array<int32_t, 7> FFTSource{0, 0, 1, 2, 3, 4, 5};
