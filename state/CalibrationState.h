@@ -82,6 +82,11 @@ struct TCalibrationState {
     std::array<TComplexArray, 4> OnePortC;
     std::array<std::array<TComplexArray, 8>, 4> LLCMeasured;
 
+    // The low-loss capacitor standard the calibration window measures next (0..7), -1 none.
+    int32_t SelectedLLCStandard = -1;
+    // The reflection readings of the last sliding-load position measured.
+    TComplexArray SlidingLoadMeasurement;
+
     // The corrected S-parameters of the last sweep before de-embedding: S21, S11, S12, S22.
     std::array<TComplexArray, 4> CorrectedS;
 
@@ -117,7 +122,6 @@ struct TCalibrationState {
     std::string CalStdName;
     double CVF = 0.7;
     std::vector<T_LLC_Pars> LLCStandards;  // at most MaxLLCStandards
-    int32_t SelectedLLCStandard = -1;      // the LLC standard measured next, -1 none
     // Spline models read by a kit or calibration loader, waiting to replace Core.SplineTable.
     TASPL PendingSplineModels;
     // "GenCal=": an edit of a kit value writes the standard's model into the S11 (S21) data
