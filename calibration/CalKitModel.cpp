@@ -329,10 +329,10 @@ void GetLoadModel(int32_t point, TComplex& g) {
             // Without C and L the load is R itself (not R through two inversions).
             TComplex z{Calibration.R_Load, 0};
             if (Calibration.C_Load != 0 || Calibration.L_Load != 0 || !std::isfinite(1 / Calibration.R_Load)) {
-                z = Quotient({1, 0}, {conductance, w * Calibration.C_Load}, {0, 0});
+                z = Quotient(TComplex{1, 0}, TComplex{conductance, w * Calibration.C_Load}, TComplex{0, 0});
                 z.Im += w * Calibration.L_Load;
             }
-            g = TurnByDelay(Quotient({z.Re - 50, z.Im}, {z.Re + 50, z.Im}, {0, 0}), f, Calibration.DelayLoad);
+            g = TurnByDelay(Quotient(TComplex{z.Re - 50, z.Im}, TComplex{z.Re + 50, z.Im}, TComplex{0, 0}), f, Calibration.DelayLoad);
             break;
         }
         case 1: g = {0, 0}; break;

@@ -123,7 +123,7 @@ void ComputeOnePortErrorTerms() {
         const TComplex& ld = Calibration.MeasLoad[s][i];
         // D = L (S + O) - 2 S O; K = 1/D; A = K (O - S), B = K L (O - S), C = K (2L - S - O).
         const TComplex so = Mul(sh, op);
-        const TComplex k = Quotient({1, 0}, Sub(Mul(ld, Add(sh, op)), Add(so, so)), {0, 0});
+        const TComplex k = Quotient(TComplex{1, 0}, Sub(Mul(ld, Add(sh, op)), Add(so, so)), TComplex{0, 0});
         const TComplex a = Mul(k, Sub(op, sh));
         Calibration.OnePortA[s][i] = a;
         Calibration.OnePortB[s][i] = Mul(a, ld);
