@@ -63,6 +63,18 @@ struct TCalibrationState {
     bool MasterCalActive = false;
     TFloatArray MasterCalFreqs;         // Hz, the loaded master calibration's grid; empty when none
     std::string MasterCalFileName;      // a file name in the program folder
+    // The master calibration's readings on its own grid MasterCalFreqs: forward, reverse.
+    std::array<TComplexArray, 2> MasterShort;
+    std::array<TComplexArray, 2> MasterOpen;
+    std::array<TComplexArray, 2> MasterLoad;
+    std::array<TComplexArray, 2> MasterIsolation;
+    std::array<TComplexArray, 2> MasterThru;
+    std::array<TComplexArray, 2> MasterThruMatch;
+    // The master file remembered for each instrument kind and operation mode: an instrument
+    // library, the QF6T family, then the built-in models' operation modes 0..4.
+    std::array<std::string, 7> MasterCalFileNames{"DLL_Mastercal.cal",  "QF6T_Mastercal.cal", "QUIB_Mastercal.cal",
+                                                  "QUEB_Mastercal.cal", "QUIV_Mastercal.cal", "SA_Mastercal.cal",
+                                                  "QU2B_Mastercal.cal"};
 
     // Which isolation and thru terms the transmission correction uses, per direction (0..8).
     std::array<int32_t, 2> CalSourceCode{};
@@ -88,6 +100,9 @@ struct TCalibrationState {
     // Real-time display correction: 0 simple thru, 1 enhanced thru with ideal load match,
     // 2 enhanced thru, 3 full correction allowed, 4 full correction enforced.
     int32_t DisplayCalOption = 3;
+    // S-parameter acquisition correction: 0 and 1 as above, 2 enhanced thru enforced, 3 full
+    // correction allowed.
+    int32_t AcquisitionCalOption = 3;
 
     // The calibration kit: 0 simple model, 1 ideal standards, 2 expressions. IdealStandards is
     // set exactly while the model is 1.

@@ -139,6 +139,7 @@ struct TInstrumentState {
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
 
+    std::string DLLDevicePath;         // the selected instrument library's file
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself
