@@ -115,6 +115,8 @@ TDirectionTerms TransmissionTerms(int32_t direction, const TComplex& reading, in
     return d;
 }
 
+bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
+
 bool MeasuredPointExists(int32_t point) {
     if (point < 0) return false;
     for (const TComplexArray& a : Sweep.MeasS)
@@ -231,6 +233,30 @@ double ScaleByCalTerm(int32_t point, double x) {
     const double m = (shortReading->Re + openReading->Re) * 0.5;
     if (m == 0) return x;
     return (x - loadReading->Re) / m;
+}
+
+bool SelectCalibrationSources() {
+    static constexpr uint32_t GroupBits[3] = {CalReflect, CalThru, CalThruMatch};
+    for (size_t direction = 0; direction < 2; ++direction) {
+        const int32_t current = static_cast<int32_t>(2 * direction);
+        for (size_t group = 0; group < 3; ++group) {
+            int32_t& slot = Calibration.CalSourceSlots[3 * direction + group];
+            const uint32_t bits = GroupBits[group];
+            if (HasBits(Calibration.CalStatus[static_cast<size_t>(current)], bits)) {
+                slot = current;
+                continue;
+            }
+            slot = current + 1;
+            if (!HasBits(Calibration.MasterCalStoredStatus[direction], bits)) return false;
+        }
+    }
+    return true;
+}
+
+bool HasReflectCalibration(int32_t slot) {
+    if (slot < 0 || slot > 3) return false;
+    return HasBits(Calibration.CalStatus[static_cast<size_t>(slot)], CalReflect) ||
+           HasBits(Calibration.MasterCalStoredStatus[static_cast<size_t>(slot / 2)], CalReflect);
 }
 
 int32_t GetCalSourceCode(int32_t index) {

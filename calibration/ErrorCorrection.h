@@ -47,6 +47,14 @@ void Correct12TermAll();
 // when that mean is 0.
 double ScaleByCalTerm(int32_t point, double x);
 
+// For each of forward reflect, thru, thru match, reverse reflect, thru, thru match, the slot
+// that supplies it into CalSourceSlots: the current one when its status has the bits, else the
+// master one when the stored master status has them. False at the first of the six that neither
+// covers (it keeps the master slot, the later ones their old values). Isolation is not needed.
+bool SelectCalibrationSources();
+// Slot Slot (0..3) has all three reflect standards, current or in the master calibration.
+bool HasReflectCalibration(int32_t slot);
+
 // Correction source codes 0..8 by the isolation and thru bits of the current (row) and the
 // stored master (column) status words: 0 none, 1 master isolation, 2 master thru, 3 both from
 // the master, 4 current isolation, 5 current isolation with master thru, 6 current thru,
