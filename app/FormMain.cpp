@@ -1,10 +1,12 @@
 // app/FormMain.cpp
 #include "app/FormMain.h"
 
+#include "calibration/MasterCal.h"
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
 #include "instrument/USBDDSHardware.h"
+#include "measure/DataSpaces.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
 #include "state/AppState.h"
@@ -48,6 +50,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     GroupSigGen->hide();
 
     CreateInstrumentMenu();
+    // A change of the point count interpolates the master calibration onto the new grid.
+    SetMasterCalActivator(&ActivateMasterCal);
 
     FormMain = this;
     App.MainWindowHandle = GetWindowHandle(this);
