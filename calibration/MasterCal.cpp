@@ -47,11 +47,14 @@ const std::array<const char*, 6> ReservedCalFileNames{"quib.cal", "quiv.cal", "q
 TComplex At(const TComplexArray& a, size_t i) { return i < a.size() ? a[i] : TComplex{0, 0}; }
 
 // The master's point pair for frequency F: the first master frequency not below F (the last one
-// when all are below), and the one before it; the first pair for F at or below the first.
-size_t UpperMasterPoint(double f) {
+// when all are below), and the one before it; the first pair for F at or below the first. On an
+// ascending master grid (the usual case) a binary search finds the same point.
+size_t UpperMasterPoint(double f, bool ascending) {
     const TFloatArray& grid = Calibration.MasterCalFreqs;
     size_t j = 0;
-    while (j + 1 < grid.size() && f > grid[j]) ++j;
+    if (ascending) j = static_cast<size_t>(std::lower_bound(grid.begin(), grid.end() - 1, f) - grid.begin());
+    else
+        while (j + 1 < grid.size() && f > grid[j]) ++j;
     return std::max<size_t>(1, j);
 }
 
@@ -120,11 +123,12 @@ void ActivateMasterCal() {
             Calibration.LLCMeasured[2 * d + 1][k].resize(Calibration.LLCMeasured[2 * d][k].size());
 
     const size_t n = static_cast<size_t>(std::max(Sweep.NumPoints, 0));
+    const bool ascending = std::is_sorted(grid.begin(), grid.end());
     for (const TReadingPair& pair : ReadingPairs)
         for (size_t d = 0; d < 2; ++d) (*pair.Slots)[2 * d + 1].resize(n);
     for (size_t i = 0; i < n; ++i) {
         const double f = i < Sweep.Frequencies.size() ? Sweep.Frequencies[i] : 0;
-        const size_t upper = UpperMasterPoint(f);
+        const size_t upper = UpperMasterPoint(f, ascending);
         for (const TReadingPair& pair : ReadingPairs) {
             for (size_t d = 0; d < 2; ++d) {
                 const TComplexArray& master = (*pair.Master)[d];

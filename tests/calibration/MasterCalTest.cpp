@@ -83,6 +83,19 @@ TEST(ActivateMasterCal, InterpolatesInsideAndExtrapolatesOutsideTheMasterGrid) {
     EXPECT_EQ(Sweep.MeasDirection, 0);
 }
 
+TEST(ActivateMasterCal, UnorderedMasterGridIsSearchedFromItsStart) {
+    // A master taken on a listed sweep need not rise: each point takes the first master
+    // frequency not below it and the one before.
+    Calibration.MasterCalFreqs = {1e6, 4e6, 2e6};
+    Calibration.MasterOpen[0] = {{1, 0}, {10, 0}, {2, 0}};
+    SetGrid({1.5e6, 3e6, 5e6});
+    ActivateMasterCal();
+    const TComplexArray& open = Calibration.MeasOpen[1];
+    EXPECT_NEAR(open.at(0).Re, 2.5, 1e-12);
+    EXPECT_NEAR(open.at(1).Re, 7, 1e-12);
+    EXPECT_NEAR(open.at(2).Re, 14, 1e-12);  // beyond 4 MHz: along the last pair, 4 then 2 MHz
+}
+
 TEST(ActivateMasterCal, MasterSlotsGetTheirOnePortTerms) {
     Calibration.MasterCalFreqs = {1e6, 3e6};
     for (size_t d = 0; d < 2; ++d) {
