@@ -177,17 +177,26 @@ void ApplyPortExtensions(const TCalFile& f) {
     c.PortExtDelay1 = f.PortExtDelay1;
     c.PortExtDelay2 = f.PortExtDelay2;
     c.PortExtThruDelay = f.PortExtThruDelay;
+    c.PortExtDelay3 = f.PortExtDelay3;
+    c.PortExtTimeUnit = f.PortExtTimeUnit;
     c.PortExtOn = f.PortExtOn;
     c.PortExtMode = f.PortExtMode;
     c.PortExtEmbed = f.PortExtEmbed;
     if (!CalFileRecords(f.Version).Networks) return;
     c.TLineLength1 = f.TLineLength1;
     c.TLineLength2 = f.TLineLength2;
+    c.TLineLengthUnit = f.TLineLengthUnit;
+    c.TLineType = f.TLineType;
+    c.TLineK0 = f.TLineK0;
+    c.TLineK1 = f.TLineK1;
+    c.TLineK2 = f.TLineK2;
     c.TLineZ0 = f.TLineZ0;
     c.TLineVF = f.TLineVF;
     c.TLineGdc = f.TLineGdc;
     c.TrafoZ1 = f.TrafoZ1;
     c.TrafoZ2 = f.TrafoZ2;
+    c.NetworkAliases = f.NetworkAliases;
+    c.NetworkExpressions = f.NetworkExpressions;
 }
 
 // The readings of both directions into slots 0 and 2, with their one-port terms.
@@ -276,16 +285,25 @@ void CaptureCalFile(TCalFile& f, const std::string& comment) {
     f.PortExtDelay1 = c.PortExtDelay1;
     f.PortExtDelay2 = c.PortExtDelay2;
     f.PortExtThruDelay = c.PortExtThruDelay;
+    f.PortExtDelay3 = c.PortExtDelay3;
+    f.PortExtTimeUnit = c.PortExtTimeUnit;
     f.PortExtOn = c.PortExtOn;
     f.PortExtMode = c.PortExtMode;
     f.PortExtEmbed = c.PortExtEmbed;
     f.TLineLength1 = c.TLineLength1;
     f.TLineLength2 = c.TLineLength2;
+    f.TLineLengthUnit = c.TLineLengthUnit;
+    f.TLineType = c.TLineType;
+    f.TLineK0 = c.TLineK0;
+    f.TLineK1 = c.TLineK1;
+    f.TLineK2 = c.TLineK2;
     f.TLineZ0 = c.TLineZ0;
     f.TLineVF = c.TLineVF;
     f.TLineGdc = c.TLineGdc;
     f.TrafoZ1 = c.TrafoZ1;
     f.TrafoZ2 = c.TrafoZ2;
+    f.NetworkAliases = c.NetworkAliases;
+    f.NetworkExpressions = c.NetworkExpressions;
 
     for (size_t d = 0; d < 2; ++d) {
         const size_t s = 2 * d;

@@ -90,7 +90,7 @@ struct TCalFile {
     double TrafoZ1 = 50, TrafoZ2 = 50;
     std::array<std::string, 10> NetworkAliases;
     // A21, A11, A12, A22, B21, B11, B12, B22, Sub1..Sub10.
-    std::array<std::string, 18> NetworkExpr{"1", "0", "1", "0", "1", "0", "1", "0", "1", "1",
+    std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1", "1",
                                             "1", "1", "1", "1", "1", "1", "1", "1"};
 
     std::array<TCalFileDirection, 2> Directions;  // forward (slot 0), reverse (slot 2)

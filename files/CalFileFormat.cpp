@@ -245,7 +245,7 @@ bool ReadPortExtensions(TCalReader& r, TCalFile& f) {
         return false;
     for (std::string& alias : f.NetworkAliases)
         if (!r.Text(alias)) return false;
-    for (std::string& expr : f.NetworkExpr)
+    for (std::string& expr : f.NetworkExpressions)
         if (!r.Text(expr)) return false;
     return true;
 }
@@ -495,7 +495,7 @@ std::string FormatCalFile(const TCalFile& f) {
     w.End();
     w.Real(f.TrafoZ1).Real(f.TrafoZ2).End();
     for (const std::string& alias : f.NetworkAliases) w.TextLine(alias);
-    for (const std::string& expr : f.NetworkExpr) w.TextLine(expr);
+    for (const std::string& expr : f.NetworkExpressions) w.TextLine(expr);
     for (const TCalFileDirection& d : f.Directions) {
         w.Int(static_cast<int32_t>(d.Measured)).Int(static_cast<int32_t>(d.Status)).End();
         if (d.Measured & CalIsolation) WriteBlock(w, d.Isolation, n);

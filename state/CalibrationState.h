@@ -54,6 +54,7 @@ struct TCalibrationState {
     double PortExtDelay1 = 0;
     double PortExtDelay2 = 0;
     double PortExtThruDelay = 0;
+    double PortExtDelay3 = 0;  // s, the extension of port 3 of a three-port measurement
 
     std::array<uint32_t, 4> CalStatus{};    // correction terms in use; the only word the correction tests
     std::array<uint32_t, 4> CalMeasured{};  // standards whose readings are stored
@@ -166,6 +167,20 @@ struct TCalibrationState {
     // Impedances (ohm) the ideal transformers present at the device side of port 1 and port 2.
     double TrafoZ1 = 50;
     double TrafoZ2 = 50;
+    // What the Port Extensions window edits beside the engine's settings: the unit of the delay
+    // edits (0 ps, 1 ns, 2 us, 3 ms, 4 s), the line's catalogue row (0..99) and the unit of the
+    // length edits (0 um, 1 mm, 2 cm, 3 m, 4 km, 5 ft), the line loss in dB per 100 ft as
+    // k0 + k1 sqrt(f/MHz) + k2 f/MHz, and the S-parameter networks: the aliases of Sub1..Sub10
+    // and the texts of the expressions A21, A11, A12, A22, B21, B11, B12, B22, Sub1..Sub10.
+    int32_t PortExtTimeUnit = 0;
+    int32_t TLineType = 0;
+    int32_t TLineLengthUnit = 3;
+    double TLineK0 = 0;
+    double TLineK1 = 0;
+    double TLineK2 = 0;
+    std::array<std::string, 10> NetworkAliases;
+    std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1",
+                                                   "1", "1", "1", "1", "1", "1", "1", "1", "1"};
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 

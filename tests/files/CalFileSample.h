@@ -84,7 +84,7 @@ inline TCalFile SampleCalFile() {
     f.TrafoZ1 = 50;
     f.TrafoZ2 = 75;
     f.NetworkAliases = {"zsa", "zsb", "", "", "", "", "", "", "", ""};
-    f.NetworkExpr = {"100/(zsa+100)", "zsa/(zsa+100)", "100/(zsa+100)", "zsa/(zsa+100)", "1", "0", "1", "0",
+    f.NetworkExpressions = {"100/(zsa+100)", "zsa/(zsa+100)", "100/(zsa+100)", "zsa/(zsa+100)", "1", "0", "1", "0",
                      "0", "0", "1", "1", "1", "1", "1", "1", "1", "1"};
     TCalFileDirection& fwd = f.Directions[0];
     fwd.Measured = fwd.Status = 0x3F;

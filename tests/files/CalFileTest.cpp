@@ -58,6 +58,12 @@ protected:
         Calibration.PortExtDelay1 = 1.25e-10;
         Calibration.PortExtMode = 2;
         Calibration.TrafoZ2 = 75;
+        Calibration.PortExtDelay3 = 5e-11;
+        Calibration.PortExtTimeUnit = 2;
+        Calibration.TLineType = 62;
+        Calibration.TLineK1 = 0.124805;
+        Calibration.NetworkAliases[9] = "zl";
+        Calibration.NetworkExpressions[17] = "zl*2";
         Calibration.DisplayCalOption = 1;
         for (size_t s : {0u, 2u}) {
             Calibration.MeasShort[s] = {{-1, 0}, {-1, 0}, {-1, 0}};
@@ -90,6 +96,12 @@ protected:
         Calibration.PortExtDelay1 = 0;
         Calibration.PortExtMode = 0;
         Calibration.TrafoZ2 = 50;
+        Calibration.PortExtDelay3 = 0;
+        Calibration.PortExtTimeUnit = 0;
+        Calibration.TLineType = 0;
+        Calibration.TLineK1 = 0;
+        Calibration.NetworkAliases[9] = "";
+        Calibration.NetworkExpressions[17] = "1";
         Calibration.DisplayCalOption = 3;
     }
 
@@ -149,6 +161,12 @@ TEST_F(CalFileProgram, WrittenFileBringsTheCalibrationBack) {
     EXPECT_EQ(Calibration.PortExtDelay1, 1.25e-10);
     EXPECT_EQ(Calibration.PortExtMode, 2);
     EXPECT_EQ(Calibration.TrafoZ2, 75);
+    EXPECT_EQ(Calibration.PortExtDelay3, 5e-11);
+    EXPECT_EQ(Calibration.PortExtTimeUnit, 2);
+    EXPECT_EQ(Calibration.TLineType, 62);
+    EXPECT_EQ(Calibration.TLineK1, 0.124805);
+    EXPECT_EQ(Calibration.NetworkAliases[9], "zl");
+    EXPECT_EQ(Calibration.NetworkExpressions[17], "zl*2");
     EXPECT_EQ(Calibration.DisplayCalOption, 1);
     EXPECT_EQ(Files.CalFileComment, "bench!!setup");
     EXPECT_EQ(Sweep.MeasDirection, 0);
@@ -276,6 +294,10 @@ TEST_F(CalFileProgram, OlderFilesKeepOrResetWhatTheyDoNotHold) {
         EXPECT_EQ(Calibration.DelayLoad, c.delayLoad);
         EXPECT_EQ(Calibration.R_Load, 50);  // stored as 0 in version 0
         EXPECT_EQ(Calibration.PortExtDelay2, 2e-10);
+        EXPECT_EQ(Calibration.PortExtTimeUnit, 4);  // 7 in the file
+        EXPECT_EQ(Calibration.NetworkAliases[9], "zl");  // the networks came with version 10
+        EXPECT_EQ(Calibration.NetworkExpressions[17], "zl*2");
+        EXPECT_EQ(Calibration.TLineType, 62);
         EXPECT_EQ(Calibration.CalStatus[0], 7u);
         EXPECT_EQ(Calibration.CalStatus[2], 0u);
     }
