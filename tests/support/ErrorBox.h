@@ -104,4 +104,26 @@ inline void InstallTwoPortCalibration(int32_t i, const TPortErrors& f, const TPo
     Calibration.MeasIsolation[rs][k] = ToT(r.Ex);
 }
 
+// The raw readings of a full two-port calibration at point I, as the instrument behind the
+// error boxes takes them: standards of reflection Short, Open and Load on each port, the thru
+// standard (transmission T, reflection R) between the ports and the isolation (both ports
+// loaded), into the current slots 0 (forward) and 2 (reverse).
+inline void MeasureCalibrationStandards(int32_t i, const TPortErrors& f, const TPortErrors& r, TCx shortStd, TCx open,
+                                        TCx load, TCx t, TCx refl) {
+    const size_t k = static_cast<size_t>(i);
+    for (size_t slot : {size_t(0), size_t(2)}) {
+        const TPortErrors& e = slot == 0 ? f : r;
+        Calibration.MeasShort[slot][k] = ToT(MeasureReflection(e, shortStd));
+        Calibration.MeasOpen[slot][k] = ToT(MeasureReflection(e, open));
+        Calibration.MeasLoad[slot][k] = ToT(MeasureReflection(e, load));
+    }
+    const TRawReadings thru = MeasureThroughErrorBox(f, r, {refl, t, t, refl});
+    Calibration.MeasThru[0][k] = ToT(thru.S21);
+    Calibration.MeasThruMatch[0][k] = ToT(thru.S11);
+    Calibration.MeasThru[2][k] = ToT(thru.S12);
+    Calibration.MeasThruMatch[2][k] = ToT(thru.S22);
+    Calibration.MeasIsolation[0][k] = ToT(f.Ex);
+    Calibration.MeasIsolation[2][k] = ToT(r.Ex);
+}
+
 }  // namespace quib::test
