@@ -1,10 +1,12 @@
 // app/FormMain.cpp
 #include "app/FormMain.h"
 
+#include "calibration/MasterCal.h"
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
 #include "instrument/USBDDSHardware.h"
+#include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
@@ -51,6 +53,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    // A change of the point count interpolates the master calibration onto the new grid.
+    SetMasterCalActivator(&ActivateMasterCal);
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.

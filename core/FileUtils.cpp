@@ -179,6 +179,11 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return false;
 }
 
+bool IsBareFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }

@@ -18,6 +18,11 @@ namespace quib {
 // True when Name (without folder) matches Mask (without folder).
 bool MatchesMask(const std::string& name, const std::string& mask);
 
+// A file name without any folder part ("/" or "\\"), not "." or "..": it can only name a file of
+// the folder it is put in. Names that come from settings, files or other programs pass here
+// before they are joined to the program folder.
+bool IsBareFileName(const std::string& name);
+
 // Folder part with its final separator ("" without one), name part, and extension with its
 // "." ("" without one) of a path.
 std::string ExtractFilePath(const std::string& path);

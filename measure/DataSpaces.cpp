@@ -4,6 +4,7 @@
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
 #include "calibration/UDeembed.h"
+#include "core/FileUtils.h"
 #include "core/ProgramFolder.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/PlotSpaces.h"
@@ -29,12 +30,6 @@ size_t Points() { return static_cast<size_t>(Sweep.NumPoints); }
 
 void SizeSlots(std::array<TComplexArray, 4>& perSlot, size_t n) {
     for (TComplexArray& a : perSlot) a.resize(n);
-}
-
-// A file name without any folder part, so that it can only name a file in the program folder.
-bool IsBareFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 }  // namespace

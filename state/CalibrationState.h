@@ -54,6 +54,7 @@ struct TCalibrationState {
     double PortExtDelay1 = 0;
     double PortExtDelay2 = 0;
     double PortExtThruDelay = 0;
+    double PortExtDelay3 = 0;  // s, the extension of port 3 of a three-port measurement
 
     std::array<uint32_t, 4> CalStatus{};    // correction terms in use; the only word the correction tests
     std::array<uint32_t, 4> CalMeasured{};  // standards whose readings are stored
@@ -63,6 +64,18 @@ struct TCalibrationState {
     bool MasterCalActive = false;
     TFloatArray MasterCalFreqs;         // Hz, the loaded master calibration's grid; empty when none
     std::string MasterCalFileName;      // a file name in the program folder
+    // The master calibration's readings on its own grid MasterCalFreqs: forward, reverse.
+    std::array<TComplexArray, 2> MasterShort;
+    std::array<TComplexArray, 2> MasterOpen;
+    std::array<TComplexArray, 2> MasterLoad;
+    std::array<TComplexArray, 2> MasterIsolation;
+    std::array<TComplexArray, 2> MasterThru;
+    std::array<TComplexArray, 2> MasterThruMatch;
+    // The master file remembered for each instrument kind and operation mode: an instrument
+    // library, the QF6T family, then the built-in models' operation modes 0..4.
+    std::array<std::string, 7> MasterCalFileNames{"DLL_Mastercal.cal",  "QF6T_Mastercal.cal", "QUIB_Mastercal.cal",
+                                                  "QUEB_Mastercal.cal", "QUIV_Mastercal.cal", "SA_Mastercal.cal",
+                                                  "QU2B_Mastercal.cal"};
 
     // Which isolation and thru terms the transmission correction uses, per direction (0..8).
     std::array<int32_t, 2> CalSourceCode{};
@@ -93,6 +106,9 @@ struct TCalibrationState {
     // Real-time display correction: 0 simple thru, 1 enhanced thru with ideal load match,
     // 2 enhanced thru, 3 full correction allowed, 4 full correction enforced.
     int32_t DisplayCalOption = 3;
+    // S-parameter acquisition correction: 0 and 1 as above, 2 enhanced thru enforced, 3 full
+    // correction allowed.
+    int32_t AcquisitionCalOption = 3;
 
     // The calibration kit: 0 simple model, 1 ideal standards, 2 expressions. IdealStandards is
     // set exactly while the model is 1.
@@ -155,6 +171,20 @@ struct TCalibrationState {
     // Impedances (ohm) the ideal transformers present at the device side of port 1 and port 2.
     double TrafoZ1 = 50;
     double TrafoZ2 = 50;
+    // What the Port Extensions window edits beside the engine's settings: the unit of the delay
+    // edits (0 ps, 1 ns, 2 us, 3 ms, 4 s), the line's catalogue row (0..99) and the unit of the
+    // length edits (0 um, 1 mm, 2 cm, 3 m, 4 km, 5 ft), the line loss in dB per 100 ft as
+    // k0 + k1 sqrt(f/MHz) + k2 f/MHz, and the S-parameter networks: the aliases of Sub1..Sub10
+    // and the texts of the expressions A21, A11, A12, A22, B21, B11, B12, B22, Sub1..Sub10.
+    int32_t PortExtTimeUnit = 0;
+    int32_t TLineType = 0;
+    int32_t TLineLengthUnit = 3;
+    double TLineK0 = 0;
+    double TLineK1 = 0;
+    double TLineK2 = 0;
+    std::array<std::string, 10> NetworkAliases;
+    std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1",
+                                                   "1", "1", "1", "1", "1", "1", "1", "1", "1"};
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 

@@ -140,6 +140,7 @@ struct TInstrumentState {
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
     int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 
+    std::string DLLDevicePath;         // the selected instrument library's file
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself

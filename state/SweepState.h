@@ -54,10 +54,13 @@ struct TSweepState {
     bool USBReloadNeeded = true;        // the sweep must be loaded into the USB analyzer again
     bool DDSAutoMult = false;           // "DDSAutoMult=": clock multipliers from ActiveMultipliers
     TAFList ListSegments;               // the list editor's segments of a listed sweep
+    // For every segment of a listed sweep but the last, the index in ListFreqs of its last point.
+    std::vector<int32_t> ListSegmentEnds;
     double TXOffset = 0;                // Hz the DDS really is off the wanted frequency
     double FStart = 1e6;                // "FStart=": sweep start, Hz
     double FStop = 60e6;                // "FStop=": sweep stop, Hz
     int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    int32_t fUnit = 2;                  // "fUnit=": unit of start and stop: 0 Hz, 1 kHz, 2 MHz, 3 GHz
     int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
     int32_t MeasDirection = 0;          // 0 forward, 2 reverse
     bool LeftChannel = false;           // "LeftChannel=": the reference signal is on the left channel
