@@ -19,6 +19,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,47 @@ bool MoveFile(const std::string& source, const std::string& dest) {
 }
 
 }  // namespace
+
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error) {
+    const auto fail = [error](int code) {
+        if (error) *error = std::generic_category().message(code);
+        return false;
+    };
+    if (fileName.empty()) return fail(ENOENT);
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+        if (::access(fileName.c_str(), W_OK) != 0) return fail(errno);
+        mode = st.st_mode & 07777;
+    }
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    int code = 0;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : EIO;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (code == 0 && fchmod(fd, mode) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temp.c_str());
+        return fail(code);
+    }
+    return true;
+}
+
+double DateTimeToDays(const QDateTime& time) {
+    static const QDate Epoch(1899, 12, 30);
+    return double(Epoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
+}
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
     if (mask == "*.*" || mask == "*") return true;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quib {
@@ -22,6 +23,14 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
+
+// Writes Bytes as the whole new content of FileName: into a temporary file beside it, renamed
+// over the name only when every byte is on disk, so the name holds either the old file or the
+// complete new one, never a part. A new file gets rw-r--r--, a replaced one keeps its mode; a
+// file that is not writable is refused, as an ordinary rewrite would be. False when anything
+// failed, with Error (when given) saying why; the temporary file is removed then. Safe to call
+// from several threads for different names.
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
 
 // When the file exists: makes it writable and deletes it. A link is removed, never followed.
 void DeleteFileForced(const std::string& fileName);
@@ -60,6 +69,9 @@ char GetDriveLetter(const std::string& path);
 // time; all three invalid and False when the file cannot be opened.
 bool GetFileTimes(const std::string& fileName, QDateTime& created, QDateTime& written,
                   QDateTime& accessed);
+// The run-time's date-time number of a local date and time: days since 30 December 1899, the
+// time of day as the fraction.
+double DateTimeToDays(const QDateTime& time);
 // Size in bytes; 0 for a folder, -1 when nothing of that name exists.
 int64_t GetFileSize64(const std::string& path);
 // Fmt applied to the four numbers major, minor, release, build of the running program's version

@@ -73,6 +73,32 @@ void PutDigits(char* end, uint64_t v, int count) {
     if (count == 1) *--end = char('0' + v % 10);
 }
 
+// PutDigits for values below 2^32, in groups of four digits so that the divisions of the groups
+// do not wait for each other.
+void PutDigits32(char* end, uint32_t v, int count) {
+    while (count > 4) {
+        const uint32_t low = v % 10000;
+        v /= 10000;
+        end -= 4;
+        std::memcpy(end, DigitPairs + 2 * (low / 100), 2);
+        std::memcpy(end + 2, DigitPairs + 2 * (low % 100), 2);
+        count -= 4;
+    }
+    if (count >= 2) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        count -= 2;
+    }
+    if (count >= 2) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        count -= 2;
+    }
+    if (count == 1) *--end = char('0' + v % 10);
+}
+
 int DigitCount(uint64_t v) {
     int n = 1;
     while (n < 19 && v >= Pow10U64[n]) ++n;
@@ -217,61 +243,68 @@ std::string Pad(std::string s, int width, bool left) {
     return s;
 }
 
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+void AppendPadded(std::string& out, std::string_view s, int width, bool left) {
+    const size_t blanks = width > int(s.size()) ? size_t(width) - s.size() : 0;
+    if (!left) out.append(blanks, ' ');
+    out.append(s);
+    if (left) out.append(blanks, ' ');
+}
+
 // Fixed notation straight from the binary value when that gives the same text as the decimal
-// route: x * 10^decimals is split exactly (the product's rounding error comes back through a
-// fused multiply-add) into an integer and a fraction, and the fraction decides the rounding
-// unless it lies so close to one half that the 18-digit step could tip it. Values out of reach
-// and those close calls answer false and take the decimal route.
-bool FixedFast(double x, int decimals, std::string& s) {
+// route. r = |x| * 10^decimals is within half a unit in its last place of the exact product;
+// the fraction of r decides the rounding unless it lies so close to one half that this error or
+// the 18-digit step could tip it. Values out of reach and those close calls answer 0 and take
+// the decimal route; otherwise the answer is the text's length.
+size_t FixedFast(double x, int decimals, char* buf) {
     static constexpr double Pow10D[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
                                         1e13, 1e14, 1e15};
-    if (decimals > 15) return false;
-    const double a = std::fabs(x);
-    const double r = a * Pow10D[decimals];
-    if (!(r < 4503599627370496.0)) return false;  // 2^52: integer and fraction parts stay exact
-    const double residual = std::fma(a, Pow10D[decimals], -r);
-    double whole = std::floor(r);
-    double frac = (r - whole) + residual;
-    if (frac < 0) {
-        whole -= 1;
-        frac += 1;
-    } else if (frac >= 1) {
-        whole += 1;
-        frac -= 1;
-    }
-    const uint64_t n = uint64_t(whole);
-    // The 18-digit rounding moves the value by at most half a unit of its 18th digit, which
-    // lies 18 - (integer digits) places below the units of r.
-    const int intDigits = n == 0 ? 0 : DigitCount(n);
-    const double window = intDigits == 0 ? 1e-18 : double(Pow10U64[intDigits]) * 1e-18;
-    if (std::fabs(frac - 0.5) <= window + 1e-12) return false;
+    if (decimals > 15) return 0;
+    const double r = std::fabs(x) * Pow10D[decimals];
+    if (!(r < 4503599627370496.0)) return 0;  // 2^52: integer and fraction parts of r are exact
+    const uint64_t n = uint64_t(r);           // r >= 0: truncation is the floor
+    const double frac = r - double(n);
+    // The product's rounding error is at most r * 2^-53; the 18-digit rounding moves the value
+    // by at most half a unit of its 18th digit, 18 - (integer digits) places below the units of
+    // r, which is below r * 1e-17.
+    if (std::fabs(frac - 0.5) <= r * 1.3e-16 + 1e-15) return 0;
     const uint64_t rounded = n + (frac > 0.5 ? 1 : 0);
 
+    // The decimals the files use most divide by a constant, which needs no division instruction.
     const uint64_t scale = Pow10U64[decimals];
-    const uint64_t intPart = rounded / scale;
+    const uint64_t intPart = decimals == 7 ? rounded / 10000000u : decimals == 2 ? rounded / 100u : rounded / scale;
     const uint64_t fracPart = rounded - intPart * scale;
-    char buf[40];
     char* p = buf;
     if (std::signbit(x) && rounded != 0) *p++ = '-';
     const int intLen = DigitCount(intPart);
-    PutDigits(p + intLen, intPart, intLen);
+    if (intPart <= 0xFFFFFFFFu)
+        PutDigits32(p + intLen, uint32_t(intPart), intLen);
+    else
+        PutDigits(p + intLen, intPart, intLen);
     p += intLen;
     if (decimals > 0) {
         *p++ = '.';
-        PutDigits(p + decimals, fracPart, decimals);
+        if (decimals <= 9)
+            PutDigits32(p + decimals, uint32_t(fracPart), decimals);
+        else
+            PutDigits(p + decimals, fracPart, decimals);
         p += decimals;
     }
-    s.assign(buf, size_t(p - buf));
-    return true;
+    return size_t(p - buf);
 }
+
+// Room FixedFast needs: sign, 16 integer digits, point, 15 decimals.
+constexpr size_t FixedFastRoom = 40;
 
 }  // namespace
 
 std::string FloatToStrFixed(double x, int decimals) {
     if (!std::isfinite(x)) return NonFinite(x);
     decimals = std::clamp(decimals, 0, MaxDigits);
+    char buf[FixedFastRoom];
+    if (const size_t n = FixedFast(x, decimals, buf)) return std::string(buf, n);
     std::string s;
-    if (FixedFast(x, decimals, s)) return s;
     TDecimal d = ToDecimal(x);
     RoundDecimal(d, d.Exponent + decimals);
     if (d.Negative && d.Count > 0) s.push_back('-');
@@ -284,6 +317,22 @@ std::string FloatToStrFixed(double x, int decimals) {
         for (int i = 0; i < decimals; ++i) s.push_back(DigitAt(d, d.Exponent + i));
     }
     return s;
+}
+
+void AppendFixed(std::string& out, double x, int width, int decimals) {
+    decimals = std::clamp(decimals, 0, MaxDigits);
+    constexpr int Room = 40;  // blanks that fit in front of the number
+    char buf[Room + FixedFastRoom];
+    const size_t n = std::isfinite(x) ? FixedFast(x, decimals, buf + Room) : 0;
+    if (n == 0) {
+        AppendPadded(out, FloatToStrFixed(x, decimals), width, false);
+        return;
+    }
+    // The common case goes from the fast route into the output in one piece.
+    const int blanks = std::clamp(width - int(n), 0, Room);
+    std::memset(buf + Room - blanks, ' ', size_t(blanks));
+    out.append(buf + Room - blanks, n + size_t(blanks));
+    if (width - int(n) > Room) out.insert(out.size() - n - size_t(blanks), size_t(width - int(n) - Room), ' ');
 }
 
 static std::string ExpText(double x, int precision, int expDigits, bool plusSign) {
@@ -366,6 +415,11 @@ std::string IntToHex(uint64_t x, int digits) {
 
 std::string Format(std::string_view format, std::initializer_list<TFormatArg> args) {
     std::string out;
+    FormatTo(out, format, args);
+    return out;
+}
+
+void FormatTo(std::string& out, std::string_view format, std::initializer_list<TFormatArg> args) {
     auto next = args.begin();
     auto takeInt = [&](int& v) {
         if (next == args.end()) return;
@@ -395,7 +449,7 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
             takeInt(width);
             ++i;
         } else {
-            for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+            for (; i < format.size() && IsDigitChar(format[i]); ++i)
                 width = std::max(width, 0) * 10 + (format[i] - '0');
         }
         if (i < format.size() && format[i] == '.') {
@@ -405,24 +459,27 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                 takeInt(precision);
                 ++i;
             } else {
-                for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+                for (; i < format.size() && IsDigitChar(format[i]); ++i)
                     precision = precision * 10 + (format[i] - '0');
             }
         }
         if (i >= format.size()) break;
-        const char type = char(std::tolower(static_cast<unsigned char>(format[i++])));
+        char type = format[i++];
+        if (type >= 'A' && type <= 'Z') type = char(type - 'A' + 'a');
         if (next == args.end()) continue;
         const TFormatArg& a = *next++;
         const bool isFloat = a.Kind == TFormatArg::TKind::Float;
         const double f = isFloat ? a.FloatValue : double(a.IntValue);
-        int64_t n = a.IntValue;
-        if (isFloat) {
+        // The integer value of the argument, a float truncated and saturated; only the integer
+        // conversions need it.
+        const auto integer = [&a, isFloat]() -> int64_t {
+            if (!isFloat) return a.IntValue;
             const double t = std::trunc(a.FloatValue);
-            n = std::isnan(t) ? 0
-                : t >= 9.2e18 ? std::numeric_limits<int64_t>::max()
-                : t <= -9.2e18 ? std::numeric_limits<int64_t>::min() + 1
-                               : int64_t(t);
-        }
+            return std::isnan(t) ? 0
+                   : t >= 9.2e18 ? std::numeric_limits<int64_t>::max()
+                   : t <= -9.2e18 ? std::numeric_limits<int64_t>::min() + 1
+                                  : int64_t(t);
+        };
 
         std::string s;
         switch (type) {
@@ -433,6 +490,7 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                     s = std::string(a.TextValue);
                     break;
                 }
+                const int64_t n = integer();
                 bool negative = false;
                 std::string digits;
                 if (type == 'd') {
@@ -457,13 +515,21 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                 if (a.Kind == TFormatArg::TKind::Text)
                     s = std::string(a.TextValue);
                 else
-                    s = isFloat ? FloatToStr(f) : IntToStr(n);
+                    s = isFloat ? FloatToStr(f) : IntToStr(a.IntValue);
                 if (precision >= 0 && precision < int(s.size())) s.resize(precision);
                 break;
-            case 'f':
-                s = a.Kind == TFormatArg::TKind::Text ? std::string(a.TextValue)
-                                                      : FloatToStrFixed(f, precision < 0 ? 2 : precision);
-                break;
+            case 'f': {
+                if (a.Kind == TFormatArg::TKind::Text) {
+                    s = std::string(a.TextValue);
+                    break;
+                }
+                if (left) {
+                    s = FloatToStrFixed(f, precision < 0 ? 2 : precision);
+                    break;
+                }
+                AppendFixed(out, f, width, precision < 0 ? 2 : precision);
+                continue;
+            }
             case 'e':
                 s = a.Kind == TFormatArg::TKind::Text
                         ? std::string(a.TextValue)
@@ -477,9 +543,8 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
             default:
                 break;  // unknown conversion: the argument is consumed and nothing printed
         }
-        out += Pad(std::move(s), width, left);
+        AppendPadded(out, s, width, left);
     }
-    return out;
 }
 
 namespace {

@@ -68,6 +68,8 @@ struct TCalibrationState {
     double CalDelThru = 0;
     double CalTThru = 1;
 
+    // The text the comment window edits, line breaks stored as "!!".
+    std::string CommentText;
     void Reset() { *this = TCalibrationState{}; }
 };
 
