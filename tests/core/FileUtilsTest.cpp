@@ -115,7 +115,6 @@ TEST_F(FileUtilsTest, CopyFileWritableMakesTheCopyWritable) {
 
     EXPECT_FALSE(CopyFileIfExists(Base + "missing", Base + "dst2", false));
     EXPECT_FALSE(fs::exists(Base + "dst2"));
-    EXPECT_EQ(fs::directory_iterator(Base) == fs::directory_iterator(), false);
     for (const auto& e : fs::directory_iterator(Base))  // no temporary file left behind
         EXPECT_TRUE(e.path().filename() == "src" || e.path().filename() == "dst") << e.path();
 }
@@ -291,4 +290,40 @@ TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
     }
     fs::remove(ProgramFolder() + "PSweep.dat");
     EXPECT_FALSE(LoadPSweepSettings(s));
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyReplacesWholeFiles) {
+    const std::string name = Base + "data.txt";
+    ASSERT_TRUE(WriteFileAtomically(name, "first version, longer"));
+    EXPECT_EQ(ReadFileBytes(name), "first version, longer");
+    chmod(name.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(name, std::string("second\0version", 14)));
+    EXPECT_EQ(ReadFileBytes(name), std::string("second\0version", 14));
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // a replaced file keeps its mode
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Base)) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file stays behind
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyReportsWhyItFailed) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(Base + "missing/data.txt", "x", &error));
+    EXPECT_FALSE(error.empty());
+    fs::create_directory(Base + "folder");
+    error.clear();
+    EXPECT_FALSE(WriteFileAtomically(Base + "folder", "x", &error));  // a folder is no file
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(Base + "folder"));
+    EXPECT_FALSE(WriteFileAtomically("", "x"));
+}
+
+TEST(DateTimeToDays, DaysSinceTheLastDayOf1899) {
+    struct Case { QDateTime time; double days; } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {QDateTime(QDate(1899, 12, 31), QTime(18, 0)), 1.75},
+        {QDateTime(QDate(2000, 1, 1), QTime(6, 0)), 36526.25},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(DateTimeToDays(c.time), c.days);
 }

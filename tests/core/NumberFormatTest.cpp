@@ -297,3 +297,20 @@ TEST(Format, FastRoutesMatchTheDecimalRoute) {
         ASSERT_EQ(FloatToStrExp(x, 6, 3), RefExp(x, 6, 3)) << x;
     }
 }
+
+// The appending forms give the text of Format, after whatever the output held.
+TEST(Format, AppendingFormsMatchFormat) {
+    const double values[] = {0, -0.0, 1.5, -0.00000004, 0.00000005, 123456.123456789, -1e20, 1e300, 4503599627370496.0};
+    for (double x : values) {
+        for (int width : {0, 11, 45}) {
+            for (int decimals : {0, 2, 7}) {
+                std::string out = "head";
+                AppendFixed(out, x, width, decimals);
+                EXPECT_EQ(out, "head" + Format("%*.*f", {width, decimals, x})) << x << " " << width << " " << decimals;
+            }
+        }
+        std::string out = "head";
+        FormatTo(out, "%-12.3f|%e", {x, x});
+        EXPECT_EQ(out, "head" + Format("%-12.3f|%e", {x, x}));
+    }
+}
