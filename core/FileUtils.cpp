@@ -94,11 +94,6 @@ std::string MaskFolder(const std::string& mask) {
     return folder;
 }
 
-bool FolderExists(const std::string& folder) {
-    struct stat st {};
-    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void MakeWritable(const std::string& fileName) {
     struct stat st {};
     // Only the file itself: a link's target is left alone.
@@ -169,6 +164,11 @@ bool MoveFile(const std::string& source, const std::string& dest) {
 }
 
 }  // namespace
+
+bool FolderExists(const std::string& folder) {
+    struct stat st {};
+    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error) {
     const auto fail = [error](int code) {

@@ -24,6 +24,9 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
 
+// True when Folder names a folder; an empty one is the current folder.
+bool FolderExists(const std::string& folder);
+
 // Writes Bytes as the whole new content of FileName: into a temporary file beside it, renamed
 // over the name only when every byte is on disk, so the name holds either the old file or the
 // complete new one, never a part. A new file gets rw-r--r--, a replaced one keeps its mode; a

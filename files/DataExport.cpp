@@ -66,6 +66,28 @@ bool AskFillTwoPortBuffer() {
                       MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
+// The steps of both two-port saves up to the write: with a valid buffer the comment step (when
+// Comment is given) and the dialog on the remembered mask with the file's extension; otherwise
+// the offer to fill the buffer from the display, the comment step and the dialog on the mask as
+// stored, the buffer marked valid meanwhile and invalid again when the dialog is cancelled. Then
+// the remembered folder and the overwrite question. True with the name to write.
+bool ChooseTwoPortFile(const char* filter, const char* ext, std::string* comment, std::string& name) {
+    if (Sweep.S2PBufferValid) {
+        if (comment && !RunCommentStep(*comment)) return false;
+        if (!ExecuteSaveDialog(filter, ext, ReplaceFileExt(Files.S2PDir, ext), name)) return false;
+    } else {
+        if (!AskFillTwoPortBuffer() || !FillTwoPortBufferFromDisplay()) return false;
+        if (comment && !RunCommentStep(*comment)) return false;
+        Sweep.S2PBufferValid = true;
+        if (!ExecuteSaveDialog(filter, ext, Files.S2PDir, name)) {
+            Sweep.S2PBufferValid = false;
+            return false;
+        }
+    }
+    Files.S2PDir = MakeFileMask(name);
+    return ConfirmOverwrite(name);
+}
+
 // The temperature and the binary job; a refused job is an error the user sees.
 void QueueBinaryJob(const std::string& name, int32_t kind, const QDateTime& time) {
     const double temperature = LoggedTemperature();
@@ -125,21 +147,7 @@ void ExportPlotToS1P(int32_t row, int32_t format) {
 void SaveS2PFile(int32_t format) {
     if (SweepRunning()) return;
     std::string comment, name, error;
-    if (Sweep.S2PBufferValid) {
-        if (!RunCommentStep(comment)) return;
-        if (!ExecuteSaveDialog("Touchstone files (*.s2p)|*.s2p", "s2p", ReplaceFileExt(Files.S2PDir, ".s2p"), name))
-            return;
-    } else {
-        if (!AskFillTwoPortBuffer() || !FillTwoPortBufferFromDisplay()) return;
-        if (!RunCommentStep(comment)) return;
-        Sweep.S2PBufferValid = true;
-        if (!ExecuteSaveDialog("Touchstone files (*.s2p)|*.s2p", "s2p", Files.S2PDir, name)) {
-            Sweep.S2PBufferValid = false;
-            return;
-        }
-    }
-    Files.S2PDir = MakeFileMask(name);
-    if (!ConfirmOverwrite(name)) return;
+    if (!ChooseTwoPortFile("Touchstone files (*.s2p)|*.s2p", "s2p", &comment, name)) return;
     if (!WriteS2PFile(name, comment, format, &error)) ReportWriteFailure(name, error);
 }
 
@@ -181,19 +189,7 @@ void SaveV1BFile(int32_t kind) {
 void SaveV2BFile() {
     const QDateTime time = QDateTime::currentDateTime();
     std::string name;
-    if (Sweep.S2PBufferValid) {
-        if (!ExecuteSaveDialog("QUIB binary file (*.v2b)|*.v2b", "v2b", ReplaceFileExt(Files.S2PDir, ".v2b"), name))
-            return;
-    } else {
-        if (!AskFillTwoPortBuffer() || !FillTwoPortBufferFromDisplay()) return;
-        Sweep.S2PBufferValid = true;
-        if (!ExecuteSaveDialog("QUIB binary file (*.v2b)|*.v2b", "v2b", Files.S2PDir, name)) {
-            Sweep.S2PBufferValid = false;
-            return;
-        }
-    }
-    Files.S2PDir = MakeFileMask(name);
-    if (!ConfirmOverwrite(name)) return;
+    if (!ChooseTwoPortFile("QUIB binary file (*.v2b)|*.v2b", "v2b", nullptr, name)) return;
     QueueBinaryJob(name, 200, time);
 }
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <numbers>
-#include <sys/stat.h>
 
 namespace quib {
 
@@ -60,11 +59,6 @@ void AppendPairs(std::string& out, std::initializer_list<const TComplex*> values
     }
 }
 
-bool FolderExists(const std::string& folder) {
-    struct stat st {};
-    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool Refuse(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
@@ -76,6 +70,17 @@ const TComplex* Block(int32_t block) {
     const size_t first = size_t(block) * n;
     if (n == 0 || block < 0 || Sweep.DataSpaces.size() < first + n) return nullptr;
     return Sweep.DataSpaces.data() + first;
+}
+
+// The head of the current sweep's files in the unit of the sweep dialog.
+TTouchstoneHead SweepHead(const std::string& comment, bool upperCaseUnit, int32_t format) {
+    TTouchstoneHead head;
+    head.SweepType = Sweep.SweepType;
+    head.Comment = comment;
+    head.UnitIndex = Core.fUnit;
+    head.UpperCaseUnit = upperCaseUnit;
+    head.Format = format;
+    return head;
 }
 
 bool GridAvailable() {
@@ -187,13 +192,8 @@ bool WriteS2PFile(const std::string& fileName, const std::string& comment, int32
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     if (!GridAvailable() || Sweep.S2PForward.size() < 2 * n || Sweep.S2PReverse.size() < 2 * n)
         return Refuse(error, "no two-port data");
-    TTouchstoneHead head;
-    head.SweepType = Sweep.SweepType;
-    head.Comment = comment;
-    head.UnitIndex = Core.fUnit;
-    head.Format = format;
     std::string text;
-    AppendTouchstoneHead(text, head);
+    AppendTouchstoneHead(text, SweepHead(comment, true, format));
     const TComplex* forward = Sweep.S2PForward.data();
     const TComplex* reverse = Sweep.S2PReverse.data();
     AppendTwoPortLines(text, Sweep.Frequencies.data(), forward + n, forward, reverse, reverse + n, n,
@@ -205,13 +205,8 @@ bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32
     const TComplex* s[9];
     for (int k = 0; k < 9; ++k) s[k] = Block(14 + k);
     if (!GridAvailable() || !s[8]) return Refuse(error, "no three-port data");
-    TTouchstoneHead head;
-    head.SweepType = Sweep.SweepType;
-    head.Comment = comment;
-    head.UnitIndex = Core.fUnit;
-    head.Format = format;
     std::string text;
-    AppendTouchstoneHead(text, head);
+    AppendTouchstoneHead(text, SweepHead(comment, true, format));
     AppendThreePortLines(text, Sweep.Frequencies.data(), s, size_t(Sweep.NumPoints),
                          FreqUnitFactors[UnitOf(Core.fUnit)], format);
     return WriteFileAtomically(fileName, text, error);
@@ -220,11 +215,8 @@ bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32
 bool WriteS2PToFolder(const std::string& path, const std::string& name) {
     const std::string folder = ExtractFilePath(path);
     if (!FolderExists(folder) || !GridAvailable() || !Block(3)) return false;
-    TTouchstoneHead head;
-    head.SweepType = Sweep.SweepType;
-    head.UnitIndex = Core.fUnit;
     std::string text;
-    AppendTouchstoneHead(text, head);
+    AppendTouchstoneHead(text, SweepHead("", true, TouchstoneRI));
     AppendTwoPortLines(text, Sweep.Frequencies.data(), Block(1), Block(0), Block(2), Block(3),
                        size_t(Sweep.NumPoints), FreqUnitFactors[UnitOf(Core.fUnit)], TouchstoneRI);
     return WriteFileAtomically(folder + name, text);
@@ -235,13 +227,8 @@ bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, 
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     if (!GridAvailable() || offset < 0 || Sweep.DataSpaces.size() < size_t(offset) + n)
         return Refuse(error, "no data to export");
-    TTouchstoneHead head;
-    head.SweepType = Sweep.SweepType;
-    head.Comment = comment;
+    TTouchstoneHead head = SweepHead(comment, false, format);
     if (Sweep.FStart == Sweep.FStop && App.InstrumentType > 1 && App.ControlMode == 2) head.ExtraLines = ZeroSpanLines();
-    head.UnitIndex = Core.fUnit;
-    head.UpperCaseUnit = false;
-    head.Format = format;
     std::string text;
     AppendTouchstoneHead(text, head);
     AppendOnePortLines(text, Sweep.Frequencies.data(), Sweep.DataSpaces.data() + offset, n,
@@ -260,12 +247,8 @@ bool WritePlotS1PFile(const std::string& fileName, const std::string& comment, i
         freq[i] = plot[i].Freq;
         values[i] = plot[i].Value;
     }
-    TTouchstoneHead head;
+    TTouchstoneHead head = SweepHead(comment, false, format);
     head.SweepType = Sweep.PlotSweepType[size_t(row)];
-    head.Comment = comment;
-    head.UnitIndex = Core.fUnit;
-    head.UpperCaseUnit = false;
-    head.Format = format;
     std::string text;
     AppendTouchstoneHead(text, head);
     AppendOnePortLines(text, freq.data(), values.data(), plot.size(), FreqUnitFactors[UnitOf(Core.fUnit)], format);

@@ -57,7 +57,7 @@ double LoggedTemperature() { return Instrument.TemperatureSensor != 0 ? GetUSBTe
 
 TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t kind, const QDateTime& time,
                                            double temperature, TThreadPriority priority) {
-    if (!FileFolderExists(fileName)) return TWriteJobStart::NoFolder;
+    if (!FolderExists(ExtractFilePath(fileName))) return TWriteJobStart::NoFolder;
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     const bool twoPort = kind >= 200;
     const size_t firstBlock = twoPort ? 0 : size_t(std::max(kind - 1, 0));

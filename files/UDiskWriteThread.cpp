@@ -1,6 +1,7 @@
 // files/UDiskWriteThread.cpp
 #include "files/UDiskWriteThread.h"
 
+#include "core/FileUtils.h"
 #include "core/Rounding.h"
 #include "core/TextFiles.h"
 #include "files/TouchstoneWriter.h"
@@ -14,7 +15,7 @@
 namespace quib {
 
 TWriteJobStart TDiskWriteThread::Create(const std::string& fileName, int32_t mode, TThreadPriority priority) {
-    if (!FileFolderExists(fileName)) return TWriteJobStart::NoFolder;
+    if (!FolderExists(ExtractFilePath(fileName))) return TWriteJobStart::NoFolder;
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     const size_t firstBlock = mode == 5 ? 0 : size_t(mode - 1);
     const size_t blocks = mode == 5 ? 4 : 1;

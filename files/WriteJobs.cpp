@@ -9,7 +9,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace quib {
@@ -104,11 +103,5 @@ int32_t PendingWriteCount() {
 }
 
 void WaitForPendingWrites() { Registry().JoinAll(); }
-
-bool FileFolderExists(const std::string& fileName) {
-    const std::string folder = ExtractFilePath(fileName);
-    struct stat st {};
-    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace quib

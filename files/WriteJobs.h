@@ -40,7 +40,4 @@ int32_t PendingWriteCount();
 // Waits for every job to finish and joins its thread. The program calls it before it ends.
 void WaitForPendingWrites();
 
-// True when the folder part of FileName exists (the current folder for a bare name).
-bool FileFolderExists(const std::string& fileName);
-
 }  // namespace quib
