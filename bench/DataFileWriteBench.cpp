@@ -54,10 +54,14 @@ void WriteTwoPort(benchmark::State& state, int32_t format) {
     state.SetItemsProcessed(int64_t(state.iterations()) * Points);
 }
 
-void BM_WriteS2P_RI(benchmark::State& state) { WriteTwoPort(state, TouchstoneRI); }
+void BM_WriteS2P_RI(benchmark::State& state) {
+    WriteTwoPort(state, TouchstoneRI);
+}
 BENCHMARK(BM_WriteS2P_RI)->Unit(benchmark::kMillisecond);
 
-void BM_WriteS2P_DB(benchmark::State& state) { WriteTwoPort(state, TouchstoneDB); }
+void BM_WriteS2P_DB(benchmark::State& state) {
+    WriteTwoPort(state, TouchstoneDB);
+}
 BENCHMARK(BM_WriteS2P_DB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -70,17 +74,22 @@ void BuildTwoPortText(benchmark::State& state, int32_t format) {
     const size_t n = size_t(Points);
     for (auto _ : state) {
         std::string text;
-        AppendTwoPortLines(text, Sweep.Frequencies.data(), Sweep.S2PForward.data() + n, Sweep.S2PForward.data(),
-                           Sweep.S2PReverse.data(), Sweep.S2PReverse.data() + n, n, 1e6, format);
+        AppendTwoPortLines(text, Sweep.Frequencies.data(), Sweep.S2PForward.data() + n,
+                           Sweep.S2PForward.data(), Sweep.S2PReverse.data(), Sweep.S2PReverse.data() + n, n,
+                           1e6, format);
         benchmark::DoNotOptimize(text.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * Points);
 }
 
-void BM_BuildS2PText_RI(benchmark::State& state) { BuildTwoPortText(state, TouchstoneRI); }
+void BM_BuildS2PText_RI(benchmark::State& state) {
+    BuildTwoPortText(state, TouchstoneRI);
+}
 BENCHMARK(BM_BuildS2PText_RI)->Unit(benchmark::kMillisecond);
 
-void BM_BuildS2PText_DB(benchmark::State& state) { BuildTwoPortText(state, TouchstoneDB); }
+void BM_BuildS2PText_DB(benchmark::State& state) {
+    BuildTwoPortText(state, TouchstoneDB);
+}
 BENCHMARK(BM_BuildS2PText_DB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -228,7 +228,7 @@ void AppendExponent(std::string& s, int e, int minDigits, bool plusSign) {
     const unsigned v = unsigned(std::abs(e));
     const int n = DigitCount(v);
     if (minDigits > n) s.append(size_t(minDigits - n), '0');
-    char buf[4];
+    char buf[20];  // room for any count DigitCount gives
     PutDigits(buf + n, v, n);
     s.append(buf, size_t(n));
 }

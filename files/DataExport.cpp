@@ -7,6 +7,7 @@
 #include "files/DataFileView.h"
 #include "files/TouchstoneWriter.h"
 #include "files/UBinDiskWriteThread.h"
+#include "measure/DataSpaces.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
@@ -19,16 +20,17 @@ namespace quib {
 
 namespace {
 
-TDataFileView* View = nullptr;
-
 void ShowStatus(const std::string& text) {
-    if (View) View->ShowStatusText(text);
+    if (TDataFileView* view = DataFileView()) view->ShowStatusText(text);
 }
 
-bool SweepRunning() { return View && View->SingleSweepRunning(); }
+bool SweepRunning() {
+    return DataFileView() && DataFileView()->SingleSweepRunning();
+}
 
 // A save dialog opened on a remembered mask; True with the chosen name.
-bool ExecuteSaveDialog(const char* filter, const char* defaultExt, const std::string& preset, std::string& name) {
+bool ExecuteSaveDialog(const char* filter, const char* defaultExt, const std::string& preset,
+                       std::string& name) {
     TSaveDialog dialog;
     dialog.Filter = filter;
     dialog.DefaultExt = defaultExt;
@@ -43,27 +45,20 @@ void ReportWriteFailure(const std::string& fileName, const std::string& error) {
     MessageDlg("Could not write " + fileName + ": " + error, mtError, {mbOK});
 }
 
-// NumPoints values of the data spaces from block Block, or null.
-const TComplex* BlockData(int32_t block) {
-    const size_t n = size_t(std::max(Sweep.NumPoints, 0));
-    if (n == 0 || Sweep.DataSpaces.size() < size_t(block + 1) * n) return nullptr;
-    return Sweep.DataSpaces.data() + size_t(block) * n;
-}
-
 // The display data (data spaces 0..3) into the two-port buffer; False when there are none.
 bool FillTwoPortBufferFromDisplay() {
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
-    if (!BlockData(3)) return false;
+    if (!DataSpaceBlock(3)) return false;
     Sweep.S2PForward.resize(2 * n);
     Sweep.S2PReverse.resize(2 * n);
-    std::copy_n(BlockData(0), 2 * n, Sweep.S2PForward.begin());  // S21 then S11
-    std::copy_n(BlockData(2), 2 * n, Sweep.S2PReverse.begin());  // S12 then S22
+    std::copy_n(DataSpaceBlock(0), 2 * n, Sweep.S2PForward.begin());  // S21 then S11
+    std::copy_n(DataSpaceBlock(2), 2 * n, Sweep.S2PReverse.begin());  // S12 then S22
     return true;
 }
 
 bool AskFillTwoPortBuffer() {
-    return MessageBox("Do you want to save the display buffer data?", "WARNING: No valid 2-port data in buffer!",
-                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    return MessageBox("Do you want to save the display buffer data?",
+                      "WARNING: No valid 2-port data in buffer!", MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
 // The steps of both two-port saves up to the write: with a valid buffer the comment step (when
@@ -97,12 +92,9 @@ void QueueBinaryJob(const std::string& name, int32_t kind, const QDateTime& time
 
 }  // namespace
 
-void SetDataFileView(TDataFileView* view) { View = view; }
-TDataFileView* DataFileView() { return View; }
-
 bool RunCommentStep(std::string& expanded) {
     Calibration.CommentText = Files.SParComment;
-    const int answer = View ? View->ShowCommentWindow() : mrOk;
+    const int answer = DataFileView() ? DataFileView()->ShowCommentWindow() : mrOk;
     if (answer == mrCancel || answer == mrAbort) return false;
     Files.SParComment = Calibration.CommentText;
     Calibration.CommentText = ExpandCommentLines(Calibration.CommentText);
@@ -112,19 +104,21 @@ bool RunCommentStep(std::string& expanded) {
 
 bool ConfirmOverwrite(const std::string& fileName) {
     if (!CheckFileExists(fileName)) return true;
-    return MessageBox("File " + fileName + " exists.\n\rOk to overwrite?", "Warning", MB_OKCANCEL | MB_ICONWARNING) ==
-           IDOK;
+    return MessageBox("File " + fileName + " exists.\n\rOk to overwrite?", "Warning",
+                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
 void ExportTraceToS1P(int32_t offset, int32_t format) {
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
-    if (Sweep.DataSpaces.size() < 5 * n || n == 0 || offset < 0 || Sweep.DataSpaces.size() < size_t(offset) + n) {
+    if (Sweep.DataSpaces.size() < 5 * n || n == 0 || offset < 0 ||
+        Sweep.DataSpaces.size() < size_t(offset) + n) {
         ShowStatus("Nothing to export!");
         return;
     }
     std::string comment, name, error;
     if (!RunCommentStep(comment)) return;
-    if (!ExecuteSaveDialog("Touchstone files (*.s1p)|*.s1p", "s1p", ReplaceFileExt(Files.S1PDir, ".s1p"), name))
+    if (!ExecuteSaveDialog("Touchstone files (*.s1p)|*.s1p", "s1p", ReplaceFileExt(Files.S1PDir, ".s1p"),
+                           name))
         return;
     Files.S1PDir = MakeFileMask(name);
     if (!ConfirmOverwrite(name)) return;
@@ -164,12 +158,13 @@ void SaveS3PFile(int32_t format) {
                                  "Do you want to renormalize s3p-buffer to 50 Ohms?";
         if (MessageBox(text, "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
         // Without the three-port tool the data cannot be renormalised: nothing is written.
-        if (!View) return;
-        View->ResetThreePortTo50Ohm();
+        if (!DataFileView()) return;
+        DataFileView()->ResetThreePortTo50Ohm();
     }
     std::string comment, name, error;
     if (!RunCommentStep(comment)) return;
-    if (!ExecuteSaveDialog("Touchstone files (*.s3p)|*.s3p", "s3p", ReplaceFileExt(Files.S3PDir, ".s3p"), name))
+    if (!ExecuteSaveDialog("Touchstone files (*.s3p)|*.s3p", "s3p", ReplaceFileExt(Files.S3PDir, ".s3p"),
+                           name))
         return;
     Files.S3PDir = MakeFileMask(name);
     if (!ConfirmOverwrite(name)) return;
@@ -179,7 +174,8 @@ void SaveS3PFile(int32_t format) {
 void SaveV1BFile(int32_t kind) {
     const QDateTime time = QDateTime::currentDateTime();
     std::string name;
-    if (!ExecuteSaveDialog("QUIB binary files (*.v1b)|*.v1b", "v1b", ReplaceFileExt(Files.S1PDir, ".v1b"), name))
+    if (!ExecuteSaveDialog("QUIB binary files (*.v1b)|*.v1b", "v1b", ReplaceFileExt(Files.S1PDir, ".v1b"),
+                           name))
         return;
     Files.S1PDir = MakeFileMask(name);
     if (!ConfirmOverwrite(name)) return;

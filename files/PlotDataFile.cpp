@@ -28,11 +28,17 @@ namespace {
 std::string SaveDatName;
 std::string SaveCsvName;
 
-size_t Points() { return size_t(std::max(Sweep.NumPoints, 0)); }
+size_t Points() {
+    return size_t(std::max(Sweep.NumPoints, 0));
+}
 
-bool ValidTrace(int32_t trace) { return trace >= 1 && trace <= 6; }
+bool ValidTrace(int32_t trace) {
+    return trace >= 1 && trace <= 6;
+}
 
-bool PlotSpaceSource(int32_t source) { return source >= 23 && source <= 32; }
+bool PlotSpaceSource(int32_t source) {
+    return source >= 23 && source <= 32;
+}
 
 void ShowStatus(const std::string& text) {
     if (TDataFileView* view = DataFileView()) view->ShowStatusText(text);
@@ -74,9 +80,9 @@ void AppendLine(std::string& out, double x, double y) {
 // One column group of the all-traces files.
 struct TColumn {
     bool Complex = false;
-    int32_t Block = 0;       // complex: the source block
+    int32_t Block = 0;           // complex: the source block
     std::vector<double> Values;  // scalar: the plotted values
-    int Width = 13;          // scalar: the width of its title, the width of its numbers
+    int Width = 13;              // scalar: the width of its title, the width of its numbers
 };
 
 }  // namespace
@@ -85,7 +91,9 @@ bool IsComplexDisplayType(int32_t displayType) {
     return displayType == 1 || (displayType >= 23 && displayType <= 26);
 }
 
-bool IsNotLCRDisplayType(int32_t displayType) { return displayType != 27; }
+bool IsNotLCRDisplayType(int32_t displayType) {
+    return displayType != 27;
+}
 
 void ReplaceDecimalSeparators(std::string& s) {
     std::replace(s.begin(), s.end(), Core.FormatDecimalSeparator, Core.LocaleDecimalSeparator);
@@ -117,7 +125,8 @@ bool WriteTraceDataFile(const std::string& fileName, int32_t trace, std::string*
             if (zeroSpan)
                 x = double(i) * Sweep.TimePerPointMs * 0.001;
             else if (timeDomain)
-                x = double(i) * (Display.TStop - Display.TStart) / std::max(1, Sweep.NumPoints - 1) + Display.TStart;
+                x = double(i) * (Display.TStop - Display.TStart) / std::max(1, Sweep.NumPoints - 1) +
+                    Display.TStart;
             else
                 x = Sweep.Frequencies[i];
             AppendLine(text, x, Sweep.DispValues[i]);
@@ -191,7 +200,8 @@ void SaveTraceDisplayData(int32_t trace) {
         ShowStatus("No plot data to save!");
         return;
     }
-    if (OwnPlotEntries(trace) && Sweep.PlotSpaces[size_t(Traces.TraceType[size_t(trace)] - 23)].empty()) return;
+    if (OwnPlotEntries(trace) && Sweep.PlotSpaces[size_t(Traces.TraceType[size_t(trace)] - 23)].empty())
+        return;
     TSaveDialog dialog;
     dialog.Filter = "Data files (*.dat)|*.dat";
     dialog.DefaultExt = "dat";
@@ -209,7 +219,8 @@ void SaveTraceDisplayData(int32_t trace) {
 void SaveAllTracesDisplayData(bool csv) {
     bool any = false;
     for (int32_t trace = 1; trace <= 6; ++trace)
-        any = any || (Traces.TraceEnabled[size_t(trace)] && IsNotLCRDisplayType(Traces.DisplayType[size_t(trace)]));
+        any = any ||
+              (Traces.TraceEnabled[size_t(trace)] && IsNotLCRDisplayType(Traces.DisplayType[size_t(trace)]));
     if (!any) {
         ShowStatus("no displayed data to save");
         return;

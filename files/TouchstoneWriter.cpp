@@ -7,6 +7,7 @@
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
+#include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 
@@ -19,12 +20,18 @@ namespace {
 
 constexpr double DegreesPerRadian = 180 / std::numbers::pi;
 
-int32_t UnitOf(int32_t unitIndex) { return std::clamp<int32_t>(unitIndex, 0, 3); }
+int32_t UnitOf(int32_t unitIndex) {
+    return std::clamp<int32_t>(unitIndex, 0, 3);
+}
 
-void AppendF11(std::string& out, double x) { AppendFixed(out, x, 11, 7); }
+void AppendF11(std::string& out, double x) {
+    AppendFixed(out, x, 11, 7);
+}
 
 // The frequency field: "%11.7f" and a blank, its leading blanks moved behind the number.
-void AppendFrequencyField(std::string& out, double freq) { out += FormatFixedLeft(" ", freq); }
+void AppendFrequencyField(std::string& out, double freq) {
+    out += FormatFixedLeft(" ", freq);
+}
 
 // The two numbers of a value in the chosen format, the angle within one turn.
 void ValuePair(const TComplex& z, int32_t format, double& first, double& second) {
@@ -44,8 +51,9 @@ void ValuePair(const TComplex& z, int32_t format, double& first, double& second)
     }
 }
 
-// Pairs of the values, each number followed by Separator except, when LastBare, the very last.
-void AppendPairs(std::string& out, std::initializer_list<const TComplex*> values, int32_t format, bool lastBare) {
+// Pairs of the values, each number followed by a blank except, when LastBare, the very last.
+void AppendPairs(std::string& out, std::initializer_list<const TComplex*> values, int32_t format,
+                 bool lastBare) {
     size_t k = 0;
     const size_t numbers = 2 * values.size();
     for (const TComplex* z : values) {
@@ -62,14 +70,6 @@ void AppendPairs(std::string& out, std::initializer_list<const TComplex*> values
 bool Refuse(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
-}
-
-// NumPoints values from block Block, or null when the data spaces do not hold them.
-const TComplex* Block(int32_t block) {
-    const size_t n = size_t(std::max(Sweep.NumPoints, 0));
-    const size_t first = size_t(block) * n;
-    if (n == 0 || block < 0 || Sweep.DataSpaces.size() < first + n) return nullptr;
-    return Sweep.DataSpaces.data() + first;
 }
 
 // The head of the current sweep's files in the unit of the sweep dialog.
@@ -154,7 +154,8 @@ void AppendOnePortLines(std::string& out, const double* freqHz, const TComplex* 
 }
 
 void AppendTwoPortLines(std::string& out, const double* freqHz, const TComplex* s11, const TComplex* s21,
-                        const TComplex* s12, const TComplex* s22, size_t count, double unitFactor, int32_t format) {
+                        const TComplex* s12, const TComplex* s22, size_t count, double unitFactor,
+                        int32_t format) {
     out.reserve(out.size() + count * 112);
     for (size_t i = 0; i < count; ++i) {
         AppendFrequencyField(out, freqHz[i] / unitFactor);
@@ -175,7 +176,8 @@ void AppendThreePortLines(std::string& out, const double* freqHz, const TComplex
     }
 }
 
-void AppendBackgroundOnePortLines(std::string& out, const double* freq, const TComplex* values, size_t count) {
+void AppendBackgroundOnePortLines(std::string& out, const double* freq, const TComplex* values,
+                                  size_t count) {
     out.reserve(out.size() + count * 40);
     for (size_t i = 0; i < count; ++i) {
         AppendF11(out, freq[i]);
@@ -188,7 +190,8 @@ void AppendBackgroundOnePortLines(std::string& out, const double* freq, const TC
     }
 }
 
-bool WriteS2PFile(const std::string& fileName, const std::string& comment, int32_t format, std::string* error) {
+bool WriteS2PFile(const std::string& fileName, const std::string& comment, int32_t format,
+                  std::string* error) {
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     if (!GridAvailable() || Sweep.S2PForward.size() < 2 * n || Sweep.S2PReverse.size() < 2 * n)
         return Refuse(error, "no two-port data");
@@ -201,9 +204,10 @@ bool WriteS2PFile(const std::string& fileName, const std::string& comment, int32
     return WriteFileAtomically(fileName, text, error);
 }
 
-bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32_t format, std::string* error) {
+bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32_t format,
+                  std::string* error) {
     const TComplex* s[9];
-    for (int k = 0; k < 9; ++k) s[k] = Block(14 + k);
+    for (int k = 0; k < 9; ++k) s[k] = DataSpaceBlock(14 + k);
     if (!GridAvailable() || !s[8]) return Refuse(error, "no three-port data");
     std::string text;
     AppendTouchstoneHead(text, SweepHead(comment, true, format));
@@ -214,21 +218,23 @@ bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32
 
 bool WriteS2PToFolder(const std::string& path, const std::string& name) {
     const std::string folder = ExtractFilePath(path);
-    if (!FolderExists(folder) || !GridAvailable() || !Block(3)) return false;
+    if (!FolderExists(folder) || !GridAvailable() || !DataSpaceBlock(3)) return false;
     std::string text;
     AppendTouchstoneHead(text, SweepHead("", true, TouchstoneRI));
-    AppendTwoPortLines(text, Sweep.Frequencies.data(), Block(1), Block(0), Block(2), Block(3),
-                       size_t(Sweep.NumPoints), FreqUnitFactors[UnitOf(Core.fUnit)], TouchstoneRI);
+    AppendTwoPortLines(text, Sweep.Frequencies.data(), DataSpaceBlock(1), DataSpaceBlock(0),
+                       DataSpaceBlock(2), DataSpaceBlock(3), size_t(Sweep.NumPoints),
+                       FreqUnitFactors[UnitOf(Core.fUnit)], TouchstoneRI);
     return WriteFileAtomically(folder + name, text);
 }
 
-bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, int32_t offset, int32_t format,
-                       std::string* error) {
+bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, int32_t offset,
+                       int32_t format, std::string* error) {
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     if (!GridAvailable() || offset < 0 || Sweep.DataSpaces.size() < size_t(offset) + n)
         return Refuse(error, "no data to export");
     TTouchstoneHead head = SweepHead(comment, false, format);
-    if (Sweep.FStart == Sweep.FStop && App.InstrumentType > 1 && App.ControlMode == 2) head.ExtraLines = ZeroSpanLines();
+    if (Sweep.FStart == Sweep.FStop && App.InstrumentType > 1 && App.ControlMode == 2)
+        head.ExtraLines = ZeroSpanLines();
     std::string text;
     AppendTouchstoneHead(text, head);
     AppendOnePortLines(text, Sweep.Frequencies.data(), Sweep.DataSpaces.data() + offset, n,
@@ -251,7 +257,8 @@ bool WritePlotS1PFile(const std::string& fileName, const std::string& comment, i
     head.SweepType = Sweep.PlotSweepType[size_t(row)];
     std::string text;
     AppendTouchstoneHead(text, head);
-    AppendOnePortLines(text, freq.data(), values.data(), plot.size(), FreqUnitFactors[UnitOf(Core.fUnit)], format);
+    AppendOnePortLines(text, freq.data(), values.data(), plot.size(), FreqUnitFactors[UnitOf(Core.fUnit)],
+                       format);
     return WriteFileAtomically(fileName, text, error);
 }
 

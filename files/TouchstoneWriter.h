@@ -22,11 +22,11 @@ inline constexpr int32_t TouchstoneDB = 2;  // 10 log10 |z|^2, angle in degrees
 
 // The head of a file, up to and including the option line.
 struct TTouchstoneHead {
-    int32_t SweepType = 1;       // 1 "Lin", 2 "Log", 3 "List"
-    std::string Comment;         // expanded (ExpandCommentLines); empty: no comment lines
+    int32_t SweepType = 1;                // 1 "Lin", 2 "Log", 3 "List"
+    std::string Comment;                  // expanded (ExpandCommentLines); empty: no comment lines
     std::vector<std::string> ExtraLines;  // written between the comment and the option line
-    int32_t UnitIndex = 2;       // 0 Hz .. 3 GHz
-    bool UpperCaseUnit = true;   // "MHZ" rather than "MHz"
+    int32_t UnitIndex = 2;                // 0 Hz .. 3 GHz
+    bool UpperCaseUnit = true;            // "MHZ" rather than "MHz"
     int32_t Format = TouchstoneRI;
 };
 
@@ -46,7 +46,8 @@ void AppendOnePortLines(std::string& out, const double* freqHz, const TComplex* 
                         double unitFactor, int32_t format);
 // Two-port: the pairs of S11, S21, S12, S22 on one line.
 void AppendTwoPortLines(std::string& out, const double* freqHz, const TComplex* s11, const TComplex* s21,
-                        const TComplex* s12, const TComplex* s22, size_t count, double unitFactor, int32_t format);
+                        const TComplex* s12, const TComplex* s22, size_t count, double unitFactor,
+                        int32_t format);
 // Three-port: three lines per point, row r holding S(r,1), S(r,2), S(r,3); S[3r + c] points at
 // the values of S(r+1, c+1).
 void AppendThreePortLines(std::string& out, const double* freqHz, const TComplex* const s[9], size_t count,
@@ -70,8 +71,8 @@ bool WriteS3PFile(const std::string& fileName, const std::string& comment, int32
 bool WriteS2PToFolder(const std::string& path, const std::string& name);
 // One data space (the block starting at Offset = block * NumPoints) with the unit as the unit
 // box shows it, and the zero-span lines for a zero-span USB sweep.
-bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, int32_t offset, int32_t format,
-                       std::string* error = nullptr);
+bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, int32_t offset,
+                       int32_t format, std::string* error = nullptr);
 // Plot space Row with its own frequencies and sweep type.
 bool WritePlotS1PFile(const std::string& fileName, const std::string& comment, int32_t row, int32_t format,
                       std::string* error = nullptr);

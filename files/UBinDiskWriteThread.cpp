@@ -17,8 +17,9 @@ namespace {
 
 template <class T>
 void AppendLittleEndian(std::string& out, T value) {
-    auto bits = std::bit_cast<std::conditional_t<sizeof(T) == 8, uint64_t,
-                                                 std::conditional_t<sizeof(T) == 4, uint32_t, uint16_t>>>(value);
+    auto bits = std::bit_cast<
+        std::conditional_t<sizeof(T) == 8, uint64_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint16_t>>>(
+        value);
     for (size_t k = 0; k < sizeof(T); ++k) {
         out.push_back(char(bits & 0xFF));
         bits >>= 8;
@@ -53,7 +54,9 @@ std::string BinaryDataFileBytes(const TBinaryDataFile& file) {
     return out;
 }
 
-double LoggedTemperature() { return Instrument.TemperatureSensor != 0 ? GetUSBTemperature() : -1e30; }
+double LoggedTemperature() {
+    return Instrument.TemperatureSensor != 0 ? GetUSBTemperature() : -1e30;
+}
 
 TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t kind, const QDateTime& time,
                                            double temperature, TThreadPriority priority) {
@@ -63,7 +66,8 @@ TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t 
     const size_t firstBlock = twoPort ? 0 : size_t(std::max(kind - 1, 0));
     const size_t blocks = twoPort ? 4 : 1;
     if (kind < 1 || kind > 255 || n == 0 || n > 65535 || Sweep.SweepType < 0 || Sweep.SweepType > 255 ||
-        Sweep.DataSpaces.size() < (firstBlock + blocks) * n || (Sweep.SweepType == 3 && Sweep.Frequencies.size() < n))
+        Sweep.DataSpaces.size() < (firstBlock + blocks) * n ||
+        (Sweep.SweepType == 3 && Sweep.Frequencies.size() < n))
         return TWriteJobStart::OutOfRange;
 
     TBinaryDataFile file;
@@ -73,13 +77,15 @@ TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t 
     file.Time = DateTimeToDays(time);
     file.FStart = Sweep.FStart;
     file.FStop = Sweep.FStop;
-    if (Sweep.SweepType == 3) file.Frequencies.assign(Sweep.Frequencies.begin(), Sweep.Frequencies.begin() + std::ptrdiff_t(n));
+    if (Sweep.SweepType == 3)
+        file.Frequencies.assign(Sweep.Frequencies.begin(), Sweep.Frequencies.begin() + std::ptrdiff_t(n));
     file.Values.resize(blocks * n);
     const TComplex* first = Sweep.DataSpaces.data() + firstBlock * n;
     for (size_t i = 0; i < blocks * n; ++i) file.Values[i] = {float(first[i].Re), float(first[i].Im)};
 
     StartWriteJob(
-        fileName, [file = std::move(file)] { return BinaryDataFileBytes(file); }, priority, App.MainWindowHandle);
+        fileName, [file = std::move(file)] { return BinaryDataFileBytes(file); }, priority,
+        App.MainWindowHandle);
     return TWriteJobStart::Started;
 }
 

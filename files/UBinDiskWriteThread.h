@@ -41,8 +41,8 @@ public:
     // Queues the job; NoFolder when the file's folder is missing; OutOfRange, with nothing
     // counted, for a Kind outside 1..255, more than 65535 points, or data spaces that do not
     // hold the blocks.
-    static TWriteJobStart Create(const std::string& fileName, int32_t kind, const QDateTime& time, double temperature,
-                                 TThreadPriority priority);
+    static TWriteJobStart Create(const std::string& fileName, int32_t kind, const QDateTime& time,
+                                 double temperature, TThreadPriority priority);
 };
 
 }  // namespace quib

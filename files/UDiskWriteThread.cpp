@@ -24,7 +24,8 @@ TWriteJobStart TDiskWriteThread::Create(const std::string& fileName, int32_t mod
         return TWriteJobStart::OutOfRange;
 
     const int32_t unit = std::clamp<int32_t>(Core.fUnit, 0, 3);
-    std::string head = ListTypeLine(Sweep.SweepType) + LineEnd + OptionLine(unit, true, TouchstoneRI) + LineEnd;
+    std::string head =
+        ListTypeLine(Sweep.SweepType) + LineEnd + OptionLine(unit, true, TouchstoneRI) + LineEnd;
     std::vector<double> freqCopy(n);
     for (size_t i = 0; i < n; ++i) freqCopy[i] = Sweep.Frequencies[i] / FreqUnitFactors[unit];
     const auto first = Sweep.DataSpaces.begin() + std::ptrdiff_t(firstBlock * n);

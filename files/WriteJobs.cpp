@@ -3,12 +3,12 @@
 
 #include "core/FileUtils.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <thread>
 
 namespace quib {
@@ -27,7 +27,7 @@ public:
     ~TJobRegistry() { JoinAll(); }
 
     std::mutex WriterLock;
-    int32_t PendingWriteCount = 0;  // under WriterLock
+    int32_t PendingWriteCount = 0;          // under WriterLock
     std::list<std::unique_ptr<TJob>> Jobs;  // under WriterLock
 
     // Joins the jobs that have finished (GUI thread, when a new one starts).
@@ -69,8 +69,8 @@ void LowerPriority(TThreadPriority priority) {
 
 }  // namespace
 
-void StartWriteJob(const std::string& fileName, std::function<std::string()> content, TThreadPriority priority,
-                   HWND reportTo) {
+void StartWriteJob(const std::string& fileName, std::function<std::string()> content,
+                   TThreadPriority priority, HWND reportTo) {
     TJobRegistry& registry = Registry();
     registry.JoinFinished();
     auto job = std::make_unique<TJob>();
@@ -102,6 +102,8 @@ int32_t PendingWriteCount() {
     return Registry().PendingWriteCount;
 }
 
-void WaitForPendingWrites() { Registry().JoinAll(); }
+void WaitForPendingWrites() {
+    Registry().JoinAll();
+}
 
 }  // namespace quib

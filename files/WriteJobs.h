@@ -32,8 +32,8 @@ enum class TWriteJobStart {
 // job is counted before it starts and uncounted when it ends, whatever happened; a failure is
 // posted to ReportTo (0: nowhere). Content runs on the job's thread and may use only what it
 // owns.
-void StartWriteJob(const std::string& fileName, std::function<std::string()> content, TThreadPriority priority,
-                   HWND reportTo);
+void StartWriteJob(const std::string& fileName, std::function<std::string()> content,
+                   TThreadPriority priority, HWND reportTo);
 
 // Jobs created and not yet finished.
 int32_t PendingWriteCount();

@@ -45,7 +45,8 @@ TEST_F(BackgroundWriters, OnePortBinaryFileOfALinearSweep) {
     Sweep.FStart = 1e6;
     Sweep.FStop = 21e6;
     const QDateTime time(QDate(1899, 12, 31), QTime(18, 0));  // day 1, three quarters
-    ASSERT_EQ(TBinDiskWriteThread::Create(File("s11.v1b"), 2, time, -1e30, tpNormal), TWriteJobStart::Started);
+    ASSERT_EQ(TBinDiskWriteThread::Create(File("s11.v1b"), 2, time, -1e30, tpNormal),
+              TWriteJobStart::Started);
     WaitForPendingWrites();
     const std::string bytes = ReadFileBytes(File("s11.v1b"));
     ASSERT_EQ(bytes.size(), 1648u);
@@ -73,24 +74,29 @@ TEST_F(BackgroundWriters, TwoPortBinaryFileOfAListedSweep) {
     EXPECT_EQ(uint8_t(bytes[5]), 3);
     EXPECT_EQ(At<uint16_t>(bytes, 6), 100);
     EXPECT_EQ(At<float>(bytes, 8), 23.5f);
-    EXPECT_EQ(At<double>(bytes, 24), 1e6);             // the list frequencies
+    EXPECT_EQ(At<double>(bytes, 24), 1e6);  // the list frequencies
     EXPECT_EQ(At<double>(bytes, 24 + 8 * 99), 10.9e6);
     // S21, S11, S12, S22, 100 points each.
     const size_t values = 24 + 8 * 100;
     for (int block = 0; block < 4; ++block)
-        EXPECT_EQ(At<float>(bytes, values + 8 * size_t(100 * block + 7)), float(SweepValue(block, 7).Re)) << block;
+        EXPECT_EQ(At<float>(bytes, values + 8 * size_t(100 * block + 7)), float(SweepValue(block, 7).Re))
+            << block;
 }
 
 TEST_F(BackgroundWriters, RefusedJobsWriteAndCountNothing) {
     MakeSweep(10, LinearGrid(10));
     const QDateTime now = QDateTime::currentDateTime();
-    EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 256, now, -1e30, tpNormal), TWriteJobStart::OutOfRange);
-    EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 0, now, -1e30, tpNormal), TWriteJobStart::OutOfRange);
-    EXPECT_EQ(TBinDiskWriteThread::Create(File("none/k.v1b"), 2, now, -1e30, tpNormal), TWriteJobStart::NoFolder);
+    EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 256, now, -1e30, tpNormal),
+              TWriteJobStart::OutOfRange);
+    EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 0, now, -1e30, tpNormal),
+              TWriteJobStart::OutOfRange);
+    EXPECT_EQ(TBinDiskWriteThread::Create(File("none/k.v1b"), 2, now, -1e30, tpNormal),
+              TWriteJobStart::NoFolder);
     EXPECT_EQ(TDiskWriteThread::Create(File("none/k.s1p"), 2, tpNormal), TWriteJobStart::NoFolder);
     EXPECT_EQ(TDiskWriteThread::Create(File("k.s1p"), 6, tpNormal), TWriteJobStart::OutOfRange);
     MakeSweep(65536, std::vector<double>(65536, 1e6));
-    EXPECT_EQ(TBinDiskWriteThread::Create(File("big.v1b"), 2, now, -1e30, tpNormal), TWriteJobStart::OutOfRange);
+    EXPECT_EQ(TBinDiskWriteThread::Create(File("big.v1b"), 2, now, -1e30, tpNormal),
+              TWriteJobStart::OutOfRange);
     EXPECT_EQ(PendingWriteCount(), 0);
     WaitForPendingWrites();
     EXPECT_TRUE(FolderEntries(Dir.path().toStdString()).empty());

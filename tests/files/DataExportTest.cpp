@@ -27,7 +27,9 @@ protected:
         Files.S3PDir = File("*.s3p");
     }
     void TearDown() override { WaitForPendingWrites(); }
-    std::string OverwriteText(const std::string& name) { return "File " + name + " exists.\n\rOk to overwrite?"; }
+    std::string OverwriteText(const std::string& name) {
+        return "File " + name + " exists.\n\rOk to overwrite?";
+    }
 };
 
 TEST_F(DataExport, TraceExportWithTwoLineComment) {
@@ -91,7 +93,8 @@ TEST_F(DataExport, PlotExportOpensOnTheStoredMask) {
     ASSERT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_EQ(dialogs.Shown()[0].FileName, File("*.v1b"));
     EXPECT_EQ(Files.S1PDir, File("*.s1p"));
-    EXPECT_EQ(ReadFileBytes(File("plot5.s1p")), "! ListType=Lin\r\n# MHz S RI R 50\r\n5.0000000     1.0000000   0.0000000 \r\n");
+    EXPECT_EQ(ReadFileBytes(File("plot5.s1p")),
+              "! ListType=Lin\r\n# MHz S RI R 50\r\n5.0000000     1.0000000   0.0000000 \r\n");
 }
 
 TEST_F(DataExport, TwoPortSaveFromAValidBuffer) {
@@ -109,7 +112,9 @@ TEST_F(DataExport, TwoPortSaveFromAValidBuffer) {
 // leaves the copied data in the buffer but marks it invalid.
 TEST_F(DataExport, TwoPortSaveOffersTheDisplayData) {
     TTestDialogs dialogs;
-    dialogs.AnswerMessage("Do you want to save the display buffer data?", mrOk, "WARNING: No valid 2-port data in buffer!")
+    dialogs
+        .AnswerMessage("Do you want to save the display buffer data?", mrOk,
+                       "WARNING: No valid 2-port data in buffer!")
         .AnswerSave("");
     SaveS2PFile(0);
     EXPECT_FALSE(Sweep.S2PBufferValid);

@@ -20,14 +20,18 @@ protected:
     void SetUp() override { MakeSweep(4, {1e6, 2e6, 3e6, 4e6}); }
     void ExpectBlock(int32_t block, int32_t sourceBlock) {
         for (int32_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(Sweep.DataSpaces[size_t(block * 4 + i)].Re, SweepValue(sourceBlock, i).Re) << block << " " << i;
-            EXPECT_EQ(Sweep.DataSpaces[size_t(block * 4 + i)].Im, SweepValue(sourceBlock, i).Im) << block << " " << i;
+            EXPECT_EQ(Sweep.DataSpaces[size_t(block * 4 + i)].Re, SweepValue(sourceBlock, i).Re)
+                << block << " " << i;
+            EXPECT_EQ(Sweep.DataSpaces[size_t(block * 4 + i)].Im, SweepValue(sourceBlock, i).Im)
+                << block << " " << i;
         }
     }
 };
 
 TEST_F(DataSpaceCopy, SourcesAndTargetsByItem) {
-    struct Case { int32_t from, to, sourceBlock, targetBlock; } cases[] = {
+    struct Case {
+        int32_t from, to, sourceBlock, targetBlock;
+    } cases[] = {
         {1, 8, 1, 82},     // S11 to Mem 5
         {29, 4, 45, 4},    // Gate1 (gated data of trace 1) to Mem 1
         {19, 13, 38, 87},  // Cust6 to Mem 10

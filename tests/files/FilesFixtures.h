@@ -14,10 +14,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace quib::test {
@@ -34,7 +34,9 @@ inline void MakeSweep(int32_t n, std::vector<double> frequencies) {
 }
 
 // The values a block holds in MakeSweep.
-inline TComplex SweepValue(int32_t block, int32_t i) { return {block + i / 100.0, -(block + 1) / 10.0 - i / 1000.0}; }
+inline TComplex SweepValue(int32_t block, int32_t i) {
+    return {block + i / 100.0, -(block + 1) / 10.0 - i / 1000.0};
+}
 
 // A view that records what the commands asked of the windows.
 class TFakeDataFileView : public TDataFileView {

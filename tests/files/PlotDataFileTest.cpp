@@ -15,7 +15,7 @@ using namespace quib::test;
 
 namespace {
 
-constexpr int32_t FormatReal = 3;   // the plotted value is the real part
+constexpr int32_t FormatReal = 3;  // the plotted value is the real part
 constexpr int32_t FormatImag = 4;
 constexpr int32_t FormatSmith = 1;
 constexpr int32_t FormatLCR = 27;
@@ -47,7 +47,13 @@ TEST_F(PlotDataFile, OneTraceLinesOfTwoRealTexts) {
 }
 
 TEST_F(PlotDataFile, OneTraceXAxis) {
-    struct Case { const char* name; double fStop; int32_t source; int32_t sweepType; std::vector<double> x; } cases[] = {
+    struct Case {
+        const char* name;
+        double fStop;
+        int32_t source;
+        int32_t sweepType;
+        std::vector<double> x;
+    } cases[] = {
         {"zero span: seconds since the start", 1e6, 1, 1, {0, 0.001, 0.002}},
         {"time domain: the time axis", 3e6, 40, 1, {-1e-9, 0, 1e-9}},
         {"plot space of a listed sweep: the grid", 3e6, 25, 3, {1e6, 2e6, 3e6}},
@@ -92,7 +98,8 @@ TEST_F(PlotDataFile, OneTraceCommandAsksBeforeReplacing) {
     Files.DatDir = File("*.dat");
     WriteFileBytes(File("t.dat"), "mine");
     TTestDialogs dialogs;
-    dialogs.AnswerSave(File("t.dat")).AnswerMessage("File " + File("t.dat") + " exists.", mrCancel, "Warning");
+    dialogs.AnswerSave(File("t.dat"))
+        .AnswerMessage("File " + File("t.dat") + " exists.", mrCancel, "Warning");
     SaveTraceDisplayData(1);
     EXPECT_EQ(ReadFileBytes(File("t.dat")), "mine");
     EXPECT_EQ(Files.DatDir, File("*.dat"));
@@ -118,7 +125,11 @@ TEST_F(PlotDataFile, AllTracesCsvInTheUsersLocale) {
     TFakeDataFileView view;
     ShowTrace(1, 1, FormatSmith);
     ShowTrace(5, 0, FormatReal);
-    struct Case { char locale; const char* header; const char* line; } cases[] = {
+    struct Case {
+        char locale;
+        const char* header;
+        const char* line;
+    } cases[] = {
         {'.', "              f/Hz,  Src1:Fmt1:Re,Src1:Fmt1:Im,    Src5:Fmt5\r\n",
          " 1.0000000000E+006, 1.00000E+000,-2.00000E-001, 0.00000E+000\r\n"},
         {',', "              f/Hz;  Src1:Fmt1:Re;Src1:Fmt1:Im;    Src5:Fmt5\r\n",

@@ -24,8 +24,8 @@ protected:
     // values.
     void MakeTwoPortBuffer() {
         MakeSweep(2, {1e6, 2e6});
-        Sweep.S2PForward = {{0.5, 0}, {-0.5, 0.25}, {0.1, 0.2}, {0.3, -0.4}};     // S21, then S11
-        Sweep.S2PReverse = {{0.01, -0.02}, {0.03, 0.04}, {-1, 0}, {0, 1}};        // S12, then S22
+        Sweep.S2PForward = {{0.5, 0}, {-0.5, 0.25}, {0.1, 0.2}, {0.3, -0.4}};  // S21, then S11
+        Sweep.S2PReverse = {{0.01, -0.02}, {0.03, 0.04}, {-1, 0}, {0, 1}};     // S12, then S22
     }
 };
 
@@ -39,6 +39,8 @@ TEST_F(TouchstoneWriter, OnePortRealImaginaryLine) {
               "1.5000000     0.2500000  -0.5000000 \r\n");
 }
 
+// The golden lines stay whole.
+// clang-format off
 TEST_F(TouchstoneWriter, TwoPortFileInEachFormat) {
     MakeTwoPortBuffer();
     struct Case { int32_t format; const char* expected; } cases[] = {
@@ -64,6 +66,7 @@ TEST_F(TouchstoneWriter, TwoPortFileInEachFormat) {
         EXPECT_EQ(ReadFileBytes(File("two.s2p")), c.expected) << "format " << c.format;
     }
 }
+// clang-format on
 
 TEST_F(TouchstoneWriter, ThreePortFileHasThreeLinesPerPointEachEndingWithABlank) {
     MakeSweep(1, {1e6});
@@ -77,7 +80,10 @@ TEST_F(TouchstoneWriter, ThreePortFileHasThreeLinesPerPointEachEndingWithABlank)
 }
 
 TEST_F(TouchstoneWriter, FrequencyUnitAndListType) {
-    struct Case { int32_t unit, sweepType; const char* head, *line; } cases[] = {
+    struct Case {
+        int32_t unit, sweepType;
+        const char *head, *line;
+    } cases[] = {
         {0, 1, "! ListType=Lin\r\n# HZ S RI R 50\r\n", "1500000.0000000 "},
         {1, 2, "! ListType=Log\r\n# KHZ S RI R 50\r\n", "1500.0000000 "},
         {3, 3, "! ListType=List\r\n# GHZ S RI R 50\r\n", "0.0015000   "},
@@ -116,7 +122,7 @@ TEST_F(TouchstoneWriter, OnePortPhaseIsContinuousTwoPortPhaseIsNot) {
     for (int i = 0; i < 3; ++i) {
         const TComplex z = MakePolar(1, degrees[i] * std::numbers::pi / 180);
         Sweep.DataSpaces[size_t(1 * 3 + i)] = z;  // S11 in the data spaces
-        Sweep.S2PForward[size_t(3 + i)] = z;     // S11 in the buffer
+        Sweep.S2PForward[size_t(3 + i)] = z;      // S11 in the buffer
     }
     ASSERT_TRUE(WriteTraceS1PFile(File("p.s1p"), "", 3, TouchstoneMA));
     EXPECT_EQ(ReadFileBytes(File("p.s1p")),
@@ -150,12 +156,15 @@ TEST_F(TouchstoneWriter, ZeroSpanHeaderOnlyForAZeroSpanUSBSweep) {
         "! LO_Mult=9\r\n"
         "! RF_Mult=10\r\n"
         "! PreMult= 3.00000000000000E+0000\r\n";
-    struct Case { double fStop; int32_t instrument, controlMode; bool header; } cases[] = {
-        {1e6, 3, 2, true},
-        {2e6, 3, 2, false},   // a span
-        {1e6, -1, 2, false},  // the second hardware family
-        {1e6, 1, 2, false},   // an old parallel-port model
-        {1e6, 3, 0, false},   // parallel port
+    struct Case {
+        double fStop;
+        int32_t instrument, controlMode;
+        bool header;
+    } cases[] = {
+        {1e6, 3, 2, true},   {2e6, 3, 2, false},  // a span
+        {1e6, -1, 2, false},                      // the second hardware family
+        {1e6, 1, 2, false},                       // an old parallel-port model
+        {1e6, 3, 0, false},                       // parallel port
     };
     for (const auto& c : cases) {
         MakeSweep(2, {1e6, 1e6});
@@ -165,7 +174,8 @@ TEST_F(TouchstoneWriter, ZeroSpanHeaderOnlyForAZeroSpanUSBSweep) {
         App.InstrumentType = c.instrument;
         App.ControlMode = c.controlMode;
         ASSERT_TRUE(WriteTraceS1PFile(File("z.s1p"), "a comment", 0, TouchstoneRI));
-        const std::string expected = "! ListType=Lin\r\n!!a comment\r\n" + (c.header ? zeroSpan : "") + "# MHz S RI R 50\r\n";
+        const std::string expected =
+            "! ListType=Lin\r\n!!a comment\r\n" + (c.header ? zeroSpan : "") + "# MHz S RI R 50\r\n";
         EXPECT_EQ(ReadFileBytes(File("z.s1p")).substr(0, expected.size()), expected) << c.instrument;
     }
 }
@@ -189,9 +199,10 @@ TEST_F(TouchstoneWriter, TwoPortToFolderOnlyIntoAnExistingFolder) {
     EXPECT_TRUE(WriteS2PToFolder(File("tool.exe"), "default.s2p"));
     const std::string text = ReadFileBytes(File("default.s2p"));
     // S11 S21 S12 S22 are blocks 1, 0, 2, 3.
-    EXPECT_NE(text.find("1.0000000     1.0000000  -0.2000000   0.0000000  -0.1000000   2.0000000  -0.3000000   "
-                        "3.0000000  -0.4000000\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("1.0000000     1.0000000  -0.2000000   0.0000000  -0.1000000   2.0000000  -0.3000000   "
+                  "3.0000000  -0.4000000\r\n"),
+        std::string::npos)
         << text;
     EXPECT_FALSE(WriteS2PToFolder(File("missing/tool.exe"), "default.s2p"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(File("missing/default.s2p"))));
@@ -220,12 +231,13 @@ TEST_F(TouchstoneWriter, RefusesWhatTheDataSpacesDoNotHold) {
     Sweep.S2PForward.assign(3, {});  // shorter than two blocks
     Sweep.S2PReverse.assign(8, {});
     EXPECT_FALSE(WriteS2PFile(File("x.s2p"), "", TouchstoneRI));
-    EXPECT_FALSE(WriteTraceS1PFile(File("x.s1p"), "", 99 * 4, TouchstoneRI));  // past the last block
+    EXPECT_FALSE(WriteTraceS1PFile(File("x.s1p"), "", 99 * 4, TouchstoneRI));      // past the last block
     EXPECT_FALSE(WriteTraceS1PFile(File("x.s1p"), "", 98 * 4 + 1, TouchstoneRI));  // runs past the end
     EXPECT_TRUE(WriteTraceS1PFile(File("y.s1p"), "", 98 * 4, TouchstoneRI));       // the last block
     Sweep.DataSpaces.resize(22 * 4);
     EXPECT_FALSE(WriteS3PFile(File("x.s3p"), "", TouchstoneRI));
-    for (const char* name : {"x.s2p", "x.s1p", "x.s3p"}) EXPECT_FALSE(QFile::exists(QString::fromStdString(File(name))));
+    for (const char* name : {"x.s2p", "x.s1p", "x.s3p"})
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(File(name))));
 }
 
 }  // namespace
