@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -170,13 +171,27 @@ bool FolderExists(const std::string& folder) {
     return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it (setting and restoring it would
+// briefly give the files of other threads the wrong rights).
+mode_t CreationMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return mode_t(022);
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error) {
     const auto fail = [error](int code) {
         if (error) *error = std::generic_category().message(code);
         return false;
     };
     if (fileName.empty()) return fail(ENOENT);
-    mode_t mode = 0644;
+    mode_t mode = 0666 & ~CreationMask();
     struct stat st {};
     if (::stat(fileName.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return fail(EISDIR);

@@ -28,11 +28,11 @@ std::string ExtractFileExt(const std::string& path);
 bool FolderExists(const std::string& folder);
 
 // Writes Bytes as the whole new content of FileName: into a temporary file beside it, renamed
-// over the name only when every byte is on disk, so the name holds either the old file or the
-// complete new one, never a part. A new file gets rw-r--r--, a replaced one keeps its mode; a
-// file that is not writable is refused, as an ordinary rewrite would be. False when anything
-// failed, with Error (when given) saying why; the temporary file is removed then. Safe to call
-// from several threads for different names.
+// over the name only when every byte is written, so the name holds either the old file or the
+// complete new one, never a part. A new file gets the rights any new file of the process gets
+// (its creation mask applies), a replaced one keeps its mode; a file that is not writable is
+// refused, as an ordinary rewrite would be. False when anything failed, with Error (when given)
+// saying why; the temporary file is removed then. Safe to call from several threads.
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
 
 // When the file exists: makes it writable and deletes it. A link is removed, never followed.

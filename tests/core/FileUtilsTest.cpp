@@ -327,3 +327,14 @@ TEST(DateTimeToDays, DaysSinceTheLastDayOf1899) {
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(DateTimeToDays(c.time), c.days);
 }
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyGivesANewFileTheProcessRights) {
+    const mode_t previous = umask(027);
+    const std::string name = Base + "new.txt";
+    const bool written = WriteFileAtomically(name, "x");
+    umask(previous);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
