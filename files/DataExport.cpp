@@ -84,7 +84,7 @@ bool ChooseTwoPortFile(const char* filter, const char* ext, std::string* comment
 }
 
 // The temperature and the binary job; a refused job is an error the user sees.
-void QueueBinaryJob(const std::string& name, int32_t kind, const QDateTime& time) {
+void QueueBinaryJob(const std::string& name, int32_t kind, double time) {
     const double temperature = LoggedTemperature();
     if (TBinDiskWriteThread::Create(name, kind, time, temperature, tpNormal) == TWriteJobStart::OutOfRange)
         MessageDlg("Range check error", mtError, {mbOK});
@@ -172,7 +172,7 @@ void SaveS3PFile(int32_t format) {
 }
 
 void SaveV1BFile(int32_t kind) {
-    const QDateTime time = QDateTime::currentDateTime();
+    const double time = DateTimeToDays(QDateTime::currentDateTime());
     std::string name;
     if (!ExecuteSaveDialog("QUIB binary files (*.v1b)|*.v1b", "v1b", ReplaceFileExt(Files.S1PDir, ".v1b"),
                            name))
@@ -183,7 +183,7 @@ void SaveV1BFile(int32_t kind) {
 }
 
 void SaveV2BFile() {
-    const QDateTime time = QDateTime::currentDateTime();
+    const double time = DateTimeToDays(QDateTime::currentDateTime());
     std::string name;
     if (!ChooseTwoPortFile("QUIB binary file (*.v2b)|*.v2b", "v2b", nullptr, name)) return;
     QueueBinaryJob(name, 200, time);

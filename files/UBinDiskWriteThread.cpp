@@ -58,7 +58,7 @@ double LoggedTemperature() {
     return Instrument.TemperatureSensor != 0 ? GetUSBTemperature() : -1e30;
 }
 
-TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t kind, const QDateTime& time,
+TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t kind, double time,
                                            double temperature, TThreadPriority priority) {
     if (!FolderExists(ExtractFilePath(fileName))) return TWriteJobStart::NoFolder;
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
@@ -74,7 +74,7 @@ TWriteJobStart TBinDiskWriteThread::Create(const std::string& fileName, int32_t 
     file.Kind = uint8_t(kind);
     file.SweepType = uint8_t(Sweep.SweepType);
     file.Temperature = float(temperature);
-    file.Time = DateTimeToDays(time);
+    file.Time = time;
     file.FStart = Sweep.FStart;
     file.FStop = Sweep.FStop;
     if (Sweep.SweepType == 3)

@@ -2,8 +2,6 @@
 #pragma once
 #include "files/WriteJobs.h"
 
-#include <QDateTime>
-
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,9 +38,9 @@ class TBinDiskWriteThread {
 public:
     // Queues the job; NoFolder when the file's folder is missing; OutOfRange, with nothing
     // counted, for a Kind outside 1..255, more than 65535 points, or data spaces that do not
-    // hold the blocks.
-    static TWriteJobStart Create(const std::string& fileName, int32_t kind, const QDateTime& time,
-                                 double temperature, TThreadPriority priority);
+    // hold the blocks. Time is the time stamp in days since 30 December 1899 (DateTimeToDays).
+    static TWriteJobStart Create(const std::string& fileName, int32_t kind, double time, double temperature,
+                                 TThreadPriority priority);
 };
 
 }  // namespace quib

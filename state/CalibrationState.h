@@ -55,6 +55,11 @@ struct TCalibrationState {
     std::array<TComplexArray, 4> OnePortC;
     std::array<std::array<TComplexArray, 8>, 4> LLCMeasured;
 
+    // The low-loss capacitor standard the calibration window measures next (0..7), -1 none.
+    int32_t SelectedLLCStandard = -1;
+    // The reflection readings of the last sliding-load position measured.
+    TComplexArray SlidingLoadMeasurement;
+
     // The corrected S-parameters of the last sweep before de-embedding: S21, S11, S12, S22.
     std::array<TComplexArray, 4> CorrectedS;
 

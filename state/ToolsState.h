@@ -19,6 +19,23 @@ struct TToolsState {
     // The port reference impedances of the three-port data (data spaces 14..22), ohms.
     std::array<double, 3> ThreePortRefImpedance{50, 50, 50};
 
+    // The specification tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
+    // each single sweep.
+    bool SpecSResult = false;
+    bool SpecSPF = false;
+
+    // External tools 1..4 ("Tool<n>On=", "Tool<n>Name=", "Tool<n>Path=", "Tool<n>Argument=",
+    // "Tool<n>AutoSave="); with AutoSave every complete sweep's two-port data goes to
+    // "default.s2p" in the folder of the tool's path.
+    struct TExternalTool {
+        bool On = false;
+        std::string Name;
+        std::string Path;
+        std::string Argument;
+        bool AutoSave = false;
+    };
+    std::array<TExternalTool, 5> ToolTable{};
+
     void Reset() { *this = TToolsState{}; }
 };
 

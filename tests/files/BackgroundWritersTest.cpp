@@ -1,14 +1,16 @@
 // The background writer jobs and the binary data files they write.
+#include "files/SweepLogWriter.h"
 #include "files/TouchstoneWriter.h"
 #include "files/UBinDiskWriteThread.h"
 #include "files/UDiskWriteThread.h"
 #include "files/WriteJobs.h"
+#include "measure/SweepProcessing.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
+#include "state/ToolsState.h"
 #include "tests/files/FilesFixtures.h"
 
 #include <QCoreApplication>
-#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +46,7 @@ TEST_F(BackgroundWriters, OnePortBinaryFileOfALinearSweep) {
     MakeSweep(201, LinearGrid(201));
     Sweep.FStart = 1e6;
     Sweep.FStop = 21e6;
-    const QDateTime time(QDate(1899, 12, 31), QTime(18, 0));  // day 1, three quarters
-    ASSERT_EQ(TBinDiskWriteThread::Create(File("s11.v1b"), 2, time, -1e30, tpNormal),
+    ASSERT_EQ(TBinDiskWriteThread::Create(File("s11.v1b"), 2, 1.75, -1e30, tpNormal),
               TWriteJobStart::Started);
     WaitForPendingWrites();
     const std::string bytes = ReadFileBytes(File("s11.v1b"));
@@ -65,7 +66,7 @@ TEST_F(BackgroundWriters, OnePortBinaryFileOfALinearSweep) {
 TEST_F(BackgroundWriters, TwoPortBinaryFileOfAListedSweep) {
     MakeSweep(100, LinearGrid(100));
     Sweep.SweepType = 3;
-    ASSERT_EQ(TBinDiskWriteThread::Create(File("two.v2b"), 200, QDateTime::currentDateTime(), 23.5, tpIdle),
+    ASSERT_EQ(TBinDiskWriteThread::Create(File("two.v2b"), 200, 45000.5, 23.5, tpIdle),
               TWriteJobStart::Started);
     WaitForPendingWrites();
     const std::string bytes = ReadFileBytes(File("two.v2b"));
@@ -85,7 +86,7 @@ TEST_F(BackgroundWriters, TwoPortBinaryFileOfAListedSweep) {
 
 TEST_F(BackgroundWriters, RefusedJobsWriteAndCountNothing) {
     MakeSweep(10, LinearGrid(10));
-    const QDateTime now = QDateTime::currentDateTime();
+    const double now = 45000.5;
     EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 256, now, -1e30, tpNormal),
               TWriteJobStart::OutOfRange);
     EXPECT_EQ(TBinDiskWriteThread::Create(File("k.v1b"), 0, now, -1e30, tpNormal),
@@ -175,6 +176,30 @@ TEST_F(BackgroundWriters, ManyJobsAreAllJoined) {
     EXPECT_EQ(PendingWriteCount(), 0);
     EXPECT_EQ(FolderEntries(Dir.path().toStdString()).size(), 40u);
     EXPECT_EQ(ReadFileBytes(File("j4.s1p")), ReadFileBytes(File("j9.s1p")));  // both mode 5
+}
+
+}  // namespace
+
+namespace {
+
+// The data logging after a complete sweep goes through the background writers: the logged
+// two-port file equals the foreground writer's, and an external tool gets its "default.s2p".
+TEST_F(BackgroundWriters, DataLoggingWritesThroughTheJobs) {
+    MakeSweep(21, LinearGrid(21));
+    InstallBackgroundLogWriter();
+    App.DataLogging = 5;
+    App.DataLoggingMode = 0;
+    App.DataLoggingPath = Dir.path().toStdString();
+    QDir().mkdir(QString::fromStdString(File("tool")));
+    Tools.ToolTable[2] = {true, "viewer", File("tool/viewer"), "", true};
+    LogSweepData();
+    WaitForPendingWrites();
+    SetSweepLogWriter(nullptr);
+    const QStringList logged = QDir(Dir.path()).entryList({"LogData_*.s2p"}, QDir::Files);
+    ASSERT_EQ(logged.size(), 1);
+    ASSERT_TRUE(WriteS2PToFolder(File("x"), "fore.s2p"));
+    EXPECT_EQ(ReadFileBytes(File(logged[0].toStdString())), ReadFileBytes(File("fore.s2p")));
+    EXPECT_EQ(ReadFileBytes(File("tool/default.s2p")), ReadFileBytes(File("fore.s2p")));
 }
 
 }  // namespace
