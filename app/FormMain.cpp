@@ -5,6 +5,7 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "files/WriteJobs.h"
 #include "instrument/USBDDSHardware.h"
 #include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
@@ -57,8 +58,15 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
 
     FormMain = this;
-    // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.
-    new TMessageWindow(this, [](TMessage& message) { HandleSweepMessage(message); });
+    // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
+    // a background file write that failed.
+    new TMessageWindow(this, [this](TMessage& message) {
+        if (message.Msg == WM_WRITE_FAILED) {
+            if (const std::string* text = message.BlockValue<std::string>()) ShowStatus(*text);
+            return;
+        }
+        HandleSweepMessage(message);
+    });
     App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
     SetInstrumentView(this);

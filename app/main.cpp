@@ -4,6 +4,8 @@
 
 #include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
+#include "files/SweepLogWriter.h"
+#include "files/WriteJobs.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     quib::ProgramFolder();
     quib::InitDebugTimeBase();
     quib::StartDebugLog();
+    // The data logging after every sweep writes through the background writers.
+    quib::InstallBackgroundLogWriter();
 
     const bool signalsCaught = CatchTerminationSignals();
     int result = 0;
@@ -87,5 +91,7 @@ int main(int argc, char** argv) {
         }
         form.ShutdownInstrument();
     }
+    // Files still being written in the background are completed before the program ends.
+    quib::WaitForPendingWrites();
     return result;
 }

@@ -255,7 +255,7 @@ std::string CalKitFileText(const std::string& comment) {
 }
 
 bool WriteCalKitFile(const std::string& fileName, const std::string& comment) {
-    return WriteFileReplacing(fileName, CalKitFileText(comment));
+    return WriteFileAtomically(fileName, CalKitFileText(comment));
 }
 
 bool LoadCalKitFile(const std::string& fileName) {

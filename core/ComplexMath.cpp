@@ -15,9 +15,11 @@ double ArgComplex(const TComplex& z) {
         phi = std::atan(z.Im / z.Re) + std::numbers::pi;
     else
         phi = z.Im > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-    // Compared with pi in extended precision: the double nearest to pi lies just below it, so a
-    // negative real number keeps +pi instead of wrapping to -pi.
-    if (phi >= std::numbers::pi_v<long double>) phi -= 2 * std::numbers::pi;
+    // Compared with pi itself, which lies between the double nearest to it and the next double
+    // up: only a phase above that nearest double wraps, so a negative real number keeps +pi
+    // instead of wrapping to -pi. (The same test as one in extended precision, without the slow
+    // extended arithmetic.)
+    if (phi > std::numbers::pi) phi -= 2 * std::numbers::pi;
     return phi;
 }
 

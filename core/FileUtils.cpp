@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,11 +95,6 @@ std::string MaskFolder(const std::string& mask) {
     return folder;
 }
 
-bool FolderExists(const std::string& folder) {
-    struct stat st {};
-    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void MakeWritable(const std::string& fileName) {
     struct stat st {};
     // Only the file itself: a link's target is left alone.
@@ -169,6 +166,66 @@ bool MoveFile(const std::string& source, const std::string& dest) {
 
 }  // namespace
 
+bool FolderExists(const std::string& folder) {
+    struct stat st {};
+    return stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// The process's file-creation mask, read without changing it (setting and restoring it would
+// briefly give the files of other threads the wrong rights).
+mode_t CreationMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return mode_t(022);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error) {
+    const auto fail = [error](int code) {
+        if (error) *error = std::generic_category().message(code);
+        return false;
+    };
+    if (fileName.empty()) return fail(ENOENT);
+    mode_t mode = 0666 & ~CreationMask();
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+        if (::access(fileName.c_str(), W_OK) != 0) return fail(errno);
+        mode = st.st_mode & 07777;
+    }
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    int code = 0;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            code = n < 0 ? errno : EIO;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (code == 0 && fchmod(fd, mode) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temp.c_str());
+        return fail(code);
+    }
+    return true;
+}
+
+double DateTimeToDays(const QDateTime& time) {
+    static const QDate Epoch(1899, 12, 30);
+    return double(Epoch.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
 bool MatchesMask(const std::string& name, const std::string& mask) {
     if (mask == "*.*" || mask == "*") return true;
     if (MatchFrom(name.c_str(), mask.c_str())) return true;
@@ -199,25 +256,6 @@ void DeleteFileForced(const std::string& fileName) {
     if (!CheckFileExists(fileName)) return;
     MakeWritable(fileName);
     ::unlink(fileName.c_str());
-}
-
-bool WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
-    if (fileName.empty()) return false;
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists) {
@@ -421,7 +459,7 @@ bool SavePSweepSettings(const TPSweepSettings& settings) {
     for (const TLevelAy& mem : settings.Mems)
         for (const TLevelEntry& e : mem) text += LevelLine(e) + LineEnd;
 
-    return WriteFileReplacing(ProgramFolder() + "PSweep.dat", text);
+    return WriteFileAtomically(ProgramFolder() + "PSweep.dat", text);
 }
 
 namespace {

@@ -29,16 +29,23 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
 
+// True when Folder names a folder; an empty one is the current folder.
+bool FolderExists(const std::string& folder);
+
+// Writes Bytes as the whole new content of FileName: into a temporary file beside it, renamed
+// over the name only when every byte is written, so the name holds either the old file or the
+// complete new one, never a part. A new file gets the rights any new file of the process gets
+// (its creation mask applies), a replaced one keeps its mode; a file that is not writable is
+// refused, as an ordinary rewrite would be. False when anything failed, with Error (when given)
+// saying why; the temporary file is removed then. Safe to call from several threads.
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
+
 // When the file exists: makes it writable and deletes it. A link is removed, never followed.
 void DeleteFileForced(const std::string& fileName);
 // When Source exists: copies it to Dest (not over an existing Dest when FailIfExists), then
 // makes Dest writable (also when the copy failed). The copy is written beside Dest and renamed
 // into place when complete. True when the copy succeeded.
 bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists);
-// Writes Bytes as the whole content of FileName: into a temporary file beside it, renamed over
-// FileName once complete, so a reader never sees half a file and a failed write leaves the old
-// file as it was. False when anything fails.
-bool WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 // CopyFileWritable when Source exists; False when it does not.
 bool CopyFileIfExists(const std::string& source, const std::string& dest, bool failIfExists);
 // Moves the file Source to the name Dest, replacing an existing Dest, or, with
@@ -70,6 +77,9 @@ char GetDriveLetter(const std::string& path);
 // time; all three invalid and False when the file cannot be opened.
 bool GetFileTimes(const std::string& fileName, QDateTime& created, QDateTime& written,
                   QDateTime& accessed);
+// The run-time's date-time number of a local date and time: days since 30 December 1899, the
+// time of day as the fraction.
+double DateTimeToDays(const QDateTime& time);
 // Size in bytes; 0 for a folder, -1 when nothing of that name exists.
 int64_t GetFileSize64(const std::string& path);
 // Fmt applied to the four numbers major, minor, release, build of the running program's version

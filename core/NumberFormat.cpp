@@ -2,10 +2,13 @@
 #include "core/NumberFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 
@@ -15,25 +18,170 @@ namespace {
 
 constexpr int MaxDigits = 18;
 
-// A decimal value 0.D1D2D3... x 10^Exponent; no digits means zero.
+// A decimal value 0.D1D2D3... x 10^Exponent with Count significant digits and no trailing zeros;
+// no digits means zero. A fixed array, so that a conversion never touches the heap.
 struct TDecimal {
     bool Negative = false;
-    std::string Digits;
+    int Count = 0;
     int Exponent = 0;
+    char Digits[MaxDigits];
 };
+
+constexpr uint64_t Pow10U64[] = {1ULL,
+                                 10ULL,
+                                 100ULL,
+                                 1000ULL,
+                                 10000ULL,
+                                 100000ULL,
+                                 1000000ULL,
+                                 10000000ULL,
+                                 100000000ULL,
+                                 1000000000ULL,
+                                 10000000000ULL,
+                                 100000000000ULL,
+                                 1000000000000ULL,
+                                 10000000000000ULL,
+                                 100000000000000ULL,
+                                 1000000000000000ULL,
+                                 10000000000000000ULL,
+                                 100000000000000000ULL,
+                                 1000000000000000000ULL};
+
+// 5^k for k = 0..27, the largest power below 2^63.
+constexpr auto Pow5U64 = [] {
+    std::array<uint64_t, 28> p{};
+    p[0] = 1;
+    for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 5;
+    return p;
+}();
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the `count` lowest decimal digits of v (zero-padded) ending just before `end`.
+void PutDigits(char* end, uint64_t v, int count) {
+    while (count >= 2) {
+        const unsigned pair = unsigned(v % 100);
+        v /= 100;
+        end -= 2;
+        end[0] = DigitPairs[2 * pair];
+        end[1] = DigitPairs[2 * pair + 1];
+        count -= 2;
+    }
+    if (count == 1) *--end = char('0' + v % 10);
+}
+
+// PutDigits for values below 2^32, in groups of four digits so that the divisions of the groups
+// do not wait for each other.
+void PutDigits32(char* end, uint32_t v, int count) {
+    while (count > 4) {
+        const uint32_t low = v % 10000;
+        v /= 10000;
+        end -= 4;
+        std::memcpy(end, DigitPairs + 2 * (low / 100), 2);
+        std::memcpy(end + 2, DigitPairs + 2 * (low % 100), 2);
+        count -= 4;
+    }
+    if (count >= 2) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        count -= 2;
+    }
+    if (count >= 2) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+        count -= 2;
+    }
+    if (count == 1) *--end = char('0' + v % 10);
+}
+
+int DigitCount(uint64_t v) {
+    int n = 1;
+    while (n < 19 && v >= Pow10U64[n]) ++n;
+    return n;
+}
+
+// round(a * 10^k) for a = mant * 2^e, half to even on exact ties, when 0 <= k <= 27 and the
+// result fits 64 bits; false when it does not fit.
+bool ScaledRound(uint64_t mant, int e, int k, uint64_t& out) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(mant) * Pow5U64[k];  // below 2^116
+    const int s = e + k;
+    if (s >= 0) {
+        if (s >= 64 || (p >> (64 - s)) != 0) return false;
+        out = uint64_t(p << s);
+        return true;
+    }
+    const int shift = -s;
+    if (shift >= 127) {
+        out = 0;
+        return true;
+    }
+    const unsigned __int128 q = p >> shift;
+    const unsigned __int128 rest = p - (q << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if ((q >> 64) != 0) return false;
+    uint64_t r = uint64_t(q);
+    if (rest > half || (rest == half && (r & 1))) ++r;
+    out = r;
+    return true;
+}
+
+// The 18 significant digits of a (finite, above 0), correctly rounded, as an integer in
+// [10^17, 10^18) with the decimal exponent of its first digit: a = Digits18 * 10^(Exp10 - 17).
+// The exact integer path covers 1e-10 <= a < 1e18, every value the files and labels carry.
+bool Decimal18Fast(double a, uint64_t& digits18, int& exp10) {
+    if (!(a >= 1e-10 && a < 1e18)) return false;
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    const int biased = int(bits >> 52);
+    const uint64_t mant = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+    const int e = biased - 1075;  // a = mant * 2^e
+    // floor(log10(a)) from the binary exponent: exact or one low, corrected below.
+    int guess = int(std::floor((biased - 1023) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 17 - guess;
+        if (k < 0 || k > 27) return false;
+        uint64_t d;
+        // Too many digits: the guess was one low (or the rounding reached 10^18); too few
+        // cannot follow from the guess but is handled alike.
+        if (!ScaledRound(mant, e, k, d) || d >= Pow10U64[18]) {
+            ++guess;
+            continue;
+        }
+        if (d < Pow10U64[17]) {
+            --guess;
+            continue;
+        }
+        digits18 = d;
+        exp10 = guess;
+        return true;
+    }
+    return false;
+}
 
 // The value to 18 significant digits, the precision of the classic run-time's decimal conversion.
 TDecimal ToDecimal(double x) {
     TDecimal d;
     d.Negative = std::signbit(x);
     if (x == 0) return d;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));  // d.ddddddddddddddddde+XX
-    d.Digits.reserve(MaxDigits);
-    d.Digits.push_back(buf[0]);
-    d.Digits.append(buf + 2, 17);
-    d.Exponent = std::atoi(buf + 20) + 1;
-    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    const double a = std::fabs(x);
+    uint64_t digits;
+    int exp10;
+    if (Decimal18Fast(a, digits, exp10)) {
+        PutDigits(d.Digits + MaxDigits, digits, MaxDigits);
+        d.Exponent = exp10 + 1;
+    } else {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17e", a);  // d.ddddddddddddddddde+XX
+        d.Digits[0] = buf[0];
+        std::memcpy(d.Digits + 1, buf + 2, 17);
+        d.Exponent = std::atoi(buf + 20) + 1;
+    }
+    d.Count = MaxDigits;
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
     return d;
 }
 
@@ -45,9 +193,9 @@ void RoundDecimal(TDecimal& d, int keep) {
         d = TDecimal{};
         return;
     }
-    if (keep < int(d.Digits.size())) {
+    if (keep < d.Count) {
         const bool up = d.Digits[keep] >= '5';
-        d.Digits.resize(keep);
+        d.Count = keep;
         if (up) {
             int i = keep - 1;
             while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
@@ -55,27 +203,34 @@ void RoundDecimal(TDecimal& d, int keep) {
                 ++d.Digits[i];
             } else {
                 // All nines: 0.999.. becomes 0.1 x 10 (the zeros behind the 1 are dropped below).
-                d.Digits.assign(1, '1');
+                d.Digits[0] = '1';
+                d.Count = 1;
                 ++d.Exponent;
             }
         }
     }
-    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
-    if (d.Digits.empty()) d = TDecimal{};
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0') --d.Count;
+    if (d.Count == 0) d = TDecimal{};
 }
 
-char DigitAt(const TDecimal& d, int i) { return (i >= 0 && i < int(d.Digits.size())) ? d.Digits[i] : '0'; }
+char DigitAt(const TDecimal& d, int i) { return (i >= 0 && i < d.Count) ? d.Digits[i] : '0'; }
 
 std::string NonFinite(double x) {
     if (std::isnan(x)) return "NAN";
     return x < 0 ? "-INF" : "INF";
 }
 
-std::string ExponentText(int e, int minDigits, bool plusSign) {
-    std::string s = std::to_string(std::abs(e));
-    if (int(s.size()) < minDigits) s.insert(0, minDigits - s.size(), '0');
-    if (e < 0) return "-" + s;
-    return plusSign ? "+" + s : s;
+void AppendExponent(std::string& s, int e, int minDigits, bool plusSign) {
+    if (e < 0)
+        s.push_back('-');
+    else if (plusSign)
+        s.push_back('+');
+    const unsigned v = unsigned(std::abs(e));
+    const int n = DigitCount(v);
+    if (minDigits > n) s.append(size_t(minDigits - n), '0');
+    char buf[20];  // room for any count DigitCount gives
+    PutDigits(buf + n, v, n);
+    s.append(buf, size_t(n));
 }
 
 std::string Pad(std::string s, int width, bool left) {
@@ -88,15 +243,71 @@ std::string Pad(std::string s, int width, bool left) {
     return s;
 }
 
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+void AppendPadded(std::string& out, std::string_view s, int width, bool left) {
+    const size_t blanks = width > int(s.size()) ? size_t(width) - s.size() : 0;
+    if (!left) out.append(blanks, ' ');
+    out.append(s);
+    if (left) out.append(blanks, ' ');
+}
+
+// Fixed notation straight from the binary value when that gives the same text as the decimal
+// route. r = |x| * 10^decimals is within half a unit in its last place of the exact product;
+// the fraction of r decides the rounding unless it lies so close to one half that this error or
+// the 18-digit step could tip it. Values out of reach and those close calls answer 0 and take
+// the decimal route; otherwise the answer is the text's length.
+size_t FixedFast(double x, int decimals, char* buf) {
+    static constexpr double Pow10D[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+                                        1e13, 1e14, 1e15};
+    if (decimals > 15) return 0;
+    const double r = std::fabs(x) * Pow10D[decimals];
+    if (!(r < 4503599627370496.0)) return 0;  // 2^52: integer and fraction parts of r are exact
+    const uint64_t n = uint64_t(r);           // r >= 0: truncation is the floor
+    const double frac = r - double(n);
+    // The product's rounding error is at most r * 2^-53; the 18-digit rounding moves the value
+    // by at most half a unit of its 18th digit, 18 - (integer digits) places below the units of
+    // r, which is below r * 1e-17.
+    if (std::fabs(frac - 0.5) <= r * 1.3e-16 + 1e-15) return 0;
+    const uint64_t rounded = n + (frac > 0.5 ? 1 : 0);
+
+    // The decimals the files use most divide by a constant, which needs no division instruction.
+    const uint64_t scale = Pow10U64[decimals];
+    const uint64_t intPart = decimals == 7 ? rounded / 10000000u : decimals == 2 ? rounded / 100u : rounded / scale;
+    const uint64_t fracPart = rounded - intPart * scale;
+    char* p = buf;
+    if (std::signbit(x) && rounded != 0) *p++ = '-';
+    const int intLen = DigitCount(intPart);
+    if (intPart <= 0xFFFFFFFFu)
+        PutDigits32(p + intLen, uint32_t(intPart), intLen);
+    else
+        PutDigits(p + intLen, intPart, intLen);
+    p += intLen;
+    if (decimals > 0) {
+        *p++ = '.';
+        if (decimals <= 9)
+            PutDigits32(p + decimals, uint32_t(fracPart), decimals);
+        else
+            PutDigits(p + decimals, fracPart, decimals);
+        p += decimals;
+    }
+    return size_t(p - buf);
+}
+
+// Room FixedFast needs: sign, 16 integer digits, point, 15 decimals.
+constexpr size_t FixedFastRoom = 40;
+
 }  // namespace
 
 std::string FloatToStrFixed(double x, int decimals) {
     if (!std::isfinite(x)) return NonFinite(x);
     decimals = std::clamp(decimals, 0, MaxDigits);
+    char buf[FixedFastRoom];
+    if (const size_t n = FixedFast(x, decimals, buf)) return std::string(buf, n);
+    std::string s;
     TDecimal d = ToDecimal(x);
     RoundDecimal(d, d.Exponent + decimals);
-    std::string s;
-    if (d.Negative && !d.Digits.empty()) s.push_back('-');
+    if (d.Negative && d.Count > 0) s.push_back('-');
     if (d.Exponent <= 0)
         s.push_back('0');
     else
@@ -108,19 +319,36 @@ std::string FloatToStrFixed(double x, int decimals) {
     return s;
 }
 
+void AppendFixed(std::string& out, double x, int width, int decimals) {
+    decimals = std::clamp(decimals, 0, MaxDigits);
+    constexpr int Room = 40;  // blanks that fit in front of the number
+    char buf[Room + FixedFastRoom];
+    const size_t n = std::isfinite(x) ? FixedFast(x, decimals, buf + Room) : 0;
+    if (n == 0) {
+        AppendPadded(out, FloatToStrFixed(x, decimals), width, false);
+        return;
+    }
+    // The common case goes from the fast route into the output in one piece.
+    const int blanks = std::clamp(width - int(n), 0, Room);
+    std::memset(buf + Room - blanks, ' ', size_t(blanks));
+    out.append(buf + Room - blanks, n + size_t(blanks));
+    if (width - int(n) > Room) out.insert(out.size() - n - size_t(blanks), size_t(width - int(n) - Room), ' ');
+}
+
 static std::string ExpText(double x, int precision, int expDigits, bool plusSign) {
     precision = std::clamp(precision, 1, MaxDigits);
     TDecimal d = ToDecimal(x);
     RoundDecimal(d, precision);
     std::string s;
-    if (d.Negative && !d.Digits.empty()) s.push_back('-');
+    s.reserve(size_t(precision) + 8);
+    if (d.Negative && d.Count > 0) s.push_back('-');
     s.push_back(DigitAt(d, 0));
     if (precision > 1) {
         s.push_back('.');
         for (int i = 1; i < precision; ++i) s.push_back(DigitAt(d, i));
     }
     s.push_back('E');
-    s += ExponentText(d.Digits.empty() ? 0 : d.Exponent - 1, expDigits, plusSign);
+    AppendExponent(s, d.Count == 0 ? 0 : d.Exponent - 1, expDigits, plusSign);
     return s;
 }
 
@@ -134,27 +362,27 @@ std::string FloatToStrGeneral(double x, int precision, int expDigits) {
     precision = std::clamp(precision, 1, MaxDigits);
     TDecimal d = ToDecimal(x);
     RoundDecimal(d, precision);
-    if (d.Digits.empty()) return "0";
+    if (d.Count == 0) return "0";
     std::string s;
     if (d.Negative) s.push_back('-');
-    const int n = int(d.Digits.size());
+    const int n = d.Count;
     if (d.Exponent > precision || d.Exponent < -4) {
         s.push_back(d.Digits[0]);
         if (n > 1) {
             s.push_back('.');
-            s.append(d.Digits, 1, std::string::npos);
+            s.append(d.Digits + 1, size_t(n - 1));
         }
         s.push_back('E');
-        s += ExponentText(d.Exponent - 1, expDigits, false);
+        AppendExponent(s, d.Exponent - 1, expDigits, false);
     } else if (d.Exponent <= 0) {
         s += "0.";
         s.append(-d.Exponent, '0');
-        s += d.Digits;
+        s.append(d.Digits, size_t(n));
     } else {
         for (int i = 0; i < d.Exponent; ++i) s.push_back(DigitAt(d, i));
         if (n > d.Exponent) {
             s.push_back('.');
-            s.append(d.Digits, d.Exponent, std::string::npos);
+            s.append(d.Digits + d.Exponent, size_t(n - d.Exponent));
         }
     }
     return s;
@@ -187,7 +415,11 @@ std::string IntToHex(uint64_t x, int digits) {
 
 std::string Format(std::string_view format, std::initializer_list<TFormatArg> args) {
     std::string out;
-    out.reserve(format.size() + 16);
+    FormatTo(out, format, args);
+    return out;
+}
+
+void FormatTo(std::string& out, std::string_view format, std::initializer_list<TFormatArg> args) {
     auto next = args.begin();
     auto takeInt = [&](int& v) {
         if (next == args.end()) return;
@@ -217,7 +449,7 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
             takeInt(width);
             ++i;
         } else {
-            for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+            for (; i < format.size() && IsDigitChar(format[i]); ++i)
                 width = std::max(width, 0) * 10 + (format[i] - '0');
         }
         if (i < format.size() && format[i] == '.') {
@@ -227,24 +459,27 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                 takeInt(precision);
                 ++i;
             } else {
-                for (; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i)
+                for (; i < format.size() && IsDigitChar(format[i]); ++i)
                     precision = precision * 10 + (format[i] - '0');
             }
         }
         if (i >= format.size()) break;
-        const char type = char(std::tolower(static_cast<unsigned char>(format[i++])));
+        char type = format[i++];
+        if (type >= 'A' && type <= 'Z') type = char(type - 'A' + 'a');
         if (next == args.end()) continue;
         const TFormatArg& a = *next++;
         const bool isFloat = a.Kind == TFormatArg::TKind::Float;
         const double f = isFloat ? a.FloatValue : double(a.IntValue);
-        int64_t n = a.IntValue;
-        if (isFloat) {
+        // The integer value of the argument, a float truncated and saturated; only the integer
+        // conversions need it.
+        const auto integer = [&a, isFloat]() -> int64_t {
+            if (!isFloat) return a.IntValue;
             const double t = std::trunc(a.FloatValue);
-            n = std::isnan(t) ? 0
-                : t >= 9.2e18 ? std::numeric_limits<int64_t>::max()
-                : t <= -9.2e18 ? std::numeric_limits<int64_t>::min() + 1
-                               : int64_t(t);
-        }
+            return std::isnan(t) ? 0
+                   : t >= 9.2e18 ? std::numeric_limits<int64_t>::max()
+                   : t <= -9.2e18 ? std::numeric_limits<int64_t>::min() + 1
+                                  : int64_t(t);
+        };
 
         std::string s;
         switch (type) {
@@ -255,6 +490,7 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                     s = std::string(a.TextValue);
                     break;
                 }
+                const int64_t n = integer();
                 bool negative = false;
                 std::string digits;
                 if (type == 'd') {
@@ -279,13 +515,21 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
                 if (a.Kind == TFormatArg::TKind::Text)
                     s = std::string(a.TextValue);
                 else
-                    s = isFloat ? FloatToStr(f) : IntToStr(n);
+                    s = isFloat ? FloatToStr(f) : IntToStr(a.IntValue);
                 if (precision >= 0 && precision < int(s.size())) s.resize(precision);
                 break;
-            case 'f':
-                s = a.Kind == TFormatArg::TKind::Text ? std::string(a.TextValue)
-                                                      : FloatToStrFixed(f, precision < 0 ? 2 : precision);
-                break;
+            case 'f': {
+                if (a.Kind == TFormatArg::TKind::Text) {
+                    s = std::string(a.TextValue);
+                    break;
+                }
+                if (left) {
+                    s = FloatToStrFixed(f, precision < 0 ? 2 : precision);
+                    break;
+                }
+                AppendFixed(out, f, width, precision < 0 ? 2 : precision);
+                continue;
+            }
             case 'e':
                 s = a.Kind == TFormatArg::TKind::Text
                         ? std::string(a.TextValue)
@@ -299,9 +543,8 @@ std::string Format(std::string_view format, std::initializer_list<TFormatArg> ar
             default:
                 break;  // unknown conversion: the argument is consumed and nothing printed
         }
-        out += Pad(std::move(s), width, left);
+        AppendPadded(out, s, width, left);
     }
-    return out;
 }
 
 namespace {

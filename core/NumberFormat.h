@@ -57,6 +57,8 @@ private:
 // failing (a float for %d is truncated, an integer for %f widened); a missing argument prints
 // nothing.
 std::string Format(std::string_view format, std::initializer_list<TFormatArg> args = {});
+// The same text appended to Out, for writers that assemble long texts number by number.
+void FormatTo(std::string& out, std::string_view format, std::initializer_list<TFormatArg> args = {});
 
 // The shortest decimal text with up to 15 significant digits: fixed notation without trailing
 // zeros, scientific ("1.5E-7", "1E99") when the value has more integer digits than that or is
@@ -66,6 +68,9 @@ std::string FloatToStr(double x);
 std::string FloatToStrGeneral(double x, int precision, int expDigits = 0);
 // Fixed notation with `decimals` decimals.
 std::string FloatToStrFixed(double x, int decimals);
+// Format("%<width>.<decimals>f", {x}) appended to Out without a format to read: the data-file
+// writers put hundreds of thousands of numbers in one text.
+void AppendFixed(std::string& out, double x, int width, int decimals);
 // Scientific notation: one digit, the point, precision - 1 digits, "E", the exponent's sign and
 // at least `expDigits` digits ("5.00000000000000E+001" for 50 with 15 and 3).
 std::string FloatToStrExp(double x, int precision, int expDigits);

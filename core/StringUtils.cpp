@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quib {
@@ -231,10 +232,14 @@ std::string FlagToText(bool value) { return value ? "true" : "false"; }
 std::string FormatVersionWord(uint16_t w) { return Format("%d.%d", {w & 0xFF, w >> 8}); }
 
 std::string FormatFixedLeft(const std::string& suffix, double x) {
-    std::string t = Format("%11.7f", {x}) + suffix;
+    std::string t;
+    FormatTo(t, "%11.7f", {x});
+    t += suffix;
     const size_t blanks = t.find_first_not_of(' ');
     if (blanks == std::string::npos) return t;
-    return t.substr(blanks) + std::string(blanks, ' ');
+    // Rotating in place keeps the text in its small buffer: no allocation per number.
+    std::rotate(t.begin(), t.begin() + blanks, t.end());
+    return t;
 }
 
 void FormatFixedLeft(const std::string& suffix, std::string& s, double x) { s = FormatFixedLeft(suffix, x); }

@@ -328,7 +328,7 @@ void CaptureCalFile(TCalFile& f, const std::string& comment) {
 bool WriteCalFile(const std::string& fileName, const std::string& comment) {
     TCalFile f;
     CaptureCalFile(f, comment);
-    return WriteFileReplacing(fileName, FormatCalFile(f));
+    return WriteFileAtomically(fileName, FormatCalFile(f));
 }
 
 std::string CalFileMismatchMessage(const TCalFile& file, const std::string& fileName, bool& fits) {

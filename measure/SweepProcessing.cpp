@@ -110,11 +110,6 @@ std::string FolderWithSeparator(std::string folder) {
     return folder;
 }
 
-bool FolderExists(const std::string& folder) {
-    std::error_code error;
-    return !folder.empty() && std::filesystem::is_directory(folder, error);
-}
-
 // A file moves beside the logged data unless something already has the new name there.
 void MoveRawFile(const std::string& from, const std::string& to) {
     std::error_code error;
@@ -129,11 +124,6 @@ std::string TimeStampText(const QDateTime& when) {
         .substr(8);  // without "LogData_"
 }
 
-double DayCount(const QDateTime& when) {
-    static const QDate origin(1899, 12, 30);
-    return double(origin.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
 void StartPostProcessing(double temperature, double timeStamp) {
     TPostProcessor* processor = PostProcessor();
     if (!processor || !processor->StartPostProcessing(2, temperature, timeStamp)) {
@@ -146,7 +136,7 @@ void StartPostProcessing(double temperature, double timeStamp) {
 
 void LogToDisk(const QDateTime& when, double timeStamp, double temperature) {
     const std::string folder = FolderWithSeparator(App.DataLoggingPath);
-    if (!FolderExists(folder)) {
+    if (folder.empty() || !FolderExists(folder)) {
         ShowStatus("Warning: Data logging directory does not exist, no data logged!");
         return;
     }
@@ -209,7 +199,7 @@ void LogSweepData() {
     Sweep.MeanSweepTime = TicksToMs(now - Sweep.SeriesStartCounter) / Sweep.SeriesSweepCount;
     const double temperature = Instrument.TemperatureSensor ? GetUSBTemperature() : -1e30;
     const QDateTime when = QDateTime::currentDateTime();
-    const double timeStamp = DayCount(when);
+    const double timeStamp = DateTimeToDays(when);
     if (Instrument.PostProcessingMode > 0) StartPostProcessing(temperature, timeStamp);
     if (App.DataLogging > 0) LogToDisk(when, timeStamp, temperature);
     AutosaveForTools();
@@ -220,6 +210,6 @@ std::string LogDataFileName(const std::string& shortDate, int hour, int minute, 
                           Format("%.2d:%.2d:%.2d %.3d", {hour, minute, second, msec}));
 }
 
-double NowAsDayCount() { return DayCount(QDateTime::currentDateTime()); }
+double NowAsDayCount() { return DateTimeToDays(QDateTime::currentDateTime()); }
 
 }  // namespace quib

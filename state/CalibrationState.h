@@ -188,6 +188,8 @@ struct TCalibrationState {
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 
+    // The text the comment window edits, line breaks stored as "!!".
+    std::string CommentText;
     void Reset() { *this = TCalibrationState{}; }
 };
 

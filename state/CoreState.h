@@ -60,7 +60,7 @@ struct TCoreState {
 
     // Display units of the label texts.
     int32_t cUnit = 2;               // "cUnit=": frequency unit 0 Hz, 1 kHz, 2 MHz, 3 GHz
-    int32_t fUnit = 2;               // "fUnit=": the same for the start and stop frequencies
+    int32_t fUnit = 2;               // "fUnit=": the same for the start and stop frequencies and data files
     int32_t sUnit = 2;               // "sUnit=": the same for the span
     int32_t TimeUnitIndex = 2;       // "TimeUnit=": 0 fs, 1 ps, 2 ns, 3 us, 4 ms, 5 s
     double ShorteningFactor = 0.66;  // "ShorteningFactor=": velocity factor for the distance readout
@@ -135,6 +135,9 @@ struct TCoreState {
     uint8_t ControlByteRest = 0;     // resting state of the port byte with its switch bits
     int64_t LastDDSUpdate = 0;       // performance counter at the last update pulse
 
+    // The run-time's random generator: its seed, and whether it was seeded from the clock yet.
+    uint32_t RandSeed = 0;
+    bool RandSeeded = false;
     void Reset() { *this = TCoreState{}; }
 
     // The operating system: the product code of LogSystemInformation (10, a current system, is

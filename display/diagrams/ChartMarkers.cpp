@@ -72,9 +72,15 @@ void FormatSmithMarkerValue(int32_t mode, std::string& text, double re, double i
     }
     const TSIValue real = RoundedPart(value.Re);
     const TSIValue imag = RoundedPart(value.Im);
-    text = " " + FloatToStr(real.Value) + real.Prefix + unit;
-    text += imag.Value > 0 ? " +i " + FloatToStr(imag.Value) : " -i " + FloatToStr(-imag.Value);
-    text += imag.Prefix + unit;
+    // Appended piece by piece: GCC 12 warns falsely about "literal" + string here.
+    text = " ";
+    text += FloatToStr(real.Value);
+    text += real.Prefix;
+    text += unit;
+    text += imag.Value > 0 ? " +i " : " -i ";
+    text += FloatToStr(imag.Value > 0 ? imag.Value : -imag.Value);
+    text += imag.Prefix;
+    text += unit;
 }
 
 void TMarkerPlacement::BeginChartPass(const QRect& box) {

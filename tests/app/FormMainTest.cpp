@@ -4,12 +4,14 @@
 #include "state/CoreState.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "files/WriteJobs.h"
 #include "state/TraceState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/ScriptingState.h"
 #include "state/ToolsState.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStatusBar>
@@ -148,6 +150,18 @@ TEST(FormMain, RefreshesAfterTheWindowIsGoneTouchNothing) {
     App.PowerLevelsAvailable = true;
     UpdateTXLevelLabels();
     SetTraceHint(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A background file write that failed reaches the user in the status bar.
+TEST_F(FormMainLabels, FailedBackgroundWriteShowsInTheStatusBar) {
+    ASSERT_TRUE(PostMessage(App.MainWindowHandle, WM_WRITE_FAILED, 0, 0,
+                            MakeMessageBlock(std::string("Could not write /x/LogData_1.s2p: Permission denied"))));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Could not write /x/LogData_1.s2p: Permission denied");
 }
 
 }  // namespace

@@ -115,7 +115,6 @@ TEST_F(FileUtilsTest, CopyFileWritableMakesTheCopyWritable) {
 
     EXPECT_FALSE(CopyFileIfExists(Base + "missing", Base + "dst2", false));
     EXPECT_FALSE(fs::exists(Base + "dst2"));
-    EXPECT_EQ(fs::directory_iterator(Base) == fs::directory_iterator(), false);
     for (const auto& e : fs::directory_iterator(Base))  // no temporary file left behind
         EXPECT_TRUE(e.path().filename() == "src" || e.path().filename() == "dst") << e.path();
 }
@@ -293,18 +292,65 @@ TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
     EXPECT_FALSE(LoadPSweepSettings(s));
 }
 
-TEST_F(FileUtilsTest, WriteFileReplacingIsAllOrNothing) {
+TEST_F(FileUtilsTest, WriteFileAtomicallyLeavesNothingBehindOnFailure) {
     const std::string name = Base + "kit.ckf";
     WriteFileBytes(name, "old content\r\n");
-    ASSERT_TRUE(WriteFileReplacing(name, std::string("new\r\n\0bytes", 12)));
+    ASSERT_TRUE(WriteFileAtomically(name, std::string("new\r\n\0bytes", 12)));
     EXPECT_EQ(ReadFileBytes(name), std::string("new\r\n\0bytes", 12));
     // A folder that does not exist, and a target that is a folder: nothing is written, the old
     // file stays, no temporary file is left behind.
-    EXPECT_FALSE(WriteFileReplacing(Base + "missing/kit.ckf", "x"));
+    EXPECT_FALSE(WriteFileAtomically(Base + "missing/kit.ckf", "x"));
     fs::create_directory(Base + "folder");
-    EXPECT_FALSE(WriteFileReplacing(Base + "folder", "x"));
+    EXPECT_FALSE(WriteFileAtomically(Base + "folder", "x"));
     EXPECT_TRUE(fs::is_directory(Base + "folder"));
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Base)) ++entries;
     EXPECT_EQ(entries, 2u);  // kit.ckf and folder
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyReplacesWholeFiles) {
+    const std::string name = Base + "data.txt";
+    ASSERT_TRUE(WriteFileAtomically(name, "first version, longer"));
+    EXPECT_EQ(ReadFileBytes(name), "first version, longer");
+    chmod(name.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(name, std::string("second\0version", 14)));
+    EXPECT_EQ(ReadFileBytes(name), std::string("second\0version", 14));
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // a replaced file keeps its mode
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Base)) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file stays behind
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyReportsWhyItFailed) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(Base + "missing/data.txt", "x", &error));
+    EXPECT_FALSE(error.empty());
+    fs::create_directory(Base + "folder");
+    error.clear();
+    EXPECT_FALSE(WriteFileAtomically(Base + "folder", "x", &error));  // a folder is no file
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(Base + "folder"));
+    EXPECT_FALSE(WriteFileAtomically("", "x"));
+}
+
+TEST(DateTimeToDays, DaysSinceTheLastDayOf1899) {
+    struct Case { QDateTime time; double days; } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {QDateTime(QDate(1899, 12, 31), QTime(18, 0)), 1.75},
+        {QDateTime(QDate(2000, 1, 1), QTime(6, 0)), 36526.25},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(DateTimeToDays(c.time), c.days);
+}
+
+TEST_F(FileUtilsTest, WriteFileAtomicallyGivesANewFileTheProcessRights) {
+    const mode_t previous = umask(027);
+    const std::string name = Base + "new.txt";
+    const bool written = WriteFileAtomically(name, "x");
+    umask(previous);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

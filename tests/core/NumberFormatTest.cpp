@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace quib;
@@ -196,5 +201,116 @@ TEST(NumberText, RoundTripsThroughTheFormatter) {
         EXPECT_NEAR(back, x, std::fabs(x) * 1e-14) << x;
         ASSERT_TRUE(TryStrToFloat(FloatToStr(x), back)) << x;
         EXPECT_NEAR(back, x, std::fabs(x) * 1e-14) << x;
+    }
+}
+
+namespace {
+
+// The decimal route in its plainest form: 18 digits from the C library, then the run-time's
+// half-away rounding at the digits a format keeps. The fast conversions must agree with it.
+struct TRefDecimal {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+TRefDecimal RefDecimal(double x, int keepFrom, bool keepIsDecimals) {
+    TRefDecimal d;
+    d.Negative = std::signbit(x);
+    if (x != 0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));
+        d.Digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
+        d.Exponent = std::atoi(buf + 20) + 1;
+    }
+    int keep = std::min(keepIsDecimals ? d.Exponent + keepFrom : keepFrom, 18);
+    if (keep < 0) return {};
+    if (keep < int(d.Digits.size())) {
+        const bool up = d.Digits[keep] >= '5';
+        d.Digits.resize(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
+            if (i >= 0) {
+                ++d.Digits[i];
+            } else {
+                d.Digits = "1";
+                ++d.Exponent;
+            }
+        }
+    }
+    while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+    if (d.Digits.empty()) return {};
+    return d;
+}
+
+char RefDigit(const TRefDecimal& d, int i) { return i >= 0 && i < int(d.Digits.size()) ? d.Digits[i] : '0'; }
+
+std::string RefFixed(double x, int decimals) {
+    const TRefDecimal d = RefDecimal(x, decimals, true);
+    std::string s = d.Negative && !d.Digits.empty() ? "-" : "";
+    if (d.Exponent <= 0) s += '0';
+    for (int i = 0; i < d.Exponent; ++i) s += RefDigit(d, i);
+    if (decimals > 0) s += '.';
+    for (int i = 0; i < decimals; ++i) s += RefDigit(d, d.Exponent + i);
+    return s;
+}
+
+std::string RefExp(double x, int precision, int expDigits) {
+    const TRefDecimal d = RefDecimal(x, precision, false);
+    std::string s = d.Negative && !d.Digits.empty() ? "-" : "";
+    s += RefDigit(d, 0);
+    if (precision > 1) s += '.';
+    for (int i = 1; i < precision; ++i) s += RefDigit(d, i);
+    const int e = d.Digits.empty() ? 0 : d.Exponent - 1;
+    std::string digits = std::to_string(std::abs(e));
+    if (int(digits.size()) < expDigits) digits.insert(0, expDigits - digits.size(), '0');
+    return s + "E" + (e < 0 ? "-" : "+") + digits;
+}
+
+}  // namespace
+
+// The formatter takes fast routes for the common magnitudes; across random values, exact halves,
+// values a hair beside a half and the 18th-digit ties they must give the plain decimal route's
+// text to the last character.
+TEST(Format, FastRoutesMatchTheDecimalRoute) {
+    std::mt19937_64 rng(20240519);
+    std::vector<double> values = {0.5, 1.5, 2.5, 0.125, 2.675, 1e-10, 9.999999999999999e17, 1e18,
+                                  4503599627370495.5, 0.05, 0.00000005, 99999999.999999995};
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponent(-14, 20);
+    for (int i = 0; i < 200000; ++i) values.push_back(unit(rng) * std::pow(10.0, exponent(rng)));
+    for (int i = 0; i < 20000; ++i) {
+        // Exact halves at the 7th decimal and their neighbours.
+        const double half = (double(rng() % 100000000000ULL) + 0.5) / 1e7;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0));
+        values.push_back(std::nextafter(half, 1e300));
+        // Ties at the 18th significant digit: 11 integer digits and 8 binary fraction digits.
+        values.push_back(double(10000000000ULL + rng() % 89999999999ULL) + double(rng() % 256) / 256);
+        values.push_back(std::bit_cast<double>(rng()));  // any bit pattern
+    }
+    for (double x : values) {
+        if (!std::isfinite(x)) continue;
+        for (int decimals : {0, 2, 7, 11}) ASSERT_EQ(FloatToStrFixed(x, decimals), RefFixed(x, decimals)) << x;
+        ASSERT_EQ(FloatToStrExp(x, 15, 3), RefExp(x, 15, 3)) << x;
+        ASSERT_EQ(FloatToStrExp(x, 6, 3), RefExp(x, 6, 3)) << x;
+    }
+}
+
+// The appending forms give the text of Format, after whatever the output held.
+TEST(Format, AppendingFormsMatchFormat) {
+    const double values[] = {0, -0.0, 1.5, -0.00000004, 0.00000005, 123456.123456789, -1e20, 1e300, 4503599627370496.0};
+    for (double x : values) {
+        for (int width : {0, 11, 45}) {
+            for (int decimals : {0, 2, 7}) {
+                std::string out = "head";
+                AppendFixed(out, x, width, decimals);
+                EXPECT_EQ(out, "head" + Format("%*.*f", {width, decimals, x})) << x << " " << width << " " << decimals;
+            }
+        }
+        std::string out = "head";
+        FormatTo(out, "%-12.3f|%e", {x, x});
+        EXPECT_EQ(out, "head" + Format("%-12.3f|%e", {x, x}));
     }
 }
