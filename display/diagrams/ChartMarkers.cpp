@@ -72,8 +72,8 @@ void FormatSmithMarkerValue(int32_t mode, std::string& text, double re, double i
     }
     const TSIValue real = RoundedPart(value.Re);
     const TSIValue imag = RoundedPart(value.Im);
-    // Appended piece by piece: GCC 12 warns falsely about "literal" + string here.
-    text = " ";
+    // Appended piece by piece: GCC 12 warns falsely about string copies from literals here.
+    text.assign(1, ' ');
     text += FloatToStr(real.Value);
     text += real.Prefix;
     text += unit;
