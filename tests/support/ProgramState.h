@@ -4,6 +4,7 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/TraceState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
@@ -19,6 +20,7 @@ inline void ResetProgramState() {
     Calibration.Reset();
     Core.Reset();
     Display.Reset();
+    Files.Reset();
     Traces.Reset();
     Instrument.Reset();
     Sweep.Reset();

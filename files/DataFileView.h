@@ -1,0 +1,58 @@
+// files/DataFileView.h
+#pragma once
+#include "state/SweepState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quib {
+
+// What the data-file readers need of the windows above them: the main window's status bar,
+// zoom and port-extension switch, the sweep dialogs (sweep type, point count, start and stop)
+// and the comment window. The main window registers its implementation when it is created and
+// withdraws it when it goes. Without one (tests, a silent run) the readers change the sweep
+// state themselves, as the dialogs would, and show nothing.
+class TDataFileView {
+public:
+    virtual ~TDataFileView() = default;
+    virtual void ShowStatus(const std::string& text) = 0;
+    virtual void AppendStatus(const std::string& text) = 0;
+    // Unticks "Port Ext. ON" of the port-extension window.
+    virtual void SwitchPortExtensionsOff() = 0;
+    virtual void LeaveZoom() = 0;
+    // The main window's sweep-type commands: 1 linear, 2 logarithmic, 3 listed. An ordinary
+    // change, which clears the data spaces when Sweep.ClearDataOnSweepTypeChange is set. The
+    // listed sweep takes Sweep.ListSegments into the frequency-list editor and applies them.
+    virtual void SelectSweepType(int32_t sweepType) = 0;
+    // The point count through the sweep dialog of the operation mode, whose change handler
+    // checks and applies it.
+    virtual void SetNumPoints(int32_t n) = 0;
+    // The point count through the sweep settings dialog whatever the mode, then the display
+    // arrays sized.
+    virtual void SetSweepSettingsPoints(int32_t n) = 0;
+    // Start and stop into the frequency-axis dialog in unit UnitIndex (0 Hz .. 3 GHz) and
+    // applied; with KeepUnit the unit shown before is selected again afterwards.
+    virtual void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop) = 0;
+    // Start and stop (Hz) into the frequency-axis dialog in the unit it shows, and applied.
+    virtual void SetStartStopHz(double startHz, double stopHz) = 0;
+    // The Touchstone comment window: shown, in front and refilled.
+    virtual void ShowCommentWindow() = 0;
+};
+
+void SetDataFileView(TDataFileView* view);
+TDataFileView* DataFileView();
+
+// The calls below go to the registered view; without one they act on the program state alone.
+void ShowDataFileStatus(const std::string& text);
+void AppendDataFileStatus(const std::string& text);
+void SelectSweepType(int32_t sweepType);
+void SetNumPoints(int32_t n);
+void SetSweepSettingsPoints(int32_t n);
+void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop);
+void SetStartStopHz(double startHz, double stopHz);
+
+// The comment list of the Touchstone reader: mode 0 drops it, mode 1 appends Text when it
+// begins with "!" (creating the list), mode 2 records Text as the last Touchstone file read.
+void UpdateCommentList(int32_t mode, const std::string& text = {});
+
+}  // namespace quib

@@ -1,0 +1,33 @@
+// state/FilesState.h
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// Program-wide state of the settings and data files.
+struct TFilesState {
+    // The "!" header lines of the last Touchstone file read, after blank normalisation; absent
+    // since the last clear (no Touchstone file read since).
+    std::optional<std::vector<std::string>> TouchstoneComments;
+    std::string LastTouchstoneFile;  // the last Touchstone file the reader opened
+
+    bool SnpAuto = true;        // "snp_auto=": show the comment window after each load
+    bool SnpKeepFUnit = false;  // "snp_keep_f_unit=": keep the shown frequency unit after a load
+
+    // Open-dialog masks of the data files (Paths.ini): folder + "*" + the extension last used.
+    std::string S1PDir;
+    std::string S2PDir;
+    std::string S3PDir;
+
+    // What the last two-port load is doing, or the block text of the last PLI block read.
+    std::string FileReadStatus;
+
+    void Reset() { *this = TFilesState{}; }
+};
+
+inline TFilesState Files;
+
+}  // namespace quib
