@@ -155,17 +155,19 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
 
     const bool toPlot = kind == 1 && target < 0;
     if (!toPlot && !TakeOverPointCount(data.Rows)) return false;
+    if (toPlot) {
+        // A plot space keeps its own frequencies and sweep type; switching the sweep for it
+        // would put every other data space onto frequencies it was not measured at.
+        FillPlotSpace(-23 - target, data.ListType, data.Frequencies, data.Values[0]);
+        return true;
+    }
     // A linear or logarithmic header is an ordinary sweep-type change, which clears the data
     // spaces; the grid found in the data switches without clearing.
-    if (data.ListTypeFound && (data.ListType == 1 || data.ListType == 2) && !toPlot) SelectSweepType(data.ListType);
+    if (data.ListTypeFound && (data.ListType == 1 || data.ListType == 2)) SelectSweepType(data.ListType);
     ApplyFileGrid(grid);
     if (kind >= 2) {
         Sweep.S2PBufferValid = false;
         Sweep.S3PBufferValid = false;
-    }
-    if (toPlot) {
-        FillPlotSpace(-23 - target, data.ListType, data.Frequencies, data.Values[0]);
-        return true;
     }
     SetStartStop(data.Options.UnitIndex, Files.SnpKeepFUnit, data.FirstFreq, data.LastFreq);
 
