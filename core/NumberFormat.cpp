@@ -1,6 +1,10 @@
 // core/NumberFormat.cpp
 #include "core/NumberFormat.h"
 
+#include <charconv>
+#include <cstring>
+#include <bit>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -310,36 +314,109 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool TryStrToFloat(std::string_view s, double& value) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    std::string_view t = s.substr(b, e - b);
-    // Accept exactly: [sign] digits [. digits] [(E|e) [sign] digits], with at least one mantissa digit.
+namespace {
+
+// The number at the start of S: [sign] digits [. digits] [(E|e) [sign] digits], with at least
+// one mantissa digit; Used tells how many characters it took. False when S does not begin with
+// one. The scan also gathers the digits and the decimal exponent for the fast conversion.
+bool ScanFloat(std::string_view s, double& value, size_t& used) {
+    std::string_view t = s;
     size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    // The digits go into the mantissa as they are scanned; beyond 19 of them (leading zeros
+    // included) it no longer holds the number, which is then converted the slow way.
     size_t mantissaDigits = 0;
-    while (i < t.size() && IsDigit(t[i])) ++i, ++mantissaDigits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && IsDigit(t[i])) ++i, ++mantissaDigits;
+    uint64_t mantissa = 0;
+    int scale = 0;  // decimal exponent of the mantissa's last digit, before the explicit one
+    const char* const chars = t.data();
+    const size_t size = t.size();
+    size_t first = i;
+    while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
+    mantissaDigits = i - first;
+    if (i < size && chars[i] == '.') {
+        first = ++i;
+        // Four digits at a time while there are four: data files write seven decimals.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (i + 4 <= size) {
+                uint32_t w;
+                std::memcpy(&w, chars + i, 4);
+                if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) break;
+                w -= 0x30303030u;
+                w = w * 10 + (w >> 8);  // bytes 0 and 2: the two-digit numbers of digits 1-2 and 3-4
+                mantissa = mantissa * 10000 + uint64_t((w & 0xFFu) * 100 + ((w >> 16) & 0xFFu));
+                i += 4;
+            }
+        }
+        while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
+        mantissaDigits += i - first;
+        scale = -int(i - first);
     }
+    const bool exact = mantissaDigits <= 19;  // every digit went into the mantissa
     if (mantissaDigits == 0) return false;
+    int exponent = 0;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        bool negativeExponent = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
         size_t expDigits = 0;
-        while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
+        while (i < t.size() && IsDigit(t[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+            ++i, ++expDigits;
+        }
         if (expDigits == 0) return false;
+        if (negativeExponent) exponent = -exponent;
     }
-    if (i != t.size()) return false;
+    used = i;
+    t = t.substr(0, i);
 
-    // The syntax is ours; the conversion is the C library's, in the C locale, so that it is
-    // correctly rounded and never sees the user's decimal comma.
+    // The syntax is ours; the conversion is correctly rounded and never sees the user's decimal
+    // comma. A mantissa up to 2^53 and a power of ten up to 10^22 are both exact doubles, so
+    // one multiplication or division rounds correctly: the common case of data
+    // files, which hold hundreds of thousands of numbers. Everything else goes to from_chars,
+    // which takes no "+" and reports overflow and underflow alike; the C library's conversion in
+    // the C locale decides those rare cases (an underflow reads as zero).
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e10 = scale + exponent;
+    if (exact && mantissa <= (uint64_t(1) << 53) && e10 >= -22 && e10 <= 22) {
+        double v = double(mantissa);
+        v = e10 >= 0 ? v * powers[e10] : v / powers[-e10];
+        value = negative ? -v : v;
+        return true;
+    }
+    const std::string_view digits = t[0] == '+' ? t.substr(1) : t;
+    double fast = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fast);
+    if (error == std::errc() && end == digits.data() + digits.size()) {
+        value = fast;
+        return true;
+    }
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
     const std::string text(t);
     const double v = strtod_l(text.c_str(), nullptr, cLocale);
     if (std::isinf(v)) return false;  // overflow; an underflow reads as zero
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view s, double& value) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    const std::string_view t = s.substr(b, e - b);
+    size_t used = 0;
+    double v = 0;
+    if (!ScanFloat(t, v, used) || used != t.size()) return false;
+    value = v;
+    return true;
+}
+
+bool TryTakeFloat(std::string_view s, double& value, size_t& used) {
+    double v = 0;
+    if (!ScanFloat(s, v, used)) return false;
     value = v;
     return true;
 }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace quib {
 
@@ -41,7 +42,7 @@ TComplex ConvertPair(double a, double b, int32_t format) {
     switch (format) {
         case FormatDB: {
             const TComplex p = MakePhasorDeg(b);
-            const double mag = std::pow(10.0, a / 20);
+            const double mag = std::exp(a * (std::numbers::ln10 / 20));  // 10^(a/20)
             return {mag * p.Re, mag * p.Im};
         }
         case FormatMA: {
