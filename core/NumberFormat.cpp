@@ -319,7 +319,7 @@ namespace {
 // The number at the start of S: [sign] digits [. digits] [(E|e) [sign] digits], with at least
 // one mantissa digit; Used tells how many characters it took. False when S does not begin with
 // one. The scan also gathers the digits and the decimal exponent for the fast conversion.
-bool ScanFloat(std::string_view s, double& value, size_t& used) {
+[[gnu::always_inline]] inline bool ScanFloat(std::string_view s, double& value, size_t& used) {
     std::string_view t = s;
     size_t i = 0;
     bool negative = false;
