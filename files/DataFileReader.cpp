@@ -333,6 +333,8 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     while (!f.Eof()) {
         if (!ReadFloatRow(f, row, n)) break;
         const double freq = row[0];
+        // A frequency beyond the range of a double in Hz ends the data like an unreadable row.
+        if (!std::isfinite(freq * unitScale)) break;
         data.Grid.Add(freq);
         if (data.Rows < limit) {
             for (int c = 0; c < columns; ++c) v[size_t(c)] = ConvertPair(row[size_t(1 + 2 * c)], row[size_t(2 + 2 * c)], o.Format);

@@ -10,7 +10,6 @@
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 
-#include <cmath>
 
 namespace quib {
 
