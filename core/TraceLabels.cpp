@@ -27,7 +27,7 @@ static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
     const int32_t e = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
     const double scale = std::pow(10.0, 3.0 * e);
-    const int32_t divisions = Display.YDivisions;
+    const int32_t divisions = Display.yDivs;
     const double perDiv = Traces.YPerDiv[t];
     const double top = (divisions - Traces.YRefPos[t]) * perDiv + Traces.YRefLevel[t];
     const std::string suffix = std::string(SIPrefixes[e + 8]) + Display.TraceUnit[t];
@@ -39,7 +39,7 @@ static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
 
 void BuildScaleLabelTexts() {
     // The division count may come from a damaged settings file: the texts stay bounded.
-    const size_t count = static_cast<size_t>(std::clamp(Display.YDivisions, 0, 1000)) + 1;
+    const size_t count = static_cast<size_t>(std::clamp(Display.yDivs, 0, 1000)) + 1;
     Display.LeftScaleTexts.assign(count, std::string());
     Display.RightScaleTexts.assign(count, std::string());
     BuildScaleTexts(Display.LeftScaleTrace, Display.LeftScaleTexts);
@@ -97,6 +97,16 @@ static std::string TraceValueText(int32_t t, double value) {
     const int32_t e = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
     return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixes[e + 8] + Display.TraceUnit[t];
+}
+
+bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std::string& text) {
+    if (trace < 1 || trace > 6) return false;
+    const int32_t format = Traces.DisplayType[trace];
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return false;
+    const int64_t e = int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[trace];
+    if (e < -8 || e > 8) return false;
+    text = Format(pattern, {value / std::pow(10.0, 3.0 * double(e))}) + SIPrefixes[e + 8] + Display.TraceUnit[trace];
+    return true;
 }
 
 std::string TraceReferenceText(int32_t trace) {

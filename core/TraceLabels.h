@@ -2,13 +2,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quib {
 
 // Texts of the main window's diagrams and trace captions.
 
 // The numbers along the left and right axes of the rectangular diagram: Display.LeftScaleTexts
-// and RightScaleTexts get YDivisions + 1 entries, entry 0 for the top grid line, each the value
+// and RightScaleTexts get yDivs + 1 entries, entry 0 for the top grid line, each the value
 // of its line to six significant digits in the SI prefix of the trace's format and readout
 // step, followed by the trace's unit. A side without a scale trace keeps empty texts.
 void BuildScaleLabelTexts();
@@ -33,6 +34,12 @@ void SetTraceHint(int32_t trace);
 // with the prefix and the unit: "<Ref1\r\n 0dB", "10dB/". Empty for n outside 1..6.
 std::string TraceReferenceText(int32_t trace);
 std::string TraceDivisionText(int32_t trace);
+
+// A value of trace n as its readouts show it: divided by the trace's SI prefix step (the base step
+// of its display format plus YMult), formatted with Pattern ("%11f" gives "      -3.01"), then
+// the prefix and the trace's unit ("      -3.01dB"). False, leaving Text as it was, for a trace
+// outside 1..6, a display format outside the table or a prefix step beyond the prefixes.
+bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std::string& text);
 
 // Custom traces 1..6 (data sources 33..38) and custom sub-expressions 1..10 (72..81).
 bool IsCustomTraceCode(int32_t code);

@@ -179,9 +179,11 @@ double FractionToFrequency(double p) {
     }
 }
 
-int32_t FrequencyToPixel(double f) {
+int32_t FrequencyToPixel(double f) { return FrequencyToPixel(f, Display.DiagramWidth); }
+
+int32_t FrequencyToPixel(double f, int32_t width) {
     const double start = Display.DispFStart, stop = Display.DispFStop;
-    const double w = Display.DiagramWidth - 1;
+    const double w = static_cast<double>(width) - 1;
     double x;
     switch (Sweep.SweepType) {
         case 3:

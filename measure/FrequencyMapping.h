@@ -31,6 +31,9 @@ double FrequencyToAxisFraction(double f);
 double FractionToFrequency(double p);
 // X pixel of F in the rectangular diagram (not clamped); -1 for a listed sweep, 0 on a fault.
 int32_t FrequencyToPixel(double f);
+// The same on a diagram Width pixels wide (a print page or an exported picture may differ from
+// the main window's diagram, whose width Display.DiagramWidth holds).
+int32_t FrequencyToPixel(double f, int32_t width);
 // Fractional point index at the radar angle Angle (degrees) of trace Trace (1..6); not clamped.
 double RadarAngleToPointIndex(int32_t trace, double angle);
 // The angle of X + jY in degrees, 0 <= angle < 360.

@@ -1,8 +1,12 @@
 // state/TraceState.h
 #pragma once
+#include "state/Colors.h"
+#include "state/FloatTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <numbers>
+#include <string>
 
 namespace quib {
 
@@ -15,17 +19,55 @@ struct TScaleMemoryEntry {
     bool valid = false;
 };
 
+// Where one marker symbol lies: the top-left corner of its image in the coordinates of the picture
+// the diagrams are painted into, and whether it is shown. The tip of its pointer, which marks the
+// point, is the middle of its bottom edge.
+struct TMarkerSymbol {
+    bool Visible = false;
+    int32_t Left = 0;
+    int32_t Top = 0;
+};
+
+// What the marker searches of one plotting pass found. Each search runs at most once per pass,
+// on the first trace that shows its marker; later traces reuse the result. The indices stay
+// after the pass: markers placed again between passes, and an edge whose extreme was not
+// searched in the pass, use them.
+struct TMarkerSearchState {
+    // Search-done flags of the rectangular diagram, cleared when its pass starts: maximum,
+    // minimum, zero crossing, absolute level from the left, from the right, the edge kinds 21,
+    // 22, 24, 25, 31, 32, 34, 35, and the time-domain maximum.
+    std::array<bool, 14> MarkerSearchDone{};
+    int32_t MaxSearchIndex = 0;       // display index of the maximum found last
+    int32_t MinSearchIndex = 0;       // display index of the minimum found last
+    int32_t ZeroCrossIndex = 0;       // zero crossing at display position index + fraction
+    double ZeroCrossFraction = 0;
+    int32_t AbsLeftIndex = 0;         // first crossing of MarkerAbsLevel seen from the left
+    double AbsLeftFraction = 0;
+    int32_t AbsRightIndex = 0;        // first crossing of MarkerAbsLevel seen from the right
+    double AbsRightFraction = 0;
+    int32_t TimeMaxIndex = 0;         // point of the time-domain maximum
+    // Radar diagrams: point indices of the last searches; the opening-angle edges are searched
+    // once per pass of the chart diagram.
+    int32_t RadarMaxIndex = 0;
+    int32_t RadarMinIndex = 0;
+    int32_t RadarLeftIndex = 0;
+    int32_t RadarRightIndex = 0;
+    bool RadarLeftDone = false;
+    bool RadarRightDone = false;
+};
+
 // Program-wide settings of the six traces. The arrays are indexed by the trace number 1..6;
 // entry 0 is unused.
 struct TTraceState {
     std::array<bool, 7> TraceEnabled{false, true, true, false, false, false, false};  // trace shown
+    std::array<TColor, 7> TraceColor{clBlack, clBlue, clRed, clRed, clFuchsia, clBlack, clBlack};
+    std::array<bool, 7> TraceMarkersEnabled{true, true, true, true, true, true, true};
     std::array<int32_t, 7> TraceType{0, 0, 1, 2, 3, 4, 5};    // data source (data-space block) 0..96
     std::array<int32_t, 7> DisplayType{0, 0, 1, 2, 3, 4, 5};  // display format 0..35
     std::array<double, 7> YPerDiv{0, 10, 5, 2, 1, 20, 40};    // value units per division
     std::array<int32_t, 7> YMult{};                          // SI prefix step of the readouts
     std::array<double, 7> YRefLevel{0, 0, 11, 12, 13, 14, 15};  // value at the reference position
     std::array<double, 7> YRefPos{0, 10, 2, 3, 4, 5, 6};      // reference position, divisions above the bottom
-
     // Radar diagrams: the angle (radians) of the first and of the last point of each trace.
     std::array<double, 7> AngStart{};
     std::array<double, 7> AngStop{0, 2 * std::numbers::pi, 2 * std::numbers::pi, 2 * std::numbers::pi,
@@ -33,11 +75,62 @@ struct TTraceState {
     // ScaleMemory[trace 1..6][format 0..35].
     std::array<std::array<TScaleMemoryEntry, 36>, 7> ScaleMemory{};
 
-    // Markers 1..12 (entry 0 unused): in use, frequency (Hz), and position on the displayed
-    // axis as a fraction 0..1.
+    // Markers 1..12 (entry 0 unused), shared by all six traces. A marker in use has a kind
+    // (below 100 frequency markers, 100..199 time-domain markers, 200 and above radar markers)
+    // and an x value: a frequency in Hz, a sweep-point position in a zero-span sweep, a time in
+    // seconds for time markers, an angle in degrees for radar markers. MarkerPos is its position
+    // on the displayed axis as a fraction 0..1. Markers in use occupy slots 1..k without gaps.
     std::array<bool, 13> MarkerEnabled{};
+    std::array<int32_t, 13> MarkerKind{};
     std::array<double, 13> MarkerFreq{};
     std::array<double, 13> MarkerPos{};
+    // Readouts written when the markers are drawn (Windows-1252 texts): the x text of each
+    // marker, and per trace [1..6] and marker the value text and a delta marker's difference to
+    // its reference.
+    std::array<std::string, 13> MarkerXText;
+    std::array<std::array<std::string, 13>, 7> MarkerValueText;
+    std::array<std::array<std::string, 13>, 7> MarkerDeltaText;
+    // The marker's point on trace t: on the rectangular diagram MarkerIm is the plotted value;
+    // on the chart diagram the two are the parts of the chart point (the reflection for a Smith
+    // trace). MarkerData is the trace's data value there.
+    std::array<std::array<double, 13>, 7> MarkerRe{};
+    std::array<std::array<double, 13>, 7> MarkerIm{};
+    std::array<std::array<TComplex, 13>, 7> MarkerData{};
+    // The symbol of marker m on trace t, and the second symbol shown while a radar marker is
+    // dragged.
+    std::array<std::array<TMarkerSymbol, 13>, 7> MarkerSymbols{};
+    std::array<std::array<TMarkerSymbol, 13>, 7> RadarDragSymbols{};
+    int32_t RefMarker = 1;            // "RefMarker=": reference of frequency delta markers (kind 3)
+    int32_t TRefMarker = 1;           // "TRefMarker=": reference of time delta markers (kind 103)
+    int32_t PhiRefMarker = 1;         // "PhiRefMarker=": reference of radar delta markers (kind 203)
+    bool IsRefMarker = false;         // "IsRefMarker=": a frequency delta marker has been set
+    bool IsRefPhiMarker = false;      // "IsRefPhiMarker=": a radar delta marker has been set
+    int32_t TrackedMarker = -1;       // marker followed by frequency tracking, -1 none
+    // Levels of the band-edge and absolute-level markers in the plotted units of the trace
+    // they were set on; the relative ones never negative.
+    double MarkerBWLevel = 0;         // bandpass and opening angle: below the maximum
+    double MarkerBNLevel = 0;         // bandstop: above the minimum
+    double MarkerDownLLevel = 0;
+    double MarkerDownRLevel = 0;
+    double MarkerUpLLevel = 0;
+    double MarkerUpRLevel = 0;
+    double MarkerAbsLevel = 0;
+    std::string MarkerBWLevelStr;
+    std::string MarkerBNLevelStr;
+    // Indicator characters of the x texts (Windows-1252 codes).
+    char MaxChar = 4;
+    char MinChar = 2;
+    char LeftChar = 27;
+    char RightChar = 26;
+    int32_t MarkerSmith = 0;          // "MarkerSmith=": Smith markers read 0 S, 1 Z, 2 Y
+    int32_t CaptionTrace = 0;         // trace of the last band-edge or absolute-level search
+    TMarkerSearchState MarkerSearch;
+    // A marker symbol being dragged: Dragging while a press on a draggable object lasts,
+    // MarkerGrabbed when that press hit the symbol of marker DragMarker on trace DragTrace.
+    bool Dragging = false;
+    bool MarkerGrabbed = false;
+    int32_t DragTrace = 0;
+    int32_t DragMarker = 0;
 
     void Reset() { *this = TTraceState{}; }
 };

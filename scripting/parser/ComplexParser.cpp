@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace quib {
 
@@ -23,6 +24,11 @@ constexpr double Pi = std::numbers::pi;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr unsigned char MiddleDot = 183;  // Windows-1252 "·", a multiplication sign
 constexpr double ReferenceOhms = 50;
+
+// The small functions of the evaluation are written once and instantiated into several hundred
+// fused operations; forced inlining keeps each of those one straight routine when the compiler's
+// growth limits for the unit would stop it halfway.
+#define AlwaysInline [[gnu::always_inline]] inline
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }  // the scanner has upper-cased it
@@ -54,7 +60,12 @@ bool IsOneOf(const std::string& word, const char* const (&list)[N]) {
 // (overflow) or not a number although no operand was one (invalid operation); values that are
 // already infinite or not numbers simply propagate.
 
-bool Finite(const TComplex& z) { return std::isfinite(z.Re) && std::isfinite(z.Im); }
+// One test for both parts, as every operation makes it: x - x is 0 for a finite x and not a
+// number for any other, so the sum is a number only where both parts are finite.
+AlwaysInline bool Finite(const TComplex& z) {
+    const double t = (z.Re - z.Re) + (z.Im - z.Im);
+    return t == t;
+}
 bool HasNaN(const TComplex& z) { return std::isnan(z.Re) || std::isnan(z.Im); }
 
 bool PartFaulted(double x, bool operandNaN, bool operandsFinite) {
@@ -79,10 +90,24 @@ const char* FaultText(const TComplex& r) {
     return std::isinf(r.Re) || std::isinf(r.Im) ? "Floating point overflow" : "Invalid floating point operation";
 }
 
+// The screen of the checks below: false whenever a part is infinite or not a number (their sum
+// then is too), and also, rarely, where two huge finite parts add up beyond the range; the
+// exact test behind it sorts those out.
+AlwaysInline bool SurelyFinite(const TComplex& z) { return std::fabs(z.Re + z.Im) <= std::numeric_limits<double>::max(); }
+
+// The rare path of the checks below, out of line so that the common one stays short; the
+// values travel in registers, so the common path stores nothing for it.
+[[gnu::cold, gnu::noinline]] void RaiseIfFaulted(TComplex r, TComplex a) {
+    if (Faulted(r, a)) throw EParserError(FaultText(r));
+}
+[[gnu::cold, gnu::noinline]] void RaiseIfFaulted(TComplex r, TComplex a, TComplex b) {
+    if (Faulted(r, a, b)) throw EParserError(FaultText(r));
+}
+
 // ---- Complex arithmetic of the formula language ------------------------------------------
 
 // The angle in [-pi, pi): a negative real number gives -pi, zero -pi/2.
-double Arg(const TComplex& z) {
+AlwaysInline double Arg(const TComplex& z) {
     if (z.Im == 0) return z.Re > 0 ? z.Im : (z.Re < 0 ? -Pi : -Pi / 2);  // real: no arctangent needed
     double phi;
     if (z.Re > 0)
@@ -95,20 +120,20 @@ double Arg(const TComplex& z) {
     return phi;
 }
 
-bool IsNormal(double s) { return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max(); }
+AlwaysInline bool IsNormal(double s) { return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max(); }
 
 // |z|; the plain square root where the squares stay in the normal range, else the scaled form.
 // On the real axis that root is |x| itself (in binary floating point rounding to nearest,
 // sqrt(x*x) is exactly |x| whenever x*x is normal), which spares a square root where moduli
 // are taken of moduli: SQRT(ABS(z)), LN(ABS(z)).
-double Modulus(const TComplex& z) {
+AlwaysInline double Modulus(const TComplex& z) {
     const double s = z.Re * z.Re + z.Im * z.Im;
     if (!IsNormal(s)) return std::hypot(z.Re, z.Im);
     return z.Im == 0 ? std::fabs(z.Re) : std::sqrt(s);
 }
 
 // ln|z| + i Arg(z), for z other than 0.
-TComplex Log(const TComplex& z) { return {std::log(Modulus(z)), Arg(z)}; }
+AlwaysInline TComplex Log(const TComplex& z) { return {std::log(Modulus(z)), Arg(z)}; }
 
 TComplex Exp(const TComplex& z) {
     const double m = std::exp(z.Re);
@@ -116,24 +141,25 @@ TComplex Exp(const TComplex& z) {
     return {m * std::cos(z.Im), m * std::sin(z.Im)};
 }
 
-TComplex Add(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
-TComplex Sub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
-TComplex Mul(const TComplex& a, const TComplex& b) {
+AlwaysInline TComplex Add(const TComplex& a, const TComplex& b) { return {a.Re + b.Re, a.Im + b.Im}; }
+AlwaysInline TComplex Sub(const TComplex& a, const TComplex& b) { return {a.Re - b.Re, a.Im - b.Im}; }
+AlwaysInline TComplex Mul(const TComplex& a, const TComplex& b) {
     return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
 }
 
 // The "/" operator: a divisor of exactly 0 gives 0.
-TComplex Quotient(const TComplex& a, const TComplex& b) {
+AlwaysInline TComplex Quotient(const TComplex& a, const TComplex& b) {
     const double d = b.Re * b.Re + b.Im * b.Im;
-    if (d == 0) return {0, 0};
+    if (d == 0) [[unlikely]]
+        return {0, 0};
     return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
 }
 
-TComplex Square(const TComplex& z) { return {z.Re * z.Re - z.Im * z.Im, 2 * z.Re * z.Im}; }
+AlwaysInline TComplex Square(const TComplex& z) { return {z.Re * z.Re - z.Im * z.Im, 2 * z.Re * z.Im}; }
 
 // a^n for a whole n >= 1 by repeated squaring: exact where the products are, and without the
 // angle error of the exponential form ((-2)^3 is -8, not -8 - 3e-15i).
-TComplex WholePower(TComplex a, int n) {
+AlwaysInline TComplex WholePower(TComplex a, int n) {
     TComplex r = a;
     for (n -= 1; n > 0; n >>= 1) {
         if (n & 1) r = Mul(r, a);
@@ -142,7 +168,7 @@ TComplex WholePower(TComplex a, int n) {
     return r;
 }
 
-constexpr double MaxWholeExponent = 64;
+constexpr int MaxWholeExponent = 64;
 
 TComplex Power(const TComplex& a, const TComplex& b) {
     if (b.Re == 2 && b.Im == 0) return Square(a);
@@ -177,8 +203,8 @@ TComplex ArcTan(const TComplex& z) {
     return r;
 }
 
-TComplex LnOf(const TComplex& z) { return (z.Re == 0 && z.Im == 0) ? z : Log(z); }
-TComplex LogOf(const TComplex& z) {
+AlwaysInline TComplex LnOf(const TComplex& z) { return (z.Re == 0 && z.Im == 0) ? z : Log(z); }
+AlwaysInline TComplex LogOf(const TComplex& z) {
     const TComplex l = LnOf(z);
     return {l.Re * std::numbers::log10e, l.Im * std::numbers::log10e};
 }
@@ -188,9 +214,10 @@ TComplex LbOf(const TComplex& z) {
 }
 // sqrt|z| at half the angle of Arg: the principal root, except on the negative real axis,
 // whose angle -pi gives the root below the axis (SQRT(-1) = -i). Computed without trigonometry.
-TComplex SqrtOf(const TComplex& z) {
+AlwaysInline TComplex SqrtOf(const TComplex& z) {
     const double x = z.Re, y = z.Im;
-    if (x == 0 && y == 0) return {0, 0};
+    if (x == 0 && y == 0) [[unlikely]]
+        return {0, 0};
     const double r = Modulus(z);
     if (x >= 0) {
         const double t = std::sqrt(r / 2 + x / 2);
@@ -200,18 +227,19 @@ TComplex SqrtOf(const TComplex& z) {
     const double t = std::sqrt(r / 2 - x / 2);
     return {std::fabs(y) / (2 * t), y > 0 ? t : -t};
 }
-TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
-TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
-TComplex DbOf(const TComplex& z) {
-    if (z.Re == 0 && z.Im == 0) return {-200, 0};
+AlwaysInline TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
+AlwaysInline TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
+AlwaysInline TComplex DbOf(const TComplex& z) {
+    if (z.Re == 0 && z.Im == 0) [[unlikely]]
+        return {-200, 0};
     const double s = z.Re * z.Re + z.Im * z.Im;
     return {IsNormal(s) ? 10 * std::log10(s) : 20 * std::log10(Modulus(z)), 0};
 }
-TComplex ArgOf(const TComplex& z) { return {Arg(z), 0}; }
-TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
-TComplex ImagOf(const TComplex& z) { return {z.Im, 0}; }
-TComplex ImOf(const TComplex& z) { return {0, z.Im}; }
-TComplex ConjOf(const TComplex& z) { return {z.Re, -z.Im}; }
+AlwaysInline TComplex ArgOf(const TComplex& z) { return {Arg(z), 0}; }
+AlwaysInline TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
+AlwaysInline TComplex ImagOf(const TComplex& z) { return {z.Im, 0}; }
+AlwaysInline TComplex ImOf(const TComplex& z) { return {0, z.Im}; }
+AlwaysInline TComplex ConjOf(const TComplex& z) { return {z.Re, -z.Im}; }
 TComplex DegOf(const TComplex& z) { return {z.Re * (180 / Pi), 0}; }
 TComplex RadOf(const TComplex& z) { return {z.Re * (Pi / 180), 0}; }
 TComplex HeavisideOf(const TComplex& z) { return {z.Re > 0 ? 1.0 : 0.0, 0}; }
@@ -332,21 +360,24 @@ bool QlOf(const TComplex& z, double& v) {
 // The evaluation keeps the top of the stack in registers: an operation gets it as Top and
 // returns the new top, Below points at the element under it. A push stores Top at Below[1],
 // a binary operation takes its left operand from Below[0]; the caller moves Below by the
-// operation's StackChange. A fault throws; Evaluate records the text.
+// operation's StackStep. A fault throws; Evaluate records the text.
 //
-// Most operands of a formula are variables and numbers, so the compiler fuses a push with the
-// operation that consumes it: an operator whose right operand is an argument or a number reads
-// it from its own operation (no push, no pop), a function of an argument pushes its value at
-// once. Every function and operator is one value function with its fault rule, and the
-// operations only fetch its operands: a fused operation computes bit for bit what the push and
-// the operation compute one after the other, and fails with the same text.
+// Most operands of a formula are variables and numbers, and every operation costs a call, so
+// the compiler fuses a push with the operation that consumes it: an operator on two variables or
+// numbers pushes its result at once, an operator whose right operand is a variable, a number or
+// a function of a variable reads it from its own operation (no push, no pop), a function of a
+// variable pushes its value at once, and an operator on the stack takes over the function of
+// the top just before it. Every function and operator is one value function with its fault
+// rule, and the operations only fetch its operands: a fused operation computes bit for bit what
+// the separate operations compute one after the other, and fails with the same text.
 
 namespace {
 
 [[noreturn]] void Raise(const char* message) { throw EParserError(message); }
 
-TComplex Checked(const TComplex& r, const TComplex& a) {
-    if (!Finite(r) && Faulted(r, a)) Raise(FaultText(r));
+AlwaysInline TComplex Checked(const TComplex& r, const TComplex& a) {
+    if (!SurelyFinite(r)) [[unlikely]]
+        RaiseIfFaulted(r, a);
     return r;
 }
 
@@ -357,7 +388,7 @@ using TBinaryFn = TComplex (*)(const TComplex&, const TComplex&);
 
 // A function whose faults end the evaluation.
 template <TUnaryFn F>
-TComplex Faulting(const TComplex& z) {
+AlwaysInline TComplex Faulting(const TComplex& z) {
     return Checked(F(z), z);
 }
 
@@ -365,27 +396,27 @@ TComplex Faulting(const TComplex& z) {
 // operand: its result is infinite or not a number only where the operand already was, which is
 // never a fault, so it needs no check.
 template <TUnaryFn F>
-TComplex Exact(const TComplex& z) {
+AlwaysInline TComplex Exact(const TComplex& z) {
     return F(z);
 }
 
 // A function that absorbs its faults: the operand stays.
 template <TUnaryFn F>
-TComplex Absorbing(const TComplex& z) {
+AlwaysInline TComplex Absorbing(const TComplex& z) {
     const TComplex r = F(z);
     return Finite(r) || !Faulted(r, z) ? r : z;
 }
 
 // A conversion that absorbs its faults: the operand stays.
 template <bool (*F)(const TComplex&, TComplex&)>
-TComplex Conversion(const TComplex& z) {
+AlwaysInline TComplex Conversion(const TComplex& z) {
     TComplex r;
     return F(z, r) ? r : z;
 }
 
 // A component value: real. On a fault the real part of the operand stays.
 template <bool (*F)(const TComplex&, double&)>
-TComplex Component(const TComplex& z) {
+AlwaysInline TComplex Component(const TComplex& z) {
     double v = 0;
     if (F(z, v) && std::isfinite(v)) return {v, 0};
     return {z.Re, 0};
@@ -393,24 +424,25 @@ TComplex Component(const TComplex& z) {
 
 // Real-only functions refuse a complex operand.
 template <TUnaryFn F>
-TComplex Angle(const TComplex& z) {
+AlwaysInline TComplex Angle(const TComplex& z) {
     if (z.Im != 0) Raise("Complex angle illegal");
     return Checked(F(z), z);
 }
 template <bool (*F)(const TComplex&, TComplex&)>
-TComplex RealArgument(const TComplex& z) {
+AlwaysInline TComplex RealArgument(const TComplex& z) {
     TComplex r;
     if (!F(z, r)) Raise("Complex argument illegal");
     return Checked(r, z);
 }
 
-TComplex Negative(const TComplex& z) { return {-z.Re, -z.Im}; }
+AlwaysInline TComplex Negative(const TComplex& z) { return {-z.Re, -z.Im}; }
 
 // An operator: a fault ends the evaluation.
 template <TBinaryFn F>
-TComplex Operator(const TComplex& a, const TComplex& b) {
+AlwaysInline TComplex Operator(const TComplex& a, const TComplex& b) {
     const TComplex r = F(a, b);
-    if (!Finite(r) && Faulted(r, a, b)) Raise(FaultText(r));
+    if (!SurelyFinite(r)) [[unlikely]]
+        RaiseIfFaulted(r, a, b);
     return r;
 }
 
@@ -441,62 +473,117 @@ template <TUnaryFn G>
 TComplex FunctionOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
     return G(top);
 }
-// Fused: the push of a function of an argument.
+template <TBinaryFn B>
+TComplex OperatorOnStack(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    return B(below[0], top);
+}
+
+// Fused: a function of an argument, pushed.
 template <TUnaryFn G>
 TComplex FunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return G(args[op.Index]);
 }
-
-template <TBinaryFn G>
-TComplex OperatorOnStack(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
-    return G(below[0], top);
-}
-// Fused: the right operand is an argument or a number.
-template <TBinaryFn G>
+// Fused: an operator whose right operand is an argument, a number or a function of an argument.
+template <TBinaryFn B>
 TComplex OperatorWithArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
-    return G(top, args[op.Index]);
+    return B(top, args[op.Index]);
 }
-template <TBinaryFn G>
+template <TBinaryFn B>
 TComplex OperatorWithValue(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
-    return G(top, op.Value);
+    return B(top, op.Value);
+}
+template <TBinaryFn B, TUnaryFn G>
+TComplex OperatorWithFunctionOfArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    const TComplex right = G(args[op.Index]);
+    return B(top, right);
+}
+// Fused: a function of the top, then an operator on the element below and that value.
+template <TBinaryFn B, TUnaryFn G>
+TComplex OperatorOnStackAfterFunction(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    const TComplex right = G(top);
+    return B(below[0], right);
+}
+// Fused: an operator on two arguments or an argument and a number, pushed.
+template <TBinaryFn B>
+TComplex OperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return B(args[op.Left], args[op.Index]);
+}
+template <TBinaryFn B>
+TComplex OperatorOfArgumentAndValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return B(args[op.Left], op.Value);
+}
+template <TBinaryFn B>
+TComplex OperatorOfValueAndArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return B(op.Value, args[op.Index]);
 }
 
-// Fused "^" by a number that is a whole exponent from 1 to 64, held in Index: Power's path for
-// such an exponent (never 0, so a zero base gives 0). A finite exponent adds nothing to the
-// fault rule.
-TComplex WholePowerOfTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
-    if (top.Re == 0 && top.Im == 0) return {0, 0};
-    return Checked(WholePower(top, op.Index), top);
+// "^" by a number that is a whole exponent from 1 to 64: Power's path for such an exponent,
+// which is never 0, so a zero base gives 0. A finite exponent adds nothing to the fault rule.
+AlwaysInline TComplex WholePowerOf(const TComplex& a, int n) {
+    const TComplex r = a.Re == 0 && a.Im == 0 ? TComplex{0, 0} : WholePower(a, n);
+    return Checked(r, a);
 }
-
-// The operation "^" by the number b becomes; a whole exponent goes to index.
-TCpxFunc PowerByValue(const TComplex& b, int32_t& index) {
-    if (b.Re == 2 && b.Im == 0) return FunctionOfTop<Faulting<Square>>;
-    if (b.Im == 0 && b.Re >= 1 && b.Re <= MaxWholeExponent && b.Re == std::floor(b.Re)) {
-        index = int32_t(b.Re);
-        return WholePowerOfTop;
-    }
-    return OperatorWithValue<Operator<Power>>;
+// Fused: of the top or of an argument (pushed), one routine per exponent, unrolled.
+template <int N>
+TComplex WholePowerOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+    return WholePowerOf(top, N);
 }
+template <int N>
+TComplex WholePowerOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return WholePowerOf(args[op.Index], N);
+}
+struct TWholePowerOps {
+    TCpxFunc Top[MaxWholeExponent];
+    TCpxFunc Argument[MaxWholeExponent];
+};
+template <size_t... K>
+constexpr TWholePowerOps MakeWholePowerOps(std::index_sequence<K...>) {
+    return {{WholePowerOfTop<int(K) + 1>...}, {WholePowerOfArgument<int(K) + 1>...}};
+}
+constexpr TWholePowerOps WholePowerOps = MakeWholePowerOps(std::make_index_sequence<MaxWholeExponent>());
 
+// The operators, in the order of every per-operator table below.
+enum TOperatorId { OpAdd, OpSub, OpMul, OpDiv, OpPow, OperatorCount };
+constexpr TBinaryFn Operators[OperatorCount] = {Operator<Add>, Operator<Sub>, Operator<Mul>, Operator<Quotient>,
+                                                Operator<Power>};
+
+// The operations of one function, fused or not.
 struct TFunctionOps {
     TCpxFunc Top = nullptr;
     TCpxFunc Argument = nullptr;
+    TCpxFunc WithFunctionOfArgument[OperatorCount] = {};  // per operator: OperatorWithFunctionOfArgument
+    TCpxFunc OnStackAfter[OperatorCount] = {};            // per operator: OperatorOnStackAfterFunction
 };
+template <TUnaryFn G, size_t... K>
+constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
+    return {FunctionOfTop<G>, FunctionOfArgument<G>, {OperatorWithFunctionOfArgument<Operators[K], G>...},
+            {OperatorOnStackAfterFunction<Operators[K], G>...}};
+}
 template <TUnaryFn G>
 constexpr TFunctionOps FunctionOps() {
-    return {FunctionOfTop<G>, FunctionOfArgument<G>};
+    return MakeFunctionOps<G>(std::make_index_sequence<OperatorCount>());
 }
 
+// The operations of one operator, fused or not.
 struct TOperatorOps {
+    TOperatorId Id;
     TCpxFunc Stack = nullptr;
     TCpxFunc Argument = nullptr;
     TCpxFunc Value = nullptr;
+    TCpxFunc OfArguments = nullptr;
+    TCpxFunc OfArgumentAndValue = nullptr;
+    TCpxFunc OfValueAndArgument = nullptr;
 };
-template <TBinaryFn G>
+template <TOperatorId K>
 constexpr TOperatorOps OperatorOps() {
-    return {OperatorOnStack<G>, OperatorWithArgument<G>, OperatorWithValue<G>};
+    constexpr TBinaryFn B = Operators[K];
+    return {K, OperatorOnStack<B>, OperatorWithArgument<B>, OperatorWithValue<B>, OperatorOfArguments<B>,
+            OperatorOfArgumentAndValue<B>, OperatorOfValueAndArgument<B>};
 }
 
 template <typename T>
@@ -511,15 +598,18 @@ const T* FindOps(const TNamed<T> (&table)[N], const std::string& name) {
     return it == std::end(table) ? nullptr : &it->Ops;
 }
 
+constexpr TFunctionOps NegativeOps = FunctionOps<Negative>();
+constexpr TFunctionOps SquareOps = FunctionOps<Faulting<Square>>();
+
 const TFunctionOps* FindFunction(const std::string& name) {
-    static const TNamed<TFunctionOps> functions[] = {
+    static constexpr TNamed<TFunctionOps> functions[] = {
         {"EXP", FunctionOps<Absorbing<Exp>>()},
         {"LN", FunctionOps<Absorbing<LnOf>>()},
         {"LOG", FunctionOps<Absorbing<LogOf>>()},
         {"LG", FunctionOps<Absorbing<LogOf>>()},
         {"LB", FunctionOps<Absorbing<LbOf>>()},
         {"SQRT", FunctionOps<Faulting<SqrtOf>>()},
-        {"SQR", FunctionOps<Faulting<Square>>()},
+        {"SQR", SquareOps},
         {"ABS", FunctionOps<Faulting<AbsOf>>()},
         {"ABSSQR", FunctionOps<Faulting<AbsSqrOf>>()},
         {"DB", FunctionOps<Faulting<DbOf>>()},
@@ -567,12 +657,9 @@ const TFunctionOps* FindFunction(const std::string& name) {
 }
 
 const TOperatorOps* FindOperator(const std::string& sign) {
-    static const TNamed<TOperatorOps> operators[] = {
-        {"+", OperatorOps<Operator<Add>>()},
-        {"-", OperatorOps<Operator<Sub>>()},
-        {"*", OperatorOps<Operator<Mul>>()},
-        {"/", OperatorOps<Operator<Quotient>>()},
-        {"^", OperatorOps<Operator<Power>>()},
+    static constexpr TNamed<TOperatorOps> operators[] = {
+        {"+", OperatorOps<OpAdd>()}, {"-", OperatorOps<OpSub>()}, {"*", OperatorOps<OpMul>()},
+        {"/", OperatorOps<OpDiv>()}, {"^", OperatorOps<OpPow>()},
     };
     return FindOps(operators, sign);
 }
@@ -793,84 +880,154 @@ void TComplexParser::ParseIdentifier() {
 
 // ---- Second phase: the postfix list into the slot's program ------------------------------
 
+namespace {
+
+constexpr int64_t StepUp = int64_t(sizeof(TComplex));
+
+// What the slot builder knows of an operation it emitted, for fusing the next one into it.
+enum class TEmitted { Other, PushArgument, PushValue, FunctionOfArgument, FunctionOfTop };
+struct TBuildOp {
+    TCpxOp Op;
+    TEmitted Kind = TEmitted::Other;
+    const TFunctionOps* Function = nullptr;  // of a function operation
+};
+
+// An argument or a number under "^" becomes the operation of Power's path for that exponent b.
+// The new operation replaces x, which pushed or held the base.
+void FusePowerByValue(TBuildOp& x, const TComplex& b, bool baseIsArgument) {
+    if (b.Re == 2 && b.Im == 0) {
+        x.Op.Func = baseIsArgument ? SquareOps.Argument : SquareOps.Top;
+        x.Kind = baseIsArgument ? TEmitted::FunctionOfArgument : TEmitted::FunctionOfTop;
+        x.Function = &SquareOps;
+    } else if (b.Im == 0 && b.Re >= 1 && b.Re <= MaxWholeExponent && b.Re == std::floor(b.Re)) {
+        const int n = int(b.Re);
+        x.Op.Func = baseIsArgument ? WholePowerOps.Argument[n - 1] : WholePowerOps.Top[n - 1];
+        x.Kind = TEmitted::Other;
+    } else {
+        x.Op.Func = baseIsArgument ? OperatorOfArgumentAndValue<Operator<Power>> : OperatorWithValue<Operator<Power>>;
+        x.Op.Left = x.Op.Index;
+        x.Op.Value = b;
+        x.Kind = TEmitted::Other;
+    }
+}
+
+}  // namespace
+
 bool TComplexParser::BuildSlot(int index) {
     const int n = int(ParseList.size());
     OpCounts[index] = n;
-    TACpxFunc& program = Programs[index];
-    program.clear();
-    program.reserve(n);
     // One element more than the longest program: the evaluation's first push stores its
     // (meaningless) previous top below the first element. Fused programs need less.
     if (int(ValueStack.size()) < n + 1) ValueStack.resize(n + 1);
     int argCount = 0;
     std::vector<int>& used = SlotVariables[index];
     used.clear();
-    // The operation just emitted when it is a plain push of that kind, which the operation
-    // being built may take over.
-    auto lastPush = [&](TCpxFunc push) -> TCpxOp* {
-        return Fusion && !program.empty() && program.back().Func == push ? &program.back() : nullptr;
+    std::vector<TBuildOp> ops;
+    ops.reserve(n);
+    // The last and the one but last operation emitted, when fusion is on.
+    auto emitted = [&](size_t back) -> TBuildOp* {
+        return Fusion && ops.size() > back ? &ops[ops.size() - 1 - back] : nullptr;
     };
+    auto kindOf = [&](size_t back) { return emitted(back) ? emitted(back)->Kind : TEmitted::Other; };
     for (const TParseResult& entry : ParseList) {
-        TCpxOp op;
+        TBuildOp b;
+        TCpxOp& op = b.Op;
         if (entry.Kind == "Number") {
             double value;
             if (!TryStrToFloat(entry.Token, value)) return false;
-            op.Value = {value, 0};
-            op.Func = PushValue;
-            op.StackChange = 1;
+            op = {PushValue, StepUp, 0, 0, {value, 0}};
+            b.Kind = TEmitted::PushValue;
         } else if (entry.Kind == "Variable") {
             int32_t v;
             if (!TryStrToInt(entry.Value, v) || v < 0) return false;
-            op.Index = v;
             argCount = std::max(argCount, v + 1);
             used.push_back(v);
-            op.Func = PushArgument;
-            op.StackChange = 1;
+            op = {PushArgument, StepUp, v, 0, {}};
+            b.Kind = TEmitted::PushArgument;
         } else if (entry.Kind == "Constant") {
             op.Func = ConstantOp(FindVariable(entry.Token), op.Value);
-            op.StackChange = 1;
-        } else if (entry.Kind == "Term") {
-            if (entry.Token == "-") {
-                if (TCpxOp* last = lastPush(PushValue)) {
-                    last->Value = Negative(last->Value);
-                    continue;
-                }
-                if (TCpxOp* last = lastPush(PushArgument)) {
-                    last->Func = FunctionOfArgument<Negative>;
-                    continue;
-                }
-                op.Func = FunctionOfTop<Negative>;
-            } else {
-                if (Fusion) continue;  // a plus sign changes nothing
-                op.Func = NoOp;
-            }
-        } else if (entry.Kind == "Function") {
-            const TFunctionOps* f = FindFunction(entry.Token);
+            op.StackStep = StepUp;
+            if (op.Func == PushValue) b.Kind = TEmitted::PushValue;
+        } else if (entry.Kind == "Term" && entry.Token != "-") {
+            if (Fusion) continue;  // a plus sign changes nothing
+            op.Func = NoOp;
+        } else if (entry.Kind == "Term" || entry.Kind == "Function") {
+            const TFunctionOps* f = entry.Kind == "Term" ? &NegativeOps : FindFunction(entry.Token);
             if (!f) return false;
-            if (TCpxOp* last = lastPush(PushArgument)) {
-                last->Func = f->Argument;
+            if (f == &NegativeOps && kindOf(0) == TEmitted::PushValue) {
+                emitted(0)->Op.Value = Negative(emitted(0)->Op.Value);  // a negative number
+                continue;
+            }
+            if (kindOf(0) == TEmitted::PushArgument) {
+                TBuildOp& last = *emitted(0);
+                last.Op.Func = f->Argument;
+                last.Kind = TEmitted::FunctionOfArgument;
+                last.Function = f;
                 continue;
             }
             op.Func = f->Top;
+            b.Kind = TEmitted::FunctionOfTop;
+            b.Function = f;
         } else if (entry.Kind == "Operator") {
             const TOperatorOps* o = FindOperator(entry.Token);
             if (!o) return false;
-            if (TCpxOp* last = lastPush(PushArgument)) {
-                last->Func = o->Argument;
-                last->StackChange = 0;
+            const TEmitted right = kindOf(0), left = kindOf(1);
+            // The right operand is one push: a push just before it is the whole left operand.
+            if (right == TEmitted::PushArgument || right == TEmitted::PushValue) {
+                TBuildOp& last = *emitted(0);
+                const bool rightIsArgument = right == TEmitted::PushArgument;
+                if (left == TEmitted::PushArgument && (rightIsArgument || o->Id != OpPow)) {
+                    TBuildOp& first = *emitted(1);
+                    first.Op.Func = rightIsArgument ? o->OfArguments : o->OfArgumentAndValue;
+                    first.Op.Left = first.Op.Index;
+                    first.Op.Index = last.Op.Index;
+                    first.Op.Value = last.Op.Value;
+                    first.Kind = TEmitted::Other;
+                    ops.pop_back();
+                } else if (left == TEmitted::PushArgument) {
+                    TBuildOp& first = *emitted(1);
+                    FusePowerByValue(first, last.Op.Value, true);
+                    ops.pop_back();
+                } else if (left == TEmitted::PushValue && rightIsArgument) {
+                    TBuildOp& first = *emitted(1);
+                    first.Op.Func = o->OfValueAndArgument;
+                    first.Op.Index = last.Op.Index;
+                    first.Kind = TEmitted::Other;
+                    ops.pop_back();
+                } else if (!rightIsArgument && o->Id == OpPow) {
+                    const TComplex exponent = last.Op.Value;
+                    FusePowerByValue(last, exponent, false);
+                    last.Op.StackStep = 0;
+                } else {
+                    last.Op.Func = rightIsArgument ? o->Argument : o->Value;
+                    last.Op.StackStep = 0;
+                    last.Kind = TEmitted::Other;
+                }
                 continue;
             }
-            if (TCpxOp* last = lastPush(PushValue)) {
-                last->Func = entry.Token == "^" ? PowerByValue(last->Value, last->Index) : o->Value;
-                last->StackChange = 0;
+            if (right == TEmitted::FunctionOfArgument) {
+                TBuildOp& last = *emitted(0);
+                last.Op.Func = last.Function->WithFunctionOfArgument[o->Id];
+                last.Op.StackStep = 0;
+                last.Kind = TEmitted::Other;
+                continue;
+            }
+            if (right == TEmitted::FunctionOfTop) {
+                TBuildOp& last = *emitted(0);
+                last.Op.Func = last.Function->OnStackAfter[o->Id];
+                last.Op.StackStep = -StepUp;
+                last.Kind = TEmitted::Other;
                 continue;
             }
             op.Func = o->Stack;
-            op.StackChange = -1;
+            op.StackStep = -StepUp;
         }
         if (!op.Func) return false;
-        program.push_back(op);
+        ops.push_back(b);
     }
+    TACpxFunc& program = Programs[index];
+    program.clear();
+    for (const TBuildOp& b : ops) program.push_back(b.Op);
     SlotArgCounts[index] = argCount;
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
@@ -927,11 +1084,11 @@ void TComplexParser::Evaluate(int index, const TComplexArray& args, TComplex& re
     if (args.empty() || int(args.size()) < SlotArgCounts[index]) Fail("Arguments not defined");
     const TComplex* arguments = args.data();
     TComplex top{};
-    TComplex* below = ValueStack.data();
+    char* below = reinterpret_cast<char*>(ValueStack.data());
     try {
         for (const TCpxOp& op : Programs[index]) {
-            top = op.Func(top, below, op, arguments);
-            below += op.StackChange;
+            top = op.Func(top, reinterpret_cast<TComplex*>(below), op, arguments);
+            below += op.StackStep;
         }
     } catch (const EParserError& e) {
         ErrorText = e.what();

@@ -37,9 +37,12 @@ using TCpxFunc = TComplex (*)(TComplex top, TComplex* below, const TCpxOp& op, c
 // One operation of a compiled program, with everything it needs bound at compile time.
 struct TCpxOp {
     TCpxFunc Func = nullptr;
-    int32_t StackChange = 0;  // +1 for a push, -1 for a binary operator, else 0
-    int32_t Index = 0;        // argument index of a variable push
-    TComplex Value;           // the value of a number or fixed constant push
+    // Bytes by which the evaluation moves below after the operation: one element up for a
+    // push, one down for an operator on the stack, else 0 (kept in bytes, the loop adds it).
+    int64_t StackStep = 0;
+    int32_t Index = 0;  // argument index of a variable operand (the right one of an operator)
+    int32_t Left = 0;   // argument index of a variable left operand
+    TComplex Value;     // the value of a number or fixed constant operand
 };
 using TACpxFunc = std::vector<TCpxOp>;  // the compiled program of one slot
 using TStringArray = std::vector<std::string>;
@@ -53,7 +56,9 @@ using TStringArray = std::vector<std::string>;
 // functions read: Scripting.CurrentOmega, Sweep.SALevelFactor, the port-extension delays) and
 // call Evaluate. Evaluation runs a flat list of operations bound at compile time on a stack
 // sized at compile time: it looks up no name and allocates nothing. One evaluation at a time per
-// instance: all slots share its value stack.
+// instance: all slots share its value stack. The compiler fuses the push of a variable or number
+// into the operation that consumes it, and a function into the operator that follows it; a
+// fused operation computes bit for bit what the separate ones compute.
 //
 // Text: Expression is Windows-1252, like every text of the program; the middle dot (byte 183)
 // multiplies. A formula typed into a Qt edit reaches the compiler through QStringToAnsi
@@ -170,7 +175,7 @@ private:
     TComplexArray ValueStack;
 
     // Whether the compiler fuses pushes with the operations that consume them. Always on; the
-    // tests turn it off to compare every fused operation with the separate ones.
+    // tests and the fuzz target turn it off to compare fused operations with the separate ones.
     bool Fusion = true;
     friend struct TComplexParserProbe;
 

@@ -15,7 +15,7 @@ namespace {
 class TraceLabels : public ::testing::Test {};
 
 TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
-    Display.YDivisions = 10;
+    Display.yDivs = 10;
     Display.LeftScaleTrace = 2;
     Traces.DisplayType[2] = 0;  // dB: prefix exponent 0
     Traces.YMult[2] = 0;
@@ -30,7 +30,7 @@ TEST_F(TraceLabels, ScaleTextsRunFromTheTopLineDown) {
 }
 
 TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
-    Display.YDivisions = 4;
+    Display.yDivs = 4;
     Display.RightScaleTrace = 6;
     Traces.DisplayType[6] = 8;  // a delay format: base exponent -4 (pico seconds)
     Traces.YMult[6] = 1;        // one step up: nano
@@ -42,7 +42,7 @@ TEST_F(TraceLabels, ScaleTextsTakeThePrefixOfFormatAndReadoutStep) {
     EXPECT_EQ(Display.RightScaleTexts, (std::vector<std::string>{"11ns", "8.5ns", "6ns", "3.5ns", "1ns"}));
 
     // Six significant digits, truncated.
-    Display.YDivisions = 1;
+    Display.yDivs = 1;
     Traces.DisplayType[6] = 0;
     Traces.YMult[6] = 0;
     Traces.YPerDiv[6] = 1.0 / 3;
@@ -71,13 +71,13 @@ TEST_F(TraceLabels, ScaleTextsOfInvalidSettingsStayEmpty) {
     };
     for (const auto& c : cases) {
         Display.LeftScaleTrace = c.trace;
-        Display.YDivisions = c.divisions;
+        Display.yDivs = c.divisions;
         Traces.DisplayType[1] = c.format;
         BuildScaleLabelTexts();
         ASSERT_EQ(Display.LeftScaleTexts.size(), c.count) << c.trace << " " << c.format;
         for (const auto& t : Display.LeftScaleTexts) EXPECT_EQ(t, "") << c.trace << " " << c.format;
     }
-    Display.YDivisions = 2000000000;  // from a damaged file: the texts stay bounded
+    Display.yDivs = 2000000000;  // from a damaged file: the texts stay bounded
     BuildScaleLabelTexts();
     EXPECT_EQ(Display.LeftScaleTexts.size(), 1001u);
 }
@@ -152,6 +152,29 @@ TEST_F(TraceLabels, ReferenceAndDivisionTextsInTheTracePrefix) {
     }
     EXPECT_EQ(TraceReferenceText(0), "");
     EXPECT_EQ(TraceDivisionText(7), "");
+}
+
+// The marker readouts: "%11f" is two decimals right-aligned in eleven characters.
+TEST_F(TraceLabels, TraceValueTextsInThePrefixOfFormatAndReadoutStep) {
+    struct Case { int32_t format, ymult; const char* unit; double value; const char* pattern; bool ok; const char* text; }
+    cases[] = {
+        {0, 0, "dB", -3.0103, "%11f", true, "      -3.01dB"},
+        {5, 4, "", 0.001234, "%11f", true, "       1.23m"},   // base step -5, readout step 4: milli
+        {0, 0, "dB", 3, "%5f", true, " 3.00dB"},
+        {5, -4, "", 1, "%11f", false, "kept"},    // step -9 lies beyond the prefixes
+        {36, 0, "", 1, "%11f", false, "kept"},    // no such format
+    };
+    for (const auto& c : cases) {
+        Traces.DisplayType[2] = c.format;
+        Traces.YMult[2] = c.ymult;
+        Display.TraceUnit[2] = c.unit;
+        std::string text = "kept";
+        EXPECT_EQ(FormatTraceValue(2, c.value, c.pattern, text), c.ok) << c.value;
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+    std::string text = "kept";
+    EXPECT_FALSE(FormatTraceValue(7, 1, "%11f", text));
+    EXPECT_EQ(text, "kept");
 }
 
 }  // namespace

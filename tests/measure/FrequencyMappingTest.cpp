@@ -97,6 +97,34 @@ TEST_F(FrequencyMapping, EqualEndsAndOutsideTheAxis) {
     EXPECT_EQ(FrequencyToPixel(1.5e6), 0);
 }
 
+// The diagrams draw into boxes of any width (print pages, exported pictures).
+TEST_F(FrequencyMapping, PixelsOfAGivenWidth) {
+    Grid(Linear(201, 1e6, 3e6), 1);
+    struct Case { double f; int32_t width, x; } cases[] = {
+        {2e6, 401, 200}, {3e6, 401, 400}, {4e6, 401, 600}, {0, 401, -200},  // not clamped
+    };
+    for (const auto& c : cases) EXPECT_EQ(FrequencyToPixel(c.f, c.width), c.x) << c.f;
+    Grid({1e3, 1e4, 1e5}, 2);
+    EXPECT_EQ(FrequencyToPixel(1e4, 101), 50);
+    Display.DispFStop = Display.DispFStart;  // a zero-width axis has no pixel
+    Sweep.SweepType = 1;
+    EXPECT_EQ(FrequencyToPixel(1e3, 101), 0);
+}
+
+TEST_F(FrequencyMapping, ZoomedListAndEmptyGrid) {
+    Grid({1e6, 2e6, 4e6, 8e6}, 3);
+    Display.ZoomStartIndex = 1;
+    Display.DispPoints = 2;
+    EXPECT_DOUBLE_EQ(FractionToFrequency(0.2), 2e6);  // index 1 + 0.4 rounds to 1
+    EXPECT_DOUBLE_EQ(FractionToFrequency(0.8), 8e6);  // index 1 + 1.6 rounds to 3
+    // An empty grid answers without reading it.
+    Sweep.Frequencies.clear();
+    Sweep.NumPoints = 0;
+    Sweep.SweepType = 1;
+    EXPECT_EQ(FrequencyToPointIndex(1.5e6), 0);
+    EXPECT_EQ(PointToFrequency(3), 0);
+}
+
 TEST_F(FrequencyMapping, QF6TGridHoldsScaledFrequencies) {
     App.InstrumentType = -1;
     Sweep.fScale = 2;

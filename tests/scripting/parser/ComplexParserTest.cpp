@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <numbers>
@@ -393,6 +395,37 @@ TEST(ComplexParser, FunctionsAgainstClosedForms) {
     }
 }
 
+// On the real axis a modulus is exact: ABS gives |x| itself, SQRT the correctly rounded root
+// (below the axis for a negative x), LN the logarithm of |x|, SQRT(ABS) and LN(ABS) the same,
+// wherever x*x stays in the normal range.
+TEST(ComplexParser, ModuliOfRealValuesAreExact) {
+    const double values[] = {1, -1, 2, 3, 0.1, -0.3, 1.0 / 3, Pi, -12345.678, 1e-150, -7e-140, 1e150, -3.3e153};
+    TOneVariable p;
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    for (double x : values) {
+        const double root = std::sqrt(std::fabs(x));
+        struct Check {
+            const char* Text;
+            TComplex Expected;
+        } checks[] = {
+            {"abs(x)", {std::fabs(x), 0}},
+            {"sqrt(x)", x > 0 ? TComplex{root, 0} : TComplex{0, -root}},
+            {"sqrt(abs(x))", {root, 0}},
+            {"ln(abs(x))", {std::log(std::fabs(x)), 0}},
+            {"ln(x)", {std::log(std::fabs(x)), x > 0 ? 0 : -Pi}},
+        };
+        for (const Check& c : checks) {
+            const TComplex r = p.Value(c.Text, {x, 0});
+            EXPECT_TRUE(same(r.Re, c.Expected.Re) && same(r.Im, c.Expected.Im))
+                << c.Text << " at " << x << ": " << r.Re << ", " << r.Im;
+        }
+        // A negative zero imaginary part keeps its sign through the root of a positive x.
+        const TComplex r = p.Value("sqrt(x)", {x, -0.0});
+        const TComplex expected = x > 0 ? TComplex{root, -0.0} : TComplex{0, -root};
+        EXPECT_TRUE(same(r.Re, expected.Re) && same(r.Im, expected.Im)) << "sqrt at " << x << " - 0i";
+    }
+}
+
 TEST(ComplexParser, ConversionsInvertEachOther) {
     const char* pairs[][2] = {{"z2s(s2z(x))", "z2s(z(x))"},   {"y2s(s2y(x))", "y2s(y(x))"},
                               {"t2s(s2t(x))", "s2t(t2s(x))"}, {"zs2t(t2zs(x))", "t2zs(zs2t(x))"},
@@ -700,4 +733,66 @@ TEST(ComplexParser, CallerFormulas) {
         EXPECT_EQ(r.Re, 0);
         EXPECT_EQ(r.Im, 6);
     }
+}
+
+// The variables a slot reads, which callers refill per point: each once, in index order, an
+// alias as its variable, constants as nothing; nothing for a slot that cannot be evaluated.
+TEST(ComplexParser, UsedVariablesOfSlots) {
+    TComplexParser p;
+    for (const char* n : {"f", "w", "S21", "S11", "Mem1", "unused"}) ASSERT_GE(p.AddVariable(n), 0);
+    ASSERT_EQ(p.SetAlias("S21", "thru"), 2);
+    struct Case {
+        const char* Text;
+        std::vector<int> Expected;
+    } cases[] = {
+        {"mem1 + s11*s11 - S11/f", {0, 3, 4}},          // repeated, and sorted by index
+        {"thru + s21", {2}},                            // an alias is its variable
+        {"abs(thru)^2 + 2*w", {1, 2}},                  // inside fused operations too
+        {"pi + j*e + 2*gamma + neper + SA + dly1 + dlyt + kb", {}},  // constants read no argument
+        {"-(-f)", {0}},
+    };
+    std::vector<int> used{99};
+    for (const auto& c : cases) {
+        p.Expression = c.Text;
+        ASSERT_TRUE(p.Compile(0)) << c.Text;
+        p.GetUsedVariables(0, used);
+        EXPECT_EQ(used, c.Expected) << c.Text;
+    }
+
+    // Several slots: every variable any compiled one reads; slots that cannot be evaluated add
+    // nothing, and the list is replaced, not appended to.
+    p.SetNumberOfFunctions(4);
+    p.Expression = "w + mem1";
+    ASSERT_TRUE(p.Compile(0));
+    p.Expression = "s11 * w";
+    ASSERT_TRUE(p.Compile(1));
+    p.Expression = "thru * f";
+    ASSERT_TRUE(p.Compile(3));
+    used = {42, 43};
+    p.GetUsedVariables(std::vector<int>{3, 1, 0, 2, 7, -1}, used);
+    EXPECT_EQ(used, (std::vector<int>{0, 1, 2, 3, 4}));
+    p.GetUsedVariables(std::vector<int>{}, used);
+    EXPECT_TRUE(used.empty());
+
+    // A failed compile leaves nothing of what the slot read before.
+    p.Expression = "s21 + ";
+    EXPECT_FALSE(p.Compile(3));
+    p.GetUsedVariables(3, used);
+    EXPECT_TRUE(used.empty());
+    p.Expression = "foo(s21)";  // fails only when the slot is built
+    EXPECT_FALSE(p.Compile(1));
+    p.GetUsedVariables(1, used);
+    EXPECT_TRUE(used.empty());
+    p.GetUsedVariables(std::vector<int>{0, 1, 3}, used);
+    EXPECT_EQ(used, (std::vector<int>{1, 4}));
+
+    // Slots that do not exist, are not compiled, or lost their variables.
+    for (int slot : {-1, 2, 4, 100}) {
+        used = {1};
+        p.GetUsedVariables(slot, used);
+        EXPECT_TRUE(used.empty()) << slot;
+    }
+    p.ClearVariables();
+    p.GetUsedVariables(0, used);
+    EXPECT_TRUE(used.empty());
 }

@@ -1,0 +1,44 @@
+// display/diagrams/DiagramRender.h
+#pragma once
+#include "display/diagrams/DiagramData.h"
+
+#include <QPainter>
+#include <QRect>
+
+namespace quib {
+
+// One full picture of the diagrams, layer by layer, on any painter: the main window's offscreen
+// image, a print page or an exported picture.
+
+// Where the two diagrams lie in the painter's coordinates. Rect is the rectangular diagram;
+// Chart the square Smith / polar diagram (usually ChartBoxFor(Rect)).
+struct TDiagramBoxes {
+    QRect Rect;
+    QRect Chart;
+};
+// The chart's square over a rectangular diagram: the largest square (at least 1 pixel) at the
+// diagram's top edge, centred horizontally.
+QRect ChartBoxFor(const QRect& rect);
+
+// The layers that lie between and above the diagrams' own: the background picture (behind or
+// in front of the grids), the marker symbols above all traces and the labels on top.
+class TDiagramLayers {
+public:
+    virtual ~TDiagramLayers() = default;
+    virtual bool PictureBehindGrids() const { return true; }
+    virtual void PaintBackgroundPicture(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
+    virtual void PaintMarkers(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
+    virtual void PaintLabels(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
+};
+
+// The background colour under both diagrams (nothing when it is "none").
+void PaintDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes);
+
+// Background, background picture, grids, traces (placing the markers through Markers), marker
+// symbols and labels, in that order; the picture in front of the grids when the layers say so.
+// The diagrams drawn follow the "shown" flags of the display state (DeriveShownFlags at every
+// redraw). Markers and Layers may be null.
+void RenderDiagrams(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
+                    TDiagramLayers* layers, const TPlotOptions& options = {});
+
+}  // namespace quib
