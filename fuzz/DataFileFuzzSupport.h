@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -23,19 +24,33 @@ public:
     TPromptReply Respond(const TPrompt&) override { return {Answer, {}, 0}; }
 };
 
-// A private folder of this process for the file the reader opens.
-inline const std::string& FuzzFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/quib-fuzz-XXXXXX";
+// A private folder of this process for the file the reader opens, in memory where there is
+// such a file system; removed when the process ends.
+struct TFuzzFolder {
+    std::string Path;
+    TFuzzFolder() {
+        char name[] = "/dev/shm/quib-fuzz-XXXXXX";
+        if (access("/dev/shm", W_OK) != 0) std::memcpy(name, "/tmp/quib-fuzz-XXXXXX", sizeof "/tmp/quib-fuzz-XXXXXX");
         const char* made = mkdtemp(name);
         if (!made) std::abort();
-        return std::string(made) + "/";
-    }();
-    return folder;
+        Path = std::string(made) + "/";
+    }
+    ~TFuzzFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+
+inline const std::string& FuzzFolder() {
+    static const TFuzzFolder folder;
+    return folder.Path;
 }
 
 inline std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = FuzzFolder() + name;
+    // A new file each time: replacing one by truncation makes the file system write it out at
+    // every close, which would cost more than the reading.
+    unlink(path.c_str());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
