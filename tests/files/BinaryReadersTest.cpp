@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "files/DataFileReader.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "tests/files/DataFileTestSupport.h"
 #include "tests/support/TestDialogs.h"
 
@@ -194,4 +195,13 @@ TEST_F(BinaryReadersTest, RefusedCsvFilesChangeNothing) {
     std::string name = Write("plot.csv", "Exeter\n");
     EXPECT_FALSE(ReadDataFile(1, -24, name));
     EXPECT_EQ(view.Status, "csv-import to Plot fields not implemented!");
+}
+
+TEST_F(BinaryReadersTest, LoadOfABinaryOrCsvFileLeavesNoComments) {
+    std::string touchstone = Write("c.s1p", "! a comment\n# MHz S RI R 50\n1 0 0\n2 0 0\n");
+    ASSERT_TRUE(LoadDataFile(1, 1, touchstone));
+    ASSERT_TRUE(Files.TouchstoneComments.has_value());
+    std::string binary = Write("c.v1b", BinaryFile(2, 1, {1e6, 2e6}, Values(2, 0)));
+    ASSERT_TRUE(LoadDataFile(1, 1, binary));
+    EXPECT_FALSE(Files.TouchstoneComments.has_value());
 }

@@ -250,6 +250,23 @@ TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
     }
 }
 
+TEST_F(DataFileReaderTest, TwoPortFileWithKeywordsAndRowsOverTwoLines) {
+    // Keyword lines of the newer layout around the option line, and each row's numbers spread
+    // over two lines as some programs write them.
+    std::string text = "[Version] 2.0\r\n# GHz S MA R 50\r\n[Number of Ports] 2\r\n[Number of Frequencies] 3\r\n"
+                       "[Network Data]\r\n";
+    for (int i = 0; i < 3; ++i) text += Format("%g 0.5 0 0.25 90\r\n   0.125 180 0.5 -90\r\n", {1.0 + i});
+    text += "[End]\r\n";
+    std::string name = Write("v2.s2p", text);
+    ASSERT_TRUE(ReadDataFile(2, 0, name));
+    ASSERT_EQ(Sweep.NumPoints, 3);
+    EXPECT_EQ(Sweep.FStop, 3e9);
+    ExpectNear(Calibration.CorrectedS[1][2], 0.5, 0);       // S11
+    ExpectNear(Calibration.CorrectedS[0][2], 0, 0.25);      // S21
+    ExpectNear(Calibration.CorrectedS[2][2], -0.125, 0);    // S12
+    ExpectNear(Calibration.CorrectedS[3][2], 0, -0.5);      // S22
+}
+
 TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
     std::string name = Write("r.s2p", TwoPortText(Steps(1, 1, 3), "# MHz S RI R 50 n 2\n# port 1 50 0\n# port 2 75 0"));
     ASSERT_TRUE(ReadDataFile(2, 0, name));
