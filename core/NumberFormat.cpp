@@ -316,6 +316,37 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 namespace {
 
+// Adds the run of digits at Chars[I] on to Mantissa (which wraps beyond 19 digits; the caller
+// then no longer uses it), moves I past the run and answers its length. Eight digits at a time
+// where eight bytes can be read: data files hold hundreds of thousands of numbers.
+inline size_t TakeDigits(const char* chars, size_t size, size_t& i, uint64_t& mantissa) {
+    static constexpr uint64_t powersOfTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const size_t first = i;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (i + 8 <= size) {
+            uint64_t w;
+            std::memcpy(&w, chars + i, 8);
+            // A byte is a digit when its high half is 3 and stays 3 when 6 is added; a carry
+            // out of a byte only reaches the bytes after it, which no longer count.
+            const uint64_t nonDigit = ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+                                      (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
+            const int n = nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
+            if (n == 0) return i - first;
+            // The n digits to the top bytes, zeros (leading zeros of the number) below them.
+            uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - n));
+            v = v * 10 + (v >> 8);  // every other byte: two digits as one number
+            v = (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
+                 (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
+                32;
+            mantissa = mantissa * powersOfTen[n] + uint32_t(v);
+            i += size_t(n);
+            if (n < 8) return i - first;
+        }
+    }
+    while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
+    return i - first;
+}
+
 // The number at the start of S: [sign] digits [. digits] [(E|e) [sign] digits], with at least
 // one mantissa digit; Used tells how many characters it took. False when S does not begin with
 // one. The scan also gathers the digits and the decimal exponent for the fast conversion.
@@ -331,26 +362,12 @@ namespace {
     int scale = 0;  // decimal exponent of the mantissa's last digit, before the explicit one
     const char* const chars = t.data();
     const size_t size = t.size();
-    size_t first = i;
-    while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
-    mantissaDigits = i - first;
+    mantissaDigits = TakeDigits(chars, size, i, mantissa);
     if (i < size && chars[i] == '.') {
-        first = ++i;
-        // Four digits at a time while there are four: data files write seven decimals.
-        if constexpr (std::endian::native == std::endian::little) {
-            while (i + 4 <= size) {
-                uint32_t w;
-                std::memcpy(&w, chars + i, 4);
-                if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) break;
-                w -= 0x30303030u;
-                w = w * 10 + (w >> 8);  // bytes 0 and 2: the two-digit numbers of digits 1-2 and 3-4
-                mantissa = mantissa * 10000 + uint64_t((w & 0xFFu) * 100 + ((w >> 16) & 0xFFu));
-                i += 4;
-            }
-        }
-        while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
-        mantissaDigits += i - first;
-        scale = -int(i - first);
+        ++i;
+        const size_t decimals = TakeDigits(chars, size, i, mantissa);
+        mantissaDigits += decimals;
+        scale = -int(decimals);
     }
     const bool exact = mantissaDigits <= 19;  // every digit went into the mantissa
     if (mantissaDigits == 0) return false;

@@ -183,6 +183,13 @@ TEST(TryStrToFloat, RoundsLikeTheCLibrary) {
         ASSERT_TRUE(TryStrToFloat(t, v)) << t;
         const double expected = std::strtod(t.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << ": " << v << " vs " << expected;
+        // The same number inside a row, with more text behind it.
+        double w = 0;
+        size_t used = 0;
+        const std::string row = t + " 12345678 x";
+        ASSERT_TRUE(TryTakeFloat(row, w, used)) << row;
+        EXPECT_EQ(used, t.size()) << row;
+        EXPECT_EQ(std::memcmp(&w, &expected, sizeof w), 0) << row;
     }
 }
 
