@@ -154,14 +154,13 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
         return false;
     }
 
-    const bool toPlot = kind == 1 && target < 0;
-    if (!toPlot && !TakeOverPointCount(data.Rows)) return false;
-    if (toPlot) {
+    if (kind == 1 && target < 0) {
         // A plot space keeps its own frequencies and sweep type; switching the sweep for it
         // would put every other data space onto frequencies it was not measured at.
         FillPlotSpace(-23 - target, data.ListType, data.Frequencies, data.Values[0]);
         return true;
     }
+    if (!TakeOverPointCount(data.Rows)) return false;
     // A linear or logarithmic header is an ordinary sweep-type change, which clears the data
     // spaces; the grid found in the data switches without clearing.
     if (data.ListTypeFound && (data.ListType == 1 || data.ListType == 2)) SelectSweepType(data.ListType);
@@ -180,25 +179,26 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
                 StoreBlock(target, data.Values[0]);
             UpdateDeembedding();
             return true;
-        case 2:
+        case 2: {
             if (grid.Kind == TGridKind::NonStandard) {
+                // The grid was taken over so that the plot spaces show on it.
                 ShowDataFileStatus("S21=>Plot1, S11=>Plot2, S12=>Plot3, S22=>Plot4");
                 for (int32_t k = 0; k < 4; ++k) FillPlotSpace(k, 3, data.Frequencies, data.Values[size_t(k)]);
                 return false;
-            } else {
-                const size_t n = size_t(Sweep.NumPoints);
-                for (int32_t slot = 0; slot < 4; ++slot) StoreSParameter(slot, data.Values[size_t(slot)]);
-                Sweep.S2PForward.assign(2 * n, TComplex{});
-                Sweep.S2PReverse.assign(2 * n, TComplex{});
-                std::copy_n(data.Values[0].begin(), n, Sweep.S2PForward.begin());
-                std::copy_n(data.Values[1].begin(), n, Sweep.S2PForward.begin() + ptrdiff_t(n));
-                std::copy_n(data.Values[2].begin(), n, Sweep.S2PReverse.begin());
-                std::copy_n(data.Values[3].begin(), n, Sweep.S2PReverse.begin() + ptrdiff_t(n));
-                ShowDataFileStatus(ImportSuccessText(fileName));
-                UpdateDeembedding();
-                Sweep.S2PBufferValid = true;
-                return true;
             }
+            const size_t n = size_t(Sweep.NumPoints);
+            for (int32_t slot = 0; slot < 4; ++slot) StoreSParameter(slot, data.Values[size_t(slot)]);
+            Sweep.S2PForward.assign(2 * n, TComplex{});
+            Sweep.S2PReverse.assign(2 * n, TComplex{});
+            std::copy_n(data.Values[0].begin(), n, Sweep.S2PForward.begin());
+            std::copy_n(data.Values[1].begin(), n, Sweep.S2PForward.begin() + ptrdiff_t(n));
+            std::copy_n(data.Values[2].begin(), n, Sweep.S2PReverse.begin());
+            std::copy_n(data.Values[3].begin(), n, Sweep.S2PReverse.begin() + ptrdiff_t(n));
+            ShowDataFileStatus(ImportSuccessText(fileName));
+            UpdateDeembedding();
+            Sweep.S2PBufferValid = true;
+            return true;
+        }
         default: {
             // S11 S12 S13 S21 S22 S23 S31 S32 S33 of the file; blocks 0..3 are shown from the
             // corrected values, so those get the two-port part as well.
