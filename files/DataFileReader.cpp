@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace quib {
@@ -271,6 +272,17 @@ bool ValidOnePortTarget(int32_t target) {
     return (target >= 0 && target < AveragingBlock + 1) || (target <= -23 && target >= -32);
 }
 
+// Room for as many rows as the file holds if they are as long as its first one, so that
+// the arrays of a long file are not moved again and again while it is read.
+void ReserveRows(TTouchstoneData& data, const std::string& fileName, int64_t firstRowBytes, int64_t limit) {
+    std::error_code error;
+    const auto fileBytes = std::filesystem::file_size(fileName, error);
+    if (error || firstRowBytes <= 0) return;
+    const size_t rows = size_t(std::min<int64_t>(limit, int64_t(fileBytes / uint64_t(firstRowBytes)) + 16));
+    data.Frequencies.reserve(rows);
+    for (auto& column : data.Values) column.reserve(rows);
+}
+
 }  // namespace
 
 bool NameEndsWithExt(const std::string& lowerName, const std::string& ext) {
@@ -331,7 +343,9 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     TFloatRow row{};
     std::array<TComplex, 9> v;
     while (!f.Eof()) {
+        const int64_t rowStart = f.Position();
         if (!ReadFloatRow(f, row, n)) break;
+        if (data.Rows == 0) ReserveRows(data, fileName, f.Position() - rowStart, limit);
         const double freq = row[0];
         // A frequency beyond the range of a double in Hz ends the data like an unreadable row.
         if (!std::isfinite(freq * unitScale)) break;
