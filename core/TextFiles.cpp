@@ -218,8 +218,10 @@ static bool RowNumber(std::string_view token, double& v) {
 }
 
 bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
-    // One buffer for the lines of every row: no allocation per row.
+    // One buffer for the lines of every row: no allocation per row. A buffer that an
+    // exceptional line made large is given back at the next row.
     static thread_local std::string line;
+    if (line.capacity() > (size_t(1) << 20)) std::string().swap(line);
     f.ReadLine(line);
     while (IsSkippedBeforeRow(line)) {
         if (f.Eof()) return false;
