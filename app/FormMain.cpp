@@ -1,10 +1,13 @@
 // app/FormMain.cpp
 #include "app/FormMain.h"
 
+#include "calibration/MasterCal.h"
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
 #include "instrument/USBDDSHardware.h"
+#include "measure/DataSpaces.h"
+#include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
 #include "state/AppState.h"
@@ -12,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace quib {
 
@@ -47,12 +51,19 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     GroupSigGen->resize(240, 96);
     GroupSigGen->hide();
 
-    CreateInstrumentMenu();
+    CreateMainMenu();
+    CreateSweepControls();
+    // A change of the point count interpolates the master calibration onto the new grid.
+    SetMasterCalActivator(&ActivateMasterCal);
 
     FormMain = this;
+    // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.
+    new TMessageWindow(this, [](TMessage& message) { HandleSweepMessage(message); });
     App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
     SetInstrumentView(this);
+    SetSweepView(this);
+    SetAudioAnalysisView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
@@ -61,6 +72,8 @@ TFormMain::~TFormMain() {
     Destroying = true;
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
+    if (SweepView() == this) SetSweepView(nullptr);
+    if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;
@@ -78,6 +91,14 @@ void TFormMain::FormResize() {
     // The level labels and the trace controls stand on the bottom edge of the client area.
     UpdateTXLevelLabels();
     LayoutTraceControls();
+    LayoutSweepControls();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FirstShowDone) return;
+    FirstShowDone = true;
+    Timer3->start();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

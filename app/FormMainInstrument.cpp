@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace quib {
 
@@ -25,8 +26,8 @@ void ShowInstrumentError(const EUSBError& e) { MessageDlg(e.what(), mtError, {mb
 
 }  // namespace
 
+// The instrument's items of "&Options" and "Power &Levels"; the main menu creates them in its order.
 void TFormMain::CreateInstrumentMenu() {
-    Options1 = menuBar()->addMenu("&Options");
     PowercycleQUIB1 = Options1->addAction("&Powercycle QUIB");
     PowercycleQUIB1->setVisible(false);
     HardresetDDS1 = Options1->addAction("Hardreset DDS");
@@ -62,8 +63,7 @@ bool TFormMain::InitInterface(bool quiet) {
 
 void TFormMain::ShowInstrumentStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
 
-// The window has no sweep buttons yet, so none is down.
-bool TFormMain::SweepButtonsDown() const { return false; }
+bool TFormMain::SweepButtonsDown() const { return SpeedButtonSweep->isChecked() || SpeedButtonCont->isChecked(); }
 
 void TFormMain::ShowPowerLevelsItem(bool visible) {
     PowerLevels->setVisible(visible);

@@ -3,15 +3,26 @@
 // trace controls, the capture devices, the power-level feature.
 #include "app/FormMain.h"
 
+#include "core/DebugLog.h"
+#include "core/FrequencyPlan.h"
 #include "core/TraceLabels.h"
+#include "instrument/CaptureThread.h"
 #include "instrument/InstrumentStartup.h"
+#include "instrument/LibUSBBinding.h"
 #include "instrument/SoundDevices.h"
 #include "instrument/USBDevices.h"
+#include "instrument/UUSB.h"
+#include "measure/DataSpaces.h"
+#include "measure/FrequencyGrid.h"
 #include "platform/AnsiText.h"
+#include "platform/ScreenSaver.h"
+#include "state/AppState.h"
+#include "state/InstrumentState.h"
 #include "state/TraceState.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTimer>
 
 namespace quib {
 
@@ -36,6 +47,7 @@ void TFormMain::InitLibUSBAndDataSpaces() {
     InitCustomParser();
     if (!TraceCheckBoxes[1]) CreateTraceControls();
     ShowTraceControls();
+    ShowSweepRange();
 }
 
 void TFormMain::CreateTraceControls() {
@@ -86,6 +98,53 @@ void TFormMain::LayoutTraceControls() {
         RefLabels[n]->move(2, ScaleLabelsTop + (n - 1) * ScaleLabelsStep);
         DivLabels[n]->move(2, RefLabels[n]->geometry().bottom() + 1);
     }
+}
+
+void TFormMain::StartInstrument() {
+    LoadMultiplierTables();
+    InitLibUSBAndDataSpaces();
+    AllocatePointArrays();
+    if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
+        setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
+        Find_USB_Devices();
+        InitInterface(false);
+        const bool usbOpen = App.ControlMode == 2 && Instrument.USBDeviceOpen;
+        if (usbOpen || (App.ControlMode < 2 && Instrument.LPTDriverReady)) FindSoundDevices();
+        if (usbOpen) {
+            try {
+                if (App.InstrumentType == 3) SetUSBPreMult();
+                SetUSBPower(Instrument.USB_EnergyMode == 1 || Instrument.USB_EnergyMode == 2 ? 1 : 0);
+            } catch (const EUSBError& e) {
+                ShowInstrumentStatus(e.what());
+            }
+        }
+        if (!usbOpen && !Instrument.LPTDriverReady) ShowInstrumentStatus("No QUIB hardware detected!");
+    }
+    // The generators' plan for the IF, with the reference clock the instrument reported.
+    UpdateFrequencyPlan();
+    FillFrequencyGrid();
+    ShowSweepRange();
+    EnableSweepControls(true);
+    Timer2->start();
+    App.StartingUp = false;
+}
+
+void TFormMain::ShutdownInstrument() {
+    Timer1->stop();
+    Timer2->stop();
+    // The capture threads read through the USB library (the emulated codec lives in it): they
+    // end before it goes.
+    ShutdownCapture(3);
+    HoldOffScreenSaver(false);
+    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && Instrument.USB_EnergyMode == 2) {
+        try {
+            SetUSBPower(0);
+        } catch (const EUSBError&) {
+            // An instrument that is gone is off anyway.
+        }
+    }
+    UnloadLibUSB();
+    StopDebugLog();
 }
 
 bool TFormMain::FindSoundDevices() { return quib::FindSoundDevices(); }

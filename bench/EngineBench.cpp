@@ -1,9 +1,10 @@
 // Sweep-end work of the measurement engine on a 10,000-point two-port sweep: every point of the
 // reverse pass stored and corrected with the full two-port model (and passed to the data
-// spaces), then the values of six traces in different display formats, two of them smoothed.
-// Averaging and peak hold belong to the sweep-done handler and are not part of these figures.
+// spaces), the sweep-done handler's averaging and peak hold, then the values of six traces in
+// different display formats, two of them smoothed.
 #include "measure/DataSpaces.h"
 #include "measure/PointStorage.h"
+#include "measure/SweepDone.h"
 #include "measure/TraceValues.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -65,6 +66,12 @@ void PrepareSweep() {
     }
     Sweep.DoSmooth[1] = 5;
     Sweep.DoSmooth[4] = 10;
+    // Both at once, although the averaging window offers one or the other: the figure covers
+    // the arithmetic of each. S21 is averaged into Mem1, whose magnitudes are then held.
+    Traces.AveragingOn = true;
+    Traces.PeakHoldOn = true;
+    Traces.AverageSource = 0;
+    Traces.AverageTarget = 4;
 }
 
 void StoreReversePass() {
@@ -94,14 +101,26 @@ void BM_SixTraceValues(benchmark::State& state) {
 }
 BENCHMARK(BM_SixTraceValues)->Unit(benchmark::kMicrosecond);
 
-// The figure: correction of every point and the six traces' values.
-void BM_SweepEnd_CorrectionAndTraceValues(benchmark::State& state) {
+void BM_AveragingAndPeakHold(benchmark::State& state) {
+    PrepareSweep();
+    StoreReversePass();
+    for (auto _ : state) {
+        ApplyAutoSaveAveraging();
+        benchmark::DoNotOptimize(Sweep.DataSpaces.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Points);
+}
+BENCHMARK(BM_AveragingAndPeakHold)->Unit(benchmark::kMicrosecond);
+
+// The figure: correction of every point, averaging and peak hold, and the six traces' values.
+void BM_SweepEnd_CorrectionAveragingAndTraceValues(benchmark::State& state) {
     PrepareSweep();
     for (auto _ : state) {
         StoreReversePass();
+        ApplyAutoSaveAveraging();
         ComputeSixTraces();
     }
 }
-BENCHMARK(BM_SweepEnd_CorrectionAndTraceValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepEnd_CorrectionAveragingAndTraceValues)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

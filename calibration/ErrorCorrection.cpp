@@ -3,6 +3,7 @@
 
 #include "calibration/CalKitModel.h"
 #include "calibration/CalibrationView.h"
+#include "calibration/PointArithmetic.h"
 #include "core/ComplexMath.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
@@ -63,66 +64,115 @@ TComplex Normalized(const TOnePortTerms& k, const TComplex& m) {
     return n;
 }
 
-// The isolation reading of a direction (0 forward, 1 reverse) at the point: the current slot's
-// when its status has the isolation bit, else the master slot's when the stored master status
-// has it, else zero.
-TComplex Isolation(int32_t direction, int32_t point) {
-    const int32_t current = 2 * direction;
-    const TComplex* iso = nullptr;
-    if (Calibration.CalStatus[static_cast<size_t>(current)] & CalIsolation)
-        iso = At(Calibration.MeasIsolation, current, point);
-    else if (Calibration.MasterCalStoredStatus[static_cast<size_t>(direction)] & CalIsolation)
-        iso = At(Calibration.MeasIsolation, current + 1, point);
-    return iso ? *iso : TComplex{0, 0};
-}
-
-// One direction's transmission normalised to the tracking: (reading - isolation) over the thru
-// reading less the same isolation, times the thru standard's factor between the source match
-// Es and the load match El, over (1 - Es El).
-struct TDirectionTerms {
-    TComplex Es, El, N;
-    bool Valid = false;
+// Where the two-port correction finds its data: the first element of every array it reads and
+// writes, resolved once for a range of points, so that the per-point work is arithmetic only.
+// The isolation arrays are null when a direction has no isolation term.
+struct TTwoPortSources {
+    const TComplex *AF, *BF, *CF, *AR, *BR, *CR;
+    const TComplex *ThruF, *ThruR, *MatchF, *MatchR, *IsoF, *IsoR;
+    const TComplex *M21, *M11, *M12, *M22;
+    TComplex *S21, *S11, *S12, *S22;
+    size_t Count = 0;  // points every array covers
 };
 
-TDirectionTerms TransmissionTerms(int32_t direction, const TComplex& reading, int32_t point, const TComplex& thruT,
-                                  const TComplex& thruR) {
-    TDirectionTerms d;
-    const size_t base = static_cast<size_t>(3 * direction);
-    const int32_t reflectSlot = Calibration.CalSourceSlots[base];
-    const int32_t thruSlot = Calibration.CalSourceSlots[base + 1];
-    const int32_t matchSlot = Calibration.CalSourceSlots[base + 2];
-    const TOnePortTerms k = Terms(reflectSlot, point);
-    const TComplex* thru = At(Calibration.MeasThru, thruSlot, point);
-    const TComplex* match = At(Calibration.MeasThruMatch, matchSlot, point);
-    if (!k.Valid() || !thru || !match) return d;
-
-    const TComplex iso = Isolation(direction, point);
-    TComplex t, tracking;
-    SubComplex(reading, iso, t);
-    SubComplex(*thru, iso, tracking);
-    DivComplex(t, tracking, t);
-
-    d.Es = SourceMatch(k);
-    d.El = {0, 0};
-    DeembedThruModel(thruT, thruR, OnePort(k, *match), d.El);
-    TComplex factor{1, 0}, esEl;
-    ApplyThruModel(thruT, thruR, d.Es, d.El, factor);
-    MulComplex(t, factor, t);
-    MulComplex(d.Es, d.El, esEl);
-    d.N = t;
-    DivComplex(t, {1 - esEl.Re, -esEl.Im}, d.N);
-    d.Valid = true;
-    return d;
+// The first element of a per-slot array when the slot exists and the array covers Count points.
+const TComplex* Covering(const TSlotArrays& arrays, int32_t slot, size_t count) {
+    if (slot < 0 || slot > 3) return nullptr;
+    const TComplexArray& a = arrays[static_cast<size_t>(slot)];
+    return a.size() >= count ? a.data() : nullptr;
 }
 
-bool MeasuredPointExists(int32_t point) {
-    if (point < 0) return false;
-    for (const TComplexArray& a : Sweep.MeasS)
-        if (static_cast<size_t>(point) >= a.size()) return false;
-    for (const TComplexArray& a : Calibration.CorrectedS)
-        if (static_cast<size_t>(point) >= a.size()) return false;
+// The isolation array of a direction (0 forward, 1 reverse): the current slot's when its status
+// has the isolation bit, else the master slot's when the stored master status has it, else none.
+const TComplex* IsolationSource(int32_t direction, size_t count, bool& missing) {
+    const int32_t current = 2 * direction;
+    int32_t slot = -1;
+    if (Calibration.CalStatus[static_cast<size_t>(current)] & CalIsolation) slot = current;
+    else if (Calibration.MasterCalStoredStatus[static_cast<size_t>(direction)] & CalIsolation) slot = current + 1;
+    if (slot < 0) return nullptr;
+    const TComplex* iso = Covering(Calibration.MeasIsolation, slot, count);
+    if (!iso) missing = true;
+    return iso;
+}
+
+// The sources of the points below Count; false when an array does not cover them.
+bool ResolveTwoPortSources(size_t count, TTwoPortSources& src) {
+    const std::array<int32_t, 6>& slots = Calibration.CalSourceSlots;
+    const TCalibrationState& c = Calibration;
+    src = {Covering(c.OnePortA, slots[0], count), Covering(c.OnePortB, slots[0], count),
+           Covering(c.OnePortC, slots[0], count), Covering(c.OnePortA, slots[3], count),
+           Covering(c.OnePortB, slots[3], count), Covering(c.OnePortC, slots[3], count),
+           Covering(c.MeasThru, slots[1], count), Covering(c.MeasThru, slots[4], count),
+           Covering(c.MeasThruMatch, slots[2], count), Covering(c.MeasThruMatch, slots[5], count),
+           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, count};
+    bool missing = false;
+    src.IsoF = IsolationSource(0, count, missing);
+    src.IsoR = IsolationSource(1, count, missing);
+    for (const TComplexArray& a : Sweep.MeasS) missing = missing || a.size() < count;
+    for (const TComplexArray& a : Calibration.CorrectedS) missing = missing || a.size() < count;
+    if (missing || !src.AF || !src.BF || !src.CF || !src.AR || !src.BR || !src.CR || !src.ThruF || !src.ThruR ||
+        !src.MatchF || !src.MatchR)
+        return false;
+    src.M21 = Sweep.MeasS[0].data();
+    src.M11 = Sweep.MeasS[1].data();
+    src.M12 = Sweep.MeasS[2].data();
+    src.M22 = Sweep.MeasS[3].data();
+    src.S21 = Calibration.CorrectedS[0].data();
+    src.S11 = Calibration.CorrectedS[1].data();
+    src.S12 = Calibration.CorrectedS[2].data();
+    src.S22 = Calibration.CorrectedS[3].data();
     return true;
 }
+
+// The full two-port correction of point I, both directions side by side (lane 0 forward, lane 1
+// reverse). Of each direction: the source match Es = -C/A, the load match El (the thru-match
+// reading corrected and moved back through the thru standard), the normalised reflection
+// (M - Ed)/Er and the transmission normalised to the tracking,
+//   N = (reading - isolation) / (thru reading - isolation) * T(Es, El) / (1 - Es El),
+// T(Es, El) = T (1 - Es El) / (1 - R (Es + El) + (R^2 - T^2) Es El) being the thru standard's
+// factor between the two matches (the (1 - Es El) cancel). Then the 2x2 solve.
+void CorrectTwoPortPoint(const TTwoPortSources& src, size_t i) {
+    using namespace pointmath;
+    TComplex thruT, thruR;
+    GetThruModel(thruT, thruR, static_cast<int32_t>(i));
+    const TPair a = Pair(src.AF[i], src.AR[i]), b = Pair(src.BF[i], src.BR[i]), c = Pair(src.CF[i], src.CR[i]);
+    const TPair thru = Pair(src.ThruF[i], src.ThruR[i]), match = Pair(src.MatchF[i], src.MatchR[i]);
+    const TPair iso = Pair(src.IsoF ? src.IsoF[i] : TComplex{0, 0}, src.IsoR ? src.IsoR[i] : TComplex{0, 0});
+    const TPair zero = Both({0, 0}), t = Both(thruT), r = Both(thruR), tt = Mul(t, t);
+
+    const TPair es = Neg(Quotient(c, a, zero));
+    // The thru-match reading corrected, (B - A M) / (C M - 1), then moved back through the thru.
+    const TPair matchNum = Sub(b, Mul(a, match));
+    const TPair x = Quotient(matchNum, Sub(Mul(c, match), Both({1, 0})), matchNum);
+    const bool reflectionFree = IsZero(thruR);
+    const TPair el = reflectionFree ? Quotient(x, tt, zero) : Quotient(Sub(x, r), Add(Sub(tt, Mul(r, r)), Mul(r, x)), zero);
+    const TPair esEl = Mul(es, el);
+    const TPair thruDen = reflectionFree ? OneMinus(Mul(tt, esEl))
+                                         : Add(Sub(Both({1, 0}), Mul(r, Add(es, el))), Mul(Sub(Mul(r, r), tt), esEl));
+    const TPair num = Mul(Sub(Pair(src.M21[i], src.M12[i]), iso), t);
+    const TPair n = Quotient(num, Mul(Sub(thru, iso), thruDen), num);
+    // (M - Ed) / Er = A (A M - B) / (A - B C)
+    const TPair nr = Quotient(Mul(a, Sub(Mul(a, Pair(src.M11[i], src.M22[i])), b)), Sub(a, Mul(b, c)), zero);
+
+    const TComplex esF = Lane(es, 0), esR = Lane(es, 1), elF = Lane(el, 0), elR = Lane(el, 1);
+    const TComplex n11 = Lane(nr, 0), n22 = Lane(nr, 1), n21 = Lane(n, 0), n12 = Lane(n, 1);
+    // D = (1 + EsF N11)(1 + EsR N22) - ElF ElR N12 N21, the divisor of all four.
+    const TComplex fa = Mul(esF, n11), rb = Mul(esR, n22);
+    const TComplex n12n21 = Mul(n12, n21);
+    const TDivisor d = MakeDivisor(Sub(Mul(OnePlus(fa), OnePlus(rb)), Mul(Mul(elF, elR), n12n21)));
+    // A refused division keeps the corrected value the point had.
+    const auto store = [&d](const TComplex& value, TComplex& out) { out = Divide(value, d, out); };
+    // Transmission of one direction: N (1 + Nr (EsR - El)) / D with Nr the other direction's
+    // normalised reflection, EsR its source match and El this direction's load match.
+    store(Mul(n21, OnePlus(Mul(n22, Sub(esR, elF)))), src.S21[i]);
+    store(Mul(n12, OnePlus(Mul(n11, Sub(esF, elR)))), src.S12[i]);
+    // Reflection of one direction: (N (1 + Nr EsR) - N12 N21 El) / D.
+    store(Sub(Mul(n11, OnePlus(rb)), Mul(n12n21, elF)), src.S11[i]);
+    store(Sub(Mul(n22, OnePlus(fa)), Mul(n12n21, elR)), src.S22[i]);
+}
+
+bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
+
 
 }  // namespace
 
@@ -168,58 +218,23 @@ void Correct12Term(int32_t point) {
         if (point == 0) view->ShowTwelveTermIndicator(true);
         if (point == Sweep.NumPoints - 1) view->ShowTwelveTermIndicator(false);
     }
-    if (!MeasuredPointExists(point)) return;
-    const size_t i = static_cast<size_t>(point);
-
-    // The thru standard once for the point; both directions use it twice.
-    TComplex thruT, thruR;
-    GetThruModel(thruT, thruR, point);
-    const TDirectionTerms f = TransmissionTerms(0, Sweep.MeasS[0][i], point, thruT, thruR);
-    const TDirectionTerms r = TransmissionTerms(1, Sweep.MeasS[2][i], point, thruT, thruR);
-    if (!f.Valid || !r.Valid) return;
-    const TOnePortTerms kf = Terms(Calibration.CalSourceSlots[0], point);
-    const TOnePortTerms kr = Terms(Calibration.CalSourceSlots[3], point);
-    const TComplex n11 = Normalized(kf, Sweep.MeasS[1][i]);
-    const TComplex n22 = Normalized(kr, Sweep.MeasS[3][i]);
-    const TComplex& n21 = f.N;
-    const TComplex& n12 = r.N;
-
-    // D = (1 + EsF N11)(1 + EsR N22) - ElF ElR N12 N21.
-    TComplex a, b, d, e, n12n21;
-    MulComplex(f.Es, n11, a);
-    MulComplex(r.Es, n22, b);
-    MulComplex({1 + a.Re, a.Im}, {1 + b.Re, b.Im}, d);
-    MulComplex(n12, n21, n12n21);
-    MulComplex(f.El, r.El, e);
-    MulComplex(e, n12n21, e);
-    SubComplex(d, e, d);
-
-    // Transmission of one direction: N (1 + Nr (EsR - El)) / D with Nr the other direction's
-    // normalised reflection, EsR its source match and El this direction's load match.
-    const auto transmission = [&d](const TComplex& n, const TComplex& nr, const TComplex& esr, const TComplex& el,
-                                   TComplex& out) {
-        TComplex t, num;
-        SubComplex(esr, el, t);
-        MulComplex(nr, t, t);
-        MulComplex(n, {1 + t.Re, t.Im}, num);
-        DivComplex(num, d, out);
-    };
-    // Reflection of one direction: (N (1 + Nr EsR) - N12 N21 El) / D, NrEsR given as `other`.
-    const auto reflection = [&d, &n12n21](const TComplex& n, const TComplex& other, const TComplex& el, TComplex& out) {
-        TComplex t, num;
-        MulComplex(n, {1 + other.Re, other.Im}, num);
-        MulComplex(n12n21, el, t);
-        SubComplex(num, t, num);
-        DivComplex(num, d, out);
-    };
-    transmission(n21, n22, r.Es, f.El, Calibration.CorrectedS[0][i]);
-    reflection(n11, b, f.El, Calibration.CorrectedS[1][i]);
-    transmission(n12, n11, f.Es, r.El, Calibration.CorrectedS[2][i]);
-    reflection(n22, a, r.El, Calibration.CorrectedS[3][i]);
+    TTwoPortSources src;
+    if (point >= 0 && ResolveTwoPortSources(static_cast<size_t>(point) + 1, src))
+        CorrectTwoPortPoint(src, static_cast<size_t>(point));
 }
 
 void Correct12TermAll() {
-    for (int32_t i = 0; i < Sweep.NumPoints; ++i) Correct12Term(i);
+    const int32_t n = Sweep.NumPoints;
+    TTwoPortSources src;
+    if (n <= 0 || !ResolveTwoPortSources(static_cast<size_t>(n), src)) {
+        // Arrays that do not cover the sweep: point by point, each as far as it is covered.
+        for (int32_t i = 0; i < n; ++i) Correct12Term(i);
+        return;
+    }
+    TCalibrationView* view = CalibrationView();
+    if (view) view->ShowTwelveTermIndicator(true);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) CorrectTwoPortPoint(src, i);
+    if (view) view->ShowTwelveTermIndicator(false);
 }
 
 double ScaleByCalTerm(int32_t point, double x) {
@@ -231,6 +246,30 @@ double ScaleByCalTerm(int32_t point, double x) {
     const double m = (shortReading->Re + openReading->Re) * 0.5;
     if (m == 0) return x;
     return (x - loadReading->Re) / m;
+}
+
+bool SelectCalibrationSources() {
+    static constexpr uint32_t GroupBits[3] = {CalReflect, CalThru, CalThruMatch};
+    for (size_t direction = 0; direction < 2; ++direction) {
+        const int32_t current = static_cast<int32_t>(2 * direction);
+        for (size_t group = 0; group < 3; ++group) {
+            int32_t& slot = Calibration.CalSourceSlots[3 * direction + group];
+            const uint32_t bits = GroupBits[group];
+            if (HasBits(Calibration.CalStatus[static_cast<size_t>(current)], bits)) {
+                slot = current;
+                continue;
+            }
+            slot = current + 1;
+            if (!HasBits(Calibration.MasterCalStoredStatus[direction], bits)) return false;
+        }
+    }
+    return true;
+}
+
+bool HasReflectCalibration(int32_t slot) {
+    if (slot < 0 || slot > 3) return false;
+    return HasBits(Calibration.CalStatus[static_cast<size_t>(slot)], CalReflect) ||
+           HasBits(Calibration.MasterCalStoredStatus[static_cast<size_t>(slot / 2)], CalReflect);
 }
 
 int32_t GetCalSourceCode(int32_t index) {

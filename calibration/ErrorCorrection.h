@@ -13,8 +13,9 @@ namespace quib {
 // A, B, C at the point:
 //   corrected  G = (B - A M) / (C M - 1),   raw  M = (B + G) / (A + C G),
 // that is directivity Ed = B/A, reflection tracking Er = (A - B C)/A^2 and source match
-// Es = -C/A. Every quotient goes through DivComplex. A slot or point the arrays do not cover
-// writes nothing (CorrectOnePort passes the reading through).
+// Es = -C/A. Every quotient keeps the rules of DivComplex (the per-sweep paths use the cheaper
+// forms of calibration/PointArithmetic.h). A slot or point the arrays do not cover writes
+// nothing (CorrectOnePort passes the reading through).
 
 // One-port correction of the raw reflection M with the terms of slot Sweep.MeasDirection. When
 // the division is refused (a divisor part beyond 1e100) G is the numerator B - A M.
@@ -37,15 +38,24 @@ void CalcLoadMatch(int32_t point, int32_t reflectSlot, int32_t matchSlot, TCompl
 // current slot when that has the isolation bit, else from the master slot when the stored master
 // status has it, else none. The isolation is taken off the thru reading as well as off the
 // measured transmission, so that the transmission tracking holds no crosstalk. The calibration
-// view's "12 term correction" indicator is shown at the first point and hidden at the last.
+// view's "12 term correction" indicator is shown at the first point and hidden at the last. A
+// refused final division keeps the point's corrected values.
 void Correct12Term(int32_t point);
-// Correct12Term for every point in ascending order.
+// Correct12Term for every point in ascending order; the arrays are looked up once for the sweep.
 void Correct12TermAll();
 
 // Scalar (magnitude-only) reflection with slot Sweep.MeasDirection: the load reading is the
 // zero and the mean of the short and open readings the full scale, real parts only; X itself
 // when that mean is 0.
 double ScaleByCalTerm(int32_t point, double x);
+
+// For each of forward reflect, thru, thru match, reverse reflect, thru, thru match, the slot
+// that supplies it into CalSourceSlots: the current one when its status has the bits, else the
+// master one when the stored master status has them. False at the first of the six that neither
+// covers (it keeps the master slot, the later ones their old values). Isolation is not needed.
+bool SelectCalibrationSources();
+// Slot Slot (0..3) has all three reflect standards, current or in the master calibration.
+bool HasReflectCalibration(int32_t slot);
 
 // Correction source codes 0..8 by the isolation and thru bits of the current (row) and the
 // stored master (column) status words: 0 none, 1 master isolation, 2 master thru, 3 both from

@@ -179,6 +179,11 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
     return false;
 }
 
+bool IsBareFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
@@ -194,6 +199,25 @@ void DeleteFileForced(const std::string& fileName) {
     if (!CheckFileExists(fileName)) return;
     MakeWritable(fileName);
     ::unlink(fileName.c_str());
+}
+
+bool WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
+    if (fileName.empty()) return false;
+    std::string temp = fileName + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    ok = fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists) {
@@ -397,22 +421,7 @@ bool SavePSweepSettings(const TPSweepSettings& settings) {
     for (const TLevelAy& mem : settings.Mems)
         for (const TLevelEntry& e : mem) text += LevelLine(e) + LineEnd;
 
-    const std::string fileName = ProgramFolder() + "PSweep.dat";
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return WriteFileReplacing(ProgramFolder() + "PSweep.dat", text);
 }
 
 namespace {

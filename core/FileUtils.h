@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quib {
@@ -16,6 +17,11 @@ namespace quib {
 
 // True when Name (without folder) matches Mask (without folder).
 bool MatchesMask(const std::string& name, const std::string& mask);
+
+// A file name without any folder part ("/" or "\\"), not "." or "..": it can only name a file of
+// the folder it is put in. Names that come from settings, files or other programs pass here
+// before they are joined to the program folder.
+bool IsBareFileName(const std::string& name);
 
 // Folder part with its final separator ("" without one), name part, and extension with its
 // "." ("" without one) of a path.
@@ -29,6 +35,10 @@ void DeleteFileForced(const std::string& fileName);
 // makes Dest writable (also when the copy failed). The copy is written beside Dest and renamed
 // into place when complete. True when the copy succeeded.
 bool CopyFileWritable(const std::string& source, const std::string& dest, bool failIfExists);
+// Writes Bytes as the whole content of FileName: into a temporary file beside it, renamed over
+// FileName once complete, so a reader never sees half a file and a failed write leaves the old
+// file as it was. False when anything fails.
+bool WriteFileReplacing(const std::string& fileName, std::string_view bytes);
 // CopyFileWritable when Source exists; False when it does not.
 bool CopyFileIfExists(const std::string& source, const std::string& dest, bool failIfExists);
 // Moves the file Source to the name Dest, replacing an existing Dest, or, with

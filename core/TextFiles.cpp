@@ -102,13 +102,16 @@ void TTextFile::Rewind() {
 
 // ---- Key readers ------------------------------------------------------------------------------
 
-// One pass: reads lines from the current position until one contains the key; at the end of the
-// file rewinds and reports "not found". An empty key is found nowhere.
-static bool KeySearchPass(TTextFile& f, const std::string& key, std::string& valueText) {
+// One pass: reads lines from the current position until one contains the key (or, for
+// LineStart, begins with it); at the end of the file rewinds and reports "not found". An empty
+// key is found nowhere.
+static bool KeySearchPass(TTextFile& f, const std::string& key, std::string& valueText,
+                          TKeyMatch match = TKeyMatch::Anywhere) {
     for (;;) {
         const std::string line = f.ReadLine();
         if (!key.empty()) {
-            const size_t at = line.find(key);
+            const size_t at = match == TKeyMatch::LineStart ? (line.compare(0, key.size(), key) == 0 ? 0 : std::string::npos)
+                                                            : line.find(key);
             if (at != std::string::npos) {
                 valueText = line.substr(at + key.size());
                 return true;
@@ -121,8 +124,8 @@ static bool KeySearchPass(TTextFile& f, const std::string& key, std::string& val
     }
 }
 
-static bool KeySearch(TTextFile& f, const std::string& key, std::string& valueText) {
-    return KeySearchPass(f, key, valueText) || KeySearchPass(f, key, valueText);
+static bool KeySearch(TTextFile& f, const std::string& key, std::string& valueText, TKeyMatch match) {
+    return KeySearchPass(f, key, valueText, match) || KeySearchPass(f, key, valueText, match);
 }
 
 bool ReadKeyStringPass(TTextFile& f, const std::string& key, std::string& value) {
@@ -139,18 +142,18 @@ bool ReadKeyFloatPass(TTextFile& f, const std::string& key, double& value) {
     return KeySearchPass(f, key, text) && TryStrToFloat(text, value);
 }
 
-bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value) {
-    return KeySearch(f, key, value);
+bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value, TKeyMatch match) {
+    return KeySearch(f, key, value, match);
 }
 
-bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value) {
+bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value, TKeyMatch match) {
     std::string text;
-    return KeySearch(f, key, text) && TryStrToInt(text, value);
+    return KeySearch(f, key, text, match) && TryStrToInt(text, value);
 }
 
-bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value) {
+bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value, TKeyMatch match) {
     std::string text;
-    return KeySearch(f, key, text) && TryStrToFloat(text, value);
+    return KeySearch(f, key, text, match) && TryStrToFloat(text, value);
 }
 
 // ---- Files ------------------------------------------------------------------------------------

@@ -55,19 +55,25 @@ private:
     bool ReadError = false;
 };
 
+// Where a key is looked for in a line: anywhere (the settings files' habit, so a key inside
+// another line's text is found there), or only at the start of the line, as every writer of the
+// program puts it; formats whose values are free text (kit comments, names) read that way, so a
+// value that happens to contain another key's text cannot be taken for it.
+enum class TKeyMatch { Anywhere, LineStart };
+
 // The settings-file value readers. From the current position they take the first line that
-// contains Key (case-sensitive, anywhere in the line; the first occurrence counts) and answer
-// the rest of that line after the key, unchanged. At the end of the file they rewind and search
-// once more from the start, so a key is found anywhere, but the line taken is the first one at
-// or after the current position. After True the file stands on the line after the match; after
-// False at its start. A missing key leaves Value as it was.
-bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value);
+// contains Key (case-sensitive; anywhere in the line, the first occurrence counting, or only at
+// its start) and answer the rest of that line after the key, unchanged. At the end of the file
+// they rewind and search once more from the start, so a key is found anywhere, but the line
+// taken is the first one at or after the current position. After True the file stands on the
+// line after the match; after False at its start. A missing key leaves Value as it was.
+bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value, TKeyMatch match = TKeyMatch::Anywhere);
 // True only when the whole value text converts (TryStrToInt); when it does not, Value is left as
 // it was, like a missing key.
-bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value);
+bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value, TKeyMatch match = TKeyMatch::Anywhere);
 // Float with "." as the decimal separator, blanks around the number allowed; on failure Value is
 // left as it was.
-bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value);
+bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value, TKeyMatch match = TKeyMatch::Anywhere);
 
 // One search pass from the current position to the end of the file (which rewinds the file
 // when the key is not found); the second pass of the readers above.

@@ -384,7 +384,10 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
     if (kind == 1 && !ValidOnePortTarget(target)) return false;
     if (target >= 0) {
         DebugLog17("Reading data file: deactivating port extensions");
-        if (TDataFileView* view = DataFileView()) view->SwitchPortExtensionsOff();
+        if (TDataFileView* view = DataFileView())
+            view->SwitchPortExtensionsOff();
+        else
+            Calibration.PortExtOn = false;
         DebugLog17("Reading data file: unzooming");
         if (TDataFileView* view = DataFileView()) view->LeaveZoom();
         DebugLog17("Reading data file: unzoom done");

@@ -17,7 +17,7 @@ public:
     virtual ~TDataFileView() = default;
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void AppendStatus(const std::string& text) = 0;
-    // Unticks "Port Ext. ON" of the port-extension window.
+    // Unticks "Port Ext. ON" of the port-extension window (Calibration.PortExtOn off).
     virtual void SwitchPortExtensionsOff() = 0;
     virtual void LeaveZoom() = 0;
     // The main window's sweep-type commands: 1 linear, 2 logarithmic, 3 listed. An ordinary

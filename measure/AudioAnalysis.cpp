@@ -13,6 +13,9 @@
 #include "measure/CaptureTiming.h"
 #include "measure/DspWindows.h"
 #include "measure/PointStorage.h"
+#include "measure/RemoteSweepView.h"
+#include "measure/SweepControl.h"
+#include "measure/USBSweepStart.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -151,11 +154,6 @@ int32_t SaturatedSum(int64_t a, int64_t b) {
 }
 
 void PostSweepDone(intptr_t code) { PostMessage(App.MainWindowHandle, WM_SWEEP_DONE, code, 0); }
-
-// A USB sweep that the instrument cannot interrupt: a stop then waits for the sweep's end.
-bool UninterruptibleUSBSweep() {
-    return App.InstrumentType > 0 && App.ControlMode == 2 && (Sweep.TimerPrescaler < 125 || Core.IsWin9xFlag);
-}
 
 void KillSweepTimer() {
     if (Sweep.SweepTimerId != -1 && View) View->KillSweepTimer();
@@ -634,8 +632,8 @@ void ProcessBuffer(const TChannel& ch, std::span<const uint8_t> block) {
     ch.BufferCount = ch.FirstBuffer ? 0 : ch.BufferCount + 1;
     // The instrument starts its sweep only once every capture device delivers, so that the
     // sync pulse is recorded.
-    if (App.ControlMode == 2 && ch.BufferCount == 0 && ch.OtherBufferArrived && Sweep.CaptureStartPhase != 4 && View)
-        View->StartDelayedUSBSweep();
+    if (App.ControlMode == 2 && ch.BufferCount == 0 && ch.OtherBufferArrived && Sweep.CaptureStartPhase != 4)
+        StartDelayedUSBSweep();
     ch.FirstBuffer = false;
     AnalyzeAudio(ch, block);
 }
@@ -681,7 +679,7 @@ void DetectMainPoints() { DetectPoints(MainChannel()); }
 void DetectMainPointsAndSend() {
     DetectMainPoints();
     const int32_t ready = App.AuxAudioAvailable ? std::min(Sweep.SweepPoint, Sweep.AuxSweepPoint) : Sweep.SweepPoint;
-    if (View) View->SendSweepData(1, ready);
+    if (TRemoteSweepView* remote = RemoteSweepView()) remote->SendSweepData(1, ready);
 }
 
 void DetectAuxPoints() { DetectPoints(AuxChannel()); }

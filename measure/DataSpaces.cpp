@@ -4,6 +4,7 @@
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
 #include "calibration/UDeembed.h"
+#include "core/FileUtils.h"
 #include "core/ProgramFolder.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/PlotSpaces.h"
@@ -13,11 +14,8 @@
 #include "state/SweepState.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <filesystem>
-#include <numbers>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -30,33 +28,9 @@ void (*MasterCalActivator)() = nullptr;
 
 size_t Points() { return static_cast<size_t>(Sweep.NumPoints); }
 
-// Uniform in [0, 1), from the top 53 bits of one draw.
-double UniformDraw() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    return static_cast<double>(generator() >> 11) * 0x1.0p-53;
-}
-
-void FillNoiseBlock() {
-    TComplex* noise = DataSpaceBlock(NoiseBlock);
-    if (!noise) return;
-    for (size_t i = 0; i < Points(); ++i) {
-        const double r = UniformDraw();  // magnitude first, then the phase
-        const double phi = UniformDraw() * 2 * std::numbers::pi;
-        noise[i] = {r * std::cos(phi), r * std::sin(phi)};
-    }
-}
-
 void SizeSlots(std::array<TComplexArray, 4>& perSlot, size_t n) {
     for (TComplexArray& a : perSlot) a.resize(n);
 }
-
-// A file name without any folder part, so that it can only name a file in the program folder.
-bool IsBareFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
 
 }  // namespace
 
@@ -83,6 +57,7 @@ void AllocatePointArrays() {
                         &Calibration.MeasOpen, &Calibration.MeasShort, &Calibration.MeasLoad, &Calibration.OnePortB,
                         &Calibration.OnePortC, &Calibration.OnePortA})
         SizeSlots(*perSlot, n);
+    Calibration.DelayPhaseTable.resize(n);
     UpdateDeembedding();
     SizeDisplayArrays();
 }
@@ -146,30 +121,6 @@ bool SetThreePortPoint(int32_t i, int32_t row, int32_t col, const TComplex& z) {
     if (!block) return false;
     block[i] = z;
     return true;
-}
-
-bool SelectCalibrationSources() {
-    static constexpr uint32_t GroupBits[3] = {CalReflect, CalThru, CalThruMatch};
-    for (size_t direction = 0; direction < 2; ++direction) {
-        const int32_t current = static_cast<int32_t>(2 * direction);
-        for (size_t group = 0; group < 3; ++group) {
-            int32_t& slot = Calibration.CalSourceSlots[3 * direction + group];
-            const uint32_t bits = GroupBits[group];
-            if (HasBits(Calibration.CalStatus[static_cast<size_t>(current)], bits)) {
-                slot = current;
-                continue;
-            }
-            slot = current + 1;
-            if (!HasBits(Calibration.MasterCalStoredStatus[direction], bits)) return false;
-        }
-    }
-    return true;
-}
-
-bool HasReflectCalibration(int32_t slot) {
-    if (slot < 0 || slot > 3) return false;
-    return HasBits(Calibration.CalStatus[static_cast<size_t>(slot)], CalReflect) ||
-           HasBits(Calibration.MasterCalStoredStatus[static_cast<size_t>(slot / 2)], CalReflect);
 }
 
 bool DeleteMasterCalibration() {

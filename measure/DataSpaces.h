@@ -1,6 +1,9 @@
 // measure/DataSpaces.h
 #pragma once
 #include "state/FloatTypes.h"
+// SelectCalibrationSources and HasReflectCalibration, which the sweep engine's callers of this
+// header use, are rules of the calibration status words and live there.
+#include "calibration/ErrorCorrection.h"
 
 #include <array>
 #include <cstdint>
@@ -63,13 +66,6 @@ bool SetNumberOfPoints(int32_t n);
 bool GetThreePortPoint(int32_t i, int32_t row, int32_t col, TComplex& z);
 bool SetThreePortPoint(int32_t i, int32_t row, int32_t col, const TComplex& z);
 
-// For each of forward reflect, thru, thru match, reverse reflect, thru, thru match, the slot
-// that supplies it into CalSourceSlots: the current one when its status has the bits, else the
-// master one when the stored master status has them. False at the first of the six that neither
-// covers (it keeps the master slot, the later ones their old values). Isolation is not needed.
-bool SelectCalibrationSources();
-// Slot Slot (0..3) has all three reflect standards, current or in the master calibration.
-bool HasReflectCalibration(int32_t slot);
 
 // Discards the master calibration: its file (a bare file name in the program folder) is kept as
 // a backup with the last three characters of its name replaced by "bak", the master becomes

@@ -11,8 +11,8 @@ packages=(
   # libraries of the platform layers
   libusb-dev libfftw3-dev libzip-dev libssl-dev libpulse-dev libasound2-dev
   # runtime pieces the tests drive: a private PulseAudio daemon, the ALSA-to-PulseAudio bridge,
-  # the system trust store tools
-  pulseaudio libasound2-plugins ca-certificates openssl
+  # the system trust store tools, a private session bus
+  pulseaudio libasound2-plugins ca-certificates openssl dbus-daemon
   # tests and benchmarks; a German locale proves that no number text follows the user's locale
   libgtest-dev libgmock-dev libbenchmark-dev locales
   # fuzz targets: clang with its sanitizer and libFuzzer runtimes (only recommended by clang, so

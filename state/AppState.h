@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -33,9 +34,21 @@ struct TAppState {
     // the model's defaults.
     bool InstrumentSettingsValid = true;
     bool PowerLevelsAvailable = false;
-    double IFFrequency = 0;          // Hz, nominal intermediate frequency from the sample rate
+    double IFFrequency = 12000;      // Hz, nominal intermediate frequency: sample rate / samples per IF period
     double IFOffset = 0;             // Hz, its fine correction
     bool SlowLPTOption = false;      // every parallel-port byte is written twice (not stored)
+    int32_t CaptureDelay = 0;        // "CaptureDelay=": ms the capture needs to settle
+    int32_t SyncInf = 0;             // "SyncInf=": not 0: a missing sync pulse counts as lost after SyncInf x 5 s
+    bool DispTemp = false;           // "DispTemp=": the main window shows the instrument temperature
+    // Data logging after every complete sweep ("DataLogging=": 0 off, 1..4 a one-port file of
+    // that selector, 5 and above the two-port file; "DataLoggingMode=": 0 Touchstone, otherwise
+    // binary; "DataLoggingPath=": the folder).
+    int32_t DataLogging = 0;
+    int32_t DataLoggingMode = 0;
+    std::string DataLoggingPath;
+
+    // Continuous sweeping starts once the main window is shown.
+    bool ContinuousAtStart = false;
 
     void Reset() { *this = TAppState{}; }
 

@@ -60,6 +60,8 @@ struct TCoreState {
 
     // Display units of the label texts.
     int32_t cUnit = 2;               // "cUnit=": frequency unit 0 Hz, 1 kHz, 2 MHz, 3 GHz
+    int32_t fUnit = 2;               // "fUnit=": the same for the start and stop frequencies
+    int32_t sUnit = 2;               // "sUnit=": the same for the span
     int32_t TimeUnitIndex = 2;       // "TimeUnit=": 0 fs, 1 ps, 2 ns, 3 us, 4 ms, 5 s
     double ShorteningFactor = 0.66;  // "ShorteningFactor=": velocity factor for the distance readout
     double ShorteningFactorMultiplier = 1;  // "ShorteningFactorMultiplier="

@@ -43,7 +43,7 @@ struct TDisplayState {
     double AdaptedGridStep = 0;      // Hz, the step the adapted grid drew last
     TColor GridColor = clBlack;      // clBtnFace: no grid
     int32_t GridLineWidth = 1;       // 1..9
-    int32_t TraceLineWidth = 1;      // 1..9
+    int32_t TraceLineWidth = 1;      // "TraceLineWidth=": pixels, 1..9
     TColor BackColor = clWhite;          // the background the user chose
     TColor DiagramBackColor = clWhite;   // the background painted; clBtnFace: none
     bool TransScr = false;               // "Transparent Screen"

@@ -138,7 +138,9 @@ struct TInstrumentState {
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
+    int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 
+    std::string DLLDevicePath;         // the selected instrument library's file
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself
@@ -153,6 +155,7 @@ struct TInstrumentState {
     bool AuxCaptureStopPending = false;
     int32_t LastWaveError = 0;           // the last capture error code (TAudioError)
     bool CodecLoaded = false;            // the codec's level control is bound (LoadCodecDLL)
+    int32_t PostProcessingMode = 0;      // "PostProcessing=": above 0 every logged sweep is post-processed
 
     // The capture devices of the instrument by name ("SoundDevice=", "AuxSoundDevice=": the
     // codec, and the same codec's second appearance for the auxiliary input) and the device
@@ -167,6 +170,20 @@ struct TInstrumentState {
     // The additional data of an instrument library: 8 blocks of NumPoints values, block b at
     // b * NumPoints + i, written by the library during its sweep.
     TComplexArray DLLData;
+
+    // The instrument's kind as the main window's caption names it (" - QF6T - USB Mode", ...).
+    std::string ModeCaptionSuffix;
+    bool QF6TRedrawRequested = false;  // the QF6T sweep has new points to show
+
+    // The selected instrument library, as its interface record describes it.
+    bool AnalyzerDLLLoaded = false;
+    std::string DLLDeviceName;
+    double DLLFreqMin = 0;             // Hz, the library instrument's range
+    double DLLFreqMax = 0;
+    int32_t DLLSweepControl = 0;       // 1: the sweep must lie within the range; 2: the library sets the range
+    bool DLLHasOpenSettings = false;   // the library has a settings dialog of its own
+
+    int32_t PostProcessThreadCount = 0;  // post-processing jobs at work
 
     void Reset() { *this = TInstrumentState{}; }
 };

@@ -24,6 +24,12 @@ struct TScriptingState {
     // by whoever evaluates formulas per frequency point, read by the component-value functions.
     double CurrentOmega = 0;
 
+    // Remote control: the program was started by a script, "-remote" or "-tcpip"; TCP control is
+    // active; the status a script reads after a sweep (0 success, -1 started, 1 and above errors).
+    bool RemoteMode = false;
+    bool TCPRemoteActive = false;
+    int32_t RemoteStatus = 0;
+
     void Reset() { *this = TScriptingState{}; }
 };
 

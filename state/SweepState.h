@@ -50,18 +50,22 @@ struct TSweepState {
     // data-file readers switch it off while they adopt a file's grid after its data.
     bool ClearDataOnSweepTypeChange = true;
     std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
-    double TimePerPointMs = 0;          // time from one point to the next, ms
     // USB sweep timing: the instrument's 187.5 kHz timer counts TimePerPointCount times
-    // TimerPrescaler per point.
-    uint16_t TimePerPointCount = 1;
+    // TimerPrescaler per point, TimePerPointMs (ms) from one point to the next. The defaults are
+    // the timing of the sweep-time slider's default position.
+    double TimePerPointMs = 125 * 2 / 187.5;
+    uint16_t TimePerPointCount = 2;
     uint8_t TimerPrescaler = 125;       // 125, 63 or Instrument.USBMinTimerMult
     bool USBReloadNeeded = true;        // the sweep must be loaded into the USB analyzer again
     bool DDSAutoMult = false;           // "DDSAutoMult=": clock multipliers from ActiveMultipliers
     TAFList ListSegments;               // the list editor's segments of a listed sweep
+    // For every segment of a listed sweep but the last, the index in ListFreqs of its last point.
+    std::vector<int32_t> ListSegmentEnds;
     double TXOffset = 0;                // Hz the DDS really is off the wanted frequency
     double FStart = 1e6;                // "FStart=": sweep start, Hz
     double FStop = 60e6;                // "FStop=": sweep stop, Hz
     int32_t SweepType = 1;              // "SweepType=": 1 linear, 2 logarithmic, 3 listed
+    int32_t fUnit = 2;                  // "fUnit=": unit of start and stop: 0 Hz, 1 kHz, 2 MHz, 3 GHz
     int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
     int32_t MeasDirection = 0;          // 0 forward, 2 reverse
     bool LeftChannel = false;           // "LeftChannel=": the reference signal is on the left channel
@@ -121,6 +125,27 @@ struct TSweepState {
     std::vector<TSweepClockSegment> SweepClockSegments;  // the clock segments of the grid
 
     // Sweep bookkeeping of the sweep control.
+    int32_t RemoteSweepMask = 0;     // SweepMask for the remote data server at the next hardware start
+    // Who started the sweep: 0 ordinary, 1 isolation, 2 thru, 16 short, 20 open, 24 load,
+    // 25 sliding load, 32 thru match, 33 low-loss capacitor, 64 crystal tool, 128 two-port sequence.
+    int32_t SweepRequester = 0;
+    bool SweepLocked = false;        // the instrument selection is reconfiguring: no sweep may start
+    // Frequency-axis requests that arrived during a sweep, carried out when it ends:
+    // PendingAxisEdit -1 none, 1 start, 2 stop, 3 centre, at PendingAxisFrequency (Hz).
+    bool AxisDialogPending = false;
+    int32_t PendingAxisEdit = -1;
+    double PendingAxisFrequency = 0;
+    // Detector and direction switches of the two sub-measurements of a USB sweep point: the
+    // first in the low byte, the second in the high byte.
+    uint16_t TestSetSwitchWord = 0;
+    int32_t EnfSweep = 0;            // "EnfSweep=": S-parameters every sweep acquires (mask bits)
+    int32_t ProgressTextOn = 0;      // "ProgressTextOn=": 0 none, 1 percent, 2 frequency, 3 point
+    // Statistics of the sweep series, from a start while SweepIdle until the return to idle.
+    int64_t SeriesStartCounter = 0;  // performance counter at the series start
+    int32_t SeriesSweepCount = 0;    // complete sweeps of the series
+    double SeriesDDSFrequencyError = 0;  // Hz, at the series start
+    double SeriesStartTime = 0;      // local time at the series start, days since 1899-12-30
+    double MeanSweepTime = 0;        // ms per complete sweep of the series
     bool SweepIdle = true;           // between sweep series
     bool StopAfterSweep = false;     // a stop is due when the running sweep ends
     bool ContinuousCapture = false;  // USB: the capture keeps running between the sweeps of a series
@@ -196,6 +221,10 @@ struct TSweepState {
     int32_t SyncSampleMin = 2147483647;
     int32_t AuxSyncSampleMax = 0;
     int32_t AuxSyncSampleMin = 2147483647;
+
+    // The main window's sweep display: progress while sweeping and the range labels.
+    bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
+    bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
 
     void Reset() { *this = TSweepState{}; }
 };

@@ -16,6 +16,23 @@ struct TToolsState {
     // The values of the model's variables x1..x10 ("OptVal" + n + "=").
     std::array<double, 10> OptVal{1e-8, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
+    // The specification tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
+    // each single sweep.
+    bool SpecSResult = false;
+    bool SpecSPF = false;
+
+    // External tools 1..4 ("Tool<n>On=", "Tool<n>Name=", "Tool<n>Path=", "Tool<n>Argument=",
+    // "Tool<n>AutoSave="); with AutoSave every complete sweep's two-port data goes to
+    // "default.s2p" in the folder of the tool's path.
+    struct TExternalTool {
+        bool On = false;
+        std::string Name;
+        std::string Path;
+        std::string Argument;
+        bool AutoSave = false;
+    };
+    std::array<TExternalTool, 5> ToolTable{};
+
     // The port reference impedances (ohms) the three-port data in blocks 14..22 refer to; every
     // successful data-file load leaves 50 ohms.
     std::array<double, 3> ThreePortRefImpedance{50, 50, 50};

@@ -132,6 +132,29 @@ struct TTraceState {
     int32_t DragTrace = 0;
     int32_t DragMarker = 0;
 
+    // "Screensaver=": the desktop's screen saver 0 as the desktop has it, 1 held off, 2 held
+    // off while a sweep runs.
+    int32_t ScreenSaverMode = 2;
+    // Data source of the time-domain transform of trace n ("FFTSource<n>="): 0 S21, 1 S11,
+    // 2 S12, 3 S22, 4..7 Mem1..Mem4, 33..38 custom traces.
+    std::array<int32_t, 7> FFTSource{0, 0, 1, 2, 3, 4, 5};
+
+    // Work on the data spaces after every complete sweep ("Average=" bit 0 averaging, bit 1
+    // peak hold, of AverageSource into AverageTarget; "AutoSave<n>=" copies of AutoSaveSource[n]
+    // into AutoSaveTarget[n], n 1..4; "Hilbert=" of HSrc into plot space HDest). Averaging and
+    // peak hold share the count, which is not kept.
+    bool AveragingOn = false;
+    bool PeakHoldOn = false;
+    int32_t AverageSource = 0;  // data space 0..7
+    int32_t AverageTarget = 4;  // memory 4..7
+    int32_t AveragingCount = 0;
+    std::array<bool, 5> AutoSave{};
+    std::array<int32_t, 5> AutoSaveSource{0, 0, 1, 2, 3};
+    std::array<int32_t, 5> AutoSaveTarget{0, 7, 6, 5, 4};
+    bool Hilbert = false;
+    int32_t HSrc = 0;   // data space 0..7
+    int32_t HDest = 0;  // plot space 0..3
+
     void Reset() { *this = TTraceState{}; }
 };
 

@@ -1,6 +1,8 @@
 #include "calibration/ErrorCorrection.h"
 
+#include "calibration/CalKitModel.h"
 #include "calibration/CalibrationView.h"
+#include "calibration/OnePortTerms.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
 #include "tests/support/ErrorBox.h"
@@ -217,6 +219,47 @@ TEST_F(Correction, LoadMatchFromTheThruMatchReading) {
         InstallOnePort(1, i, ForwardErrors(i));
         CalcLoadMatch(i, 1, 0, mixed);
         ExpectNear(mixed, ForwardErrors(i).El, 1e-12, "load match from slot 1 terms", i);
+    }
+}
+
+TEST_F(Correction, TwelveTermFromTheRawStandards) {
+    // The whole chain: raw readings of imperfect standards (the simple kit model) and of a lossy
+    // thru through random error boxes, one-port terms computed from them in both directions,
+    // then a device measured through the same boxes comes back. Without an isolation step the
+    // boxes have no crosstalk; with one they have.
+    Calibration.CalStandardModel = 0;
+    Calibration.DelayOpen = 18e-12;
+    Calibration.DelayShort = -7e-12;
+    Calibration.R_Load = 49.5;
+    Calibration.C_Load = 25e-15;
+    Calibration.L_Load = 0.15e-9;
+    Calibration.CalTThru = 0.95;
+    Calibration.CalDelThru = 60e-12;
+    for (bool isolation : {false, true}) {
+        SetUp();
+        for (int32_t i = 0; i < Points; ++i) {
+            TPortErrors f = ForwardErrors(i), r = ReverseErrors(i);
+            if (!isolation) f.Ex = r.Ex = 0.0;
+            MeasureCalibrationStandards(i, f, r, KitStandards(i));
+            MeasureDevice(i, f, r, SampleDevice(i));
+        }
+        for (int32_t direction : {0, 2}) {
+            Sweep.MeasDirection = direction;
+            ComputeExtendedCalParams();
+        }
+        Sweep.MeasDirection = 0;
+        const uint32_t status = isolation ? 0x3F : 0x37;
+        Calibration.CalStatus = {status, 0, status, 0};
+        ASSERT_TRUE(SelectCalibrationSources());
+        Correct12TermAll();
+        for (int32_t i = 0; i < Points; ++i) {
+            const TTwoPort dut = SampleDevice(i);
+            const char* what = isolation ? "with isolation" : "without isolation";
+            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, what, i);
+            ExpectNear(Calibration.CorrectedS[1][i], dut.S11, 1e-12, what, i);
+            ExpectNear(Calibration.CorrectedS[2][i], dut.S12, 1e-12, what, i);
+            ExpectNear(Calibration.CorrectedS[3][i], dut.S22, 1e-12, what, i);
+        }
     }
 }
 

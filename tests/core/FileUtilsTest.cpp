@@ -292,3 +292,19 @@ TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
     fs::remove(ProgramFolder() + "PSweep.dat");
     EXPECT_FALSE(LoadPSweepSettings(s));
 }
+
+TEST_F(FileUtilsTest, WriteFileReplacingIsAllOrNothing) {
+    const std::string name = Base + "kit.ckf";
+    WriteFileBytes(name, "old content\r\n");
+    ASSERT_TRUE(WriteFileReplacing(name, std::string("new\r\n\0bytes", 12)));
+    EXPECT_EQ(ReadFileBytes(name), std::string("new\r\n\0bytes", 12));
+    // A folder that does not exist, and a target that is a folder: nothing is written, the old
+    // file stays, no temporary file is left behind.
+    EXPECT_FALSE(WriteFileReplacing(Base + "missing/kit.ckf", "x"));
+    fs::create_directory(Base + "folder");
+    EXPECT_FALSE(WriteFileReplacing(Base + "folder", "x"));
+    EXPECT_TRUE(fs::is_directory(Base + "folder"));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Base)) ++entries;
+    EXPECT_EQ(entries, 2u);  // kit.ckf and folder
+}

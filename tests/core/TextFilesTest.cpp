@@ -88,6 +88,20 @@ TEST_F(TextFilesTest, KeyInsideAnEarlierLineAnswersFirst) {
     EXPECT_EQ(s, "kept");
 }
 
+TEST_F(TextFilesTest, LineStartKeysSkipTheirTextInsideOtherLines) {
+    TTextFile f;
+    ASSERT_TRUE(f.Open(Write("kit.ckf", "Comment=see Mult=9\nDDS1Mult=5\nMult=7\n")));
+    int32_t v = 0;
+    EXPECT_TRUE(ReadKeyInteger(f, "Mult=", v, TKeyMatch::LineStart));
+    EXPECT_EQ(v, 7);
+    // Wrapping to the start, too, passes the comment by.
+    EXPECT_TRUE(ReadKeyInteger(f, "Mult=", v, TKeyMatch::LineStart));
+    EXPECT_EQ(v, 7);
+    double x = 1;
+    EXPECT_FALSE(ReadKeyFloat(f, "ult=", x, TKeyMatch::LineStart));
+    EXPECT_EQ(x, 1);
+}
+
 TEST_F(TextFilesTest, ValueIsTheRestOfTheLineUntrimmed) {
     TTextFile f;
     ASSERT_TRUE(f.Open(Write("v.ini", "Name= a b \r\nKey=x=y\r\n")));

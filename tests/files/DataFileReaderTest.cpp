@@ -60,6 +60,14 @@ class DataFileReaderTest : public TDataFileTest {};
 }  // namespace
 
 TEST_F(DataFileReaderTest, OnePortFileTakesOverItsGridAndKeepsItsValues) {
+    Calibration.PortExtOn = true;
+    Calibration.PortExtDelay1 = 1e-9;  // would turn the loaded values if it stayed on
+    std::string headless = Write("dut.s1p", OnePortText(201));
+    ASSERT_TRUE(ReadDataFile(1, 1, headless));
+    EXPECT_FALSE(Calibration.PortExtOn);
+    ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + 100)], OnePortValue(100).Re, OnePortValue(100).Im);
+    UpdateCommentList(0);
+
     TRecordingDataFileView view;
     std::string name = Write("dut.s1p", OnePortText(201));
     ASSERT_TRUE(ReadDataFile(1, 1, name));

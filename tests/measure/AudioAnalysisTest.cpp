@@ -7,6 +7,8 @@
 #include "measure/AudioAnalysisView.h"
 #include "measure/CaptureTiming.h"
 #include "measure/DspWindows.h"
+#include "measure/RemoteSweepView.h"
+#include "tests/instrument/USBTestSupport.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/SyntheticIF.h"
 #include "tests/support/TestFiles.h"
@@ -72,22 +74,34 @@ int CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-class TRecordingView : public TAudioAnalysisView {
+class TRecordingView : public TAudioAnalysisView, public TRemoteSweepView {
 public:
-    int DelayedStarts = 0, Progress = 0, Repaints = 0, Readouts = 0, TimerKills = 0, TimingDumps = 0;
-    std::vector<int32_t> Ready;
-    void StartDelayedUSBSweep() override {
-        ++DelayedStarts;
-        Sweep.CaptureStartPhase = 4;
+    TRecordingView() {
+        SetAudioAnalysisView(this);
+        SetRemoteSweepView(this);
+        Analyzer.Open();
     }
+    ~TRecordingView() override {
+        SetAudioAnalysisView(nullptr);
+        SetRemoteSweepView(nullptr);
+    }
+    int Progress = 0, Repaints = 0, Readouts = 0, TimerKills = 0, TimingDumps = 0;
+    std::vector<int32_t> Ready;
     void ShowSweepProgress() override { ++Progress; }
     void RepaintMainWindow() override { ++Repaints; }
     void UpdateMarkerReadouts() override { ++Readouts; }
-    void SendSweepData(int32_t event, int32_t value) override {
-        if (event == 1) Ready.push_back(value);
+    bool SendSweepData(int32_t event, int32_t count) override {
+        if (event == 1) Ready.push_back(count);
+        return true;
     }
+    void NotifySweepEnd(int32_t) override {}
+    void ContinueScript() override {}
     void KillSweepTimer() override { ++TimerKills; }
     void WriteTimingDump() override { ++TimingDumps; }
+    // The instrument's start requests: the delayed starts of the sweep.
+    size_t DelayedStarts() const { return Analyzer.Fake->TransfersOf(13).size(); }
+
+    test::TFakeUSBDevice Analyzer;
 };
 
 class AudioAnalysis : public ::testing::Test {
@@ -518,14 +532,14 @@ TEST_F(AudioAnalysis, AuxiliaryTwinWithAnotherResolution) {
 
     const int32_t frames = App.CaptureBufferSamples;
     ProcessMainAudioBuffer(main.Frames(0, frames));
-    EXPECT_EQ(view.DelayedStarts, 0);  // the auxiliary device has not delivered yet
+    EXPECT_EQ(view.DelayedStarts(), 0u);  // the auxiliary device has not delivered yet
     ProcessAuxAudioBuffer(aux.Frames(0, frames));
-    EXPECT_EQ(view.DelayedStarts, 1);
+    EXPECT_EQ(view.DelayedStarts(), 1u);
     for (int b = 1; b < 40 && (Sweep.AnalysisActive || Sweep.AuxAnalysisActive); ++b) {
         ProcessMainAudioBuffer(main.Frames(int64_t(b) * frames, frames));
         ProcessAuxAudioBuffer(aux.Frames(int64_t(b) * frames, frames));
     }
-    EXPECT_EQ(view.DelayedStarts, 1);
+    EXPECT_EQ(view.DelayedStarts(), 1u);
     EXPECT_EQ(Sweep.SyncSample, 1500);
     EXPECT_EQ(Sweep.AuxSyncSample, 1700);
     EXPECT_EQ(Sweep.AuxAudioDelay, 1700);
@@ -626,7 +640,7 @@ TEST_F(AudioAnalysis, ProgressFollowsThePointsUnlessSwitchedOff) {
         Sweep.NoGraphUpdate = noGraphUpdate;
         PrepareSweep(TTestSweep{});
         const int fed = FeedMain(Stream(300, VariedPoints(Sweep.NumPoints)));
-        EXPECT_EQ(view.DelayedStarts, 1);
+        EXPECT_EQ(view.DelayedStarts(), 1u);
         EXPECT_EQ(view.Ready.size(), static_cast<size_t>(fed));
         EXPECT_EQ(view.Ready.back(), Sweep.NumPoints);
         // The end of the channel always refreshes once.

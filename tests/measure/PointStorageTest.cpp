@@ -89,6 +89,8 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
         {1, true, 0x3F, 0, 0},      // option 1 enforces the source-match form
         {2, true, 0x1F, 0, 0},      // no thru match: source-match form
         {2, false, 0x18, 0x3F, 1},  // current slot without reflect terms: the master's
+        {2, false, 0x37, 0, 0},     // no isolation step: a box without crosstalk
+        {1, true, 0x17, 0, 0},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -102,6 +104,7 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
         for (int32_t i = 0; i < N; ++i) {
             TPortErrors f = ForwardErrors(i);
             if (c.matchedLoad) f.El = 0;
+            if (!((c.current | c.master) & CalIsolation)) f.Ex = 0;
             const TCx t = 0.9 * std::polar(1.0, -2 * Pi * Sweep.Frequencies[i] * 120e-12);
             // Isolation and thru in slot 0 (the source code reads them there); one-port and thru
             // match in the slot that supplies the terms.

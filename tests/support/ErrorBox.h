@@ -1,5 +1,6 @@
 // tests/support/ErrorBox.h
 #pragma once
+#include "calibration/CalKitModel.h"
 #include "state/CalibrationState.h"
 #include "state/FloatTypes.h"
 #include "state/SweepState.h"
@@ -102,6 +103,50 @@ inline void InstallTwoPortCalibration(int32_t i, const TPortErrors& f, const TPo
     Calibration.MeasThru[rs][k] = ToT(thru.S12);
     Calibration.MeasThruMatch[rs][k] = ToT(thru.S22);
     Calibration.MeasIsolation[rs][k] = ToT(r.Ex);
+}
+
+// The standards of the calibration kit at point I, as the kit model gives them.
+struct TKitStandards {
+    TCx Short, Open, Load, ThruT, ThruR;
+};
+
+inline TKitStandards KitStandards(int32_t i) {
+    TComplex open, shortStd, load, t, r;
+    GetOpenModel(i, open);
+    GetShortModel(i, shortStd);
+    GetLoadModel(i, load);
+    GetThruModel(t, r, i);
+    return {ToC(shortStd), ToC(open), ToC(load), ToC(t), ToC(r)};
+}
+
+// The raw readings of a full two-port calibration at point I, as the instrument behind the
+// error boxes takes them: the standards on each port, the thru between the ports and the
+// isolation (both ports loaded), into the current slots 0 (forward) and 2 (reverse).
+inline void MeasureCalibrationStandards(int32_t i, const TPortErrors& f, const TPortErrors& r, const TKitStandards& k) {
+    const size_t p = static_cast<size_t>(i);
+    for (size_t slot : {size_t(0), size_t(2)}) {
+        const TPortErrors& e = slot == 0 ? f : r;
+        Calibration.MeasShort[slot][p] = ToT(MeasureReflection(e, k.Short));
+        Calibration.MeasOpen[slot][p] = ToT(MeasureReflection(e, k.Open));
+        Calibration.MeasLoad[slot][p] = ToT(MeasureReflection(e, k.Load));
+    }
+    const TRawReadings thru = MeasureThroughErrorBox(f, r, {k.ThruR, k.ThruT, k.ThruT, k.ThruR});
+    Calibration.MeasThru[0][p] = ToT(thru.S21);
+    Calibration.MeasThruMatch[0][p] = ToT(thru.S11);
+    Calibration.MeasThru[2][p] = ToT(thru.S12);
+    Calibration.MeasThruMatch[2][p] = ToT(thru.S22);
+    Calibration.MeasIsolation[0][p] = ToT(f.Ex);
+    Calibration.MeasIsolation[2][p] = ToT(r.Ex);
+}
+
+// A device measured through the error boxes into the raw readings Sweep.MeasS at point I.
+inline void MeasureDevice(int32_t i, const TPortErrors& f, const TPortErrors& r, const TTwoPort& dut) {
+    const TRawReadings raw = MeasureThroughErrorBox(f, r, dut);
+    const size_t p = static_cast<size_t>(i);
+    Sweep.MeasS[0][p] = ToT(raw.S21);
+    Sweep.MeasS[1][p] = ToT(raw.S11);
+    Sweep.MeasS[2][p] = ToT(raw.S12);
+    Sweep.MeasS[3][p] = ToT(raw.S22);
 }
 
 }  // namespace quib::test

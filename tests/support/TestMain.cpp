@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<QTemporaryDir> home, runtime;
     if (!listing) {
+        // The desktop's session bus stays out of reach: a test never holds off the user's screen
+        // saver. Tests of the bus start a private one.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-test-session-bus");
         home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-home-XXXXXX");
         qputenv("QUIB_HOME", home->path().toLocal8Bit());
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

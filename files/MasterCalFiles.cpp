@@ -1,0 +1,105 @@
+// files/MasterCalFiles.cpp
+#include "files/MasterCalFiles.h"
+
+#include "calibration/CalibrationView.h"
+#include "calibration/MasterCal.h"
+#include "calibration/UDeembed.h"
+#include "core/FileUtils.h"
+#include "core/FrequencyPlan.h"
+#include "core/ProgramFolder.h"
+#include "core/TextFiles.h"
+#include "files/CalFile.h"
+#include "instrument/DLLDevices.h"
+#include "measure/DataSpaces.h"
+#include "platform/Dialogs.h"
+#include "state/AppState.h"
+#include "state/CalibrationState.h"
+#include "state/FilesState.h"
+#include "state/SweepState.h"
+
+#include <array>
+
+namespace quib {
+
+namespace {
+
+const std::array<const char*, 5> ModeCalFileNames{"QUIB.cal", "QUEB.cal", "QUIV.cal", "SA.cal", "QU2B.cal"};
+
+}  // namespace
+
+std::string CalModeFileName() {
+    const int32_t type = App.InstrumentType;
+    if (type >= -999 && type <= -2) return GetDLLDeviceName() + ".cal";
+    if (type == -1) return "QF6T.cal";
+    if (type >= 0 && type <= 999 && App.OperationMode >= 0 && App.OperationMode <= 4)
+        return ModeCalFileNames[static_cast<size_t>(App.OperationMode)];
+    return "";
+}
+
+void LoadMasterCalibration() {
+    const std::string& name = Calibration.MasterCalFileName;
+    const std::string path = ProgramFolder() + name;
+    if (!IsBareFileName(name) || !CheckFileExists(path)) {
+        Calibration.MasterCalFreqs.clear();
+        return;
+    }
+    if (ReadCalFile(path)) CopyCalToMasterCal();
+}
+
+void ReloadCalibrationState() {
+    LoadMasterCalibration();
+    const std::string modeFile = CalModeFileName();
+    if (!modeFile.empty() && CheckFileExists(ProgramFolder() + modeFile)) {
+        ReadCalFile(ProgramFolder() + modeFile);
+        UpdateCalLabel();
+    }
+    if (!Calibration.MasterCalFreqs.empty()) ActivateMasterCal();
+    UpdateFrequencyPlan();
+    UpdateDeembedding();
+    Sweep.TXOffset = GetDDSFrequencyError();
+}
+
+bool DeleteMasterCalibrationAndOff() {
+    const bool ok = DeleteMasterCalibration();
+    MasterCalibrationOff();
+    return ok;
+}
+
+bool SaveCalibrationAsMaster() {
+    std::string chosen;
+    for (;;) {
+        if (!HasCalibrationToCapture()) {
+            ShowMessage("No valid calibration to convert to a mastercal!\r\nAborting!");
+            return false;
+        }
+        TSaveDialog openMC;
+        openMC.Filter = "Calibration files (*.cal)|*.cal";
+        openMC.DefaultExt = "*.cal";
+        openMC.InitialDir = ProgramFolder();
+        openMC.FileName = Calibration.MasterCalFileName;
+        if (!openMC.Execute() || openMC.FileName.empty()) return false;
+        chosen = openMC.FileName;
+        if (IsReservedCalFileName(chosen)) {
+            MessageBox("Reserved filename! Select a different name!", "Error", MB_OK | MB_ICONERROR);
+            continue;
+        }
+        if (!IsInProgramFolder(chosen)) {
+            MessageBox("Illegal Directory!\r\nMust be " + ProgramFolder(), "Error", MB_OK | MB_ICONERROR);
+            continue;
+        }
+        break;
+    }
+    const std::string name = ExtractFileName(chosen);
+    Calibration.MasterCalFileName = name;
+    const int32_t kind = MasterCalKindIndex();
+    if (kind >= 0) Calibration.MasterCalFileNames[static_cast<size_t>(kind)] = name;
+    CopyCalToMasterCal();
+    if (!WriteCalFile(ProgramFolder() + name, Files.CalComment)) {
+        MessageBox("The master calibration could not be written to " + ProgramFolder() + name + "!", "Error",
+                   MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quib

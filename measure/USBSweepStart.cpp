@@ -1,0 +1,185 @@
+// measure/USBSweepStart.cpp
+#include "measure/USBSweepStart.h"
+
+#include "core/Conversions.h"
+#include "core/DebugLog.h"
+#include "instrument/CaptureStart.h"
+#include "instrument/CaptureThread.h"
+#include "instrument/USBSegments.h"
+#include "instrument/USBSweepLoad.h"
+#include "instrument/UUSB.h"
+#include "measure/AudioAnalysis.h"
+#include "measure/CaptureTiming.h"
+#include "measure/SweepControl.h"
+#include "measure/SweepView.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace quib {
+
+namespace {
+
+// Ring sizes come from the settings: a ring beyond this is refused as a capture that cannot start.
+constexpr int64_t MaxRingBytes = int64_t(1) << 30;
+
+void ShowStatus(const std::string& text) {
+    if (TSweepView* view = SweepView()) view->ShowStatus(text);
+}
+
+int32_t Saturated(int64_t x) {
+    return static_cast<int32_t>(std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Loads the sweep into the instrument; False when any part of it did not arrive.
+bool LoadSweepIntoInstrument() {
+    Instrument.USBPrePoints = USBPrePointCount(Sweep.TimePerPointMs, App.OperationMode);
+    bool loaded = false;
+    try {
+        loaded = LoadUSBDevice();
+    } catch (const EUSBError&) {
+        loaded = false;
+    }
+    Sweep.USBReloadNeeded = false;
+    return loaded && BuildPointStartTicks();
+}
+
+// Both capture rings for this pass; False when the settings give no usable ring.
+bool SizeCaptureRings() {
+    const int64_t frames = App.CaptureBufferSamples;
+    const int64_t ringSlots = App.AudioBuffers;
+    const int64_t mainBytes = int64_t(GetMainFrameBytes()) * frames;
+    const int64_t auxBytes = int64_t(GetAuxFrameBytes()) * frames;
+    if (frames < 1 || ringSlots < 1 || mainBytes < 1 || mainBytes * ringSlots > MaxRingBytes) return false;
+    Sweep.MainBufferBytes = static_cast<int32_t>(mainBytes);
+    Sweep.MainCaptureBuffer.assign(static_cast<size_t>(mainBytes * ringSlots), 0);
+    if (App.AuxAudioAvailable) {
+        if (auxBytes < 1 || auxBytes * ringSlots > MaxRingBytes) return false;
+        Sweep.AuxBufferBytes = static_cast<int32_t>(auxBytes);
+        Sweep.AuxCaptureBuffer.assign(static_cast<size_t>(auxBytes * ringSlots), 0);
+    }
+    return true;
+}
+
+// The capture threads of this pass: those of the previous sweep of a continuous series go on,
+// otherwise new ones start. True when the capture runs.
+bool StartCapture() {
+    if (Instrument.MainCaptureStopPending) {
+        Instrument.MainCaptureStopPending = false;
+        Instrument.AuxCaptureStopPending = false;
+        Sweep.MainFirstBuffer = true;
+        Sweep.AuxFirstBuffer = true;
+        return true;
+    }
+    StartCaptureThread(CaptureThreadMain, Instrument.MainDeviceID, App.Resolution, App.MainWindowHandle,
+                       WM_MAIN_AUDIO, nullptr, 0, "Main");
+    if (App.AuxAudioAvailable) {
+        StartCaptureThread(CaptureThreadAux, Instrument.AuxDeviceID, App.AuxResolution, App.MainWindowHandle,
+                           WM_AUX_AUDIO, nullptr, 0, "Aux");
+        Sweep.AuxAnalysisActive = true;
+    } else {
+        Sweep.AuxAnalysisActive = false;
+    }
+    Sweep.CaptureStartPhase = 2;
+    int64_t mainPos = 0, auxPos = 0;
+    return WaitCaptureStart(CaptureThreadMain.get(), App.AuxAudioAvailable ? CaptureThreadAux.get() : nullptr,
+                            mainPos, auxPos);
+}
+
+}  // namespace
+
+uint8_t USBPrePointCount(double timePerPointMs, int32_t operationMode) {
+    if (operationMode == 3) {
+        const int64_t n = SafeTrunc(300 / timePerPointMs);
+        return static_cast<uint8_t>(n >= 253 ? 254 : std::max<int64_t>(n + 1, 1));
+    }
+    const int64_t n = SafeTrunc(10 / timePerPointMs);
+    return static_cast<uint8_t>(n >= 254 ? 255 : std::max<int64_t>(n + 1, 1));
+}
+
+void InitUSBSweep() {
+    if (!SweepButtonIsDown()) return;
+    Sweep.LastPointIndex = Sweep.NumPoints - 1;
+    Sweep.MainSamplesReceived = 0;
+    Sweep.AuxSamplesReceived = 0;
+    MarkSweepRunning();
+
+    Sweep.PreviousSyncSample = Sweep.SyncSample;
+    Sweep.SyncSample = -2;
+    Sweep.AuxPreviousSyncSample = Sweep.AuxSyncSample;
+    Sweep.AuxSyncSample = -2;
+    Sweep.SweepPresamples = Sweep.Presamples;
+
+    const int64_t samplesPerPoint = MsToSamples(Sweep.TimePerPointMs);
+    const int64_t periods = Sweep.SamplesPerPeriod > 0
+                                ? (samplesPerPoint - Sweep.Presamples - Sweep.Postsamples) / Sweep.SamplesPerPeriod
+                                : 0;
+    if (periods < 1) {
+        Sweep.AnalysisActive = false;
+        MarkSweepStopped();
+        ShowStatus("Critical Timing! Change Samples Per Datapoint");
+        InterruptSequence();
+        return;
+    }
+    Sweep.PeriodsPerPoint = Saturated(periods);
+
+    bool transferError = false;
+    if (Sweep.USBReloadNeeded) transferError = !LoadSweepIntoInstrument();
+
+    Sweep.StopSample = std::numeric_limits<int32_t>::max();
+    Sweep.AuxStopSample = std::numeric_limits<int32_t>::max();
+    const int64_t lastTick = Instrument.PointStartTicks.empty() ? 0 : Instrument.PointStartTicks.back();
+    Sweep.SweepSamples = Saturated(int64_t(TicksToSamples(lastTick)) + 3 * samplesPerPoint);
+
+    Sweep.PointsIssued = 0;
+    Sweep.SweepPoint = 0;
+    Sweep.AuxSweepPoint = 0;
+    Sweep.StoredPointCount = 0;
+    if (TSweepView* view = SweepView()) view->StopDisplayTimer();
+    Sweep.MainRingIndex = 0;
+    Sweep.AuxRingIndex = 0;
+
+    Sweep.AnalysisActive = true;
+    Sweep.MainChannelDone = false;
+    Sweep.AuxChannelDone = !App.AuxAudioAvailable;
+    Sweep.AuxAnalysisActive = App.AuxAudioAvailable;
+
+    const bool ringsSized = SizeCaptureRings();
+
+    // Without an auxiliary device only the main device gates the instrument's start.
+    Sweep.MainFirstBuffer = true;
+    Sweep.AuxFirstBuffer = App.AuxAudioAvailable;
+    Sweep.MainBufferArrived = false;
+    Sweep.AuxBufferArrived = !App.AuxAudioAvailable;
+    Sweep.CaptureStartPhase = 1;
+
+    const bool started = ringsSized && StartCapture();
+    // Buffers handled while the start was awaited may already have started the instrument.
+    if (Sweep.CaptureStartPhase != 4) Sweep.CaptureStartPhase = 3;
+
+    if (!started) {
+        Sweep.AnalysisActive = false;
+        ShutdownCapture(3);
+        MarkSweepStopped();
+        ShowStatus(transferError ? "USB Device Data Transfer Error!"
+                                 : "ERROR: Sound Device does not support chosen settings!");
+        InterruptSequence();
+        return;
+    }
+    if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");
+    if (Sweep.Debug) OpenRawDumps(App.AuxAudioAvailable);
+}
+
+void StartDelayedUSBSweep() {
+    Sweep.CaptureStartPhase = 4;
+    if (Core.DebugLevel >= 1) WriteDebugLog("USB starting delayed USB sweep");
+    StartUSBSweep(Sweep.TestSetSwitchWord);
+}
+
+}  // namespace quib

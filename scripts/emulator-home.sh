@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Prepares a program folder in which quib runs on the emulated analyzer.
+#   scripts/emulator-home.sh DIR
+# DIR gets the emulated USB library (a link to the build's, as libusb0.so, the name quib looks
+# for in its program folder) and, unless it has one already, an emulator.ini with every
+# setting at its default (change them with quib-emulator or by editing the file). Run quib with
+# QUIB_HOME=DIR. The build folder is $QUIB_BUILD, else build/ of this repository; it must hold
+# a build (scripts/build.sh).
+#
+# This is the one place that seeds a program folder (the demo and the tests call it), so whatever quib needs to start on the emulator without first-start questions is
+# added here.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "usage: scripts/emulator-home.sh DIR" >&2
+  exit 2
+fi
+home="$1"
+build="${QUIB_BUILD:-$QUIB_ROOT/build}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+library="$build/lib/emulator/libusb0.so"
+tool="$build/bin/quib-emulator"
+for file in "$library" "$tool"; do
+  if [ ! -e "$file" ]; then
+    echo "emulator-home: $file is missing; build first (scripts/build.sh)" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$home"
+home="$(cd "$home" && pwd)"
+ln -sfn "$library" "$home/libusb0.so"
+
+# The defaults as the emulator itself states them, so this file never drifts from it.
+if [ ! -e "$home/emulator.ini" ]; then
+  settings="$(QUIB_HOME="$home" "$tool" show)"
+  printf '%s\n' "$settings" | sed -n 's/^\([A-Za-z]*=[^ ]*\)   (default)$/\1/p' > "$home/emulator.ini.tmp"
+  if [ ! -s "$home/emulator.ini.tmp" ]; then
+    rm -f "$home/emulator.ini.tmp"
+    echo "emulator-home: $tool did not list its settings" >&2
+    exit 1
+  fi
+  mv "$home/emulator.ini.tmp" "$home/emulator.ini"
+fi

@@ -1,0 +1,246 @@
+// The main window sweeping the emulated analyzer as a user drives it: a program folder prepared
+// as the demo prepares one, the window's own start-up, clicks on its sweep buttons, and what the
+// window then shows (buttons, locked commands, progress, labels, status) and what the data spaces
+// hold.
+#include "app/FormMain.h"
+
+#include "measure/DataSpaces.h"
+#include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/support/ProgramHome.h"
+#include "state/DisplayState.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+const std::string OnePort = std::string(QUIB_TEST_FIXTURES) + "/oneport.s1p";
+const std::string TwoPort = std::string(QUIB_EMULATOR_FIXTURES) + "/twoport.s2p";
+
+// Every width the progress shape takes and every text of the status bar, as they happen: the
+// buffers of a fast emulator may all be worked off within one turn of the event loop.
+class TSweepWatcher : public QObject {
+public:
+    explicit TSweepWatcher(TFormMain& form) : Form(form) {
+        form.ShapeProgress->installEventFilter(this);
+        connect(form.StatusBar1, &QStatusBar::messageChanged, this,
+                [this](const QString& text) { Status.push_back(text.toStdString()); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !Form.ShapeProgress->isHidden())
+            Widths.push_back(Form.ShapeProgress->width());
+        return false;
+    }
+    // A width strictly between the start and the end of the sweep was shown.
+    bool PartialProgressShown() const {
+        const int full = Form.PaintBox1->width();
+        return std::any_of(Widths.begin(), Widths.end(), [full](int w) { return w > 0 && w < full; });
+    }
+    bool StatusShown(const std::string& text) const {
+        return std::find(Status.begin(), Status.end(), text) != Status.end();
+    }
+
+    TFormMain& Form;
+    std::vector<int> Widths;
+    std::vector<std::string> Status;
+};
+
+class MainWindowSweep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The session's sound server must not take part: the emulator's codec is the only device.
+        setenv("PULSE_SERVER", "unix:/nonexistent/quib-main-window-test", 1);
+        ASSERT_TRUE(Home.Prepared);
+    }
+    void TearDown() override {
+        if (Form) Form->ShutdownInstrument();
+        Form.reset();
+        unsetenv("PULSE_SERVER");
+    }
+
+    // The window's start on the analyzer of the program folder.
+    void Start() {
+        Form = std::make_unique<TFormMain>();
+        Form->resize(1000, 700);
+        Form->StartInstrument();
+        Form->show();
+        ASSERT_TRUE(Instrument.USBDeviceOpen);
+        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.");
+    }
+
+    // A linear sweep from FStart to FStop, shown whole, as the sweep dialogs leave it.
+    void SetSweep(int32_t points, double fStart, double fStop) {
+        Sweep.SweepType = 1;
+        Sweep.FStart = Display.DispFStart = fStart;
+        Sweep.FStop = Display.DispFStop = fStop;
+        Sweep.NumPoints = Display.DispPoints = points;
+        AllocatePointArrays();
+        Sweep.USBReloadNeeded = true;
+        Form->ShowSweepRange();
+    }
+
+    static void ShowOneTrace(int32_t source) {
+        Traces.TraceEnabled = {};
+        Traces.TraceEnabled[1] = true;
+        Traces.TraceType[1] = source;
+    }
+
+    bool Idle() const { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }
+
+    // Block Block of the data spaces against the DUT's parameter Which at every grid point.
+    static void ExpectBlockIsTheDut(int32_t block, const std::string& dutFile, TPhasor TSParameters::*which,
+                                    const std::string& what) {
+        std::vector<TCx> expected;
+        for (const TSParameters& p : DutOnGrid(dutFile)) expected.push_back(p.*which);
+        const TComplex* data = DataSpaceBlock(block);
+        ExpectReadings(TComplexArray(data, data + Sweep.NumPoints), expected, what);
+    }
+
+    void ExpectIdleLook() const {
+        EXPECT_FALSE(Form->SpeedButtonSweep->isChecked());
+        EXPECT_EQ(Form->SpeedButtonSweep->text(), "Single Sweep");
+        EXPECT_TRUE(Form->SpeedButtonSweep->isEnabled());
+        EXPECT_FALSE(Form->SpeedButtonCont->isChecked());
+        EXPECT_TRUE(Form->SpeedButtonCont->isEnabled());
+        EXPECT_TRUE(Form->Sweep1->isEnabled());
+        EXPECT_TRUE(Form->Calibrate1->isEnabled());
+        EXPECT_TRUE(Form->SParameters1->menuAction()->isEnabled());
+        EXPECT_TRUE(Form->ShapeProgress->isHidden());
+        EXPECT_TRUE(Form->Timer2->isActive());
+        EXPECT_FALSE(Sweep.ContinuousCapture);
+    }
+
+    TTestDialogs Dialogs;  // nothing may be asked: not at the start, not while sweeping
+    TProgramHome Home;
+    std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(MainWindowSweep, SingleS11SweepOfAOnePortFile) {
+    Home.WriteEmulatorIni({{"DUT", OnePort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    ShowOneTrace(1);
+    Sweep.ProgressTextOn = 1;
+    Start();
+    SetSweep(121, 10e6, 70e6);
+    EXPECT_EQ(Form->Labelfl->text(), "Start = 10 MHz");
+    EXPECT_EQ(Form->Labelfr->text(), "Stop = 70 MHz");
+    EXPECT_EQ(Form->Labelfc->text(), "Center = 40 MHz");
+    EXPECT_EQ(Form->Labelfs->text(), "Span = 60 MHz");
+
+    TSweepWatcher watcher(*Form);
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+
+    EXPECT_TRUE(watcher.PartialProgressShown());
+    EXPECT_TRUE(std::any_of(watcher.Status.begin(), watcher.Status.end(), [](const std::string& s) {
+        return s.starts_with("Sweep Progress = ") && s != "Sweep Progress = 0%" && s != "Sweep Progress = 100%";
+    }));
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Sweep Progress = 100%");
+    ExpectIdleLook();
+    EXPECT_FALSE(Sweep.NoSyncFlag);
+    EXPECT_FALSE(Sweep.OverloadFlag);
+    EXPECT_TRUE(Form->LNoSync->isHidden());
+    EXPECT_EQ(Sweep.SeqState, 1) << "only S11 was swept";
+    EXPECT_FALSE(Instrument.CaptureMainRunning) << "a single sweep ends its capture";
+    ExpectBlockIsTheDut(1, OnePort, &TSParameters::S11, "S11");
+}
+
+TEST_F(MainWindowSweep, ContinuousRunLocksTheCommandsUntilTheStopButton) {
+    Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    ShowOneTrace(0);
+    Start();
+    SetSweep(51, 10e6, 60e6);
+
+    Form->SpeedButtonCont->click();
+    ASSERT_TRUE(PumpUntil([] { return Sweep.SeriesSweepCount >= 3; })) << Form->StatusBar1->currentMessage().toStdString();
+    // Between and during the sweeps of the series: the sweeping look, the commands locked, the
+    // single-sweep button held down by the series.
+    EXPECT_TRUE(Form->SpeedButtonCont->isChecked());
+    EXPECT_TRUE(Form->SpeedButtonCont->isEnabled());
+    EXPECT_TRUE(Form->SpeedButtonSweep->isChecked());
+    EXPECT_FALSE(Form->SpeedButtonSweep->isEnabled());
+    EXPECT_EQ(Form->SpeedButtonSweep->text(), "sweeping");
+    for (QAction* item : {Form->Sweep1, Form->Calibrate1, Form->CalibrationKit1, Form->Options1->menuAction(),
+                          Form->FrequencyRange1->menuAction(), Form->Direction1->menuAction(),
+                          Form->SParameters1->menuAction(), Form->Save1->menuAction(), Form->About1})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_EQ(Form->LabelCal->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_TRUE(Sweep.ContinuousCapture);
+    EXPECT_FALSE(Form->Timer2->isActive()) << "a USB sweep redraws only when it is done";
+    ExpectBlockIsTheDut(0, TwoPort, &TSParameters::S21, "S21");
+
+    // Released, "Continuous" lets the running sweep end; the single-sweep button, free again,
+    // stops it at once.
+    Form->SpeedButtonCont->click();
+    EXPECT_TRUE(Form->SpeedButtonSweep->isEnabled());
+    EXPECT_TRUE(Form->SpeedButtonSweep->isChecked());
+    Form->SpeedButtonSweep->click();
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Sweep stopped incomplete!");
+    ExpectIdleLook();
+    EXPECT_FALSE(Instrument.CaptureMainRunning);
+
+    // Nothing sweeps any more, whatever was still on its way.
+    const int32_t count = Sweep.SeriesSweepCount;
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(300);
+    PumpUntil([&] { return !wait.isActive(); });
+    EXPECT_EQ(Sweep.SeriesSweepCount, count);
+    ExpectIdleLook();
+}
+
+TEST_F(MainWindowSweep, SweepWithoutSyncPulseStartsAgain) {
+    // The next sweep's audio lacks its sync pulse; the default policy sweeps again.
+    Home.WriteEmulatorIni(
+        {{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}, {"DropSync", "1"}});
+    ShowOneTrace(0);
+    Start();
+    SetSweep(51, 10e6, 60e6);
+
+    Form->SpeedButtonCont->click();
+    ASSERT_TRUE(PumpUntil([] { return Sweep.SeriesSweepCount >= 2; })) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_NE(ReadFileBytes(ProgramFolder() + "statistics").find("No Sync Found: Main"), std::string::npos);
+    EXPECT_TRUE(Form->SpeedButtonCont->isChecked()) << "the series goes on";
+    ExpectBlockIsTheDut(0, TwoPort, &TSParameters::S21, "S21");
+
+    Form->SpeedButtonCont->click();
+    Form->SpeedButtonSweep->click();
+    ExpectIdleLook();
+}
+
+TEST_F(MainWindowSweep, InstrumentTemperatureOnceASecondWhenAsked) {
+    Home.WriteEmulatorIni({{"Speed", "fast"}});
+    App.DispTemp = true;
+    Start();
+    Form->Timer2Timer();
+    EXPECT_TRUE(Form->LTemp->text().startsWith("T=")) << Form->LTemp->text().toStdString();
+    EXPECT_TRUE(Form->LTemp->text().endsWith(QString::fromUtf8("\u00B0C")));
+    App.DispTemp = false;
+    Form->Timer2Timer();
+    EXPECT_EQ(Form->LTemp->text(), "");
+
+    // The instrument's supply switched off: "QUIB is OFF" in place of the sweep buttons.
+    Instrument.USB_EnergyMode = 0;
+    Form->Timer2Timer();
+    EXPECT_FALSE(Form->LabelOff->isHidden());
+    EXPECT_TRUE(Form->SpeedButtonSweep->isHidden());
+    EXPECT_TRUE(Form->SpeedButtonCont->isHidden());
+    Instrument.USB_EnergyMode = 1;
+    Form->Timer2Timer();
+    EXPECT_TRUE(Form->LabelOff->isHidden());
+    EXPECT_FALSE(Form->SpeedButtonSweep->isHidden());
+}
+
+}  // namespace
