@@ -54,9 +54,11 @@ TFloatArray ListFromSegments(const TAFList& segments) {
     return list;
 }
 
-// A new range (Hz) as the frequency-axis dialog applies it.
+// A new range (Hz) as the frequency-axis dialog applies it; the same range again changes no
+// field of the dialog and so does nothing.
 void ApplyRange(double startHz, double stopHz) {
     const bool changed = startHz != Sweep.FStart || stopHz != Sweep.FStop;
+    if (!changed) return;
     Sweep.FStart = startHz;
     Sweep.FStop = stopHz;
     Display.DispFStart = startHz;
@@ -64,7 +66,7 @@ void ApplyRange(double startHz, double stopHz) {
     Sweep.USBReloadNeeded = true;
     FillFrequencyGrid();
     UpdateDeembedding();
-    if (changed) InvalidateCalibration();
+    InvalidateCalibration();
     ResampleFilledPlotSpaces();
     Display.RedrawRequested = true;
 }
@@ -92,6 +94,9 @@ void SelectSweepType(int32_t sweepType) {
         return;
     }
     if (sweepType < 1 || sweepType > 3) return;
+    // The same linear or logarithmic sweep again is no change; the listed sweep always takes
+    // the list editor's segments.
+    if (sweepType == Sweep.SweepType && sweepType != 3) return;
     if (sweepType != Sweep.SweepType) {
         if (Sweep.ClearDataOnSweepTypeChange) ClearAllButPlotSpaces();
         Sweep.SweepType = sweepType;
