@@ -51,6 +51,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreateDiagramControls();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.
@@ -60,6 +61,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetInstrumentView(this);
     SetSweepView(this);
     SetAudioAnalysisView(this);
+    SetMarkerView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
@@ -70,6 +72,7 @@ TFormMain::~TFormMain() {
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
+    if (MarkerView() == this) SetMarkerView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;
@@ -80,14 +83,6 @@ TFormMain::~TFormMain() {
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
-}
-
-void TFormMain::FormResize() {
-    if (Destroying) return;
-    // The level labels and the trace controls stand on the bottom edge of the client area.
-    UpdateTXLevelLabels();
-    LayoutTraceControls();
-    LayoutSweepControls();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
