@@ -4,6 +4,7 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "display/traces/TraceModel.h"
 #include "instrument/USBDDSHardware.h"
 #include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
@@ -52,6 +53,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMainMenu();
     CreateSweepControls();
     CreateDiagramControls();
+    InitScaleMemory();
+    // The background picture of the last session, when the settings ask for it.
+    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end.

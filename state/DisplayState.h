@@ -162,7 +162,13 @@ struct TDisplayState {
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
 
-    std::array<TAnnotation, 7> Annotations;
+    std::array<TAnnotation, 7> Annotations{{{false, "Annotation Title"},
+                                            {false, "Annotation Trace1"},
+                                            {false, "Annotation Trace2"},
+                                            {false, "Annotation Trace3"},
+                                            {false, "Annotation Trace4"},
+                                            {false, "Annotation Trace5"},
+                                            {false, "Annotation Trace6"}}};
     TBackgroundPicture BackgroundPicture;
 
     void Reset() { *this = TDisplayState{}; }
