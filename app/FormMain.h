@@ -333,6 +333,7 @@ public:
     std::array<QAction*, 11> CS{};       // custom sub-expressions 1..10
     std::array<QAction*, 36> FormatItems{};
     std::array<QAction*, 7> P_Cus{};     // custom traces 1..6
+    std::array<QAction*, 7> TT{};        // "Time Domain Settings" "Trace 1" .. "Trace 6"
     QMenu* P_Impedances;
     QMenu* P_Freq;
 

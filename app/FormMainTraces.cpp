@@ -145,6 +145,10 @@ void TFormMain::CreateTraceMenus() {
     P_Impedances->addSeparator();
     format(P_Impedances, 27);
     connect(PopupLTrace_, &QMenu::aboutToShow, this, [this] { PopupLTrace_Popup(); });
+
+    QMenu* timeDomain = Settings1->addMenu(QStringLiteral("Time Domain Settings"));
+    for (int32_t n = 1; n <= 6; ++n)
+        TT[size_t(n)] = timeDomain->addAction(QStringLiteral("Trace %1").arg(n), this, [this, n] { OpenTimeDomainSettings(n); });
 }
 
 void TFormMain::PopupLTracePopup() {

@@ -308,6 +308,12 @@ TEST_F(FormMainDiagrams, TraceMenusChangeSourceAndFormat) {
     EXPECT_TRUE(Form->RefLabels[1]->isHidden());
     EXPECT_TRUE(Form->DivLabels[1]->isHidden());
 
+    // "Time Domain Settings" of a trace that shows S21: its gated view.
+    Traces.TraceType[4] = 0;
+    Form->TT[4]->trigger();
+    EXPECT_EQ(Traces.TraceType[4], 48);
+    EXPECT_TRUE(Traces.GateOn[4]);
+
     // The unitarity is offered three formats only.
     Form->SourceItemClick(8);
     Form->PopupLTrace_Popup();
