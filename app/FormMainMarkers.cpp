@@ -141,8 +141,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         if (event->type() == QEvent::MouseButtonPress) {
+            // Only a press on the bare client area: one that a label let through belongs to it.
             auto* mouse = static_cast<QMouseEvent*>(event);
-            DiagramPress(mouse->position().toPoint(), mouse->globalPosition().toPoint(), mouse->button(), false);
+            const QPoint at = mouse->position().toPoint();
+            if (!Client->childAt(at)) DiagramPress(at, mouse->globalPosition().toPoint(), mouse->button(), false);
             return false;
         }
         if (event->type() == QEvent::MouseButtonRelease && Traces.Dragging) {

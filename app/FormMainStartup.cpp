@@ -70,6 +70,9 @@ void TFormMain::CreateTraceControls() {
             label->installEventFilter(this);
             label->setCursor(Qt::PointingHandCursor);
         }
+        // Controls made after the window is shown stay hidden until they are shown themselves.
+        TraceCheckBoxes[n]->show();
+        TraceFormatLabels[n]->show();
     }
 }
 

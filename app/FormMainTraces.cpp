@@ -427,7 +427,8 @@ bool TFormMain::LabelEvent(QLabel* label, QEvent* event) {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress && mouse) {
         MouseDownControl = label;
-        if (mouse->button() != Qt::RightButton) return false;
+        // The press is the label's: the window behind it must not take it for its own.
+        if (mouse->button() != Qt::RightButton) return true;
         const QPoint global = mouse->globalPosition().toPoint();
         if (TraceOfControl(label, DivLabels)) PopupY->popup(global);
         else if (TraceOfControl(label, RefLabels)) PopupRef->popup(global);

@@ -17,10 +17,12 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -345,6 +347,7 @@ TEST_F(FormMainDiagrams, MarkersFromTheDiagramsMenu) {
     EXPECT_FALSE(Form->CaptionLabels[0]->isHidden());
     EXPECT_EQ(Form->CaptionLabels[0]->text().toStdString(), "1: " + Traces.MarkerXText[1].substr(3));
     EXPECT_TRUE(Form->CaptionLabels[1]->text().endsWith("dB"));
+    test::SaveForViewing(Form->grab().toImage(), "main-window-marker");
 
     // The symbol's tip on the trace (-20 dB, two divisions down); a press on it grabs it.
     const QRect pb = Form->PaintBox1->geometry();
@@ -374,6 +377,37 @@ TEST_F(FormMainDiagrams, MarkersFromTheDiagramsMenu) {
     Form->ClearallMarkers1Click();
     EXPECT_FALSE(Traces.MarkerEnabled[1]);
     EXPECT_TRUE(Form->CaptionLabels[0]->isHidden());
+}
+
+TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {
+    Form->RedrawDiagrams();
+    auto press = [](QWidget* w, Qt::MouseButton button) {
+        const QPoint p(2, 2);
+        QMouseEvent e(QEvent::MouseButtonPress, p, w->mapToGlobal(p), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &r);
+    };
+    press(Form->DivLabels[1], Qt::LeftButton);
+    EXPECT_EQ(Form->MouseDownControl, Form->DivLabels[1]);
+    press(Form->DivLabels[1], Qt::RightButton);
+    EXPECT_TRUE(Form->PopupY->isVisible());
+    EXPECT_FALSE(Form->PopupMarker->isVisible());
+    Form->PopupY->hide();
+    // A range label's own menu, not the diagram's.
+    press(Form->Labelfc, Qt::RightButton);
+    EXPECT_FALSE(Form->PopupMarker->isVisible());
+    // A click on a trace's format label switches the trace.
+    press(Form->TraceFormatLabels[3], Qt::LeftButton);
+    EXPECT_TRUE(Traces.TraceEnabled[3]);
+    // The bare client area beside the diagram opens the diagram's menu.
+    const QPoint beside(2, Form->Client->height() / 2);
+    ASSERT_EQ(Form->Client->childAt(beside), nullptr);
+    QMouseEvent e(QEvent::MouseButtonPress, beside, Form->Client->mapToGlobal(beside), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->Client, &e);
+    EXPECT_TRUE(Form->PopupMarker->isVisible());
+    Form->PopupMarker->hide();
 }
 
 TEST_F(FormMainDiagrams, MarkerFaultsEndOnlyThatTracesMarkers) {
