@@ -458,6 +458,7 @@ private:
     // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
     void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram);
     bool LabelEvent(QLabel* label, QEvent* event);
+    void DisplayTimerTick();
     TEngineDiagramData DiagramData;
     TMarkerPlacement Placement{DiagramData};
     TBackgroundPictureLayer PictureLayer;

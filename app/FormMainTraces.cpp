@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -56,6 +57,12 @@ void SetLabel(QLabel* label, const std::string& text) {
 }
 
 }  // namespace
+
+// One tick of the display timer at once, so that a trace command shows without waiting; while a
+// sweep has stopped the timer (it redraws when it is done) the request waits for the sweep.
+void TFormMain::DisplayTimerTick() {
+    if (Timer2->isActive()) Timer2Timer();
+}
 
 // ---- Menus --------------------------------------------------------------------------------------
 
@@ -205,7 +212,7 @@ void TFormMain::FormatItemClick(int32_t format) {
         DivLabels[size_t(n)]->clear();
         FormResize();
     }
-    Timer2Timer();
+    DisplayTimerTick();
 }
 
 void TFormMain::off1Click() {
@@ -266,7 +273,7 @@ void TFormMain::CTraceClick(int32_t trace) {
     if (Traces.MainControlsUpdating || !TraceCheckBoxes[1]) return;
     for (size_t k = 1; k <= 6; ++k) Traces.TraceEnabled[k] = TraceCheckBoxes[k]->isChecked();
     UpdateMarkerVisibilities(trace);
-    Timer2Timer();
+    DisplayTimerTick();
     UpdateLabels();
 }
 

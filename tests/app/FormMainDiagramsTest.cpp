@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ protected:
         Form->resize(1000, 700);
         Form->show();
         Form->InitLibUSBAndDataSpaces();
+        Form->Timer2->start();  // the display timer runs once the start-up is done
         Sweep.SweepType = 1;
         Sweep.FStart = Display.DispFStart = 1e6;
         Sweep.FStop = Display.DispFStop = 61e6;
@@ -306,7 +308,10 @@ TEST_F(FormMainDiagrams, TraceMenusChangeSourceAndFormat) {
     EXPECT_TRUE(Form->RefLabels[1]->isHidden());
     EXPECT_EQ(Form->DivLabels[1]->text(), "0.2/\n>0");
     EXPECT_FALSE(Display.RedrawRequested) << "redrawn at once";
+    // While a sweep holds the display timer the redraw waits for the sweep's end.
+    Form->StopDisplayTimer();
     Form->FormatItemClick(1);
+    EXPECT_TRUE(Display.RedrawRequested);
     EXPECT_TRUE(Form->RefLabels[1]->isHidden());
     EXPECT_TRUE(Form->DivLabels[1]->isHidden());
 
