@@ -1,13 +1,22 @@
 // app/FormMain.h
 #pragma once
 #include "core/MainWindowView.h"
+#include "display/diagrams/DiagramRender.h"
+#include "display/diagrams/EngineDiagramData.h"
+#include "display/diagrams/MainLayout.h"
+#include "display/diagrams/MarkerPlacement.h"
+#include "display/diagrams/U_SVG.h"
+#include "display/traces/MarkerView.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/SweepView.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +26,10 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMouseEvent;
+class QPaintEvent;
+class QRubberBand;
+class QWheelEvent;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -30,7 +43,8 @@ class TFormMain : public QMainWindow,
                   public TMainWindowView,
                   public TInstrumentView,
                   public TSweepView,
-                  public TAudioAnalysisView {
+                  public TAudioAnalysisView,
+                  public TMarkerView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -228,9 +242,194 @@ public:
     bool SweepButtonsDown() const override;
     void ShowPowerLevelsItem(bool visible) override;
 
+    // ---- The diagrams (app/FormMainDisplay.cpp, FormMainZoom.cpp, FormMainTraces.cpp,
+    // FormMainMarkers.cpp) ---------------------------------------------------------------------
+    // PaintBox1 is the rectangular diagram; the Smith / polar diagram is the square PaintBox2 at
+    // its top, centred (client coordinates). Both are rendered into one offscreen picture of the
+    // client area (DiagramImage), which PaintBox1 and the client area blit; its background,
+    // picture and grid layers are kept in BackgroundImage until something they show changes.
+    QRect PaintBox2;
+    QImage DiagramImage;
+    QImage BackgroundImage;
+    TMainLayout Layout;
+    QLabel* LabelZoom;     // "Zoom" while zoomed; right-click to unzoom
+    QLabel* LabelTr;       // frequency tracking
+    QLabel* LabelDel;      // port extensions
+    QLabel* LabelT0;       // start and stop of the time axis
+    QLabel* LabelT1;
+    QLabel* LabelS11;      // the renormalised Smith chart's reference impedance
+    QLabel* LabelReZ0;
+    QLabel* LabelImZ0;
+    QLabel* L_LCR;         // the LCR readout's place
+    QLabel* LGL;           // captions of the time gate's edges
+    QLabel* LGR;
+    QLabel* SpecLabel;     // the specification tester's result
+    QFrame* GateL;         // the time gate's edges over the diagram
+    QFrame* GateR;
+    QFrame* RefLine;       // the two horizontal reference lines
+    QFrame* RefLine_;
+    // The marker caption: column 0 the markers' positions, 1..6 the traces' values.
+    std::array<QLabel*, 7> CaptionLabels{};
+    QRubberBand* ZoomBox;
+
+    // The diagram's pop-up menu: zoom commands and the marker adders.
+    QMenu* PopupMarker;
+    QAction* Undolast1;                 // "Undo last Zoom"
+    QAction* Unzoom1;                   // "Unzoom"
+    QAction* LeaveZoomModekeepyScale1;  // "Leave Zoom Mode, keep y-Scale"
+    QAction* N10;
+    QMenu* ZoomMode1;                   // "Zoom Mode"
+    QAction* XO;                        // "X &only (except timedomain)"
+    QAction* Y;                         // "&Y only (except timedomain)"
+    QAction* XY;                        // "&X and Y"
+    QAction* OverlayUnzoomed;           // "Overlay unzoomed Traces"
+    QMenu* AddFrequencyMarker;          // "Add Frequency Marker"
+    QAction* AddMarker1;
+    QAction* AddMaximumMarker1;
+    QAction* AddMinimumMarker1;
+    QMenu* Absolute1;                   // "Absolute Level"
+    QAction* Zero1;
+    QAction* AbsoluteLeft1;
+    QAction* AbsoluteRight1;
+    QAction* AddDeltaMarker1;
+    QMenu* Bandwidth1;                  // "Bandwidth"
+    QAction* AddBandwidthMarker1;
+    QAction* Bandstop1;
+    QAction* LeftDown;
+    QAction* RightDown;
+    QAction* LeftUp1;
+    QAction* RightUp1;
+    QAction* ClearlastMarker1;          // "Clear last Marker"
+    QAction* ClearallMarkers1;          // "Clear all Markers"
+    // The trace choice of a rubber band over several traces.
+    QMenu* PopupZoom;
+    std::array<QAction*, 7> ZoomTraceItems{};  // "Trace 1" .. "Trace 6"
+    QAction* allvisibletraces1;
+    QMenu* PopupLZoom;                  // the zoom label's menu
+    // The main menu's zoom commands.
+    QMenu* Diagrams1;                   // "&Diagrams"
+    QAction* UndoLastZoom1;
+    QAction* Unzoom2;
+    QAction* unzoomkeepy;
+    QAction* N14;
+    // A marker symbol's menu, and the marker caption's.
+    QMenu* PopupMarkerIJ;
+    QAction* ClearMarker;               // "Clear Marker"
+    QMenu* PopupMarCap;
+    QAction* ClearMarker1;              // "Clear Marker"
+    std::array<QAction*, 7> ET{};       // "Show Marker for Trace" "1" .. "6"
+    // The scale labels' menus.
+    QMenu* PopupY;
+    QAction* Autoscale1;
+    QAction* ScaletoRef1;
+    QMenu* PopupRef;
+    QAction* oneunit2;                  // "Increment RefLevel"
+    QAction* oneunit1;                  // "Decrement RefLevel"
+    // The trace labels' menus: data source and display format.
+    QMenu* PopupLTrace;
+    QMenu* PopupLTrace_;
+    QAction* ExpFGrid;                  // "Export Frequency Grid to QUIB"
+    std::array<QAction*, 21> OS_{};      // optimizer sub-expressions 1..20
+    std::array<QAction*, 11> CS{};       // custom sub-expressions 1..10
+    std::array<QAction*, 36> FormatItems{};
+    std::array<QAction*, 7> P_Cus{};     // custom traces 1..6
+    std::array<QAction*, 7> TT{};        // "Time Domain Settings" "Trace 1" .. "Trace 6"
+    QMenu* P_Impedances;
+    QMenu* P_Freq;
+
+    // The control the last mouse press on the window hit, the one under the wheel, the trace of
+    // an open trace menu, and the press position of the last right-click on a diagram (client
+    // coordinates).
+    QWidget* MouseDownControl = nullptr;
+    QWidget* ControlUnderMouse = nullptr;
+    int32_t PopupTrace = 0;
+    int32_t MouseX = 0;
+    int32_t MouseY = 0;
+
+    // Redraw and layout.
+    void PaintBox1Paint();
+    void CreateMarkerSymbols();
+    void RepaintMarkerSymbols();
+    void LayoutBackgroundPicture();
+    // The marker placement of one trace between redraws; a fault ends that trace's markers.
+    void DrawTraceMarkersXY(int32_t trace);
+    void ShowMarkerStatus(const std::string& text) override;
+    // Labels.
+    void UpdateLabels();
+    void UpdateFrequencyStepHint();
+
+    // Zoom and wheel.
+    void PaintBoxMouseDown(QMouseEvent* event);
+    void PaintBox1MouseMove(QMouseEvent* event);
+    void PaintBox1MouseUp(QMouseEvent* event);
+    void MouseWheel(QWidget* target, int32_t delta);
+    void ZoomToBox(int32_t trace, bool withX);
+    void race14Click();
+    void race24Click();
+    void race34Click();
+    void race44Click();
+    void race54Click();
+    void race64Click();
+    void allvisibletraces1Click();
+    void XOClick();
+    void YClick();
+    void XYClick();
+    void Undolast1Click();
+    void Unzoom1Click();
+    void LeaveZoomModekeepyScale1Click();
+    void SetZoomMenus(bool visible);
+
+    // Scale commands.
+    void Halve1Click(int32_t tag);
+    void Autoscale1Click();
+    void ScaletoRef1Click();
+    void Color1Click();
+    void oneunit2Click();
+    void oneunit1Click();
+    void ET1Click(int32_t trace);
+
+    // Trace controls.
+    void LTraceClick(int32_t trace);
+    void LTraceDblClick(int32_t trace);
+    void LTrace_DblClick(int32_t trace);
+    void LTraceEnter(int32_t trace);
+    void CTraceClick(int32_t trace);
+    void PopupLTracePopup();
+    void PopupLTrace_Popup();
+    // A source item (the display settings' combo numbering) or a format of the trace menus.
+    void SourceItemClick(int32_t item);
+    void FormatItemClick(int32_t format);
+    void off1Click();
+    void OpenTimeDomainSettings(int32_t trace);
+    void LabelT0DblClick();
+
+    // Markers.
+    void AddMarker1Click();
+    void AddDeltaMarker1Click();
+    void AddMaximumMarker1Click();
+    void AddMinimumMarker1Click();
+    void Zero1Click();
+    void AddBandwidthMarker1Click();
+    void Bandstop1Click();
+    void LeftDownClick();
+    void RightDownClick();
+    void LeftUp1Click();
+    void RightUp1Click();
+    void AbsoluteLeft1Click();
+    void AbsoluteRight1Click();
+    void ClearlastMarker1Click();
+    void ClearallMarkers1Click();
+    void ClearMarkerClick();
+    void ClearMarker1Click();
+    void RemoveMarker(int32_t pos);
+    void ControlMouseDown(int32_t trace, int32_t marker);
+    void ControlMouseUp();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMainMenu();
@@ -242,6 +441,33 @@ private:
     void CreateTraceControls();
     void ShowTraceControls();
     void LayoutTraceControls();
+
+    // The diagrams (app/FormMainDisplay.cpp ...).
+    void CreateDiagramControls();
+    void CreateDiagramMenus();
+    void CreateTraceMenus();
+    void ApplyMainLayout();
+    void ApplyRedrawLook();
+    void RenderDiagramFrame();
+    void PaintClientFrame(QPaintEvent* event);
+    TMainLayoutInput LayoutInput() const;
+    TPictureFrame PictureFrame() const;
+    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
+    void AfterMarkerCommand();
+    void ZoomChoice(const QPoint& globalPos);
+    // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
+    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram);
+    bool LabelEvent(QLabel* label, QEvent* event);
+    void DisplayTimerTick();
+    TEngineDiagramData DiagramData;
+    TMarkerPlacement Placement{DiagramData};
+    TBackgroundPictureLayer PictureLayer;
+    std::unique_ptr<TDiagramLayers> Layers;
+    std::string BackgroundKey;
+    QPoint ZoomStart{-65536, -65536};  // the rubber band's start in PaintBox1, -65536 none pending
+    QRect ZoomRect;                    // the rubber band in PaintBox1 pixels, as dragged
+    bool ZoomButtonDown = false;       // the last press on the diagram was the left button's
+    bool SuppressLabelClick = false;   // the release after a double click is no click
 
     bool Destroying = false;  // no layout while the controls go away
     bool FirstShowDone = false;

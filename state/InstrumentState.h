@@ -137,6 +137,7 @@ struct TInstrumentState {
     bool QF6TTestBoxAuto = false;    // the test box is switched automatically
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
+    double TXLevelWheelStep = 0.1;   // dB, the wheel's step on the main window's transmit level label
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
     int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 
