@@ -54,6 +54,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreatePowerLevelControls();
+    CreateSigGenControls();
+    CreateCounterControls();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
 
@@ -100,6 +103,7 @@ void TFormMain::FormResize() {
     UpdateTXLevelLabels();
     LayoutTraceControls();
     LayoutSweepControls();
+    LayoutSigGenPanels();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
