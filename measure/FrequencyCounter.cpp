@@ -49,8 +49,8 @@ std::string TXOffsetText(double txOffsetHz) { return "TX Offset = " + FloatToStr
 
 std::string MeasurementTimeText(double timePerPointMs, int32_t points) {
     if (timePerPointMs == 0) return {};
-    return "Measurement Time = " + FloatToStrGeneral(timePerPointMs * points / 1000, 3) + " s" +
-           "    Range = +/- " + FloatToStrGeneral(400 / timePerPointMs, 2) + " Hz";
+    return "Measurement Time = " + FloatToStr(RoundToSignificant(3, timePerPointMs * points / 1000)) + " s" +
+           "    Range = +/- " + FloatToStr(RoundToSignificant(2, 400 / timePerPointMs)) + " Hz";
 }
 
 void MeasureCounterOffset(int32_t source, bool sweepRunning) {
