@@ -312,6 +312,9 @@ public:
     void SignalGeneratorClick();
     void SGONClick();
     void WSGChange();
+    // The key filter of the frequency and modulation edits: digits and the number characters
+    // pass, anything else becomes NUL.
+    void WSGKeyPress(QObject* sender, char& key);
     void WSGMouseWheelUp();
     void WSGMouseWheelDown();
     void CSGUChange();
@@ -423,6 +426,8 @@ private:
     bool SigGenOutputOn() const;
     double SigGenUnitFactor() const;
     std::unique_ptr<TSignalGeneratorView> SigGenView;
+    // The power-level window: a window of its own (no owner), ending with the main window.
+    std::unique_ptr<QWidget> PowerWindow;
 
     bool Destroying = false;  // no layout while the controls go away
     bool FirstShowDone = false;

@@ -54,7 +54,7 @@ private:
 }  // namespace
 
 void TFormMain::CreatePowerLevelControls() {
-    new TFPower(this);
+    PowerWindow = std::make_unique<TFPower>();
     // The level window's "high resolution" and the panel's are one setting.
     connect(FPower, &TFPower::HighResolutionChanged, this, [this](bool on) { hlres->setChecked(on); });
 

@@ -59,15 +59,17 @@ const char* const StopFailedText = "Error stopping Signal Generator!\rUnplug QUI
 // steps the carrier.
 class TSigGenEditHook : public QObject {
 public:
-    TSigGenEditHook(QLineEdit* edit, std::function<void(bool)> wheel) : QObject(edit), Wheel(std::move(wheel)) {
+    TSigGenEditHook(QLineEdit* edit, std::function<void(QObject*, char&)> keyPress, std::function<void(bool)> wheel)
+        : QObject(edit), KeyPress(std::move(keyPress)), Wheel(std::move(wheel)) {
         edit->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const QString text = static_cast<QKeyEvent*>(event)->text();
+            // Control keys (cursor, backspace, delete) are the edit's own.
             if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0).unicode() < 127) {
                 char key = char(text.at(0).unicode());
-                FilterKey(watched, key, 2);
+                KeyPress(watched, key);
                 return key == 0;
             }
         }
@@ -80,6 +82,7 @@ public:
     }
 
 private:
+    std::function<void(QObject*, char&)> KeyPress;
     std::function<void(bool)> Wheel;
 };
 
@@ -257,8 +260,9 @@ void TFormMain::CreateSigGenControls() {
     connect(SGON, &QToolButton::clicked, this, [this] { SGONClick(); });
     connect(WSG, &QLineEdit::textChanged, this, [this] { WSGChange(); });
     connect(WSG, &QLineEdit::editingFinished, this, [this] { WSGChange(); });
-    new TSigGenEditHook(WSG, [this](bool up) { up ? WSGMouseWheelUp() : WSGMouseWheelDown(); });
-    for (QLineEdit* edit : {EModFreq, EAM, EFM}) new TSigGenEditHook(edit, nullptr);
+    const auto keyPress = [this](QObject* sender, char& key) { WSGKeyPress(sender, key); };
+    new TSigGenEditHook(WSG, keyPress, [this](bool up) { up ? WSGMouseWheelUp() : WSGMouseWheelDown(); });
+    for (QLineEdit* edit : {EModFreq, EAM, EFM}) new TSigGenEditHook(edit, keyPress, nullptr);
     connect(CSGU, &QComboBox::currentIndexChanged, this, [this] { CSGUChange(); });
     connect(BMP, &QPushButton::clicked, this, [this] { BMPClick(); });
     connect(BMM, &QPushButton::clicked, this, [this] { BMMClick(); });
@@ -395,6 +399,8 @@ void TFormMain::WSGChange() {
     const std::string status = ProgramSigGenFrequency(value * SigGenUnitFactor(), SigGenOutputOn(), LO_on->isChecked());
     if (!status.empty()) ShowStatus(status);
 }
+
+void TFormMain::WSGKeyPress(QObject* sender, char& key) { FilterKey(sender, key, 2); }
 
 void TFormMain::StepSigGenFrequency(double deltaHz) {
     double value = 0;

@@ -127,6 +127,7 @@ void TFormMain::StartInstrument() {
     EnableSweepControls(true);
     Timer2->start();
     App.StartingUp = false;
+    UpdateFrequencyMeter();
 }
 
 void TFormMain::ShutdownInstrument() {

@@ -54,7 +54,8 @@ QSlider* AddLevelGroup(QGroupBox* group, QLabel*& level, QLabel*& code) {
 
 }  // namespace
 
-TFPower::TFPower(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFPower::TFPower(QWidget* parent) : QWidget(parent) {
+    CreateParams();
     setWindowTitle("QUIB Power Levels");
     GroupTX = new QGroupBox("TX Level", this);
     GroupTX->setGeometry(GroupLeft, 8, GroupWidth, GroupHeight);
@@ -98,6 +99,8 @@ TFPower::TFPower(QWidget* parent) : QWidget(parent, Qt::Window) {
 TFPower::~TFPower() {
     if (FPower == this) FPower = nullptr;
 }
+
+void TFPower::CreateParams() { setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint); }
 
 void TFPower::FormCreate() {
     MouseLabel = nullptr;

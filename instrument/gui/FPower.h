@@ -37,6 +37,8 @@ public:
     std::array<QAction*, 10> rl{};  // "Recall Level" 1..9
     QAction* hlres;                 // "high resolution"
 
+    // A top-level window with a task-bar button of its own, owned by no other window.
+    void CreateParams();
     void FormCreate();
     void FormShow();
     void FormActivate();

@@ -386,3 +386,17 @@ TEST_F(FormMainPanels, ReferenceLevelWindowIsPlacedBesideTheLabel) {
                                       std::max(0, Form->y() + Form->LPower->y() - Form->LPower->height() - 20)));
     Form->FTXLevel = nullptr;
 }
+
+TEST_F(FormMainPanels, GeneratorEditsTakeOnlyNumberCharacters) {
+    OpenGenerator();
+    for (QLineEdit* edit : {Form->WSG, Form->EModFreq, Form->EAM, Form->EFM}) {
+        edit->clear();
+        for (const char* key : {"1", "a", ".", "-", "5", "e", "2", " "}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), "1.5e2");
+    }
+    EXPECT_EQ(Sweep.SigGenFreq, 150e6);
+    EXPECT_EQ(Sweep.ModFreq, 150);
+}
