@@ -44,7 +44,11 @@ struct TSweepState {
     // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
     // are shown resampled onto Frequencies in data spaces 23 .. 32.
     std::array<TMemArray, 11> PlotSpaces;
-    std::array<int32_t, 10> PlotSweepType{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // sweep type each plot space was filled with
+    // The sweep type (1 linear, 2 logarithmic, 3 listed) each of plot spaces 0 .. 9 was filled with.
+    std::array<int32_t, 10> PlotSweepType{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // While set, a change of the sweep type clears every data space except the plot spaces; the
+    // data-file readers switch it off while they adopt a file's grid after its data.
+    bool ClearDataOnSweepTypeChange = true;
     std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
     // USB sweep timing: the instrument's 187.5 kHz timer counts TimePerPointCount times
     // TimerPrescaler per point, TimePerPointMs (ms) from one point to the next. The defaults are

@@ -16,7 +16,8 @@ struct TToolsState {
     // The values of the model's variables x1..x10 ("OptVal" + n + "=").
     std::array<double, 10> OptVal{1e-8, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-    // The port reference impedances of the three-port data (data spaces 14..22), ohms.
+    // The port reference impedances (ohms) the three-port data in blocks 14..22 refer to; every
+    // successful data-file load leaves 50 ohms.
     std::array<double, 3> ThreePortRefImpedance{50, 50, 50};
 
     // The specification tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
