@@ -55,6 +55,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreatePowerLevelControls();
+    CreateSigGenControls();
+    CreateCounterControls();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();

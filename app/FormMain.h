@@ -9,7 +9,9 @@
 #include "display/traces/MarkerView.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
+#include "measure/SignalGenerator.h"
 #include "measure/SweepView.h"
+#include "platform/Dialogs.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -22,14 +24,19 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
 class QRubberBand;
 class QWheelEvent;
+class QPushButton;
+class QRadioButton;
+class QSlider;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -424,6 +431,172 @@ public:
     void RemoveMarker(int32_t pos);
     void ControlMouseDown(int32_t trace, int32_t marker);
     void ControlMouseUp();
+    // ---- Power levels (app/FormMainPower.cpp) ----
+    QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
+    QAction* DefineTXLevel2;   // the same in the level label's menu
+    QMenu* WheelIncrement1;    // "Wheel Increment" of the level label's menu
+    QAction* N01dB1;           // "+/- 0.1 dB"
+    QAction* N1dB1;            // "+/- 1 dB"
+    QAction* N5dB1;            // "+/- 5 dB"
+    QAction* N10dB1;           // "+/- 10 dB"
+    // The TX reference level window: the tools create it at start and set it here.
+    QWidget* FTXLevel = nullptr;
+    void PowerLevelsClick();
+    void DefineTXLevel1Click();
+    void DefineTXLevel2Click();
+    void N01dB1Click();
+    void N1dB1Click();
+    void N5dB1Click();
+    void N10dB1Click();
+    // The wheel on the level label LPower steps the transmit level by TXLevelWheelStep.
+    void LPowerMouseWheel(bool up);
+
+    // ---- The signal generator panel (app/FormMainSigGen.cpp) ----
+    QAction* SignalGenerator;  // "Signal &Generator" of "&Measure"
+    QLineEdit* WSG;            // the carrier in the unit of CSGU
+    QComboBox* CSGU;           // "Hz", "kHz", "MHz"
+    QToolButton* SGON;         // the output: "OFF" (up) or "ON" (down)
+    QPushButton* BMP;          // "+M"
+    QPushButton* BMM;          // "-M"
+    QPushButton* BKP;          // "+k"
+    QPushButton* BKM;          // "-k"
+    QPushButton* BHP;          // "+"
+    QPushButton* BHM;          // "-"
+    QSlider* TrackTXL;         // the RF level, 351..850, in GroupTX
+    QGroupBox* GroupMod;       // the modulation controls
+    QRadioButton* RadioNoMod;
+    QRadioButton* RadioAM;
+    QRadioButton* RadioFM;
+    QRadioButton* RadioPulse;
+    QLineEdit* EModFreq;       // Hz
+    QLineEdit* EAM;            // AM index, %
+    QLineEdit* EFM;            // FM deviation, kHz
+    QSlider* TrackRate;        // pulse rate, 0..30000
+    QLabel* LRate;
+    QSlider* TrackDC;          // duty cycle, 0..the pulse-rate code
+    QLabel* LDC;
+    QSlider* TrackLow;         // level of the pulse's low phase, 348..850
+    QLabel* LLow;
+    QCheckBox* CMon;           // "HW Monitor"
+    QTimer* TSGA;              // 50 ms: sends changed modulation settings
+    QPushButton* Button2;      // hidden "Start"
+    QPushButton* Button3;      // hidden "Stop"
+    QLineEdit* EModStart;      // hidden: the argument of "Start" ("12")
+    QMenu* PopupRFGen;         // the panel's menu
+    QMenu* Increments1;        // "Increments"
+    std::array<QAction*, 9> RG{};  // "± 1Hz" .. "± 100 MHz"
+    QAction* RG_OFF;           // "OFF"
+    QAction* LO_on;            // "LO on (not applicable for FM)"
+    QMenu* ThruReflectSwitch1; // "Thru / Reflect Switch"
+    QAction* GenThru;          // "Thru"
+    QAction* GenRefl;          // "Reflect"
+    QMenu* SaveFrequency1;
+    QMenu* RecallFrequency1;
+    std::array<QAction*, 10> SF{};  // 1..9
+    std::array<QAction*, 10> RF{};
+    QMenu* SaveLevel1;
+    QMenu* RecallLevel1;
+    std::array<QAction*, 10> sl{};
+    std::array<QAction*, 10> rl{};
+    QAction* hlres;            // "high resolution"
+    QMenu* PanelPosition1;     // "Position"
+    QAction* opLeft1;
+    QAction* opRight1;
+    QAction* BottomLeft1;
+    QAction* BottomRight1;
+    void SignalGeneratorClick();
+    void SGONClick();
+    void WSGChange();
+    // The key filter of the frequency and modulation edits: digits and the number characters
+    // pass, anything else becomes NUL.
+    void WSGKeyPress(QObject* sender, char& key);
+    void WSGMouseWheelUp();
+    void WSGMouseWheelDown();
+    void CSGUChange();
+    void BMPClick();
+    void BMMClick();
+    void BKPClick();
+    void BKMClick();
+    void BHPClick();
+    void BHMClick();
+    void RG0Click(int index);  // RG0 .. RG8
+    void RG_OFFClick();
+    void RadioNoModClick();
+    void RadioAMClick();
+    void RadioFMClick();
+    void RadioPulseClick();
+    void EModFreqChange();
+    void EAMChange();
+    void EFMChange();
+    void TrackRateChange();
+    void TrackDCChange();
+    void TrackLowChange();
+    void TrackTXLChange();
+    void TSGATimer();
+    void LO_onClick();
+    void GenThruClick();
+    void GenReflClick();
+    void SF1Click(int n);
+    void RF1Click(int n);
+    void sl1Click(int n);
+    void rl1Click(int n);
+    void hlresClick();
+    void opLeft1Click();
+    void opRight1Click();
+    void BottomLeft1Click();
+    void BottomRight1Click();
+    void Button2Click();
+    void Button3Click();
+    // The panel's controls from the settings just read.
+    void ShowModulationSettings();
+    // Stops the modulation; a stop the instrument never confirms ends the program (after the
+    // settings are saved). False then, and once that happened.
+    bool SetModulationMode(int32_t mode);
+    void UpdateFrequencyMemoryCaptions();
+    void UpdateLowLevelLabel();
+
+    // ---- The frequency counter panel (app/FormMainCounter.cpp) ----
+    QAction* FrequencyMeter;   // "&Frequency Meter" of "&Measure"
+    QGroupBox* GroupFMeter = nullptr;  // "Precision Frequency Meter"
+    QLabel* LabelCount;        // the reading
+    QLabel* LTXOffset;
+    QLabel* LSource;           // "Source = "
+    QLabel* LTime;
+    QLabel* LAL;               // red "AL" while logging
+    QLabel* LDLL;              // red "D" while a counter library is loaded
+    QComboBox* CF;             // "F     =", "dF   =", "dF/F="
+    QComboBox* CFUnit;
+    QComboBox* CPPM;
+    QComboBox* CSource;
+    QMenu* PopupFC;
+    QAction* FCOff;            // "Off"
+    QMenu* autolog1;           // "autolog"
+    QAction* autolog;          // "to file"
+    QMenu* FCPosition1;        // "Position"
+    QAction* TL_;
+    QAction* TR_;
+    QAction* BL_;
+    QAction* BR_;
+    QAction* DisplayAllanDeviation1;  // "Calculate Allan Deviation"
+    QMenu* PopupFCal;
+    QAction* CalibrateSystemClockonthisFrequency1;
+    QMenu* PopupAL;
+    QAction* autologgingOFF1;  // "autologging OFF"
+    TSaveDialog SaveFreq;      // the log file
+    void FrequencyMeterClick();
+    void FCOffClick();
+    void CFChange();
+    void CFUnitChange();
+    void CSourceChange();
+    void autologClick();
+    void TL_Click();
+    void TR_Click();
+    void BL_Click();
+    void BR_Click();
+    void DisplayAllanDeviation1Click();
+    void CalibrateSystemClockonthisFrequency1Click();
+    void LTimeDblClick();
+    void UpdateFrequencyMeter();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -441,6 +614,17 @@ private:
     void CreateTraceControls();
     void ShowTraceControls();
     void LayoutTraceControls();
+    // The power-level commands, the generator's and the counter's panels, and their places.
+    void CreatePowerLevelControls();
+    void CreateSigGenControls();
+    void CreateCounterControls();
+    void LayoutSigGenPanels();
+    void StepSigGenFrequency(double deltaHz);
+    bool SigGenOutputOn() const;
+    double SigGenUnitFactor() const;
+    std::unique_ptr<TSignalGeneratorView> SigGenView;
+    // The power-level window: a window of its own (no owner), ending with the main window.
+    std::unique_ptr<QWidget> PowerWindow;
 
     // The diagrams (app/FormMainDisplay.cpp ...).
     void CreateDiagramControls();

@@ -242,6 +242,7 @@ void TFormMain::FormResize() {
     UpdateTXLevelLabels();
     LayoutTraceControls();
     ApplyMainLayout();
+    LayoutSigGenPanels();
     LayoutBackgroundPicture();
     Display.RedrawRequested = true;
 }

@@ -126,6 +126,7 @@ void TFormMain::StartInstrument() {
     EnableSweepControls(true);
     Timer2->start();
     App.StartingUp = false;
+    UpdateFrequencyMeter();
 }
 
 void TFormMain::ShutdownInstrument() {

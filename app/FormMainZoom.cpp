@@ -280,17 +280,7 @@ void TFormMain::MouseWheel(QWidget* target, int32_t delta) {
         Instrument.QF6TAtten = WheelQF6TAttenuator(Instrument.QF6TAtten, delta);
         UpdateTXLevelLabels();
     }
-    if (target == LPower) {
-        Core.DDS2Amp = WheelTXLevelCode(Core.DDS2Amp, Instrument.TXLevelWheelStep, delta);
-        if (!singleSweep && App.ControlMode == 2 && Instrument.USBDeviceOpen) {
-            try {
-                SendUSBPowerLevels();
-            } catch (const EUSBError& e) {
-                ShowInstrumentStatus(e.what());
-            }
-        }
-        UpdateTXLevelLabels();
-    }
+    if (target == LPower) LPowerMouseWheel(delta > 0);
     if (target == LTXL) {
         Sweep.SigGenAmp = std::clamp(Sweep.SigGenAmp + (delta > 0 ? 1 : -1), 0, 16383);
         UpdateTXLevelLabels();

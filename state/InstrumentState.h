@@ -130,6 +130,18 @@ struct TInstrumentState {
     double MaxTX_Power = -17;        // dBm at full scale
     bool ShowAttenuation = true;     // show the transmit setting as attenuation, not as level
     bool ShowLevel = true;           // show the level label in the main window
+    // Stored transmit level codes 1..9 ("DDS2A<n>=" of the common settings), -1 empty; entry 0
+    // is not used.
+    std::array<int32_t, 10> TXLevelMemories{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    double TXLevelWheelStep = 0.1;   // dB per wheel step on the main window's level label (not saved)
+    // Raised while the program itself moves level sliders or fills the signal generator's
+    // controls: their change handlers then do nothing.
+    bool FillingControls = false;
+    // The power-level window's position and size ("FPW.L=", "FPW.T=", "FPW.W=", "FPW.H=").
+    int32_t FPWLeft = 0;
+    int32_t FPWTop = 0;
+    int32_t FPWWidth = 640;
+    int32_t FPWHeight = 480;
 
     // QF6T family.
     int32_t QF6TInterface = 0;       // 0 parallel port, otherwise the USB interface
@@ -137,7 +149,6 @@ struct TInstrumentState {
     bool QF6TTestBoxAuto = false;    // the test box is switched automatically
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
-    double TXLevelWheelStep = 0.1;   // dB, the wheel's step on the main window's transmit level label
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
     int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 

@@ -164,14 +164,6 @@ void WheelRenormZ0(bool imaginary, int32_t delta) {
     }
 }
 
-int32_t WheelTXLevelCode(int32_t code, double stepDb, int32_t delta) {
-    if (delta == 0) return code;
-    const double level = std::nearbyint(200 * std::log10(std::max(code / 16383.0, 1e-10))) / 10;
-    const double l = delta > 0 ? std::min(level + stepDb, 0.0) : std::max(level - stepDb, -50.0);
-    if (!std::isfinite(l)) return code;
-    return int32_t(std::lround(std::pow(10.0, l / 20) * 16383));
-}
-
 int32_t WheelQF6TAttenuator(int32_t step, int32_t delta) {
     if (delta == 0) return step;
     return std::clamp(step + (delta > 0 ? 1 : -1), 0, 7);

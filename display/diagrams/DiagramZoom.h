@@ -60,9 +60,6 @@ void WheelYRefLevel(int32_t trace, int32_t delta);
 // or the imaginary part by 1 ohm per notch, to six decimals.
 void WheelRenormZ0(bool imaginary, int32_t delta);
 
-// The transmit level code (16383 full scale) one wheel step of StepDb further, on the level
-// rounded to 0.1 dB, within -50 .. 0 dB.
-int32_t WheelTXLevelCode(int32_t code, double stepDb, int32_t delta);
 // The second family's attenuator step one further within 0..7.
 int32_t WheelQF6TAttenuator(int32_t step, int32_t delta);
 

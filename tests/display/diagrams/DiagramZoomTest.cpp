@@ -197,12 +197,6 @@ TEST_F(DiagramZoom, WheelSteps) {
 }
 
 TEST_F(DiagramZoom, WheelOnLevelAndRangeLabels) {
-    // The transmit level on 0.1 dB steps, between -50 and 0 dB.
-    struct Level { int32_t code; double step; int32_t delta; int32_t after; } levels[] = {
-        {16383, 1, -120, 14601}, {16383, 1, 120, 16383}, {60, 1, -120, 54}, {52, 10, -120, 52},
-        {0, 0.1, 120, 0},  // no level (-200 dB) is only stepped up from where it is
-    };
-    for (const Level& c : levels) EXPECT_EQ(WheelTXLevelCode(c.code, c.step, c.delta), c.after) << c.code;
     EXPECT_EQ(WheelQF6TAttenuator(7, 120), 7);
     EXPECT_EQ(WheelQF6TAttenuator(0, -120), 0);
     EXPECT_EQ(WheelQF6TAttenuator(3, -240), 2);
