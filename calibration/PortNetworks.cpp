@@ -276,28 +276,28 @@ void DeleteSubRow(int32_t k) {
 
 void CutSubRow(TSubClipboard& clip, int32_t k) {
     if (!ValidRow(k)) return;
-    clip.Source = k;
+    clip.SubClipSource = k;
     clip.Alias = SubAlias(k);
     clip.Expression = SubExpression(k);
 }
 
 bool PasteSubRow(TSubClipboard& clip, int32_t k) {
-    if (!ValidRow(k) || !ValidRow(clip.Source) || !SubAlias(k).empty()) return false;
+    if (!ValidRow(k) || !ValidRow(clip.SubClipSource) || !SubAlias(k).empty()) return false;
     SubAlias(k) = clip.Alias;
     SubExpression(k) = clip.Expression;
-    if (clip.Source != k) ClearRow(clip.Source);
-    clip.Source = k;
+    if (clip.SubClipSource != k) ClearRow(clip.SubClipSource);
+    clip.SubClipSource = k;
     return true;
 }
 
 bool SwapSubRow(TSubClipboard& clip, int32_t k) {
-    if (!ValidRow(k) || !ValidRow(clip.Source)) return false;
+    if (!ValidRow(k) || !ValidRow(clip.SubClipSource)) return false;
     const std::string alias = SubAlias(k), text = SubExpression(k);
     SubAlias(k) = clip.Alias;
     SubExpression(k) = clip.Expression;
-    SubAlias(clip.Source) = alias;
-    SubExpression(clip.Source) = text;
-    clip.Source = k;
+    SubAlias(clip.SubClipSource) = alias;
+    SubExpression(clip.SubClipSource) = text;
+    clip.SubClipSource = k;
     return true;
 }
 

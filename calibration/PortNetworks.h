@@ -96,7 +96,7 @@ void ClearNetworkExpressions();
 
 // The sub-expression rows' commands (row K 1..10).
 struct TSubClipboard {
-    int32_t Source = 0;  // the row "cut..." took, 0 none
+    int32_t SubClipSource = 0;  // the row "cut..." took, 0 none
     std::string Alias;
     std::string Expression;
 };

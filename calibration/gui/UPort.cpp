@@ -108,7 +108,10 @@ TFormPort::TFormPort(QWidget* parent) : QWidget(parent) {
     SetPortNetworkView(this);
 }
 
-TFormPort::~TFormPort() {
+TFormPort::~TFormPort() { FormDestroy(); }
+
+void TFormPort::FormDestroy() {
+    // The networks' parser goes with the window: mode 3 keeps the networks as they are.
     SetPortNetworkView(nullptr);
     if (FormPort == this) FormPort = nullptr;
 }
@@ -718,10 +721,21 @@ void TFormPort::FormClose() {
     Activated = false;
 }
 
+void TFormPort::FitImagePair(QLabel* first, QLabel* second, QWidget* page, int top, double aspect) {
+    constexpr int Side = 8, Bottom = 20;
+    const int width = std::max(page->width() - 2 * Side, 1);
+    const int height = std::max(page->height() - top - Bottom, 1);
+    QSize size(width, static_cast<int>(width / aspect));
+    if (size.height() > height) size = QSize(static_cast<int>(height * aspect), height);
+    // A bound, not a fixed size: the page's layout may give the picture less, never more.
+    for (QLabel* picture : {first, second}) picture->setMaximumSize(size.expandedTo(picture->minimumSize()));
+}
+
 void TFormPort::FormResize() {
-    // The pictures keep the proportions of their drawings within the page's width.
-    const int width = std::max(PC1->width() - 16, 1);
-    for (QLabel* picture : {IE_TL, ID_TL, IE_Tr, ID_Tr, IE_S, ID_S}) picture->setMaximumHeight(width / 3);
+    if (!IE_S) return;
+    FitImagePair(IE_TL, ID_TL, TabLineMain, ETL2->geometry().bottom() + 20, 707.0 / 510);
+    FitImagePair(IE_Tr, ID_Tr, TabTrafo, EZ2->geometry().bottom() + 20, 792.0 / 436);
+    FitImagePair(IE_S, ID_S, TabSgen, 20, 710.0 / 456);
 }
 
 void TFormPort::Refuse(QWidget* edit) {

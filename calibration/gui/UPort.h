@@ -137,11 +137,15 @@ public:
     void EvaluateNetworks() override;
 
     void FormCreate();
+    void FormDestroy();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
     void FormClose();
     void FormResize();
+    // Sizes a page's pair of pictures (one shown at a time) to fill the page below Top with the
+    // drawing's proportions Aspect (width : height).
+    void FitImagePair(QLabel* first, QLabel* second, QWidget* page, int top, double aspect);
     void UpdateForm();
     void ShowEmbedState();
     void CreateNetworkParser();

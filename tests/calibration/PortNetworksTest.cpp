@@ -201,10 +201,10 @@ TEST_F(Networks, SubExpressionRows) {
     EXPECT_FALSE(PasteSubRow(clip, 3));  // row 3 has an alias
     EXPECT_TRUE(PasteSubRow(clip, 4));
     EXPECT_EQ(rows(), "=1;=1;c=3;b=2;=5;=6;=7;=8;=9;z=1;");
-    EXPECT_EQ(clip.Source, 4);
+    EXPECT_EQ(clip.SubClipSource, 4);
     EXPECT_TRUE(SwapSubRow(clip, 3));
     EXPECT_EQ(rows(), "=1;=1;b=2;c=3;=5;=6;=7;=8;=9;z=1;");
-    EXPECT_EQ(clip.Source, 3);
+    EXPECT_EQ(clip.SubClipSource, 3);
 }
 
 TEST_F(Networks, ModeThreeRemovesTheNetworksFromTheCorrectedData) {
