@@ -122,8 +122,9 @@ const std::array<TLineCatalogueEntry, LineCatalogueSize> LineCatalogue{{
 }};
 
 double PortTimeUnitFactor(int32_t unit) {
-    return unit >= 0 && unit < static_cast<int32_t>(PortTimeUnitFactors.size()) ? PortTimeUnitFactors[static_cast<size_t>(unit)]
-                                                                              : PortTimeUnitFactors[0];
+    return unit >= 0 && unit < static_cast<int32_t>(PortTimeUnitFactors.size())
+               ? PortTimeUnitFactors[static_cast<size_t>(unit)]
+               : PortTimeUnitFactors[0];
 }
 
 double LineLengthUnitFactor(int32_t unit) {
@@ -132,14 +133,28 @@ double LineLengthUnitFactor(int32_t unit) {
                : LineLengthUnitFactors[0];
 }
 
-double LineRdcFromK0(double k0, double z0) { return k0 * LossConst * z0; }
-double LineRskinFromK1(double k1, double z0) { return k1 * LossConst * z0 * 0.001; }
-double LineGacFromK2(double k2, double z0) { return k2 * LossConst * 1e-6 / z0; }
-double LineK0FromRdc(double rdc, double z0) { return rdc / (LossConst * z0); }
-double LineK1FromRskin(double rskin, double z0) { return rskin * 1000 / (LossConst * z0); }
-double LineK2FromGac(double gac, double z0) { return gac * 1e6 * z0 / LossConst; }
+double LineRdcFromK0(double k0, double z0) {
+    return k0 * LossConst * z0;
+}
+double LineRskinFromK1(double k1, double z0) {
+    return k1 * LossConst * z0 * 0.001;
+}
+double LineGacFromK2(double k2, double z0) {
+    return k2 * LossConst * 1e-6 / z0;
+}
+double LineK0FromRdc(double rdc, double z0) {
+    return rdc / (LossConst * z0);
+}
+double LineK1FromRskin(double rskin, double z0) {
+    return rskin * 1000 / (LossConst * z0);
+}
+double LineK2FromGac(double gac, double z0) {
+    return gac * 1e6 * z0 / LossConst;
+}
 
-std::string FormatG8(double x) { return Format("%3.8g", {x}); }
+std::string FormatG8(double x) {
+    return Format("%3.8g", {x});
+}
 
 std::string DelayLengthText(double delay, double vf) {
     TSIValue v;
@@ -150,9 +165,12 @@ std::string DelayLengthText(double delay, double vf) {
 void GetPortExtLabel(std::string& text) {
     const int32_t mode = Calibration.PortExtMode;
     const bool embed = Calibration.PortExtEmbed;
-    if (mode == 0) text = "Dly";
-    else if (mode == 1) text = embed ? "eTL" : "dTL";
-    else if (mode >= 2 && mode <= 99) text = embed ? "emb" : "dmb";
+    if (mode == 0)
+        text = "Dly";
+    else if (mode == 1)
+        text = embed ? "eTL" : "dTL";
+    else if (mode >= 2 && mode <= 99)
+        text = embed ? "emb" : "dmb";
 }
 
 void CopyDisplayToS2PBuffer() {

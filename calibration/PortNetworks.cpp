@@ -21,7 +21,9 @@ constexpr int VarF = 0, VarW = 1, VarS = 2, VarMem1 = 3, VarMem5 = 7, VarPlot1 =
               VarOpen = 33, VarShort = 34, VarLoad = 35, VarThru = 36, VarThruMatch = 37;
 constexpr int32_t NetworkBlock = 89;  // A21; the seven others follow in slot order
 
-size_t Points() { return static_cast<size_t>(std::max(Sweep.NumPoints, 0)); }
+size_t Points() {
+    return static_cast<size_t>(std::max(Sweep.NumPoints, 0));
+}
 
 TComplex* Cell(int32_t block, size_t i) {
     const size_t n = Points();
@@ -35,11 +37,19 @@ TComplex BlockValue(int32_t block, size_t i) {
     return z ? *z : TComplex{0, 0};
 }
 
-std::string& Expression(int32_t k) { return Calibration.NetworkExpressions[static_cast<size_t>(k - 1)]; }
-std::string& SubExpression(int32_t row) { return Expression(8 + row); }
-std::string& SubAlias(int32_t row) { return Calibration.NetworkAliases[static_cast<size_t>(row - 1)]; }
+std::string& Expression(int32_t k) {
+    return Calibration.NetworkExpressions[static_cast<size_t>(k - 1)];
+}
+std::string& SubExpression(int32_t row) {
+    return Expression(8 + row);
+}
+std::string& SubAlias(int32_t row) {
+    return Calibration.NetworkAliases[static_cast<size_t>(row - 1)];
+}
 
-bool ValidRow(int32_t k) { return k >= 1 && k <= NetworkSubCount; }
+bool ValidRow(int32_t k) {
+    return k >= 1 && k <= NetworkSubCount;
+}
 
 // An empty row: no alias, the expression "1" (assigned by character: GCC 12 warns falsely about
 // a copy from the literal here).
@@ -81,9 +91,8 @@ bool IsValidAliasName(const std::string& s) {
     if (s.empty()) return true;
     const std::string upper = UpperCaseAscii(s);
     if (upper[0] < 'A' || upper[0] > 'Z') return false;
-    return std::all_of(upper.begin(), upper.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return std::all_of(upper.begin(), upper.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 TPortNetworks::TPortNetworks() {
@@ -91,7 +100,8 @@ TPortNetworks::TPortNetworks() {
     for (int k = 5; k <= 10; ++k) NetworkParser.AddVariable("mem" + IntToStr(k));
     for (int k = 1; k <= 10; ++k) NetworkParser.AddVariable("plot" + IntToStr(k));
     for (int k = 1; k <= 10; ++k) NetworkParser.AddVariable("sub" + IntToStr(k));
-    for (const char* name : {"s_open", "s_short", "s_load", "s_thru", "s_thrumatch"}) NetworkParser.AddVariable(name);
+    for (const char* name : {"s_open", "s_short", "s_load", "s_thru", "s_thrumatch"})
+        NetworkParser.AddVariable(name);
     NetworkVariables.assign(NetworkVariableCount, TComplex{0, 0});
     NetworkParser.SetNumberOfFunctions(NetworkExpressionCount);
     for (int32_t k = 1; k <= NetworkSubCount; ++k) {
@@ -108,7 +118,8 @@ TNetworkCompileResult TPortNetworks::CompileExpressions() {
         if (!NetworkParser.Compile(k - 1)) {
             const size_t n = static_cast<size_t>(std::max(NetworkParser.GetErrorPosition(), 0));
             result.Failed = k;
-            result.Error1 = std::string(NetworkSlotNames[static_cast<size_t>(k - 1)]) + ":  " + text.substr(0, n);
+            result.Error1 =
+                std::string(NetworkSlotNames[static_cast<size_t>(k - 1)]) + ":  " + text.substr(0, n);
             NetworkParser.GetErrorMessage(result.Error2);
             return result;
         }
@@ -124,15 +135,24 @@ void TPortNetworks::SetVariables(int32_t point, const std::vector<int>& used) {
     bool thruDone = false;
     for (int v : used) {
         TComplex& a = NetworkVariables[static_cast<size_t>(v)];
-        if (v == VarF) a = {f, 0};
-        else if (v == VarW) a = {w, 0};
-        else if (v == VarS) a = {0, w};
-        else if (v >= VarMem1 && v < VarMem5) a = BlockValue(4 + v - VarMem1, i);
-        else if (v >= VarMem5 && v < VarPlot1) a = BlockValue(82 + v - VarMem5, i);
-        else if (v >= VarPlot1 && v < VarSub1) a = BlockValue(23 + v - VarPlot1, i);
-        else if (v == VarOpen) GetOpenModel(point, a);
-        else if (v == VarShort) GetShortModel(point, a);
-        else if (v == VarLoad) GetLoadModel(point, a);
+        if (v == VarF)
+            a = {f, 0};
+        else if (v == VarW)
+            a = {w, 0};
+        else if (v == VarS)
+            a = {0, w};
+        else if (v >= VarMem1 && v < VarMem5)
+            a = BlockValue(4 + v - VarMem1, i);
+        else if (v >= VarMem5 && v < VarPlot1)
+            a = BlockValue(82 + v - VarMem5, i);
+        else if (v >= VarPlot1 && v < VarSub1)
+            a = BlockValue(23 + v - VarPlot1, i);
+        else if (v == VarOpen)
+            GetOpenModel(point, a);
+        else if (v == VarShort)
+            GetShortModel(point, a);
+        else if (v == VarLoad)
+            GetLoadModel(point, a);
         else if ((v == VarThru || v == VarThruMatch) && !thruDone) {
             GetThruModel(NetworkVariables[VarThru], NetworkVariables[VarThruMatch], point);
             thruDone = true;
@@ -145,7 +165,8 @@ bool TPortNetworks::EvaluateNetworks(TNetworkCompileResult& result) {
     for (int32_t k = 1; k <= NetworkSubCount; ++k) {
         const std::string& alias = SubAlias(k);
         std::string& held = Registered[static_cast<size_t>(k - 1)];
-        if (alias != held && IsValidAliasName(alias) && NetworkParser.SetAlias("sub" + IntToStr(k), alias) >= 0)
+        if (alias != held && IsValidAliasName(alias) &&
+            NetworkParser.SetAlias("sub" + IntToStr(k), alias) >= 0)
             held = alias;
     }
     result = CompileExpressions();
@@ -224,8 +245,8 @@ void SetPiNetworkTemplate() {
     for (int32_t row = 1; row <= 6; ++row) SetSub(row, names[row - 1], "0");
     SetSub(7, "da", "50@yp1a@(50@yp2a@zsa + zsa + 50) + 50@yp2a@(zsa + 50) + zsa + 100");
     SetSub(8, "db", "50@yp1b@(50@yp2b@zsb + zsb + 50) + 50@yp2b@(zsb + 50) + zsb + 100");
-    SetNetwork(false, "100/da", "(- 50@yp1a@(50@yp2a@zsa + zsa + 50) + 50@yp2a@(zsa - 50) + zsa)/da", "100/da",
-               "(- 50@yp1a@(50@yp2a@zsa - zsa + 50) - 50@yp2a@(zsa + 50) + zsa)/da");
+    SetNetwork(false, "100/da", "(- 50@yp1a@(50@yp2a@zsa + zsa + 50) + 50@yp2a@(zsa - 50) + zsa)/da",
+               "100/da", "(- 50@yp1a@(50@yp2a@zsa - zsa + 50) - 50@yp2a@(zsa + 50) + zsa)/da");
     SetNetwork(true, "100/db", "(- 50@yp1b@(50@yp2b@zsb + zsb + 50) + 50@yp2b@(zsb - 50) + zsb)/db", "100/db",
                "(- 50@yp1b@(50@yp2b@zsb - zsb + 50) - 50@yp2b@(zsb + 50) + zsb)/db");
 }
@@ -242,11 +263,15 @@ void SetTeeNetworkTemplate() {
                "(rs1b@(rs2b@ypb - 50@ypb + 1) + rs2b@(50@ypb + 1) - 2500@ypb)/db");
 }
 
-void SetIdealThruTemplate(bool portB) { SetNetwork(portB, "1", "0", "1", "0"); }
+void SetIdealThruTemplate(bool portB) {
+    SetNetwork(portB, "1", "0", "1", "0");
+}
 
 void SetMemoryNetworkTemplate(bool portB, bool upper) {
-    if (upper) SetNetwork(portB, "Mem5", "Mem6", "Mem7", "Mem8");
-    else SetNetwork(portB, "Mem1", "Mem2", "Mem3", "Mem4");
+    if (upper)
+        SetNetwork(portB, "Mem5", "Mem6", "Mem7", "Mem8");
+    else
+        SetNetwork(portB, "Mem1", "Mem2", "Mem3", "Mem4");
 }
 
 void ClearNetworkExpressions() {

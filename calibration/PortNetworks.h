@@ -20,7 +20,7 @@ inline constexpr int32_t NetworkSubCount = 10;
 inline constexpr int32_t NetworkVariableCount = 38;
 // The slots' names in error messages.
 inline constexpr std::array<const char*, NetworkExpressionCount> NetworkSlotNames{
-    "A21", "A11", "A12", "A22", "B21", "B11", "B12", "B22", "Sub1",
+    "A21",  "A11",  "A12",  "A22",  "B21",  "B11",  "B12",  "B22",  "Sub1",
     "Sub2", "Sub3", "Sub4", "Sub5", "Sub6", "Sub7", "Sub8", "Sub9", "Sub10"};
 
 inline constexpr const char* IllegalVariableNameText = "Illegal variable name";
@@ -30,9 +30,9 @@ inline constexpr const char* NoErrorsText = "no Errors";
 
 // What a compilation of the 18 expressions leaves for the window's two error labels.
 struct TNetworkCompileResult {
-    int32_t Failed = 0;     // the first expression (1..18) that did not compile; 0 when all did
-    std::string Error1;     // its slot name, ":  " and its text up to the error
-    std::string Error2;     // the parser's message; "no Errors" when all compiled
+    int32_t Failed = 0;  // the first expression (1..18) that did not compile; 0 when all did
+    std::string Error1;  // its slot name, ":  " and its text up to the error
+    std::string Error2;  // the parser's message; "no Errors" when all compiled
 };
 
 // An alias may be empty; otherwise, upper-cased, it begins with a letter A..Z and holds only

@@ -44,7 +44,8 @@ namespace quib {
 
 namespace {
 
-constexpr const char* ExpressionNote = "S normalized to 50 Ohms, impedances in Ohms, admittances in S, press CR to compile";
+constexpr const char* ExpressionNote =
+    "S normalized to 50 Ohms, impedances in Ohms, admittances in S, press CR to compile";
 constexpr const char* DelayNote =
     "Note: The Delays above are correction values, i.e. the NEGATIVE of the delays of the standards!";
 
@@ -60,7 +61,9 @@ bool ReflectCalibrationComplete() {
     return d >= 0 && d < 4 && (Calibration.CalStatus[static_cast<size_t>(d)] & CalReflect) == CalReflect;
 }
 
-std::string Text(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }
+std::string Text(const QLineEdit* edit) {
+    return QStringToAnsi(edit->text());
+}
 
 }  // namespace
 
@@ -141,7 +144,8 @@ QWidget* TFormCalSettings::CreateGeneralPage() {
     connect(PopupImage->addAction("Add Image"), &QAction::triggered, this, [this] { LoadImage1Click(); });
     connect(PopupImage->addAction("Remove Image"), &QAction::triggered, this, [this] { ClearImage1Click(); });
     PopupComment = new QMenu(this);
-    connect(PopupComment->addAction("Clear Comment"), &QAction::triggered, this, [this] { ClearComment1Click(); });
+    connect(PopupComment->addAction("Clear Comment"), &QAction::triggered, this,
+            [this] { ClearComment1Click(); });
     const auto popupOn = [](QWidget* control, QMenu* menu) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(control, &QWidget::customContextMenuRequested, menu,
@@ -370,9 +374,12 @@ QWidget* TFormCalSettings::CreateArbitraryPage() {
 
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget* page = PageControl2->widget(index);
-        if (page == TabOpen) TabOpenEnter();
-        else if (page == TabShort) TabShortEnter();
-        else if (page == TabLoad) TabLoadEnter();
+        if (page == TabOpen)
+            TabOpenEnter();
+        else if (page == TabShort)
+            TabShortEnter();
+        else if (page == TabLoad)
+            TabLoadEnter();
     });
     return TabSOLExt;
 }
@@ -380,7 +387,8 @@ QWidget* TFormCalSettings::CreateArbitraryPage() {
 QWidget* TFormCalSettings::CreateSpecialPage() {
     TabSheet1 = new QWidget;
     QVBoxLayout* page = new QVBoxLayout(TabSheet1);
-    QGroupBox* compat = new QGroupBox("Compatibility setting to previous software versions. If unused set to zero!");
+    QGroupBox* compat =
+        new QGroupBox("Compatibility setting to previous software versions. If unused set to zero!");
     QGridLayout* grid = new QGridLayout(compat);
     AddLabel(grid, "Delay Thru (formerly in Port Extensions)", 0, 0);
     Edit3 = new TWheelEdit;
@@ -388,10 +396,13 @@ QWidget* TFormCalSettings::CreateSpecialPage() {
     AddLabel(grid, "ps", 0, 2);
     LabelTru = new QLabel;
     grid->addWidget(LabelTru, 0, 3);
-    grid->addWidget(new QLabel("Note: This setting shifts transmission and reflect calibration planes against each other."),
-                    1, 0, 1, 4);
-    grid->addWidget(new QLabel("It acts as a port extension and will only be active if port extensions are enabled."),
-                    2, 0, 1, 4);
+    grid->addWidget(
+        new QLabel(
+            "Note: This setting shifts transmission and reflect calibration planes against each other."),
+        1, 0, 1, 4);
+    grid->addWidget(
+        new QLabel("It acts as a port extension and will only be active if port extensions are enabled."), 2,
+        0, 1, 4);
     QGroupBox* vf = new QGroupBox("Velocity Factor");
     QHBoxLayout* vfRow = new QHBoxLayout(vf);
     EVF = new QLineEdit;
@@ -462,7 +473,8 @@ QWidget* TFormCalSettings::CreateSimulationPage() {
     BSim = new QPushButton("simulate 2-port measurement and do 5/6/10/12 term correction (whatever applies)");
     grid->addWidget(BSim, 6, 0, 1, 2);
     QLabel* note = new QLabel(
-        "Note: Simulation will only work if a full 2 port calibration is available, which allows for 10/12 term "
+        "Note: Simulation will only work if a full 2 port calibration is available, which allows for 10/12 "
+        "term "
         "correction!");
     note->setWordWrap(true);
     grid->addWidget(note, 7, 0, 1, 2);
@@ -584,7 +596,8 @@ void TFormCalSettings::FormShow() {
     KeepOnScreen(this);
     CheckRecal->setEnabled(ReflectCalibrationComplete());
     Updating = true;
-    ComboSOLT->setCurrentIndex(ComboSOLTModel[static_cast<size_t>(std::clamp(Calibration.CalStandardModel, 0, 2))]);
+    ComboSOLT->setCurrentIndex(
+        ComboSOLTModel[static_cast<size_t>(std::clamp(Calibration.CalStandardModel, 0, 2))]);
     Updating = false;
     ComboSOLTChange();
     ShowKitValues();
@@ -778,23 +791,41 @@ void TFormCalSettings::SimpleEditChange(QLineEdit* edit, double factor, double& 
     Display.RedrawRequested = true;
 }
 
-void TFormCalSettings::EditOpenLChange() { SimpleEditChange(EditOpenL, 1e-12, Calibration.DelayOpen, LabelOpen, 1); }
+void TFormCalSettings::EditOpenLChange() {
+    SimpleEditChange(EditOpenL, 1e-12, Calibration.DelayOpen, LabelOpen, 1);
+}
 void TFormCalSettings::EditShortLChange() {
     SimpleEditChange(EditShortL, 1e-12, Calibration.DelayShort, LabelShort, 2);
 }
 void TFormCalSettings::EditLoadDelChange() {
     SimpleEditChange(EditLoadDel, 1e-12, Calibration.DelayLoad, LabelLoad, 3);
 }
-void TFormCalSettings::EditLoadRChange() { SimpleEditChange(EditLoadR, 1, Calibration.R_Load, nullptr, 3); }
-void TFormCalSettings::EditLoadCChange() { SimpleEditChange(EditLoadC, 1e-15, Calibration.C_Load, nullptr, 3); }
-void TFormCalSettings::EditLoadLChange() { SimpleEditChange(EditLoadL, 1e-9, Calibration.L_Load, nullptr, 3); }
+void TFormCalSettings::EditLoadRChange() {
+    SimpleEditChange(EditLoadR, 1, Calibration.R_Load, nullptr, 3);
+}
+void TFormCalSettings::EditLoadCChange() {
+    SimpleEditChange(EditLoadC, 1e-15, Calibration.C_Load, nullptr, 3);
+}
+void TFormCalSettings::EditLoadLChange() {
+    SimpleEditChange(EditLoadL, 1e-9, Calibration.L_Load, nullptr, 3);
+}
 
-void TFormCalSettings::EditOpenLClick() { GenerateModelTrace(1); }
-void TFormCalSettings::EditShortLClick() { GenerateModelTrace(2); }
-void TFormCalSettings::EditLoadCClick() { GenerateModelTrace(3); }
+void TFormCalSettings::EditOpenLClick() {
+    GenerateModelTrace(1);
+}
+void TFormCalSettings::EditShortLClick() {
+    GenerateModelTrace(2);
+}
+void TFormCalSettings::EditLoadCClick() {
+    GenerateModelTrace(3);
+}
 
-void TFormCalSettings::EditOpenLKeyPress(char& key) { FilterKey(this, key, 3); }
-void TFormCalSettings::EditThruTransKeyPress(char& key) { FilterKey(this, key, 2); }
+void TFormCalSettings::EditOpenLKeyPress(char& key) {
+    FilterKey(this, key, 3);
+}
+void TFormCalSettings::EditThruTransKeyPress(char& key) {
+    FilterKey(this, key, 2);
+}
 
 void TFormCalSettings::MWD(QObject* sender, bool& handled) {
     handled = true;
@@ -825,10 +856,14 @@ void TFormCalSettings::WheelSimple(QObject* sender, bool up) {
         void (TFormCalSettings::*Change)();
     };
     const TTarget targets[] = {
-        {EditOpenL, &TFormCalSettings::EditOpenLChange},     {EditShortL, &TFormCalSettings::EditShortLChange},
-        {EditLoadR, &TFormCalSettings::EditLoadRChange},     {EditLoadC, &TFormCalSettings::EditLoadCChange},
-        {EditLoadL, &TFormCalSettings::EditLoadLChange},     {EditLoadDel, &TFormCalSettings::EditLoadDelChange},
-        {EditThruDel, &TFormCalSettings::EditThruDelChange}, {Edit3, &TFormCalSettings::Edit3Change},
+        {EditOpenL, &TFormCalSettings::EditOpenLChange},
+        {EditShortL, &TFormCalSettings::EditShortLChange},
+        {EditLoadR, &TFormCalSettings::EditLoadRChange},
+        {EditLoadC, &TFormCalSettings::EditLoadCChange},
+        {EditLoadL, &TFormCalSettings::EditLoadLChange},
+        {EditLoadDel, &TFormCalSettings::EditLoadDelChange},
+        {EditThruDel, &TFormCalSettings::EditThruDelChange},
+        {Edit3, &TFormCalSettings::Edit3Change},
     };
     for (const TTarget& t : targets) {
         if (t.Edit != edit) continue;
@@ -870,7 +905,8 @@ void TFormCalSettings::SetEditText(QLineEdit* edit, const std::string& text) {
 // ---- Arbitrary model ------------------------------------------------------------------------
 
 void TFormCalSettings::CChange(int32_t i) {
-    Calibration.CalExtModelType[static_cast<size_t>(i)] = KindSelectors[static_cast<size_t>(i)]->currentIndex();
+    Calibration.CalExtModelType[static_cast<size_t>(i)] =
+        KindSelectors[static_cast<size_t>(i)]->currentIndex();
     try {
         CompileStdModel(i, CheckGen->isChecked());
     } catch (const ECalibrationError&) {
@@ -924,7 +960,8 @@ void TFormCalSettings::ShowModelErrors() {
     const TKitModelErrors& errors = KitModelErrors();
     for (int32_t i = 1; i <= 3; ++i) {
         ErrorLabels1[static_cast<size_t>(i)]->setText(AnsiToQString(errors.Std[static_cast<size_t>(i)].Text));
-        ErrorLabels2[static_cast<size_t>(i)]->setText(AnsiToQString(errors.Std[static_cast<size_t>(i)].Message));
+        ErrorLabels2[static_cast<size_t>(i)]->setText(
+            AnsiToQString(errors.Std[static_cast<size_t>(i)].Message));
     }
     // The thru page shows the transmission's error, else the reflection's.
     const TModelError& thru = errors.Thru[0].Message.empty() ? errors.Thru[1] : errors.Thru[0];

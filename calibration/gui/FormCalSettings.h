@@ -51,10 +51,10 @@ public:
     QPushButton* BLoad;
     QLabel* LName;
     QLabel* LComment;
-    QLabel* Image;  // the kit picture "CalKit.jpg"
-    QMenu* PopupLoad;      // BLoad's right-click menu
-    QMenu* PopupImage;     // "Add Image", "Remove Image"
-    QMenu* PopupComment;   // "Clear Comment"
+    QLabel* Image;        // the kit picture "CalKit.jpg"
+    QMenu* PopupLoad;     // BLoad's right-click menu
+    QMenu* PopupImage;    // "Add Image", "Remove Image"
+    QMenu* PopupComment;  // "Clear Comment"
 
     // "Simple SOLT Model Settings".
     QWidget* TabSOLSim;
@@ -99,15 +99,15 @@ public:
     QLineEdit* ETT;  // thru transmission S21 = S12
     QLineEdit* ETR;  // thru reflection S11 = S22
     TWheelEdit* WT;
-    QLabel* LD5;     // the thru's length
+    QLabel* LD5;  // the thru's length
     QLabel* LErr15;
     QLabel* LErr25;
-    std::array<QComboBox*, 4> KindSelectors{};   // [1..3]
-    std::array<QLineEdit*, 6> ExprEdits{};       // [1..3], [5] ETT
-    std::array<TWheelEdit*, 6> DelayEdits{};     // [1..3], [5] WT
-    std::array<QLabel*, 6> LengthLabels{};       // [1..3], [5] LD5
-    std::array<QLabel*, 6> ErrorLabels1{};       // [1..3], [5] LErr15
-    std::array<QLabel*, 6> ErrorLabels2{};       // [1..3], [5] LErr25
+    std::array<QComboBox*, 4> KindSelectors{};  // [1..3]
+    std::array<QLineEdit*, 6> ExprEdits{};      // [1..3], [5] ETT
+    std::array<TWheelEdit*, 6> DelayEdits{};    // [1..3], [5] WT
+    std::array<QLabel*, 6> LengthLabels{};      // [1..3], [5] LD5
+    std::array<QLabel*, 6> ErrorLabels1{};      // [1..3], [5] LErr15
+    std::array<QLabel*, 6> ErrorLabels2{};      // [1..3], [5] LErr25
 
     // "Special Settings".
     QWidget* TabSheet1;
@@ -270,7 +270,8 @@ private:
 
     // The simple edits' shared change: the number of Edit times Factor into Target; for a delay
     // its length label; the standard's trace (1 OPEN, 2 SHORT, 3 LOAD); the recalibration.
-    void SimpleEditChange(QLineEdit* edit, double factor, double& target, QLabel* lengthLabel, int32_t standard);
+    void SimpleEditChange(QLineEdit* edit, double factor, double& target, QLabel* lengthLabel,
+                          int32_t standard);
     // RecalculateCalibration with CheckRecal; false after an exception of it.
     bool Recalculate();
     // The error beep and the focus back into Edit.

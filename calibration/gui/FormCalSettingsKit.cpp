@@ -28,16 +28,24 @@ namespace quib {
 
 namespace {
 
-std::string Text(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }
+std::string Text(const QLineEdit* edit) {
+    return QStringToAnsi(edit->text());
+}
 
-void SetLabel(QLabel* label, const std::string& text) { label->setText(AnsiToQString(text)); }
+void SetLabel(QLabel* label, const std::string& text) {
+    label->setText(AnsiToQString(text));
+}
 
 }  // namespace
 
 // ---- Thru ------------------------------------------------------------------------------------
 
-void TFormCalSettings::ETTChange() { Calibration.CalExtModelExpr[4] = Text(ETT); }
-void TFormCalSettings::ETRChange() { Calibration.CalExtModelExpr[5] = Text(ETR); }
+void TFormCalSettings::ETTChange() {
+    Calibration.CalExtModelExpr[4] = Text(ETT);
+}
+void TFormCalSettings::ETRChange() {
+    Calibration.CalExtModelExpr[5] = Text(ETR);
+}
 
 void TFormCalSettings::ETTExit() {
     ETTChange();
@@ -108,7 +116,9 @@ void TFormCalSettings::EditThruDelChange() {
     Display.RedrawRequested = true;
 }
 
-void TFormCalSettings::EditThruDelClick() { GenerateThruModelTrace(); }
+void TFormCalSettings::EditThruDelClick() {
+    GenerateThruModelTrace();
+}
 
 void TFormCalSettings::EditThruTransChange() {
     if (Updating) return;
@@ -128,8 +138,10 @@ void TFormCalSettings::EditThruTransChange() {
 void TFormCalSettings::EditThruDBChange() {
     if (Updating) return;
     double db = 0;
-    if (TryStrToFloat(Text(EditThruDB), db)) SetEditText(EditThruTrans, SetThruFactorDb(db));
-    else Refuse(EditThruDB);
+    if (TryStrToFloat(Text(EditThruDB), db))
+        SetEditText(EditThruTrans, SetThruFactorDb(db));
+    else
+        Refuse(EditThruDB);
     try {
         RecalculateCalibration(CheckRecal->isChecked());
     } catch (const std::exception& e) {
@@ -223,7 +235,9 @@ void TFormCalSettings::ClearComment1Click() {
     LComment->clear();
 }
 
-void TFormCalSettings::SetWheelStep(double step) { Calibration.WheelStep = step; }
+void TFormCalSettings::SetWheelStep(double step) {
+    Calibration.WheelStep = step;
+}
 
 void TFormCalSettings::LoadImage1Click() {
     if (!OpenJPG.Execute()) return;
@@ -249,7 +263,9 @@ void TFormCalSettings::ClearKitPicture() {
     SetLabel(LComment, Calibration.CalStdComment);
 }
 
-void TFormCalSettings::RefreshLayout() { FormResize(); }
+void TFormCalSettings::RefreshLayout() {
+    FormResize();
+}
 
 // ---- Measurement simulation ------------------------------------------------------------------
 

@@ -40,14 +40,22 @@ namespace quib {
 
 namespace {
 
-std::string Text(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }
+std::string Text(const QLineEdit* edit) {
+    return QStringToAnsi(edit->text());
+}
 
 // The window's menu item "Display" hides the display state's name inside its methods.
-bool& ControlsUpdating() { return Display.ControlsUpdating; }
-void RequestRedraw() { Display.RedrawRequested = true; }
+bool& ControlsUpdating() {
+    return Display.ControlsUpdating;
+}
+void RequestRedraw() {
+    Display.RedrawRequested = true;
+}
 
 // The number in Edit, or false.
-bool EditNumber(const QLineEdit* edit, double& value) { return TryStrToFloat(Text(edit), value); }
+bool EditNumber(const QLineEdit* edit, double& value) {
+    return TryStrToFloat(Text(edit), value);
+}
 
 // Reads Edit into Target unless it holds no number: the line and transformer edits keep the
 // previous value silently.
@@ -73,7 +81,8 @@ QPixmap NetworkPicture(const char* left, const char* right, bool embed, int widt
         QString name = names[k];
         if ((k == 1 || k == 3) && !embed) name += QString::fromUtf8("\u207B\u00B9");  // the inverse network
         p.drawText(box, Qt::AlignCenter, name);
-        if (k < boxes - 1) p.drawLine(box.right(), top + boxHeight / 2, box.right() + gap, top + boxHeight / 2);
+        if (k < boxes - 1)
+            p.drawLine(box.right(), top + boxHeight / 2, box.right() + gap, top + boxHeight / 2);
     }
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, width, top), Qt::AlignCenter, embed ? "embedded" : "de-embedded");
@@ -108,7 +117,9 @@ TFormPort::TFormPort(QWidget* parent) : QWidget(parent) {
     SetPortNetworkView(this);
 }
 
-TFormPort::~TFormPort() { FormDestroy(); }
+TFormPort::~TFormPort() {
+    FormDestroy();
+}
 
 void TFormPort::FormDestroy() {
     // The networks' parser goes with the window: mode 3 keeps the networks as they are.
@@ -122,7 +133,8 @@ void TFormPort::CreateMenu() {
     connect(MClose, &QAction::triggered, this, [this] { close(); });
     QMenu* mode = MMenu->addMenu("Mode");
     QAction** items[4] = {&MMP, &MMC, &MMT, &MMS};
-    const char* captions[4] = {"Ideal Port Extensions", "Transmission Lines", "Impedance Transformers", "S-Parameters"};
+    const char* captions[4] = {"Ideal Port Extensions", "Transmission Lines", "Impedance Transformers",
+                               "S-Parameters"};
     for (int32_t k = 0; k < 4; ++k) {
         QAction* item = mode->addAction(captions[k]);
         item->setCheckable(true);
@@ -144,7 +156,8 @@ static void AddWheelSteps(QMenu* menu, std::array<QAction*, 5>& items, TFormPort
         items[k] = steps->addAction(captions[k]);
         items[k]->setCheckable(true);
         items[k]->setChecked(values[k] == 1);
-        QObject::connect(items[k], &QAction::triggered, form, [form, v = values[k]] { form->SetWheelStep(v); });
+        QObject::connect(items[k], &QAction::triggered, form,
+                         [form, v = values[k]] { form->SetWheelStep(v); });
     }
 }
 
@@ -189,7 +202,9 @@ QWidget* TFormPort::CreateDelayPage() {
     Edit2->setFixedWidth(81);
 
     for (TWheelEdit* edit : {Edit1, Edit2}) {
-        edit->OnMouseWheelUp = [this](QObject* s, Qt::KeyboardModifiers, QPoint, bool& h) { DelayEditWheelUp(s, h); };
+        edit->OnMouseWheelUp = [this](QObject* s, Qt::KeyboardModifiers, QPoint, bool& h) {
+            DelayEditWheelUp(s, h);
+        };
         edit->OnMouseWheelDown = [this](QObject* s, Qt::KeyboardModifiers, QPoint, bool& h) {
             DelayEditWheelDown(s, h);
         };
@@ -267,9 +282,10 @@ QWidget* TFormPort::CreateLinePage() {
         const char* Caption;
         const char* Unit;
     };
-    const TRow rows[] = {{&EZ03, "nom. Characteristic Impedance", "Ohm"}, {&EVF3, "Velocity Factor", ""},
-                         {&ERdc3, "Metal dc Resistance", "Ohm/m"},       {&ESkin3, "Metal Skin Resistance", "Ohm/m sqrt(Hz)"},
-                         {&EG03, "Dielectric dc Admittance", "S/m"},      {&EGp3, "Dielectric ac Loss Admittance", "S/m Hz"}};
+    const TRow rows[] = {
+        {&EZ03, "nom. Characteristic Impedance", "Ohm"}, {&EVF3, "Velocity Factor", ""},
+        {&ERdc3, "Metal dc Resistance", "Ohm/m"},        {&ESkin3, "Metal Skin Resistance", "Ohm/m sqrt(Hz)"},
+        {&EG03, "Dielectric dc Admittance", "S/m"},      {&EGp3, "Dielectric ac Loss Admittance", "S/m Hz"}};
     int r = 0;
     for (const TRow& row : rows) {
         *row.Edit = new QLineEdit;
@@ -294,7 +310,8 @@ QWidget* TFormPort::CreateLinePage() {
     connect(CTL, &QComboBox::currentIndexChanged, this, [this] { CTLChange(); });
     for (QLineEdit* edit : {EZ03, EVF3, ERdc3, EGp3, EG03, ESkin3})
         connect(edit, &QLineEdit::textChanged, this, [this] { EZ03Change(); });
-    for (QLineEdit* edit : {Ek0, Ek1, Ek2}) connect(edit, &QLineEdit::textChanged, this, [this] { Ek0Change(); });
+    for (QLineEdit* edit : {Ek0, Ek1, Ek2})
+        connect(edit, &QLineEdit::textChanged, this, [this] { Ek0Change(); });
     for (TWheelEdit* edit : {ETL1, ETL2}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { ETL1Change(); });
         edit->OnMouseWheelUp = [this](QObject* s, Qt::KeyboardModifiers, QPoint, bool& h) {
@@ -344,7 +361,8 @@ QWidget* TFormPort::CreateTransformerPage() {
         };
         SetOnKeyPress(edit, [](char& key) { FilterKey(nullptr, key, 2); });
     }
-    for (QWidget* w : {static_cast<QWidget*>(TabTrafo), static_cast<QWidget*>(IE_Tr), static_cast<QWidget*>(ID_Tr)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(TabTrafo), static_cast<QWidget*>(IE_Tr), static_cast<QWidget*>(ID_Tr)})
         PopupOn(w, PopupWheel);
     return TabTrafo;
 }
@@ -378,7 +396,9 @@ void TFormPort::FormCreate() {
     UpdateForm();
 }
 
-void TFormPort::CreateNetworkParser() { Networks = TPortNetworks(); }
+void TFormPort::CreateNetworkParser() {
+    Networks = TPortNetworks();
+}
 
 void TFormPort::ShowEmbedState() {
     const bool embed = Calibration.PortExtEmbed;
@@ -412,7 +432,9 @@ void TFormPort::UpdateForm() {
     if (FormCalSettings) FormCalSettings->LabelTru->setText(AnsiToQString(ThruDelayLabelText()));
 
     MEmbed->setVisible(mode > 0);
-    const char* what = mode == 1 ? "Transmission Lines" : mode == 2 ? "Impedance Transformers" : "S-Parameters";
+    const char* what = mode == 1   ? "Transmission Lines"
+                       : mode == 2 ? "Impedance Transformers"
+                                   : "S-Parameters";
     setWindowTitle(mode == 0 ? QString("PortExtensions")
                              : QString(c.PortExtEmbed ? "Embed " : "De-embed ") + what);
 
@@ -612,7 +634,9 @@ void TFormPort::MLockClick() {
     EZ2->setText(EZ1->text());
 }
 
-void TFormPort::PopupWheelPopup() { MLock->setVisible(Calibration.PortExtMode == 2); }
+void TFormPort::PopupWheelPopup() {
+    MLock->setVisible(Calibration.PortExtMode == 2);
+}
 
 // ---- Mode, embedding, on and off ------------------------------------------------------------
 
@@ -653,7 +677,9 @@ void TFormPort::SetWheelStep(double step) {
     }
 }
 
-void TFormPort::GetPortExtLabel(std::string& text) const { quib::GetPortExtLabel(text); }
+void TFormPort::GetPortExtLabel(std::string& text) const {
+    quib::GetPortExtLabel(text);
+}
 
 // ---- Showing and closing --------------------------------------------------------------------
 
@@ -708,7 +734,9 @@ void TFormPort::FormActivate() {
     Activated = true;
 }
 
-bool TFormPort::FormCloseQuery() { return !InputError; }
+bool TFormPort::FormCloseQuery() {
+    return !InputError;
+}
 
 void TFormPort::FormClose() {
     CopyDisplayToS2PBuffer();

@@ -57,7 +57,7 @@ public:
     QLineEdit* EVF;
     QCheckBox* CheckPort;  // "Port Ext. ON"
     QMenu* Popup;
-    QAction* Display;      // "Display delays on main window"
+    QAction* Display;  // "Display delays on main window"
 
     // Transmission lines.
     QWidget* TabCoax;
@@ -125,7 +125,7 @@ public:
     // The parser of the networks and its argument vector.
     TPortNetworks Networks;
     double PortWheelStep = 1;
-    TSubClipboard SubClip;  // "cut..." .. "...paste"
+    TSubClipboard SubClip;    // "cut..." .. "...paste"
     bool InputError = false;  // an invalid delay or alias: the window does not close
 
     // For the main window and the calibration file.

@@ -26,8 +26,12 @@ namespace quib {
 
 namespace {
 
-bool& ControlsUpdating() { return Display.ControlsUpdating; }
-void RequestRedraw() { Display.RedrawRequested = true; }
+bool& ControlsUpdating() {
+    return Display.ControlsUpdating;
+}
+void RequestRedraw() {
+    Display.RedrawRequested = true;
+}
 
 }  // namespace
 
@@ -60,7 +64,9 @@ QWidget* TFormPort::CreateNetworkPage() {
             grid->addWidget(new QLabel(captions[k]), r, 0);
             grid->addWidget(*edits[k], r, 1);
         }
-        if (side == 1) grid->addWidget(new QLabel("NOTE: For deembedding, determinant of S-matrix must not be zero!"), 4, 0, 1, 2);
+        if (side == 1)
+            grid->addWidget(new QLabel("NOTE: For deembedding, determinant of S-matrix must not be zero!"), 4,
+                            0, 1, 2);
         grid->setColumnStretch(1, 1);
         grid->setRowStretch(5, 1);
         (side == 0 ? TabA : TabB) = tab;
@@ -113,7 +119,8 @@ QWidget* TFormPort::CreateNetworkPage() {
     for (int32_t k = 1; k <= NetworkExpressionCount; ++k) {
         QLineEdit* edit = NetworkExprEdits[static_cast<size_t>(k)];
         connect(edit, &QLineEdit::textChanged, this, [edit, k] {
-            if (!ControlsUpdating()) Calibration.NetworkExpressions[static_cast<size_t>(k - 1)] = QStringToAnsi(edit->text());
+            if (!ControlsUpdating())
+                Calibration.NetworkExpressions[static_cast<size_t>(k - 1)] = QStringToAnsi(edit->text());
         });
         SetOnKeyPress(edit, [this](char& key) { EA11KeyPress(key); });
     }
@@ -127,17 +134,19 @@ QWidget* TFormPort::CreateNetworkPage() {
     }
 
     PopupExpr = new QMenu(this);
-    const char* templates[] = {"Series elements on input and output", "Pi-networks on input and output",
-                               "Tee-networks on input and output", nullptr, "Ideal Thru on current port",
-                               "Ideal Thrus on both ports, clear ALL subexpressions", "Mem1...Mem4 on current port",
-                               "Mem5...Mem8 on current port"};
+    const char* templates[] = {
+        "Series elements on input and output", "Pi-networks on input and output",
+        "Tee-networks on input and output",    nullptr,
+        "Ideal Thru on current port",          "Ideal Thrus on both ports, clear ALL subexpressions",
+        "Mem1...Mem4 on current port",         "Mem5...Mem8 on current port"};
     int32_t which = 0;
     for (const char* caption : templates) {
         if (!caption) {
             PopupExpr->addSeparator();
             continue;
         }
-        connect(PopupExpr->addAction(caption), &QAction::triggered, this, [this, which] { ApplyTemplate(which); });
+        connect(PopupExpr->addAction(caption), &QAction::triggered, this,
+                [this, which] { ApplyTemplate(which); });
         ++which;
     }
     for (QWidget* tab : {TabA, TabB}) {
@@ -145,10 +154,11 @@ QWidget* TFormPort::CreateNetworkPage() {
         connect(tab, &QWidget::customContextMenuRequested, this,
                 [this, tab](const QPoint& p) { PopupExpr->popup(tab->mapToGlobal(p)); });
     }
-    connect(PopupSub->addAction("clear ALL expressions and subexpressions"), &QAction::triggered, this, [this] {
-        clearall1Click();
-        EvaluateNetworks();
-    });
+    connect(PopupSub->addAction("clear ALL expressions and subexpressions"), &QAction::triggered, this,
+            [this] {
+                clearall1Click();
+                EvaluateNetworks();
+            });
     PopupSub->addSeparator();
     const char* rowCommands[] = {"insert", "delete", nullptr, "cut...", "...paste", "...swap"};
     int32_t command = 0;
@@ -167,7 +177,8 @@ QWidget* TFormPort::CreateNetworkPage() {
 // ---- For the calibration file and the main window -------------------------------------------
 
 void TFormPort::GetNetworkExpr(int32_t index, std::string& text) const {
-    if (index >= 1 && index <= NetworkExpressionCount) text = Calibration.NetworkExpressions[static_cast<size_t>(index - 1)];
+    if (index >= 1 && index <= NetworkExpressionCount)
+        text = Calibration.NetworkExpressions[static_cast<size_t>(index - 1)];
 }
 
 void TFormPort::SetNetworkExpr(int32_t index, const std::string& text) {
@@ -208,9 +219,12 @@ void TFormPort::ShowCompileResult(const TNetworkCompileResult& result) {
     LErr1->setText(AnsiToQString(result.Error1));
     LErr2->setText(AnsiToQString(result.Error2));
     const int32_t last = result.Failed ? result.Failed : NetworkExpressionCount;
-    for (int32_t k = 1; k <= last; ++k) SetEditHighlight(NetworkExprEdits[static_cast<size_t>(k)], k == result.Failed);
-    if (result.Failed >= 1 && result.Failed <= 4) PN->setCurrentWidget(TabA);
-    else if (result.Failed >= 5 && result.Failed <= 8) PN->setCurrentWidget(TabB);
+    for (int32_t k = 1; k <= last; ++k)
+        SetEditHighlight(NetworkExprEdits[static_cast<size_t>(k)], k == result.Failed);
+    if (result.Failed >= 1 && result.Failed <= 4)
+        PN->setCurrentWidget(TabA);
+    else if (result.Failed >= 5 && result.Failed <= 8)
+        PN->setCurrentWidget(TabB);
 }
 
 TNetworkCompileResult TFormPort::CompileExpressions() {
@@ -273,14 +287,29 @@ void TFormPort::AfterNetworkCommand() {
 void TFormPort::ApplyTemplate(int32_t which) {
     const bool portB = PN->currentWidget() == TabB;
     switch (which) {
-        case 0: SetSeriesNetworkTemplate(); break;
-        case 1: SetPiNetworkTemplate(); break;
-        case 2: SetTeeNetworkTemplate(); break;
-        case 3: SetIdealThruTemplate(portB); break;
-        case 4: clearall1Click(); break;
-        case 5: SetMemoryNetworkTemplate(portB, false); break;
-        case 6: SetMemoryNetworkTemplate(portB, true); break;
-        default: return;
+        case 0:
+            SetSeriesNetworkTemplate();
+            break;
+        case 1:
+            SetPiNetworkTemplate();
+            break;
+        case 2:
+            SetTeeNetworkTemplate();
+            break;
+        case 3:
+            SetIdealThruTemplate(portB);
+            break;
+        case 4:
+            clearall1Click();
+            break;
+        case 5:
+            SetMemoryNetworkTemplate(portB, false);
+            break;
+        case 6:
+            SetMemoryNetworkTemplate(portB, true);
+            break;
+        default:
+            return;
     }
     AfterNetworkCommand();
     DeembedPoints(-2, 15, false);
@@ -289,7 +318,8 @@ void TFormPort::ApplyTemplate(int32_t which) {
 
 void TFormPort::clearall1Click() {
     const int answer = MessageBox(
-        "This command will delete all custom expressions and all sub-expressions!!!\r\rDo you really want to clear "
+        "This command will delete all custom expressions and all sub-expressions!!!\r\rDo you really want to "
+        "clear "
         "the complete form?",
         "Clear Command", MB_OKCANCEL);
     if (answer != IDOK) return;
@@ -299,12 +329,23 @@ void TFormPort::clearall1Click() {
 
 void TFormPort::SubRowCommand(int32_t command, int32_t row) {
     switch (command) {
-        case 0: InsertSubRow(row); break;
-        case 1: DeleteSubRow(row); break;
-        case 2: CutSubRow(SubClip, row); break;
-        case 3: PasteSubRow(SubClip, row); break;
-        case 4: SwapSubRow(SubClip, row); break;
-        default: return;
+        case 0:
+            InsertSubRow(row);
+            break;
+        case 1:
+            DeleteSubRow(row);
+            break;
+        case 2:
+            CutSubRow(SubClip, row);
+            break;
+        case 3:
+            PasteSubRow(SubClip, row);
+            break;
+        case 4:
+            SwapSubRow(SubClip, row);
+            break;
+        default:
+            return;
     }
     AfterNetworkCommand();
 }

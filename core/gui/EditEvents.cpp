@@ -33,10 +33,14 @@ private:
 char KeyChar(const QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return '\r';
-        case Qt::Key_Backspace: return '\b';
-        case Qt::Key_Escape: return '\x1B';
-        default: break;
+        case Qt::Key_Enter:
+            return '\r';
+        case Qt::Key_Backspace:
+            return '\b';
+        case Qt::Key_Escape:
+            return '\x1B';
+        default:
+            break;
     }
     const QString text = e->text();
     if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() > 255) return 0;

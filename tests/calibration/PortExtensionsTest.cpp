@@ -12,7 +12,11 @@
 using namespace quib;
 
 TEST(LineCatalogue, RowsAsTheyAreSold) {
-    struct Case { int index; const char* name; double z0, vf, k0, k1, k2; } cases[] = {
+    struct Case {
+        int index;
+        const char* name;
+        double z0, vf, k0, k1, k2;
+    } cases[] = {
         {0, "Andrew Braided CNT-100", 50, 0.66, 0.352647, 0.691672, 0.001106},
         {22, "Belden 8219    (RG-58A/U)", 53.5, 0.73, 0.104718, 0.398776, 0.005265},
         {62, "Times  LMR-400", 50, 0.85, 0.026405, 0.124805, 0.000187},
@@ -52,7 +56,9 @@ TEST(LineLosses, CoefficientsAndLineModelConvertBothWays) {
     // 1 dB per 100 ft of dc loss on a 50 ohm line is 50 LossConst ohm per metre.
     EXPECT_EQ(FormatG8(LineRdcFromK0(1, 50)), "0.37772065");
     EXPECT_DOUBLE_EQ(LineK0FromRdc(LineRdcFromK0(1, 50), 50), 1);
-    struct Case { double k, z0; } cases[] = {{0.352647, 50}, {0.0012, 400}, {0.683349, 100}, {0.005265, 53.5}};
+    struct Case {
+        double k, z0;
+    } cases[] = {{0.352647, 50}, {0.0012, 400}, {0.683349, 100}, {0.005265, 53.5}};
     for (const auto& c : cases) {
         EXPECT_NEAR(LineK0FromRdc(LineRdcFromK0(c.k, c.z0), c.z0), c.k, 1e-15);
         EXPECT_NEAR(LineK1FromRskin(LineRskinFromK1(c.k, c.z0), c.z0), c.k, 1e-15);
@@ -65,9 +71,13 @@ TEST(LineLosses, CoefficientsAndLineModelConvertBothWays) {
 }
 
 TEST(PortExtLabel, ModeAndDirection) {
-    struct Case { int mode; bool embed; std::string label; } cases[] = {
-        {0, false, "Dly"}, {0, true, "Dly"}, {1, false, "dTL"}, {1, true, "eTL"},
-        {2, false, "dmb"}, {3, true, "emb"}, {99, true, "emb"}, {100, false, "old"}, {-1, false, "old"},
+    struct Case {
+        int mode;
+        bool embed;
+        std::string label;
+    } cases[] = {
+        {0, false, "Dly"}, {0, true, "Dly"},  {1, false, "dTL"},   {1, true, "eTL"},   {2, false, "dmb"},
+        {3, true, "emb"},  {99, true, "emb"}, {100, false, "old"}, {-1, false, "old"},
     };
     for (const auto& c : cases) {
         Calibration.PortExtMode = c.mode;

@@ -34,7 +34,8 @@ protected:
     static void ExpectIdealThrus() {
         const std::array<std::complex<double>, 8> thru{1, 0, 1, 0, 1, 0, 1, 0};
         for (int b = 0; b < 8; ++b)
-            for (int i = 0; i < N; ++i) ExpectComplexNear(Block(89 + b, i), thru[b], 1e-15, "block " + std::to_string(89 + b), i);
+            for (int i = 0; i < N; ++i)
+                ExpectComplexNear(Block(89 + b, i), thru[b], 1e-15, "block " + std::to_string(89 + b), i);
     }
 };
 
@@ -81,7 +82,8 @@ TEST_F(Networks, TemplatesWithZeroElementsAreIdealThrus) {
     }
     // The templates are typed with the language's middle dot.
     SetTeeNetworkTemplate();
-    EXPECT_EQ(Calibration.NetworkExpressions[15], "rs1b\xB7(rs2b\xB7ypb + 50\xB7ypb + 1) + rs2b\xB7(50\xB7ypb + 1) + 100\xB7(25\xB7ypb + 1)");
+    EXPECT_EQ(Calibration.NetworkExpressions[15],
+              "rs1b\xB7(rs2b\xB7ypb + 50\xB7ypb + 1) + rs2b\xB7(50\xB7ypb + 1) + 100\xB7(25\xB7ypb + 1)");
     EXPECT_EQ(Calibration.NetworkAliases[6], "da");
 }
 
@@ -101,9 +103,17 @@ TEST_F(Networks, VariablesAndTheOrderOfTheSubExpressions) {
     Sweep.DataSpaces[87 * N + 1] = {3, 0};       // mem10
     Sweep.DataSpaces[32 * N + 1] = {0, 2};       // plot10
     // Sub2 reads Sub1 of this point and Sub3 of the point before (0 before the first point).
-    SetExpressions({{9, "f/1e6"}, {10, "sub1 + 10*sub3"}, {11, "100*f/1e6"},
-                    {1, "sub2"}, {2, "s/w"}, {3, "Mem1 + mem10"}, {4, "plot10"}, {5, "s_open + s_short"}, {6, "s_load"},
-                    {7, "s_thru"}, {8, "s_thrumatch"}});
+    SetExpressions({{9, "f/1e6"},
+                    {10, "sub1 + 10*sub3"},
+                    {11, "100*f/1e6"},
+                    {1, "sub2"},
+                    {2, "s/w"},
+                    {3, "Mem1 + mem10"},
+                    {4, "plot10"},
+                    {5, "s_open + s_short"},
+                    {6, "s_load"},
+                    {7, "s_thru"},
+                    {8, "s_thrumatch"}});
     Calibration.CalStandardModel = 1;  // ideal standards: open 1, short -1, load 0, thru 1 and 0
     TPortNetworks nets;
     TNetworkCompileResult r;
@@ -152,8 +162,12 @@ TEST_F(Networks, AliasesNameTheSubExpressions) {
 }
 
 TEST_F(Networks, AliasRules) {
-    struct Case { const char* alias; bool valid; } names[] = {
-        {"", true}, {"zs", true}, {"ZS_1", true}, {"a9", true}, {"2x", false}, {"a-b", false}, {" x", false}, {"_a", false},
+    struct Case {
+        const char* alias;
+        bool valid;
+    } names[] = {
+        {"", true},    {"zs", true},   {"ZS_1", true}, {"a9", true},
+        {"2x", false}, {"a-b", false}, {" x", false},  {"_a", false},
     };
     for (const auto& c : names) EXPECT_EQ(IsValidAliasName(c.alias), c.valid) << c.alias;
 
@@ -181,7 +195,8 @@ TEST_F(Networks, AliasRules) {
 TEST_F(Networks, SubExpressionRows) {
     const auto rows = [] {
         std::string s;
-        for (int k = 0; k < 10; ++k) s += Calibration.NetworkAliases[k] + "=" + Calibration.NetworkExpressions[8 + k] + ";";
+        for (int k = 0; k < 10; ++k)
+            s += Calibration.NetworkAliases[k] + "=" + Calibration.NetworkExpressions[8 + k] + ";";
         return s;
     };
     Calibration.NetworkAliases = {"a", "b", "c"};

@@ -59,7 +59,9 @@ protected:
     }
     static TComplex Block(int block, int i) { return Sweep.DataSpaces[block * N + i]; }
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
-    bool TabVisible(QWidget* page) const { return Form->PageControl1->isTabVisible(Form->PageControl1->indexOf(page)); }
+    bool TabVisible(QWidget* page) const {
+        return Form->PageControl1->isTabVisible(Form->PageControl1->indexOf(page));
+    }
 
     std::unique_ptr<TFormCalSettings> Form;
 };
@@ -74,9 +76,8 @@ TEST_F(KitWindow, LooksAsItShould) {
     EXPECT_EQ(Form->parent(), nullptr);  // a window of its own
     EXPECT_FALSE(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
-    const QStringList pages{"General Settings",          "Simple SOLT Model Settings",
-                            "Arbitrary SOLT Model Settings", "Special Settings",
-                            "SOLT Simulation Settings",  "Measurement Simulation"};
+    const QStringList pages{"General Settings", "Simple SOLT Model Settings", "Arbitrary SOLT Model Settings",
+                            "Special Settings", "SOLT Simulation Settings",   "Measurement Simulation"};
     ASSERT_EQ(Form->PageControl1->count(), pages.size());
     for (int k = 0; k < pages.size(); ++k) EXPECT_EQ(Form->PageControl1->tabText(k), pages[k]);
     EXPECT_EQ(Form->ComboSOLT->itemText(0), "ideal calibration standards");
@@ -126,7 +127,12 @@ TEST_F(KitWindow, ModelSelectorRecalculatesTheCalibration) {
 
 TEST_F(KitWindow, SimpleEditsStoreSIValues) {
     Create();
-    struct Case { QLineEdit* edit; const char* text; double* global; double value; } cases[] = {
+    struct Case {
+        QLineEdit* edit;
+        const char* text;
+        double* global;
+        double value;
+    } cases[] = {
         {Form->EditOpenL, "10", &Calibration.DelayOpen, 1e-11},
         {Form->EditShortL, "-5", &Calibration.DelayShort, -5e-12},
         {Form->EditLoadDel, "2.5", &Calibration.DelayLoad, 2.5e-12},
@@ -363,7 +369,8 @@ TEST_F(KitWindow, WheelOnTheThruDelayRegeneratesTheThruTrace) {
     Form->MWUX(Form->WT, handled);
     EXPECT_DOUBLE_EQ(Calibration.CalExtModelDelay[4], 100e-12);
     for (int i = 0; i < N; ++i) {
-        ExpectComplexNear(Block(0, i), std::polar(0.5, -2 * std::numbers::pi * Sweep.Frequencies[i] * 100e-12), 1e-12,
+        ExpectComplexNear(Block(0, i),
+                          std::polar(0.5, -2 * std::numbers::pi * Sweep.Frequencies[i] * 100e-12), 1e-12,
                           "S21", i);
         ExpectComplexNear(Block(1, i), 0.1, 1e-15, "S11", i);
         ExpectComplexNear(Block(2, i), 0, 0, "S12", i);

@@ -48,8 +48,8 @@ protected:
         Sweep.Frequencies = {10e6, 100e6, 1e9};
         Calibration.DelayPhaseTable.resize(N);
         // A matched device with 0.5 in both directions.
-        Calibration.CorrectedS = {TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0}), TComplexArray(N, {0.5, 0}),
-                                  TComplexArray(N, {0, 0})};
+        Calibration.CorrectedS = {TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0}),
+                                  TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0})};
         Form = std::make_unique<TFormPort>();
     }
     void Show() {
@@ -59,7 +59,9 @@ protected:
     }
     static TComplex Block(int block, int i) { return Sweep.DataSpaces[block * N + i]; }
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
-    static bool Highlighted(const QWidget* edit) { return edit->palette().color(QPalette::Base) == Highlight; }
+    static bool Highlighted(const QWidget* edit) {
+        return edit->palette().color(QPalette::Base) == Highlight;
+    }
     QAction* MenuItem(QMenu* menu, const QString& caption) {
         for (QAction* a : menu->actions())
             if (a->text() == caption) return a;
