@@ -647,6 +647,13 @@ void ProcessMainAudioBuffer(std::span<const uint8_t> block) { ProcessBuffer(Main
 void ProcessAuxAudioBuffer(std::span<const uint8_t> block) { ProcessBuffer(AuxChannel(), block); }
 
 void ProcessAudioMessage(const TMessage& message) {
+    // A buffer that was still queued when its recording was stopped belongs to no sweep: taken
+    // as the first buffer of a later one it would start the instrument too early, or put old
+    // audio (with an old sync pulse) into the new sweep's ring.
+    if (const auto* captured = dynamic_cast<const TCapturedBuffer*>(message.Block.get())) {
+        const std::unique_ptr<TCaptureP>& thread = message.Msg == WM_AUX_AUDIO ? CaptureThreadAux : CaptureThreadMain;
+        if (!thread || thread->Recording() != captured->Recording) return;
+    }
     const TCapBuffer* buffer = message.BlockValue<TCapBuffer>();
     const std::span<const uint8_t> block = buffer ? std::span<const uint8_t>(*buffer) : std::span<const uint8_t>();
     if (message.Msg == WM_MAIN_AUDIO)

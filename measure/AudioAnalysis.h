@@ -40,7 +40,8 @@ constexpr int32_t AudioDelayUnknown = 21474836;
 // and frees it.
 void ProcessMainAudioBuffer(std::span<const uint8_t> block);
 void ProcessAuxAudioBuffer(std::span<const uint8_t> block);
-// The same for a buffer message as the capture thread posts it.
+// The same for a buffer message as the capture thread posts it. A buffer of a recording that is
+// not the channel's running capture thread (one stopped since it posted) is dropped unseen.
 void ProcessAudioMessage(const TMessage& message);
 
 // The analysis of one buffer, without the bookkeeping: ring, raw dump, stop request, sync,

@@ -201,6 +201,28 @@ TEST_F(AudioAnalysis, BufferMessagesAsTheCaptureThreadPostsThem) {
     for (int32_t i = 0; i < Sweep.NumPoints; ++i) ExpectReading(DataSpace(0, i), Quotient(points[i]), "point " + std::to_string(i));
 }
 
+// A buffer that was still queued when its recording was stopped reaches the window after the
+// next sweep has been prepared: it must neither start the instrument nor enter the new ring.
+TEST_F(AudioAnalysis, BufferOfAStoppedRecordingIsDropped) {
+    TRecordingView view;
+    PrepareSweep(TTestSweep{});
+    const TSyntheticIF s = Stream(300, VariedPoints(Sweep.NumPoints));
+    QObject mainWindow;
+    auto* receiver = new TMessageWindow(&mainWindow, [](TMessage& m) { ProcessAudioMessage(m); });
+    const int32_t frames = App.CaptureBufferSamples;
+    ASSERT_FALSE(CaptureThreadMain);  // the recording that posted it is gone
+    PostMessage(receiver->Handle(), WM_MAIN_AUDIO, 7, frames, std::make_unique<TCapturedBuffer>(s.Frames(0, frames), 12345));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.DelayedStarts(), 0u);
+    EXPECT_EQ(Sweep.MainSamplesReceived, 0);
+    EXPECT_TRUE(Sweep.MainFirstBuffer) << "the next buffer is still the sweep's first";
+
+    // The sweep's own first buffer starts the instrument.
+    ProcessMainAudioBuffer(s.Frames(0, frames));
+    EXPECT_EQ(view.DelayedStarts(), 1u);
+    EXPECT_EQ(Sweep.MainSamplesReceived, frames);
+}
+
 TEST_F(AudioAnalysis, SyncThresholdOnTheReferenceChannelOnly) {
     struct Case { int32_t bits; bool left; } cases[] = {{8, true}, {16, false}, {24, true}};
     for (const auto& c : cases) {
