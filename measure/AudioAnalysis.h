@@ -68,6 +68,13 @@ bool AuxPointStartSample(int32_t i, int64_t& start);
 void DetectPointMain(int32_t start, TComplex& left, TComplex& right);
 void DetectPointAux(int32_t start, TComplex& left, TComplex& right);
 
+// The analysis window: the weight of frame I of a point's window of SamplesPerPeriod *
+// PeriodsPerPoint frames under Sweep.AnalysisWindow (1 for the rectangular window), and sample X
+// at frame I of the window of the point under detection (Sweep.SweepPoint) as the detector takes
+// it: weighted when "AnalysisWindowing=" is 2, or 1 and the point lies at or below 40 kHz.
+double AnalysisWindowWeight(int32_t i);
+double WindowedSample(int32_t i, double x);
+
 // RMS levels of both channels over the same window, as (level, 0); a sample beyond the
 // overload level raises OverloadFlag.
 void MeasureRmsMain(int32_t start, TComplex& left, TComplex& right);

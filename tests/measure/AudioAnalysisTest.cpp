@@ -223,6 +223,31 @@ TEST_F(AudioAnalysis, BufferOfAStoppedRecordingIsDropped) {
     EXPECT_EQ(Sweep.MainSamplesReceived, frames);
 }
 
+// The detector's window: the weights of the chosen window over the point's frames, applied to
+// the point under detection when the windowing choice asks for it.
+TEST_F(AudioAnalysis, WindowWeightsAndTheSamplesTheyWeigh) {
+    Sweep.SamplesPerPeriod = 4;
+    Sweep.PeriodsPerPoint = 5;
+    for (int32_t type = 0; type <= 4; ++type) {
+        Sweep.AnalysisWindow = type;
+        for (int32_t i : {0, 3, 10, 19})
+            EXPECT_DOUBLE_EQ(AnalysisWindowWeight(i), type == 0 ? 1.0 : WindowValue(type, i, 20, false))
+                << "window " << type << " frame " << i;
+    }
+    Sweep.AnalysisWindow = 4;
+    const double w = WindowValue(4, 3, 20, false);
+    ASSERT_LT(w, 0.9);
+    Sweep.Frequencies = {40000, 40001};
+    struct Case { int32_t windowing, point; double expected; } cases[] = {
+        {0, 0, 2.0}, {1, 0, 2.0 * w}, {1, 1, 2.0}, {2, 1, 2.0 * w},
+    };
+    for (const Case& c : cases) {
+        Sweep.AnalysisWindowing = c.windowing;
+        Sweep.SweepPoint = c.point;
+        EXPECT_DOUBLE_EQ(WindowedSample(3, 2.0), c.expected) << "windowing " << c.windowing << " point " << c.point;
+    }
+}
+
 TEST_F(AudioAnalysis, SyncThresholdOnTheReferenceChannelOnly) {
     struct Case { int32_t bits; bool left; } cases[] = {{8, true}, {16, false}, {24, true}};
     for (const auto& c : cases) {
