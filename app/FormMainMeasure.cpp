@@ -77,9 +77,9 @@ public:
     // The correction runs wherever the points are stored; the label changes on the GUI thread.
     void ShowTwelveTermIndicator(bool visible) override {
         if (QThread::currentThread() == thread())
-            ShowIndicator(visible);
+            Form.L12term->setVisible(visible);
         else
-            QMetaObject::invokeMethod(this, [this, visible] { ShowIndicator(visible); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, visible] { Form.L12term->setVisible(visible); }, Qt::QueuedConnection);
     }
     void RefreshCalibrationWindow() override {
         if (TCalibrationSweepView* window = CalibrationSweepView()) window->ShowCalibrationState(false);
@@ -87,16 +87,6 @@ public:
     void ClearCalibrationDescription() override { Files.LastCalName.clear(); }
 
 private:
-    // Inside the diagram's bottom-right corner.
-    void ShowIndicator(bool visible) {
-        QLabel* label = Form.L12term;
-        if (visible) {
-            const QWidget* diagram = label->parentWidget();
-            label->move(std::max(0, diagram->width() - label->width() - 2), std::max(0, diagram->height() - label->height() - 2));
-        }
-        label->setVisible(visible);
-    }
-
     TFormMain& Form;
 };
 
@@ -214,11 +204,7 @@ void TFormMain::WMAudioError(TMessage& message) {
     close();
 }
 
-// The window has no signal generator, frequency counter or frequency-axis dialog yet: the
-// engine's calls for them find nothing to do.
-void TFormMain::SwitchSignalGeneratorOff() {}
-int32_t TFormMain::FrequencyCounterSource() const { return -1; }
-void TFormMain::UpdateFrequencyCounter() {}
+// The window has no frequency-axis dialog yet: the engine's calls for it find nothing to do.
 void TFormMain::SetAxisField(int32_t, const std::string&, bool) {}
 void TFormMain::OpenFrequencyAxisDialog() {}
 
