@@ -54,6 +54,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreateCalibrationWindows();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
 
@@ -82,6 +83,8 @@ TFormMain::~TFormMain() {
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
+    if (CalibrationView() == this) SetCalibrationView(nullptr);
+    SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;

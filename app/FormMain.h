@@ -1,6 +1,8 @@
 // app/FormMain.h
 #pragma once
+#include "calibration/CalibrationView.h"
 #include "core/MainWindowView.h"
+#include "files/CalFileCommands.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/SweepView.h"
@@ -30,7 +32,9 @@ class TFormMain : public QMainWindow,
                   public TMainWindowView,
                   public TInstrumentView,
                   public TSweepView,
-                  public TAudioAnalysisView {
+                  public TAudioAnalysisView,
+                  public TCalibrationView,
+                  public TCalCommandView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -66,6 +70,13 @@ public:
     QLabel* LabelAv;                // averaging: its hint counts the sweeps averaged
     QLabel* LabelCal;               // the calibration in force
     QMenu* PopupCal;
+    // The calibration label's menu (app/FormMainCalibration.cpp).
+    QAction* Reflectoff1;           // "Reflect off"
+    QAction* Isolationoff1;         // "Isolation off"
+    QAction* hruoff1;               // "Thru off"
+    QAction* alloff1;               // "all off"
+    QAction* MasterCaloff;          // "MasterCal off"
+    QLabel* L12term;                // "12 term correction" while the two-port correction runs
     // The sweep range: start, stop, centre, span, with the sweep-type menu.
     QLabel* Labelfl;
     QLabel* Labelfr;
@@ -91,6 +102,9 @@ public:
     QMenu* ImportData1;        // "&Import Data"
     QMenu* Save1;              // "Sa&ve"
     QMenu* Retrieve1;          // "&Retrieve"
+    QAction* SaveCalibration1;       // "Sa&ve" > "&Calibration"
+    QAction* RetrieveCalibration1;   // "&Retrieve" > "&Calibration"
+    QAction* Mastercalibration1;     // "&Retrieve" > "&Mastercalibration"
     QMenu* Preset1;            // "Preset"
     QAction* Exit1;            // "&Exit"
     QMenu* Measure1;           // "&Measure"
@@ -221,6 +235,30 @@ public:
     void RedrawDiagrams() override;
     void Exit1Click();
 
+    // The calibration (app/FormMainCalibration.cpp): the calibration window and its companions,
+    // created once; the calibration label and its menu; the calibration file commands.
+    void CreateCalibrationWindows();
+    void Calibrate1Click();
+    void LabelCalDblClick();
+    void Reflectoff1Click();
+    void Isolationoff1Click();
+    void hruoff1Click();
+    void alloff1Click();
+    void MasterCaloffClick();
+    void SaveCalibration1Click();
+    void RetrieveCalibration1Click();
+    void Mastercalibration1Click();
+    void UpdateCalLabel() override;
+    void ShowTwelveTermIndicator(bool visible) override;
+    void RefreshCalibrationWindow() override;
+    void ClearCalibrationDescription() override;
+    int AskCalComment(std::string& comment) override;
+    bool BrowseCalFile(std::string& fileName) override;
+    void ShowStatusText(const std::string& text) override;
+    void LeaveZoom() override;
+    // The calibration window's progress shape follows the sweep.
+    void ShowCalibrationProgress();
+
     bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
@@ -234,6 +272,7 @@ protected:
 
 private:
     void CreateMainMenu();
+    void CreateCalibrationMenus();
     void CreateInstrumentMenu();
     void CreateSweepControls();
     void LayoutSweepControls();

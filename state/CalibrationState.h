@@ -2,6 +2,7 @@
 #pragma once
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
+#include "state/WindowRect.h"
 
 #include <array>
 #include <cstdint>
@@ -190,6 +191,20 @@ struct TCalibrationState {
 
     // The text the comment window edits, line breaks stored as "!!".
     std::string CommentText;
+
+    // The Full Calibration window's automatic sequences, 255 while none runs: the step of the
+    // electronic calibrator's sequences (started at 0 for SOLT in both directions, 20 for SOL,
+    // 30 for SOLT) and of the built-in calibrator's SOL sequence.
+    uint8_t AutoCalStep = 255;
+    uint8_t InternalCalStep = 255;
+    // "SLIDING_LOAD=": the LOAD button offers the sliding load.
+    bool SlidingLoadEnabled = false;
+    // Window rectangles: "Full Calibration" ("FCF."), the standard prompt ("FKS."), "Enter
+    // Comment" ("FCOM.") and the kit picture viewer ("FCI.").
+    TWindowRect FullCalibrationRect{0, 0, 640, 680};
+    TWindowRect CalStdRect{0, 0, 400, 250};
+    TWindowRect CommentRect;
+    TWindowRect CalImageRect;
     void Reset() { *this = TCalibrationState{}; }
 };
 

@@ -1,0 +1,69 @@
+// calibration/gui/FCalImag.cpp
+#include "calibration/gui/FCalImag.h"
+
+#include "core/gui/ScreenHelpers.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "state/CalibrationState.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace quib {
+
+TFCalImag::TFCalImag(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    Image = new QLabel(this);
+    Image->setAlignment(Qt::AlignCenter);
+}
+
+void TFCalImag::Execute() {
+    if (PromptsScripted()) {
+        FormShow();
+        return;
+    }
+    exec();
+}
+
+void TFCalImag::FormShow() {
+    const TWindowRect& r = Calibration.CalImageRect;
+    setGeometry(r.Left, r.Top, r.Width, r.Height);
+    KeepOnScreen(this);
+    setWindowTitle(AnsiToQString(PictureFile));
+    Picture = QPixmap();
+    Image->clear();
+    if (!Picture.load(QFile::decodeName(QByteArray::fromStdString(PictureFile)))) {
+        Picture = QPixmap();
+        MessageDlg("Cannot load the picture " + PictureFile, mtError, {mbOK});
+        return;
+    }
+    ShowScaledPicture();
+}
+
+void TFCalImag::ShowScaledPicture() {
+    Image->setGeometry(rect());
+    if (!Picture.isNull() && width() > 0 && height() > 0)
+        Image->setPixmap(Picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFCalImag::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFCalImag::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ShowScaledPicture();
+}
+
+void TFCalImag::done(int result) {
+    const QRect g = geometry();
+    Calibration.CalImageRect = {g.x(), g.y(), g.width(), g.height()};
+    QDialog::done(result);
+}
+
+}  // namespace quib
