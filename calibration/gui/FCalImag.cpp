@@ -66,4 +66,8 @@ void TFCalImag::done(int result) {
     QDialog::done(result);
 }
 
+TFCalImag::~TFCalImag() {
+    if (FCalImag == this) FCalImag = nullptr;
+}
+
 }  // namespace quib

@@ -15,6 +15,7 @@ class TFCalImag : public QDialog {
     Q_OBJECT
 public:
     explicit TFCalImag(QWidget* parent = nullptr);
+    ~TFCalImag() override;
 
     QLabel* Image;
     std::string PictureFile;

@@ -143,4 +143,8 @@ bool TFmCom::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+TFmCom::~TFmCom() {
+    if (FmCom == this) FmCom = nullptr;
+}
+
 }  // namespace quib

@@ -18,6 +18,7 @@ class TFmCom : public QDialog {
     Q_OBJECT
 public:
     explicit TFmCom(QWidget* parent = nullptr);
+    ~TFmCom() override;
 
     QPlainTextEdit* Edit1;
     QPushButton* BCancel;  // "No Comment   (F11)"

@@ -399,8 +399,10 @@ void TFormCalFull::CreateMenus() {
     }
 
     PopUpKit = new QMenu(this);
-    connect(PopUpKit->addAction("Load"), &QAction::triggered, this, [this] { LoadKitClick(); });
-    connect(PopUpKit->addAction("Save"), &QAction::triggered, this, [this] { SaveKitClick(); });
+    PopUpKitLoad = PopUpKit->addAction("Load");
+    PopUpKitSave = PopUpKit->addAction("Save");
+    connect(PopUpKitLoad, &QAction::triggered, this, [this] { LoadKitClick(); });
+    connect(PopUpKitSave, &QAction::triggered, this, [this] { SaveKitClick(); });
     connect(PopUpKit->addAction("Info"), &QAction::triggered, this, [this] { Info1Click(); });
     DldMC = PopUpKit->addAction("Download from Zentrim");
     connect(DldMC, &QAction::triggered, this, [this] { DownloadMCClick(); });
@@ -565,9 +567,7 @@ void TFormCalFull::FormActivate() {
 
     // Commands that another window carries out are offered only while it is there.
     const bool companions = Companions != nullptr;
-    for (QAction* item : {LoadKit, SaveKit, CalKitFileManager1}) item->setVisible(companions);
-    for (QAction* item : PopUpKit->actions())
-        if (item != DldMC && item->text() != "Info") item->setVisible(companions);
+    for (QAction* item : {LoadKit, SaveKit, CalKitFileManager1, PopUpKitLoad, PopUpKitSave}) item->setVisible(companions);
     SlidingLoad1->setEnabled(companions);
     ShowKitLabels();
     ScanClick();

@@ -285,6 +285,8 @@ private:
     bool SavedSilentNoSync = false;
     bool SavedPortExtOn = false;
     int32_t SavedPortExtMode = 0;
+    QAction* PopUpKitLoad = nullptr;
+    QAction* PopUpKitSave = nullptr;
     std::array<TShape*, CalGroupCount> Shapes{};
     std::array<QLabel*, CalGroupCount> MasterLabels{};
 };

@@ -254,6 +254,7 @@ void TFormCalFull::Timer1Timer() {
 void TFormCalFull::ShapeClick(TCalGroup group) {
     if (Updating) return;
     DeleteCalGroup(group);
+    ShowCalibrationState(false);
 }
 
 void TFormCalFull::CheckClick(TCalGroup group) {
@@ -263,11 +264,13 @@ void TFormCalFull::CheckClick(TCalGroup group) {
                              : group == TCalGroup::Thru      ? CheckT
                                                              : CheckTM;
     SwitchCalGroup(group, check->isChecked());
+    ShowCalibrationState(false);
 }
 
 void TFormCalFull::ButtonInvalidateClick() {
     if (Updating) return;
     InvalidateThruCalibrations();
+    ShowCalibrationState(false);
 }
 
 void TFormCalFull::InvalidClick() {
@@ -275,12 +278,31 @@ void TFormCalFull::InvalidClick() {
         InvalidateCalibration();
 }
 
-void TFormCalFull::InvalidateCalibration() { InvalidateFullCalibration(); }
-void TFormCalFull::InvalidateDirection() { quib::InvalidateDirection(); }
-void TFormCalFull::ClearReflectCal() { quib::ClearReflectCal(); }
-void TFormCalFull::ClearThruCal() { quib::ClearThruCal(); }
-void TFormCalFull::ClearIsolationCal() { quib::ClearIsolationCal(); }
-void TFormCalFull::ClearLLCStatus() { quib::ClearLLCStatus(); }
+// Each shows the status again itself: the window may be the only one that shows it.
+void TFormCalFull::InvalidateCalibration() {
+    InvalidateFullCalibration();
+    ShowCalibrationState(false);
+}
+void TFormCalFull::InvalidateDirection() {
+    quib::InvalidateDirection();
+    ShowCalibrationState(false);
+}
+void TFormCalFull::ClearReflectCal() {
+    quib::ClearReflectCal();
+    ShowCalibrationState(false);
+}
+void TFormCalFull::ClearThruCal() {
+    quib::ClearThruCal();
+    ShowCalibrationState(false);
+}
+void TFormCalFull::ClearIsolationCal() {
+    quib::ClearIsolationCal();
+    ShowCalibrationState(false);
+}
+void TFormCalFull::ClearLLCStatus() {
+    quib::ClearLLCStatus();
+    ShowCalibrationState(false);
+}
 
 void TFormCalFull::LStdClick(int32_t k) {
     Calibration.SelectedLLCStandard = k;
@@ -290,6 +312,7 @@ void TFormCalFull::LStdClick(int32_t k) {
 void TFormCalFull::LLCalClick(int32_t k) {
     if (Updating) return;
     DeleteLLCMeasurement(k);
+    ShowCalibrationState(false);
 }
 
 // ---- Keys and direction -------------------------------------------------------------------------

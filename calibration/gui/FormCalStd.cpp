@@ -136,4 +136,8 @@ void TFormCalStd::showEvent(QShowEvent* event) {
     move(CalStdPromptPosition(MousePos, BOK->geometry(), P->y(), frameGeometry().height() - height(), desktop));
 }
 
+TFormCalStd::~TFormCalStd() {
+    if (FormCalStd == this) FormCalStd = nullptr;
+}
+
 }  // namespace quib

@@ -20,6 +20,7 @@ class TFormCalStd : public QDialog {
     Q_OBJECT
 public:
     explicit TFormCalStd(QWidget* parent = nullptr);
+    ~TFormCalStd() override;
 
     QLabel* I;       // the standard's picture, centred, proportional
     QLabel* L;       // the text, centred
