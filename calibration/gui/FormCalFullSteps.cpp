@@ -206,7 +206,8 @@ void TFormCalFull::ScanClick() {
         bound = LoadZentrimDLL(ProgramFolder() + ZentrimLibraryName) == 0;
         mounted = bound && ZentrimMounted();
     }
-    for (QAction* item : {Scan, AutoCal->menuAction(), DldMC, DownloadMC}) item->setVisible(bound);
+    for (QAction* item : {Scan, AutoCal->menuAction()}) item->setVisible(bound);
+    for (QAction* item : {DldMC, DownloadMC}) item->setVisible(bound && CalibrationCompanions());
     ZentrimM->menuAction()->setVisible(false);
     const int page = PageControl1->indexOf(TabZentrim);
     if (!bound) {
@@ -221,8 +222,9 @@ void TFormCalFull::ScanClick() {
         setWindowTitle("Full Calibration - Zentrim auto-calibrator ONLINE!");
         AutoCal->setTitle("Zentrim");
         AutoCal->menuAction()->setVisible(true);
-        DldMC->setVisible(true);
-        DownloadMC->setVisible(true);
+        // The model download is the kit window's: offered only while that window is there.
+        DldMC->setVisible(CalibrationCompanions() != nullptr);
+        DownloadMC->setVisible(CalibrationCompanions() != nullptr);
         StatusBar1->show();
         return;
     }

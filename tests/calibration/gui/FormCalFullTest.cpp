@@ -11,6 +11,8 @@
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -331,6 +333,82 @@ TEST_F(FormCalFull, DirectionKeysSwitchTheMeasurementDirection) {
     QTest::keyClick(Window.get(), '>');
     EXPECT_EQ(Sweep.MeasDirection, 0);
     EXPECT_TRUE(Window->RadioFWD->isChecked());
+}
+
+// The kit window and the sliding-load window as far as the calibration window uses them.
+class TFakeCompanions : public TCalibrationCompanions {
+public:
+    TFakeCompanions() { SetCalibrationCompanions(this); }
+    ~TFakeCompanions() override { SetCalibrationCompanions(nullptr); }
+    void LoadKit() override {
+        Calls.push_back("load kit");
+        Calibration.CalStdName = "/kits/Loaded Kit.ckf";
+    }
+    void SaveKit() override { Calls.push_back("save kit"); }
+    void ShowKitManager() override { Calls.push_back("manager"); }
+    std::string LoadZentrimModel() override { return "model read"; }
+    void ShowSlidingLoad(int32_t direction) override { Calls.push_back("sliding load " + std::to_string(direction)); }
+    void SlidingLoadSweepDone() override { Calls.push_back("position measured"); }
+    std::vector<std::string> Calls;
+};
+
+TEST_F(FormCalFull, KitAndSlidingLoadCommandsGoToTheirWindows) {
+    EXPECT_FALSE(Window->LoadKit->isVisible()) << "no kit window: no kit commands";
+    TFakeCompanions companions;
+    Window->FormActivate();
+    EXPECT_TRUE(Window->LoadKit->isVisible());
+    Window->LoadKit->trigger();
+    EXPECT_EQ(Window->LKit->text(), "Loaded Kit");
+    EXPECT_EQ(Window->LKit->toolTip(), "Cal Kit = Loaded Kit");
+    {
+        TTestDialogs dialogs;
+        Calibration.CalStdComment = "a comment";
+        dialogs.AnswerMessage("Cal Kit:\r\n\r\n/kits/Loaded Kit.ckf\r\n\r\na comment", mrOk);
+        Window->Info1->trigger();
+    }
+
+    // "S": the LOAD button offers the sliding load, whose window measures while this one waits.
+    Sweep.MeasDirection = 2;
+    QTest::keyClick(Window.get(), 'S');
+    EXPECT_TRUE(Calibration.SlidingLoadEnabled);
+    EXPECT_FALSE(Window->FormEnabled());
+    EXPECT_TRUE(Window->MeasureSlidingLoad(false));
+    EXPECT_EQ(Sweep.SweepRequester, 25);
+    Window->SlidingLoadSweepDone();
+    EXPECT_EQ(companions.Calls,
+              (std::vector<std::string>{"load kit", "sliding load 2", "position measured"}));
+}
+
+TEST_F(FormCalFull, LowLossCapacitorStandardsOfTheKit) {
+    Calibration.CalStandardModel = 2;
+    Calibration.LLCStandards.resize(2);
+    Calibration.LLCStandards[0].Name = "LLC 1";
+    Calibration.LLCStandards[1].Name = "LLC 2";
+    Calibration.LLCStandards[1].InUse = true;
+    Window->FormActivate();
+    Window->ShowCalibrationState(false);
+    EXPECT_FALSE(Window->GroupBox3->isHidden());
+    EXPECT_TRUE(Window->LLCSelectors[0]->isHidden());
+    EXPECT_FALSE(Window->LLCSelectors[1]->isHidden());
+    EXPECT_TRUE(Window->LLCSelectors[1]->font().underline()) << "the standard in use is selected";
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("Connect LLC standard LLC 2 to NWA output!", mrOk, "Calibration");
+        Window->ButtonLLC->click();
+    }
+    EXPECT_EQ(Sweep.SweepRequester, 33);
+
+    const uint32_t bit = CalLLCFirst << 1;
+    Calibration.CalMeasured = {CalReflect | bit, 0, CalReflect | bit, 0};
+    Calibration.LLCMeasured[0][1].assign(3, TComplex{1, 0});
+    QTest::mouseClick(Window->LLCStatus[1], Qt::LeftButton);
+    EXPECT_EQ(Calibration.CalMeasured[0], CalReflect);
+    EXPECT_TRUE(Calibration.LLCMeasured[0][1].empty());
+
+    // Without a standard in use the group is not offered.
+    Calibration.LLCStandards[1].InUse = false;
+    Window->FormActivate();
+    EXPECT_TRUE(Window->GroupBox3->isHidden());
 }
 
 }  // namespace
