@@ -146,6 +146,12 @@ void InvalidateDirection() {
     if (TCalibrationView* view = CalibrationView()) view->ClearCalibrationDescription();
 }
 
+bool HasLLCStandardInUse() {
+    for (const T_LLC_Pars& p : Calibration.LLCStandards)
+        if (p.InUse) return true;
+    return false;
+}
+
 void DeleteLLCMeasurement(int32_t k) {
     if (k < 0 || k >= MaxLLCStandards) return;
     Calibration.SelectedLLCStandard = k;

@@ -46,6 +46,9 @@ void InvalidateFullCalibration();
 // The same for the current direction only.
 void InvalidateDirection();
 
+// Some low-loss capacitor standard of the kit takes part in the calibration.
+bool HasLLCStandardInUse();
+
 // Deletes the reading of low-loss capacitor standard K (0..7) of the current direction (both
 // on an instrument that measures one direction only) and makes K the standard measured next.
 void DeleteLLCMeasurement(int32_t k);
@@ -87,9 +90,9 @@ inline constexpr const char* ZentrimOneWayText = "One way calibrated.\r\nAlter m
 class TCalibratorControl {
 public:
     virtual ~TCalibratorControl() = default;
-    virtual bool SetElectronicState(int32_t state) = 0;
+    virtual bool ZentrimSetSOLT(int32_t state) = 0;
     // False when the temperature cannot be read.
-    virtual bool ElectronicTemperature(int32_t which, double& celsius) = 0;
+    virtual bool ZentrimGetTemp(int32_t which, double& celsius) = 0;
     // The instrument library of the fifth generation is active and its device online.
     virtual bool InternalCalibratorOnline() = 0;
     // It offers its calibrator, and switches it: 0 off, 1 SHORT, 2 OPEN, 3 LOAD.

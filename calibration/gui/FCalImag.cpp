@@ -2,6 +2,7 @@
 #include "calibration/gui/FCalImag.h"
 
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
@@ -30,8 +31,7 @@ void TFCalImag::Execute() {
 }
 
 void TFCalImag::FormShow() {
-    const TWindowRect& r = Calibration.CalImageRect;
-    setGeometry(r.Left, r.Top, r.Width, r.Height);
+    ApplyWindowRect(this, Calibration.CalImageRect);
     KeepOnScreen(this);
     setWindowTitle(AnsiToQString(PictureFile));
     Picture = QPixmap();
@@ -61,8 +61,7 @@ void TFCalImag::resizeEvent(QResizeEvent* event) {
 }
 
 void TFCalImag::done(int result) {
-    const QRect g = geometry();
-    Calibration.CalImageRect = {g.x(), g.y(), g.width(), g.height()};
+    Calibration.CalImageRect = WindowRectOf(this);
     QDialog::done(result);
 }
 

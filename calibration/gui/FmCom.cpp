@@ -3,6 +3,7 @@
 
 #include "core/StringUtils.h"
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
@@ -95,8 +96,7 @@ void TFmCom::BAbortClick() { done(ResultAbort); }
 void TFmCom::reject() { done(ResultClosed); }
 
 void TFmCom::done(int result) {
-    const QRect g = geometry();
-    Calibration.CommentRect = {g.x(), g.y(), g.width(), g.height()};
+    Calibration.CommentRect = WindowRectOf(this);
     Display.RedrawRequested = true;
     QDialog::done(result);
 }

@@ -10,6 +10,7 @@
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -199,8 +200,8 @@ void TFormCalFull::CreateCalibratePage() {
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ShapeAll = new TShape(GroupBox1);
     ShapeAll->setGeometry(140, 22 + 3 * RowHeight + 2, ShapeSize, ShapeSize);
-    ShapeAll->OnClick = [this] { ShapeClick(TCalGroup::AllReflect); };
-    LabAll = new TClickLabel("M", GroupBox1, [this] { ShapeClick(TCalGroup::AllReflect); });
+    ShapeAll->OnClick = [this] { DeleteReflectStandards(); };
+    LabAll = new TClickLabel("M", GroupBox1, [this] { DeleteReflectStandards(); });
     LabAll->setGeometry(ShapeAll->geometry());
     LabAll->setAlignment(Qt::AlignCenter);
     LabAll->setFont(LabS->font());
@@ -557,12 +558,9 @@ void TFormCalFull::FormActivate() {
     AutoSOLTBoth->setVisible(direction);
     ZentrimSOLTBoth->setVisible(direction);
 
-    bool llcInUse = false;
-    for (size_t k = 0; k < Calibration.LLCStandards.size() && k < LLCSelectors.size(); ++k) {
+    for (size_t k = 0; k < Calibration.LLCStandards.size() && k < LLCSelectors.size(); ++k)
         LLCSelectors[k]->setToolTip(AnsiToQString(Calibration.LLCStandards[k].Name));
-        llcInUse = llcInUse || Calibration.LLCStandards[k].InUse;
-    }
-    GroupBox3->setVisible(Calibration.CalStandardModel == 2 && llcInUse);
+    GroupBox3->setVisible(Calibration.CalStandardModel == 2 && HasLLCStandardInUse());
     LayoutProgressPanel();
 
     // Commands that another window carries out are offered only while it is there.
@@ -585,8 +583,7 @@ void TFormCalFull::FormClose() {
         UpdateDeembedding();
     }
     Sweep.NoGraphUpdate = SavedNoGraphUpdate;
-    const QRect g = geometry();
-    Calibration.FullCalibrationRect = {g.x(), g.y(), g.width(), g.height()};
+    Calibration.FullCalibrationRect = WindowRectOf(this);
 
     if (!Calibration.MasterCalFreqs.empty()) {
         ActivateMasterCal();

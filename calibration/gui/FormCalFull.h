@@ -214,6 +214,8 @@ public:
 
     // The circles and their "M" labels delete the group's standards; the boxes switch terms.
     void ShapeClick(TCalGroup group);
+    // The "Cal" circle: all three reflect standards of the current direction.
+    void DeleteReflectStandards();
     void CheckClick(TCalGroup group);
     void ButtonInvalidateClick();
     void InvalidClick();

@@ -236,7 +236,7 @@ void TFormCalFull::ScanClick() {
 
 void TFormCalFull::SetZentrimState(int32_t state) {
     TCalibratorControl* control = CalibratorControl();
-    const bool switched = control && control->SetElectronicState(state);
+    const bool switched = control && control->ZentrimSetSOLT(state);
     StatusBar1->showMessage(AnsiToQString("Zentrim set to " + IntToStr(state) + (switched ? " successfully" : " FAILED")));
     QApplication::processEvents();
 }
@@ -245,9 +245,9 @@ void TFormCalFull::Timer1Timer() {
     if (!Enabled || !ZentrimLoaded() || PageControl1->currentWidget() != TabZentrim || !isVisible()) return;
     TCalibratorControl* control = CalibratorControl();
     double t = 0;
-    if (control && control->ElectronicTemperature(0, t))
+    if (control && control->ZentrimGetTemp(0, t))
         Label2->setText(AnsiToQString("Temperature = " + TemperatureText(t)));
-    if (control && control->ElectronicTemperature(1, t))
+    if (control && control->ZentrimGetTemp(1, t))
         Label3->setText(AnsiToQString("Reference Temperature = " + TemperatureText(t)));
 }
 
@@ -258,6 +258,8 @@ void TFormCalFull::ShapeClick(TCalGroup group) {
     DeleteCalGroup(group);
     ShowCalibrationState(false);
 }
+
+void TFormCalFull::DeleteReflectStandards() { ShapeClick(TCalGroup::AllReflect); }
 
 void TFormCalFull::CheckClick(TCalGroup group) {
     if (Updating) return;

@@ -2,6 +2,7 @@
 #include "calibration/gui/FormCalStd.h"
 
 #include "core/ProgramFolder.h"
+#include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
@@ -61,8 +62,7 @@ TFormCalStd::TFormCalStd(QWidget* parent) : QDialog(parent) {
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BAbort, &QPushButton::clicked, this, [this] { BAbortClick(); });
 
-    const TWindowRect& r = Calibration.CalStdRect;
-    setGeometry(r.Left, r.Top, r.Width, r.Height);
+    ApplyWindowRect(this, Calibration.CalStdRect);
     FormResize();
 }
 
@@ -100,8 +100,7 @@ void TFormCalStd::BAbortClick() { done(2); }
 
 void TFormCalStd::done(int result) {
     // Closing the window any other way is an abort.
-    const QRect g = geometry();
-    Calibration.CalStdRect = {g.x(), g.y(), g.width(), g.height()};
+    Calibration.CalStdRect = WindowRectOf(this);
     QDialog::done(result == 1 ? 1 : 2);
 }
 

@@ -227,8 +227,8 @@ class TRecordingCalibrator : public TCalibratorControl {
 public:
     TRecordingCalibrator() { SetCalibratorControl(this); }
     ~TRecordingCalibrator() override { SetCalibratorControl(nullptr); }
-    bool SetElectronicState(int32_t) override { return true; }
-    bool ElectronicTemperature(int32_t, double&) override { return false; }
+    bool ZentrimSetSOLT(int32_t) override { return true; }
+    bool ZentrimGetTemp(int32_t, double&) override { return false; }
     bool InternalCalibratorOnline() override { return true; }
     bool HasInternalCalibrator() override { return true; }
     void SetInternalCalibrator(int32_t state) override { States.push_back(state); }

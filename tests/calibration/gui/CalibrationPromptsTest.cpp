@@ -93,10 +93,16 @@ TEST(CommentWindow, StoredLineBreaksAreEditedAsLines) {
     window.FormShow();
     EXPECT_EQ(window.Edit1->toPlainText(), "first\nsecond");
     window.Edit1->setPlainText("first\nsecond\nthird");
+    window.setGeometry(10, 20, 400, 200);
     window.BOKClick();
     EXPECT_EQ(Calibration.CommentText, "first!!second!!third");
     EXPECT_EQ(window.result(), 1);
     EXPECT_TRUE(quib::Display.RedrawRequested);
+    // The window is where it was left when it opens the next time.
+    EXPECT_EQ(Calibration.CommentRect.Left, 10);
+    EXPECT_EQ(Calibration.CommentRect.Width, 400);
+    TFmCom next;
+    EXPECT_EQ(next.geometry(), QRect(10, 20, 400, 200));
 }
 
 TEST(CommentWindow, NoCommentAbortAndEsc) {

@@ -40,11 +40,11 @@ class TFakeCalibrators : public TCalibratorControl {
 public:
     TFakeCalibrators() { SetCalibratorControl(this); }
     ~TFakeCalibrators() override { SetCalibratorControl(nullptr); }
-    bool SetElectronicState(int32_t state) override {
+    bool ZentrimSetSOLT(int32_t state) override {
         ElectronicStates.push_back(state);
         return true;
     }
-    bool ElectronicTemperature(int32_t which, double& celsius) override {
+    bool ZentrimGetTemp(int32_t which, double& celsius) override {
         celsius = which == 0 ? 23.46 : 25.04;
         return true;
     }
