@@ -61,16 +61,21 @@ bool Library() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; 
 // A label that is part of its circle: a click on it is a click on the circle.
 class TClickLabel : public QLabel {
 public:
-    TClickLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
-        : QLabel(text, parent), OnClick(std::move(onClick)) {}
+    TClickLabel(const QString& text, QWidget* parent, std::function<void()> onClick,
+                std::function<void()> onDoubleClick = {})
+        : QLabel(text, parent), OnClick(std::move(onClick)), OnDoubleClick(std::move(onDoubleClick)) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && OnClick) OnClick();
     }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && OnDoubleClick) OnDoubleClick();
+    }
 
 private:
     std::function<void()> OnClick;
+    std::function<void()> OnDoubleClick;
 };
 
 }  // namespace
@@ -253,7 +258,8 @@ void TFormCalFull::CreateCalibratePage() {
 
     PProgress = new QGroupBox("Sweep Progress", Calibrate);
     ShapeProgress = new TShape(PProgress, false);
-    ShapeProgress->SetBrushColor(MakeColor(0, 255, 0));
+    // Coloured as the main window's progress shape.
+    ShapeProgress->SetBrushColor(MakeColor(0, 128, 0));
     ShapeProgress->hide();
     LayoutProgressPanel();
 
@@ -263,7 +269,7 @@ void TFormCalFull::CreateCalibratePage() {
     LFCal->setGeometry(4, 2, 2 * GroupWidth - 4, 18);
     SetTextColor(LFCal, Qt::darkGreen);
     LFCal->setContextMenuPolicy(Qt::CustomContextMenu);
-    LKit = new TClickLabel("", Panel1, {});
+    LKit = new TClickLabel("", Panel1, {}, [this] { Info1Click(); });
     LKit->setGeometry(4, 22, 2 * GroupWidth - 4, 18);
     LKit->setContextMenuPolicy(Qt::CustomContextMenu);
 }

@@ -363,8 +363,10 @@ TEST_F(FormCalFull, KitAndSlidingLoadCommandsGoToTheirWindows) {
     {
         TTestDialogs dialogs;
         Calibration.CalStdComment = "a comment";
-        dialogs.AnswerMessage("Cal Kit:\r\n\r\n/kits/Loaded Kit.ckf\r\n\r\na comment", mrOk);
+        const char* info = "Cal Kit:\r\n\r\n/kits/Loaded Kit.ckf\r\n\r\na comment";
+        dialogs.AnswerMessage(info, mrOk).AnswerMessage(info, mrOk);
         Window->Info1->trigger();
+        QTest::mouseDClick(Window->LKit, Qt::LeftButton);
     }
 
     // "S": the LOAD button offers the sliding load, whose window measures while this one waits.
