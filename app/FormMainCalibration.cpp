@@ -1,6 +1,8 @@
 // app/FormMainCalibration.cpp
-// The main window's part of the calibration: the calibration window and its prompts, the
-// calibration label with its menu, and the calibration file commands of the main menu.
+// The main window's part of the calibration: the calibration windows ("Full Calibration" with
+// its prompts, "Calibration Settings", "Port Extensions"), the calibration label with its menu,
+// the calibration file commands of the main menu, and what a calibration file that was read
+// changes on the windows.
 #include "app/FormMain.h"
 
 #include "calibration/CalibrationProcedure.h"
@@ -9,8 +11,11 @@
 #include "calibration/gui/FCalImag.h"
 #include "calibration/gui/FmCom.h"
 #include "calibration/gui/FormCalFull.h"
+#include "calibration/gui/FormCalSettings.h"
 #include "calibration/gui/FormCalStd.h"
+#include "calibration/gui/UPort.h"
 #include "display/diagrams/DiagramZoom.h"
+#include "files/CalFile.h"
 #include "files/CalFileCommands.h"
 #include "measure/CalibrationDisplay.h"
 #include "platform/AnsiText.h"
@@ -50,9 +55,34 @@ private:
     std::function<void()> OnDoubleClick;
 };
 
+// A calibration file brings its kit and its port extensions: both windows show them.
+class TCalibrationWindowsFileView : public TCalFileView {
+public:
+    void CalFileApplied() override {
+        if (FormCalSettings) FormCalSettings->ClearKitPicture();
+        if (FormPort) FormPort->FormActivate();
+    }
+};
+
+TCalibrationWindowsFileView CalibrationWindowsFileView;
+
+void ShowInFront(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace
 
 void TFormMain::CreateCalibrationWindows() {
+    PortExtensions1 = new QAction("&Port Extensions", this);
+    Measure1->insertAction(Direction1->menuAction(), PortExtensions1);
+    connect(CalibrationKit1, &QAction::triggered, this, [this] { CalKitSettings1Click(); });
+    connect(PortExtensions1, &QAction::triggered, this, [this] { PortExtensions1Click(); });
+    // The kit window first: the port extensions' networks read the kit's models.
+    new TFormCalSettings;
+    new TFormPort;
+    SetCalFileView(&CalibrationWindowsFileView);
     FormCalFull = new TFormCalFull(this);
     FormCalStd = new TFormCalStd(FormCalFull);
     FmCom = new TFmCom(this);
@@ -60,6 +90,23 @@ void TFormMain::CreateCalibrationWindows() {
     CreateCalibrationMenus();
     SetCalibrationView(this);
     SetCalCommandView(this);
+}
+
+void TFormMain::DestroyCalibrationWindows() {
+    SetCalFileView(nullptr);
+    delete FCalImag;
+    delete FmCom;
+    delete FormCalFull;  // with its prompt
+    delete FormPort;
+    delete FormCalSettings;
+}
+
+void TFormMain::CalKitSettings1Click() {
+    if (FormCalSettings) ShowInFront(FormCalSettings);
+}
+
+void TFormMain::PortExtensions1Click() {
+    if (FormPort) ShowInFront(FormPort);
 }
 
 void TFormMain::CreateCalibrationMenus() {

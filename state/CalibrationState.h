@@ -2,7 +2,7 @@
 #pragma once
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
-#include "state/WindowRect.h"
+#include "state/WindowBounds.h"
 
 #include <array>
 #include <cstdint>
@@ -186,6 +186,13 @@ struct TCalibrationState {
     std::array<std::string, 10> NetworkAliases;
     std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1",
                                                    "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+    // "PEVisible=": the main window shows the port-extension delays; "PVF=": the velocity factor
+    // with which the Port Extensions window shows the delays as lengths.
+    bool PortExtShowDelays = false;
+    double PortExtVF = 0.7;
+    // Window positions: "FCS." the Calibration Settings window, "FP." the Port Extensions window.
+    TWindowBounds CalSettingsBounds;
+    TWindowBounds PortExtBounds;
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 
@@ -199,12 +206,12 @@ struct TCalibrationState {
     uint8_t InternalCalStep = 255;
     // "SLIDING_LOAD=": the LOAD button offers the sliding load.
     bool SlidingLoadEnabled = false;
-    // Window rectangles: "Full Calibration" ("FCF."), the standard prompt ("FKS."), "Enter
-    // Comment" ("FCOM.") and the kit picture viewer ("FCI.").
-    TWindowRect FullCalibrationRect{0, 0, 640, 680};
-    TWindowRect CalStdRect{0, 0, 400, 250};
-    TWindowRect CommentRect;
-    TWindowRect CalImageRect;
+    // Window positions: "FCF." Full Calibration, "FKS." the standard prompt, "FCOM." Enter
+    // Comment, "FCI." the kit picture viewer.
+    TWindowBounds FullCalibrationBounds{0, 0, 640, 680};
+    TWindowBounds CalStdBounds{0, 0, 400, 250};
+    TWindowBounds CommentBounds;
+    TWindowBounds CalImageBounds;
     void Reset() { *this = TCalibrationState{}; }
 };
 

@@ -31,7 +31,7 @@ void TFCalImag::Execute() {
 }
 
 void TFCalImag::FormShow() {
-    ApplyWindowRect(this, Calibration.CalImageRect);
+    ApplyWindowBounds(this, Calibration.CalImageBounds);
     KeepOnScreen(this);
     setWindowTitle(AnsiToQString(PictureFile));
     Picture = QPixmap();
@@ -61,7 +61,7 @@ void TFCalImag::resizeEvent(QResizeEvent* event) {
 }
 
 void TFCalImag::done(int result) {
-    Calibration.CalImageRect = WindowRectOf(this);
+    Calibration.CalImageBounds = WindowBoundsOf(this);
     QDialog::done(result);
 }
 

@@ -55,7 +55,7 @@ TFmCom::TFmCom(QWidget* parent) : QDialog(parent) {
     connect(BCancel, &QPushButton::clicked, this, [this] { BCancelClick(); });
     connect(BAbort, &QPushButton::clicked, this, [this] { BAbortClick(); });
 
-    const TWindowRect& r = Calibration.CommentRect;
+    const TWindowBounds& r = Calibration.CommentBounds;
     setGeometry(r.Left, r.Top, std::max(r.Width, 306), std::max(r.Height, 108));
     FormResize();
 }
@@ -96,7 +96,7 @@ void TFmCom::BAbortClick() { done(ResultAbort); }
 void TFmCom::reject() { done(ResultClosed); }
 
 void TFmCom::done(int result) {
-    Calibration.CommentRect = WindowRectOf(this);
+    Calibration.CommentBounds = WindowBoundsOf(this);
     Display.RedrawRequested = true;
     QDialog::done(result);
 }

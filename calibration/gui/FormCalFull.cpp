@@ -6,6 +6,8 @@
 #include "calibration/CalKitModel.h"
 #include "calibration/MasterCal.h"
 #include "calibration/UDeembed.h"
+#include "calibration/gui/FormCalSettings.h"
+#include "calibration/gui/UPort.h"
 #include "core/CalibratorLibrary.h"
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
@@ -131,7 +133,7 @@ TFormCalFull::TFormCalFull(QWidget* parent) : QMainWindow(parent) {
     const int width = 3 * Margin + 2 * GroupWidth + 10;
     setMinimumWidth(width);
     setMaximumWidth(width);
-    const TWindowRect& r = Calibration.FullCalibrationRect;
+    const TWindowBounds& r = Calibration.FullCalibrationBounds;
     setGeometry(r.Left, r.Top, width, r.Height);
     Label2->clear();
     Label3->clear();
@@ -570,9 +572,9 @@ void TFormCalFull::FormActivate() {
     LayoutProgressPanel();
 
     // Commands that another window carries out are offered only while it is there.
-    const bool companions = Companions != nullptr;
-    for (QAction* item : {LoadKit, SaveKit, CalKitFileManager1, PopUpKitLoad, PopUpKitSave}) item->setVisible(companions);
-    SlidingLoad1->setEnabled(companions);
+    for (QAction* item : {LoadKit, SaveKit, CalKitFileManager1, PopUpKitLoad, PopUpKitSave})
+        item->setVisible(FormCalSettings != nullptr);
+    SlidingLoad1->setEnabled(Companions != nullptr);
     ShowKitLabels();
     ScanClick();
 }
@@ -586,10 +588,12 @@ void TFormCalFull::FormClose() {
         Sweep.SilentNoSync = SavedSilentNoSync;
         Calibration.PortExtOn = SavedPortExtOn;
         Calibration.PortExtMode = SavedPortExtMode;
+        // The port-extension window shows its settings in force again.
+        if (FormPort) FormPort->UpdateForm();
         UpdateDeembedding();
     }
     Sweep.NoGraphUpdate = SavedNoGraphUpdate;
-    Calibration.FullCalibrationRect = WindowRectOf(this);
+    Calibration.FullCalibrationBounds = WindowBoundsOf(this);
 
     if (!Calibration.MasterCalFreqs.empty()) {
         ActivateMasterCal();

@@ -43,15 +43,12 @@ private:
     bool Circle;
 };
 
-// The windows the calibration window opens that live elsewhere: the Calibration Settings
-// window's kit commands, the calibrator model download and the sliding-load window. The window
-// that provides them registers this; without it those commands are hidden.
+// What the calibration window opens that another part of the program provides: the
+// electronic calibrator's model download into the kit and the sliding-load window. Whoever
+// provides them registers this; without it those commands are not offered.
 class TCalibrationCompanions {
 public:
     virtual ~TCalibrationCompanions() = default;
-    virtual void LoadKit() = 0;        // the kit window's "Load"
-    virtual void SaveKit() = 0;        // and "Save"
-    virtual void ShowKitManager() = 0; // the kit window brought to the front
     // Reads the electronic calibrator's model into the kit; the text for the status bar.
     virtual std::string LoadZentrimModel() = 0;
     // The sliding-load window for direction Direction (0, 2), created once and shown; it

@@ -6,6 +6,7 @@
 #include "calibration/CalKitModel.h"
 #include "calibration/MasterCal.h"
 #include "calibration/gui/FmCom.h"
+#include "calibration/gui/FormCalSettings.h"
 #include "calibration/gui/FormCalStd.h"
 #include "core/BusyWait.h"
 #include "core/CalibratorLibrary.h"
@@ -412,16 +413,19 @@ void TFormCalFull::LoadCalClick() {
 void TFormCalFull::SaveCalClick() { SaveCalibration1Click(); }
 
 void TFormCalFull::LoadKitClick() {
-    if (TCalibrationCompanions* companions = CalibrationCompanions()) companions->LoadKit();
+    if (FormCalSettings) FormCalSettings->BLoadClick();
     ShowKitLabels();
 }
 
 void TFormCalFull::SaveKitClick() {
-    if (TCalibrationCompanions* companions = CalibrationCompanions()) companions->SaveKit();
+    if (FormCalSettings) FormCalSettings->BSaveClick();
 }
 
 void TFormCalFull::CalKitFileManager1Click() {
-    if (TCalibrationCompanions* companions = CalibrationCompanions()) companions->ShowKitManager();
+    if (!FormCalSettings) return;
+    FormCalSettings->show();
+    FormCalSettings->raise();
+    FormCalSettings->activateWindow();
 }
 
 void TFormCalFull::DownloadMCClick() {

@@ -62,7 +62,7 @@ TFormCalStd::TFormCalStd(QWidget* parent) : QDialog(parent) {
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BAbort, &QPushButton::clicked, this, [this] { BAbortClick(); });
 
-    ApplyWindowRect(this, Calibration.CalStdRect);
+    ApplyWindowBounds(this, Calibration.CalStdBounds);
     FormResize();
 }
 
@@ -100,7 +100,7 @@ void TFormCalStd::BAbortClick() { done(2); }
 
 void TFormCalStd::done(int result) {
     // Closing the window any other way is an abort.
-    Calibration.CalStdRect = WindowRectOf(this);
+    Calibration.CalStdBounds = WindowBoundsOf(this);
     QDialog::done(result == 1 ? 1 : 2);
 }
 

@@ -29,11 +29,11 @@ void CopyLabelFont(QWidget* dest, const QWidget* source) {
 
 void SetEditHighlight(QWidget* control, bool on) { SetBase(control, on); }
 
-void ApplyWindowRect(QWidget* window, const TWindowRect& rect) {
+void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect) {
     window->setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
 }
 
-TWindowRect WindowRectOf(const QWidget* window) {
+TWindowBounds WindowBoundsOf(const QWidget* window) {
     const QRect g = window->geometry();
     return {g.x(), g.y(), g.width(), g.height()};
 }

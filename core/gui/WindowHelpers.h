@@ -1,6 +1,6 @@
 // core/gui/WindowHelpers.h
 #pragma once
-#include "state/WindowRect.h"
+#include "state/WindowBounds.h"
 
 #include <QPoint>
 
@@ -20,8 +20,8 @@ void SetEditHighlight(QWidget* control, bool on);
 void SetMemoHighlight(QPlainTextEdit* memo, bool on);
 
 // A window's stored rectangle applied to it, and its present rectangle for storing.
-void ApplyWindowRect(QWidget* window, const TWindowRect& rect);
-TWindowRect WindowRectOf(const QWidget* window);
+void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect);
+TWindowBounds WindowBoundsOf(const QWidget* window);
 
 // The mouse position in the form's client coordinates.
 void GetMouseClientPos(const QWidget* form, QPoint& p);

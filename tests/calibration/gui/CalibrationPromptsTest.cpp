@@ -99,8 +99,8 @@ TEST(CommentWindow, StoredLineBreaksAreEditedAsLines) {
     EXPECT_EQ(window.result(), 1);
     EXPECT_TRUE(quib::Display.RedrawRequested);
     // The window is where it was left when it opens the next time.
-    EXPECT_EQ(Calibration.CommentRect.Left, 10);
-    EXPECT_EQ(Calibration.CommentRect.Width, 400);
+    EXPECT_EQ(Calibration.CommentBounds.Left, 10);
+    EXPECT_EQ(Calibration.CommentBounds.Width, 400);
     TFmCom next;
     EXPECT_EQ(next.geometry(), QRect(10, 20, 400, 200));
 }

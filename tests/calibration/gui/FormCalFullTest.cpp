@@ -1,6 +1,9 @@
 #include "calibration/gui/FormCalFull.h"
 
+#include "calibration/CalKitFile.h"
 #include "calibration/CalibrationProcedure.h"
+#include "calibration/gui/FormCalSettings.h"
+#include "calibration/gui/UPort.h"
 #include "core/CalibratorLibrary.h"
 #include "core/ProgramFolder.h"
 #include "state/AppState.h"
@@ -209,6 +212,8 @@ TEST_F(FormCalFull, InvalidateAsksFirst) {
 }
 
 TEST_F(FormCalFull, OpeningForcesAStopOnNoSyncAndNoPortExtensionsClosingGivesThemBack) {
+    TFormCalSettings settings;
+    TFormPort port;
     Window->close();
     Sweep.StopOnNosync = false;
     Sweep.RestartOnNosync = true;
@@ -228,6 +233,7 @@ TEST_F(FormCalFull, OpeningForcesAStopOnNoSyncAndNoPortExtensionsClosingGivesThe
     EXPECT_TRUE(Sweep.SilentNoSync);
     EXPECT_TRUE(Calibration.PortExtOn);
     EXPECT_EQ(Calibration.PortExtMode, 2);
+    EXPECT_TRUE(port.CheckPort->isChecked()) << "the port-extension window shows them in force";
 }
 
 TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
@@ -335,40 +341,43 @@ TEST_F(FormCalFull, DirectionKeysSwitchTheMeasurementDirection) {
     EXPECT_TRUE(Window->RadioFWD->isChecked());
 }
 
-// The kit window and the sliding-load window as far as the calibration window uses them.
+// The calibrator's model download and the sliding-load window as far as the calibration window
+// uses them.
 class TFakeCompanions : public TCalibrationCompanions {
 public:
     TFakeCompanions() { SetCalibrationCompanions(this); }
     ~TFakeCompanions() override { SetCalibrationCompanions(nullptr); }
-    void LoadKit() override {
-        Calls.push_back("load kit");
-        Calibration.CalStdName = "/kits/Loaded Kit.ckf";
-    }
-    void SaveKit() override { Calls.push_back("save kit"); }
-    void ShowKitManager() override { Calls.push_back("manager"); }
     std::string LoadZentrimModel() override { return "model read"; }
     void ShowSlidingLoad(int32_t direction) override { Calls.push_back("sliding load " + std::to_string(direction)); }
     void SlidingLoadSweepDone() override { Calls.push_back("position measured"); }
     std::vector<std::string> Calls;
 };
 
-TEST_F(FormCalFull, KitAndSlidingLoadCommandsGoToTheirWindows) {
+TEST_F(FormCalFull, KitCommandsGoToTheKitWindow) {
     EXPECT_FALSE(Window->LoadKit->isVisible()) << "no kit window: no kit commands";
-    TFakeCompanions companions;
+    const std::string kit = ProgramFolder() + "Loaded Kit.ckf";
+    ASSERT_TRUE(WriteCalKitFile(kit, "a comment"));
+    TFormCalSettings settings;
     Window->FormActivate();
     EXPECT_TRUE(Window->LoadKit->isVisible());
-    Window->LoadKit->trigger();
-    EXPECT_EQ(Window->LKit->text(), "Loaded Kit");
-    EXPECT_EQ(Window->LKit->toolTip(), "Cal Kit = Loaded Kit");
     {
         TTestDialogs dialogs;
-        Calibration.CalStdComment = "a comment";
-        const char* info = "Cal Kit:\r\n\r\n/kits/Loaded Kit.ckf\r\n\r\na comment";
-        dialogs.AnswerMessage(info, mrOk).AnswerMessage(info, mrOk);
-        Window->Info1->trigger();
-        QTest::mouseDClick(Window->LKit, Qt::LeftButton);
+        dialogs.AnswerOpen(kit);
+        Window->LoadKit->trigger();
     }
+    EXPECT_EQ(Calibration.CalStdName, kit);
+    EXPECT_EQ(Window->LKit->text(), "Loaded Kit");
+    EXPECT_EQ(Window->LKit->toolTip(), "Cal Kit = Loaded Kit");
+    TTestDialogs dialogs;
+    const std::string info = "Cal Kit:\r\n\r\n" + kit + "\r\n\r\na comment";
+    dialogs.AnswerMessage(info, mrOk).AnswerMessage(info, mrOk);
+    Window->Info1->trigger();
+    QTest::mouseDClick(Window->LKit, Qt::LeftButton);
+}
 
+TEST_F(FormCalFull, SlidingLoadIsMeasuredForItsWindow) {
+    TFakeCompanions companions;
+    Window->FormActivate();
     // "S": the LOAD button offers the sliding load, whose window measures while this one waits.
     Sweep.MeasDirection = 2;
     QTest::keyClick(Window.get(), 'S');
@@ -377,8 +386,7 @@ TEST_F(FormCalFull, KitAndSlidingLoadCommandsGoToTheirWindows) {
     EXPECT_TRUE(Window->MeasureSlidingLoad(false));
     EXPECT_EQ(Sweep.SweepRequester, 25);
     Window->SlidingLoadSweepDone();
-    EXPECT_EQ(companions.Calls,
-              (std::vector<std::string>{"load kit", "sliding load 2", "position measured"}));
+    EXPECT_EQ(companions.Calls, (std::vector<std::string>{"sliding load 2", "position measured"}));
 }
 
 TEST_F(FormCalFull, LowLossCapacitorStandardsOfTheKit) {
