@@ -94,6 +94,8 @@ TFormMain::~TFormMain() {
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
+    if (CalibrationView() == this) SetCalibrationView(nullptr);
+    SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;

@@ -1,5 +1,6 @@
 // app/FormMain.h
 #pragma once
+#include "calibration/CalibrationView.h"
 #include "core/MainWindowView.h"
 #include "display/diagrams/DiagramRender.h"
 #include "display/diagrams/EngineDiagramData.h"
@@ -7,6 +8,7 @@
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/traces/MarkerView.h"
+#include "files/CalFileCommands.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/SignalGenerator.h"
@@ -51,7 +53,9 @@ class TFormMain : public QMainWindow,
                   public TInstrumentView,
                   public TSweepView,
                   public TAudioAnalysisView,
-                  public TMarkerView {
+                  public TMarkerView,
+                  public TCalibrationView,
+                  public TCalCommandView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -87,6 +91,13 @@ public:
     QLabel* LabelAv;                // averaging: its hint counts the sweeps averaged
     QLabel* LabelCal;               // the calibration in force
     QMenu* PopupCal;
+    // The calibration label's menu (app/FormMainCalibration.cpp).
+    QAction* Reflectoff1;           // "Reflect off"
+    QAction* Isolationoff1;         // "Isolation off"
+    QAction* hruoff1;               // "Thru off"
+    QAction* alloff1;               // "all off"
+    QAction* MasterCaloff;          // "MasterCal off"
+    QLabel* L12term;                // "12 term correction" while the two-port correction runs
     // The sweep range: start, stop, centre, span, with the sweep-type menu.
     QLabel* Labelfl;
     QLabel* Labelfr;
@@ -112,6 +123,9 @@ public:
     QMenu* ImportData1;        // "&Import Data"
     QMenu* Save1;              // "Sa&ve"
     QMenu* Retrieve1;          // "&Retrieve"
+    QAction* SaveCalibration1;       // "Sa&ve" > "&Calibration"
+    QAction* RetrieveCalibration1;   // "&Retrieve" > "&Calibration"
+    QAction* Mastercalibration1;     // "&Retrieve" > "&Mastercalibration"
     QMenu* Preset1;            // "Preset"
     QAction* Exit1;            // "&Exit"
     QMenu* Measure1;           // "&Measure"
@@ -272,13 +286,34 @@ public:
     void RedrawDiagrams() override;
     void Exit1Click();
 
-    // The calibration windows (app/FormMainCalibration.cpp): the kit window and the port
-    // extensions, created with the main window and kept for the run.
+    // The calibration (app/FormMainCalibration.cpp): the calibration windows, created with the
+    // main window and kept for the run; the calibration label and its menu; the calibration file
+    // commands.
     QAction* PortExtensions1 = nullptr;  // "&Port Extensions"
     void CreateCalibrationWindows();
     void DestroyCalibrationWindows();
     void CalKitSettings1Click();
     void PortExtensions1Click();
+    void Calibrate1Click();
+    void LabelCalDblClick();
+    void Reflectoff1Click();
+    void Isolationoff1Click();
+    void hruoff1Click();
+    void alloff1Click();
+    void MasterCaloffClick();
+    void SaveCalibration1Click();
+    void RetrieveCalibration1Click();
+    void Mastercalibration1Click();
+    void UpdateCalLabel() override;
+    void ShowTwelveTermIndicator(bool visible) override;
+    void RefreshCalibrationWindow() override;
+    void ClearCalibrationDescription() override;
+    int AskCalComment(std::string& comment) override;
+    bool BrowseCalFile(std::string& fileName) override;
+    void ShowStatusText(const std::string& text) override;
+    void LeaveZoom() override;
+    // The calibration window's progress shape follows the sweep.
+    void ShowCalibrationProgress();
 
     bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
@@ -297,7 +332,8 @@ public:
     QImage DiagramImage;
     QImage BackgroundImage;
     TMainLayout Layout;
-    QLabel* LabelZoom;     // "Zoom" while zoomed; right-click to unzoom
+    // "Zoom" while zoomed; right-click to unzoom. Null until created: the layout waits for it.
+    QLabel* LabelZoom = nullptr;
     QLabel* LabelTr;       // frequency tracking
     QLabel* LabelDel;      // port extensions
     QLabel* LabelT0;       // start and stop of the time axis
@@ -644,6 +680,7 @@ protected:
 
 private:
     void CreateMainMenu();
+    void CreateCalibrationMenus();
     void CreateInstrumentMenu();
     void CreateSweepControls();
     void LayoutSweepControls();

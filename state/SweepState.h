@@ -278,6 +278,7 @@ struct TSweepState {
     // The main window's sweep display: progress while sweeping and the range labels.
     bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
+    bool DLLSweepRefused = false;    // the last start of an instrument library's sweep was refused
 
     void Reset() { *this = TSweepState{}; }
 };
