@@ -23,6 +23,10 @@ struct TFilesState {
     std::string S3PDir = "*.s3p";
     std::string DatDir = "*.dat";
 
+    // Set by the data-file reader once it has taken the sweep type from a file: the next change
+    // of the sweep type first clears every data space except the plot data spaces.
+    bool FileGridLoaded = false;
+
     void Reset() { *this = TFilesState{}; }
 };
 
