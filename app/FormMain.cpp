@@ -54,6 +54,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreateSweepSetup();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
 

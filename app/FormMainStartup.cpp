@@ -132,6 +132,7 @@ void TFormMain::StartInstrument() {
 void TFormMain::ShutdownInstrument() {
     Timer1->stop();
     Timer2->stop();
+    SaveFrequencyList();
     // The capture threads read through the USB library (the emulated codec lives in it): they
     // end before it goes.
     ShutdownCapture(3);

@@ -1,0 +1,54 @@
+// measure/gui/SetupWindow.cpp
+#include "measure/gui/SetupWindow.h"
+
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+
+namespace quib {
+
+TSetupWindow::TSetupWindow(TSweepState::TWindowPlace& place, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      Place(place) {}
+
+void TSetupWindow::RestorePlace(bool withSize) {
+    move(Place.Left, Place.Top);
+    if (withSize && Place.Width > 0 && Place.Height > 0) resize(Place.Width, Place.Height);
+}
+
+void TSetupWindow::SavePlace() {
+    Place.Left = x();
+    Place.Top = y();
+    Place.Width = width();
+    Place.Height = height();
+}
+
+void TSetupWindow::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    // Accepted, the close hides the window, which also ends a modal run.
+    event->accept();
+}
+
+void TSetupWindow::reject() { close(); }
+
+void TSetupWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TSetupWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) FormHide();
+}
+
+void SetTextColor(QWidget* control, const QColor& color) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, color);
+    control->setPalette(palette);
+}
+
+}  // namespace quib
