@@ -138,6 +138,9 @@ void TFormMult::FillGrid() {
     if (premult) headings << "premult." << "max. clock";
     SG->setHorizontalHeaderLabels(headings);
     for (int c = 0; c < SG->columnCount(); ++c) SG->setColumnWidth(c, Sweep.MultColWidth[static_cast<size_t>(c)]);
+    // Every row of the table has its grid row (and one more to add a row): a table cut by the
+    // grid would lose its upper rows when the dialog is closed.
+    SG->setRowCount(std::max(SG->rowCount(), static_cast<int>(Working.size())));
     TMultRows rows(static_cast<size_t>(SG->rowCount()));
     FillMultiplierRows(Working, rows);
     SetRows(rows);

@@ -99,10 +99,8 @@ TFormSA::TFormSA(QWidget* parent) : TSetupWindow(Sweep.SettingsPlace, parent) {
     connect(EditNPts, &QLineEdit::textEdited, this, [this] { EditNPtsChange(); });
     connect(EditNPts, &QLineEdit::editingFinished, this, [this] { EditNPtsChange(); });
     connect(TrackTime, &QSlider::valueChanged, this, [this] { TrackTimeChange(); });
-    connect(ComboRes, &QComboBox::currentIndexChanged, this, [this] { ComboResChange(); });
-    connect(ComboSA, &QComboBox::currentIndexChanged, this, [this] {
-        if (!Filling) ComboSAChange();
-    });
+    connect(ComboRes, &QComboBox::activated, this, [this] { ComboResChange(); });
+    connect(ComboSA, &QComboBox::activated, this, [this] { ComboSAChange(); });
     connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { Edit1Change(); });
     connect(Edit2, &QLineEdit::textEdited, this, [this] { Edit2Change(); });

@@ -109,9 +109,7 @@ TFormSettings::TFormSettings(QWidget* parent) : TSetupWindow(Sweep.SettingsPlace
     connect(EditNPts, &QLineEdit::editingFinished, this, [this] { EditNPtsChange(); });
     connect(TrackTime, &QSlider::valueChanged, this, [this] { TrackTimeChange(); });
     connect(EWanted, &QLineEdit::returnPressed, this, [this] { EWantedKeyPress(); });
-    connect(COfs, &QComboBox::currentIndexChanged, this, [this] {
-        if (!Filling) COfsChange();
-    });
+    connect(COfs, &QComboBox::activated, this, [this] { COfsChange(); });
     connect(CheckPBar, &QCheckBox::clicked, this, [this] { CheckPBarClick(); });
     connect(CheckPText, &QCheckBox::toggled, this, [this] { CheckPTextClick(); });
     connect(MOfsVis, &QAction::triggered, this, [this] { MOfsVisClick(); });
