@@ -11,6 +11,7 @@
 #include "instrument/LibUSBBinding.h"
 #include "instrument/SoundDevices.h"
 #include "instrument/USBDevices.h"
+#include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -127,6 +128,9 @@ void TFormMain::StartInstrument() {
     EnableSweepControls(true);
     Timer2->start();
     App.StartingUp = false;
+    // The grid above was built while starting, without the instrument's segment table: the
+    // first sweep needs it.
+    if (App.InstrumentType >= 0 && App.ControlMode == 2) BuildUSBSegments();
 }
 
 void TFormMain::ShutdownInstrument() {
