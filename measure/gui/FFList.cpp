@@ -136,14 +136,8 @@ void TFFList::FormCreate() {
         rows[0] = {FloatToStr(Sweep.FStart / 1e6), FloatToStr(Sweep.FStop / 1e6), "MHz", IntToStr(Sweep.NumPoints)};
         SetRows(rows);
     }
-    const TListBuild build = BuildFrequencyList(Rows());
-    if (build.Result == 0) {
-        Sweep.ListSegments = build.Segments;
-        Sweep.ListSegmentEnds = build.SegmentEnds;
-        EditedListFreqs = build.Points;
-        // A listed sweep of the last run starts with its list.
-        if (Sweep.SweepType == 3) Sweep.ListFreqs = build.Points;
-    }
+    // A listed sweep of the last run starts with its list.
+    if (BuildList() == 0 && Sweep.SweepType == 3) Sweep.ListFreqs = EditedListFreqs;
     FillFrequencyGrid();
 }
 
@@ -158,30 +152,38 @@ void TFFList::FormShow() {
 
 void TFFList::ShowSegments() { SetRows(SegmentRows(Sweep.ListSegments)); }
 
-bool TFFList::FormCloseQuery() {
+int32_t TFFList::BuildList() {
     const TListBuild build = BuildFrequencyList(Rows());
+    EditedListFreqs = build.Points;
     if (build.Result != 0) {
         StatusBar1->showMessage(AnsiToQString(build.Status));
-        SG->setCurrentCell(build.Result - 1, 1);
-        return false;
+        return build.Result;
     }
     StatusBar1->clearMessage();
-    ApplyList(build);
+    Sweep.ListSegments = build.Segments;
+    Sweep.ListSegmentEnds = build.SegmentEnds;
+    return 0;
+}
+
+bool TFFList::FormCloseQuery() {
+    const int32_t result = BuildList();
+    if (result != 0) {
+        SG->setCurrentCell(result - 1, 1);
+        return false;
+    }
+    ApplyList();
     return true;
 }
 
-void TFFList::ApplyList(const TListBuild& build) {
-    Sweep.ListSegments = build.Segments;
-    Sweep.ListSegmentEnds = build.SegmentEnds;
-    EditedListFreqs = build.Points;
-    const int32_t n = static_cast<int32_t>(build.Points.size());
+void TFFList::ApplyList() {
+    const int32_t n = static_cast<int32_t>(EditedListFreqs.size());
     SetNumPointsThroughDialogs(n);
     SetNumberOfPoints(n);
     if (FormAx && n > 0) {
         const double factor = AxisUnitFactor(Core.fUnit);
         const size_t last = static_cast<size_t>(std::clamp(Sweep.NumPoints, 1, n) - 1);
-        FormAx->SetAxisField(1, FloatToStr(build.Points.front() / factor));
-        FormAx->SetAxisField(2, FloatToStr(build.Points[last] / factor));
+        FormAx->SetAxisField(1, FloatToStr(EditedListFreqs.front() / factor));
+        FormAx->SetAxisField(2, FloatToStr(EditedListFreqs[last] / factor));
     }
 }
 

@@ -55,6 +55,9 @@ public:
     bool LoadFromFile(const std::string& fileName);
     // The grid refilled from the list's segments.
     void ShowSegments();
+    // Builds the list from the grid: 0, with the segments, their ends and the points taken, when
+    // it is good; else the row of the error (1 for an empty list), shown in the status bar.
+    int32_t BuildList();
 
     // The table's data rows (grid rows 1, 2, ...) and their replacement (the grid grows to hold
     // them, never shrinks).
@@ -64,7 +67,7 @@ public:
     std::string ListFileName;  // the list file last opened or saved
 
 private:
-    void ApplyList(const TListBuild& build);
+    void ApplyList();
     void NumberRows();
 
     TFloatArray EditedListFreqs;  // the points of the last good build

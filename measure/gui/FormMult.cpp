@@ -95,7 +95,7 @@ TFormMult::TFormMult(QWidget* parent) : TSetupWindow(Sweep.MultPlace, parent) {
     connect(deleteLine, &QAction::triggered, this, [this] { deleteClick(); });
     connect(ComboPre, &QComboBox::activated, this, [this] { ComboPreChange(); });
     connect(SG, &QTableWidget::cellPressed, this, [this](int row, int col) { SGMouseDown(row, col); });
-    connect(SG, &QTableWidget::cellChanged, this, [this](int row, int col) { CellChanged(row, col); });
+    connect(SG, &QTableWidget::cellChanged, this, [this](int row, int col) { SGKeyUp(row, col); });
     connect(SG, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         SGMouseDown(SG->rowAt(at.y()), SG->columnAt(at.x()));
         PopupGrid->popup(SG->viewport()->mapToGlobal(at));
@@ -280,7 +280,7 @@ void TFormMult::RefreshMaxClock(int row) {
     }
 }
 
-void TFormMult::CellChanged(int row, int col) {
+void TFormMult::SGKeyUp(int row, int col) {
     if (Filling) return;
     if (col == 2) {
         double frequency = 0;

@@ -54,6 +54,9 @@ public:
     void SaveListAs1Click();
     void Restoredefaultclockmultipliertable1Click();
     void SGMouseDown(int row, int col);
+    // A cell was edited: a typed ratio gives the row's start, a multiplier or premultiplier its
+    // highest clock.
+    void SGKeyUp(int row, int col);
     void ComboPreChange();
     void insertClick();
     void deleteClick();
@@ -66,7 +69,6 @@ public:
 
 private:
     void FillGrid();
-    void CellChanged(int row, int col);
     void RefreshMaxClock(int row);
 
     int RememberedRow = -1;
