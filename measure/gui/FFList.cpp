@@ -38,20 +38,6 @@ constexpr int DefaultHeight = 420;
 
 const char* const ListFilter = "comma separated files (*.csv)|*.csv";
 
-std::string Cell(const QTableWidget* grid, int row, int col) {
-    const QTableWidgetItem* item = grid->item(row, col);
-    return item ? QStringToAnsi(item->text()) : std::string();
-}
-
-void SetCell(QTableWidget* grid, int row, int col, const std::string& text) {
-    QTableWidgetItem* item = grid->item(row, col);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, col, item);
-    }
-    item->setText(AnsiToQString(text));
-}
-
 }  // namespace
 
 TFFList::TFFList(QWidget* parent) : TSetupWindow(Sweep.ListPlace, parent) {
@@ -105,7 +91,7 @@ TFFList::~TFFList() {
 
 void TFFList::NumberRows() {
     for (int r = 0; r < SG->rowCount(); ++r) {
-        SetCell(SG, r, 0, IntToStr(r + 1));
+        SetGridCell(SG, r, 0, IntToStr(r + 1));
         SG->item(r, 0)->setFlags(Qt::ItemIsEnabled);
     }
 }
@@ -113,7 +99,7 @@ void TFFList::NumberRows() {
 TListRows TFFList::Rows() const {
     TListRows rows(static_cast<size_t>(SG->rowCount()));
     for (int r = 0; r < SG->rowCount(); ++r)
-        for (int c = 1; c < Columns; ++c) rows[static_cast<size_t>(r)][static_cast<size_t>(c - 1)] = Cell(SG, r, c);
+        for (int c = 1; c < Columns; ++c) rows[static_cast<size_t>(r)][static_cast<size_t>(c - 1)] = GridCell(SG, r, c);
     return rows;
 }
 
@@ -122,7 +108,7 @@ void TFFList::SetRows(const TListRows& rows) {
     for (int r = 0; r < SG->rowCount(); ++r) {
         const bool has = r < static_cast<int>(rows.size());
         for (int c = 1; c < Columns; ++c)
-            SetCell(SG, r, c, has ? rows[static_cast<size_t>(r)][static_cast<size_t>(c - 1)] : std::string());
+            SetGridCell(SG, r, c, has ? rows[static_cast<size_t>(r)][static_cast<size_t>(c - 1)] : std::string());
     }
     NumberRows();
 }
@@ -204,36 +190,19 @@ bool TFFList::LoadFromFile(const std::string& fileName) {
 }
 
 void TFFList::Load1Click() {
-    TOpenDialog dialog;
-    dialog.Filter = ListFilter;
-    dialog.DefaultExt = ".csv";
-    dialog.FileName = ListFileName;
     // A cancelled dialog changes nothing.
-    if (!dialog.Execute()) return;
-    ListFileName = dialog.FileName;
+    if (!PromptForFile(false, ListFilter, ".csv", ListFileName)) return;
     if (!ListFileName.empty()) LoadFromFile(ListFileName);
 }
 
 void TFFList::SaveClick() {
-    if (ListFileName.empty()) {
-        TSaveDialog dialog;
-        dialog.Filter = ListFilter;
-        dialog.DefaultExt = ".csv";
-        if (!dialog.Execute()) return;
-        ListFileName = dialog.FileName;
-    }
+    if (ListFileName.empty() && !PromptForFile(true, ListFilter, ".csv", ListFileName)) return;
     if (ListFileName.empty()) return;
     if (!SaveToFile(ListFileName)) StatusBar1->showMessage(AnsiToQString("Could not write " + ListFileName + "!"));
 }
 
 void TFFList::SaveAsClick() {
-    TSaveDialog dialog;
-    dialog.Filter = ListFilter;
-    dialog.DefaultExt = ".csv";
-    dialog.FileName = ListFileName;
-    if (!dialog.Execute()) return;
-    ListFileName = dialog.FileName;
-    SaveClick();
+    if (PromptForFile(true, ListFilter, ".csv", ListFileName)) SaveClick();
 }
 
 void TFFList::CloseEditor1Click() { close(); }

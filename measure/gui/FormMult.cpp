@@ -37,21 +37,6 @@ constexpr int DefaultHeight = 520;
 
 const char* const MulFilter = "multiplier files (*.mul)|*.mul";
 
-std::string Cell(const QTableWidget* grid, int row, int col) {
-    const QTableWidgetItem* item = grid->item(row, col);
-    return item ? QStringToAnsi(item->text()) : std::string();
-}
-
-void SetCell(QTableWidget* grid, int row, int col, const std::string& text) {
-    if (col >= grid->columnCount()) return;
-    QTableWidgetItem* item = grid->item(row, col);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, col, item);
-    }
-    item->setText(AnsiToQString(text));
-}
-
 }  // namespace
 
 TFormMult::TFormMult(QWidget* parent) : TSetupWindow(Sweep.MultPlace, parent) {
@@ -112,7 +97,7 @@ TFormMult::~TFormMult() {
 TMultRows TFormMult::Rows() const {
     TMultRows rows(static_cast<size_t>(SG->rowCount()));
     for (int r = 0; r < SG->rowCount(); ++r)
-        for (int c = 0; c < AllColumns; ++c) rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = Cell(SG, r, c);
+        for (int c = 0; c < AllColumns; ++c) rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = GridCell(SG, r, c);
     return rows;
 }
 
@@ -120,10 +105,10 @@ void TFormMult::SetRows(const TMultRows& rows) {
     Filling = true;
     for (int r = 0; r < SG->rowCount(); ++r) {
         const bool has = r < static_cast<int>(rows.size());
-        SetCell(SG, r, 0, IntToStr(r + 1));
+        SetGridCell(SG, r, 0, IntToStr(r + 1));
         SG->item(r, 0)->setFlags(Qt::ItemIsEnabled);
         for (int c = 1; c < SG->columnCount(); ++c)
-            SetCell(SG, r, c, has ? rows[static_cast<size_t>(r)][static_cast<size_t>(c)] : std::string());
+            SetGridCell(SG, r, c, has ? rows[static_cast<size_t>(r)][static_cast<size_t>(c)] : std::string());
         // The start frequency and the highest clock are computed, never typed.
         SG->item(r, 1)->setFlags(Qt::ItemIsEnabled);
         if (SG->columnCount() == AllColumns) SG->item(r, 6)->setFlags(Qt::ItemIsEnabled);
@@ -199,13 +184,7 @@ void TFormMult::Quit1Click() {
 }
 
 void TFormMult::LoadList1Click() {
-    TOpenDialog dialog;
-    dialog.Filter = MulFilter;
-    dialog.DefaultExt = ".mul";
-    dialog.FileName = MultFileName;
-    if (!dialog.Execute()) return;
-    MultFileName = dialog.FileName;
-    if (MultFileName.empty()) return;
+    if (!PromptForFile(false, MulFilter, ".mul", MultFileName) || MultFileName.empty()) return;
     TMultRows rows = Rows();
     std::string error;
     ReadMultiplierList(MultFileName, rows, error);
@@ -214,26 +193,14 @@ void TFormMult::LoadList1Click() {
 }
 
 void TFormMult::SaveList1Click() {
-    if (MultFileName.empty()) {
-        TSaveDialog dialog;
-        dialog.Filter = MulFilter;
-        dialog.DefaultExt = ".mul";
-        if (!dialog.Execute()) return;
-        MultFileName = dialog.FileName;
-    }
+    if (MultFileName.empty() && !PromptForFile(true, MulFilter, ".mul", MultFileName)) return;
     if (MultFileName.empty()) return;
     if (!SaveMultiplierList(MultFileName, Rows()))
         StatusBar1->showMessage(AnsiToQString("Could not write " + MultFileName + "!"));
 }
 
 void TFormMult::SaveListAs1Click() {
-    TSaveDialog dialog;
-    dialog.Filter = MulFilter;
-    dialog.DefaultExt = ".mul";
-    dialog.FileName = MultFileName;
-    if (!dialog.Execute()) return;
-    MultFileName = dialog.FileName;
-    SaveList1Click();
+    if (PromptForFile(true, MulFilter, ".mul", MultFileName)) SaveList1Click();
 }
 
 void TFormMult::Restoredefaultclockmultipliertable1Click() {
@@ -265,17 +232,17 @@ void TFormMult::SGMouseDown(int row, int col) {
 void TFormMult::ComboPreChange() {
     ComboPre->hide();
     if (RememberedRow < 0 || RememberedRow >= SG->rowCount()) return;
-    SetCell(SG, RememberedRow, PremultColumn, QStringToAnsi(ComboPre->currentText()));
+    SetGridCell(SG, RememberedRow, PremultColumn, QStringToAnsi(ComboPre->currentText()));
 }
 
 void TFormMult::RefreshMaxClock(int row) {
     if (SG->columnCount() != AllColumns || row < 0 || row >= SG->rowCount()) return;
-    if (Cell(SG, row, PremultColumn).empty()) return;
+    if (GridCell(SG, row, PremultColumn).empty()) return;
     TMultRow cells;
-    for (int c = 0; c < AllColumns; ++c) cells[static_cast<size_t>(c)] = Cell(SG, row, c);
+    for (int c = 0; c < AllColumns; ++c) cells[static_cast<size_t>(c)] = GridCell(SG, row, c);
     if (const auto text = MaxClockText(cells)) {
         Filling = true;
-        SetCell(SG, row, 6, *text);
+        SetGridCell(SG, row, 6, *text);
         Filling = false;
     }
 }
@@ -284,9 +251,9 @@ void TFormMult::SGKeyUp(int row, int col) {
     if (Filling) return;
     if (col == 2) {
         double frequency = 0;
-        if (TryStrToFloat(Cell(SG, row, 2), frequency)) {
+        if (TryStrToFloat(GridCell(SG, row, 2), frequency)) {
             Filling = true;
-            SetCell(SG, row, 1, StartFrequencyText(frequency));
+            SetGridCell(SG, row, 1, StartFrequencyText(frequency));
             Filling = false;
         }
     }

@@ -1,9 +1,13 @@
 // measure/gui/SetupWindow.cpp
 #include "measure/gui/SetupWindow.h"
 
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QShowEvent>
+#include <QTableWidget>
 
 namespace quib {
 
@@ -49,6 +53,33 @@ void SetTextColor(QWidget* control, const QColor& color) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, color);
     control->setPalette(palette);
+}
+
+std::string GridCell(const QTableWidget* grid, int row, int col) {
+    const QTableWidgetItem* item = grid->item(row, col);
+    return item ? QStringToAnsi(item->text()) : std::string();
+}
+
+void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) {
+    if (col >= grid->columnCount() || row >= grid->rowCount()) return;
+    QTableWidgetItem* item = grid->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, col, item);
+    }
+    item->setText(AnsiToQString(text));
+}
+
+bool PromptForFile(bool save, const char* filter, const char* defaultExt, std::string& fileName) {
+    TSaveDialog saveDialog;
+    TOpenDialog openDialog;
+    TFileDialog& dialog = save ? static_cast<TFileDialog&>(saveDialog) : openDialog;
+    dialog.Filter = filter;
+    dialog.DefaultExt = defaultExt;
+    dialog.FileName = fileName;
+    if (!(save ? saveDialog.Execute() : openDialog.Execute())) return false;
+    fileName = dialog.FileName;
+    return true;
 }
 
 }  // namespace quib

@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+#include <string>
+
+class QTableWidget;
+
 namespace quib {
 
 // What the sweep set-up windows have in common: created once, closing only hides them, Esc
@@ -35,5 +39,13 @@ private:
 
 // Sets a control's text colour.
 void SetTextColor(QWidget* control, const QColor& color);
+
+// The text of a grid cell (empty for a cell never written), and a cell's new text.
+std::string GridCell(const QTableWidget* grid, int row, int col);
+void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text);
+
+// The open or save prompt of a list file with its filter and default extension, opened at
+// FileName; True, with FileName the choice, unless it was cancelled.
+bool PromptForFile(bool save, const char* filter, const char* defaultExt, std::string& fileName);
 
 }  // namespace quib
