@@ -5,6 +5,7 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "display/traces/TraceModel.h"
 #include "files/WriteJobs.h"
 #include "instrument/USBDDSHardware.h"
 #include "measure/DataSpaces.h"
@@ -54,9 +55,17 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
-    CreateSweepSetup();
+    CreatePowerLevelControls();
+    CreateSigGenControls();
+    CreateCounterControls();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
+    CreateDiagramControls();
+    InitScaleMemory();
+    // The set-up windows take the range labels, the progress shape and the diagrams as they are.
+    CreateSweepSetup();
+    // The background picture of the last session, when the settings ask for it.
+    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -73,6 +82,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetInstrumentView(this);
     SetSweepView(this);
     SetAudioAnalysisView(this);
+    SetMarkerView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
@@ -83,6 +93,7 @@ TFormMain::~TFormMain() {
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
+    if (MarkerView() == this) SetMarkerView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;
@@ -93,14 +104,6 @@ TFormMain::~TFormMain() {
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
-}
-
-void TFormMain::FormResize() {
-    if (Destroying) return;
-    // The level labels and the trace controls stand on the bottom edge of the client area.
-    UpdateTXLevelLabels();
-    LayoutTraceControls();
-    LayoutSweepControls();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

@@ -37,12 +37,8 @@ void TFormMain::BackwdClick() {
     SwitchTestSet(App.ReverseSwitchBit);
 }
 
-// The window has no two-port sequence, signal generator or frequency counter yet: the engine's
-// calls for them find nothing to do.
+// The window has no two-port sequence yet: the engine's calls for it find nothing to do.
 void TFormMain::MeasureSParameters() {}
 void TFormMain::SParameterSequenceInterrupted() {}
-void TFormMain::SwitchSignalGeneratorOff() {}
-int32_t TFormMain::FrequencyCounterSource() const { return -1; }
-void TFormMain::UpdateFrequencyCounter() {}
 
 }  // namespace quib

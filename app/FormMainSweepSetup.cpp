@@ -70,16 +70,10 @@ public:
         Form.menuBar()->setEnabled(enabled);
     }
     void ShowSweepRange() override { Form.ShowSweepRange(); }
-    void UpdateLabels() override {
-        Form.ShowSweepRange();
-        Form.FormResize();
-    }
+    void UpdateLabels() override { Form.UpdateLabels(); }
     void RelayoutMainWindow() override { Form.FormResize(); }
-    void Unzoom() override {
-        quib::Unzoom();
-        Form.ShowSweepRange();
-        Display.RedrawRequested = true;
-    }
+    void Unzoom() override { Form.Unzoom1Click(); }
+    void UpdateFrequencyMeter() override { Form.UpdateFrequencyMeter(); }
     void ShowSweepTypeMenus(const TSweepTypeMenus& m) override {
         Form.linearsweep->setVisible(m.LinearVisible);
         Form.logarithmicsweep->setVisible(m.LogarithmicVisible);
@@ -88,6 +82,7 @@ public:
         Form.LinearSweep1->setChecked(m.LinearChecked);
         Form.LogarithmicSweep1->setChecked(m.LogarithmicChecked);
         Form.ListedSweep1->setChecked(m.ListedChecked);
+        Form.SetZoomMenus(Display.ZoomActive);
     }
     QColor ProgressColor() const override { return Form.ShapeProgress->palette().color(QPalette::Window); }
     void SetProgressColor(const QColor& color) override {

@@ -14,7 +14,6 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
-#include "state/FilesState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
@@ -169,7 +168,7 @@ TSweepTypeMenus SweepTypeMenus(int32_t sweepType) {
 
 bool ChangeSweepType(int32_t sweepType) {
     if (sweepType == Sweep.SweepType) return false;
-    if (Files.FileGridLoaded) ClearDataSpacesExceptPlotSpaces();
+    if (Sweep.ClearDataOnSweepTypeChange) ClearDataSpacesExceptPlotSpaces();
     Sweep.SweepType = sweepType;
     if (!Scripting.RemoteMode) InvalidateCalibration();
     if ((sweepType == 1 || sweepType == 2) && !Calibration.MasterCalFreqs.empty()) ActivateMasterCal();

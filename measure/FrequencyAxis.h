@@ -63,8 +63,8 @@ struct TSweepTypeMenus {
 TSweepTypeMenus SweepTypeMenus(int32_t sweepType);
 
 // A new sweep type (1 linear, 2 logarithmic, 3 listed), the dialog's box changed: False when it
-// is the current one. Otherwise the data spaces but the plot spaces are cleared after a file set
-// the grid, the type is taken, the calibration is invalidated (not under remote control), a
+// is the current one. Otherwise the data spaces but the plot spaces are cleared (unless a data
+// file's reader adopts its grid: ClearDataOnSweepTypeChange), the type is taken, the calibration is invalidated (not under remote control), a
 // master calibration follows a linear or logarithmic grid, a running sweep is asked to stop, and
 // the de-embedding is rebuilt.
 bool ChangeSweepType(int32_t sweepType);

@@ -12,6 +12,29 @@
 namespace quib {
 
 // The state before one zoom step of the rectangular diagram, so that the step can be undone.
+// A free text over the diagrams: 0 the title, 1..6 one per trace (shown only with its trace).
+struct TAnnotation {
+    bool Shown = false;
+    std::string Caption;
+};
+
+// The background picture painted by the drawing plug-in, as the settings keep it.
+struct TBackgroundPicture {
+    bool Autoload = false;       // "svg_autoload=": plug-in and drawing loaded at start
+    std::string FileName;        // "svg_filename=": the drawing
+    std::string DrawletName;     // "drawletname=": the plug-in library (no default)
+    double X = 0;                // "svg_x=": horizontal offset, fraction of the picture width
+    double Y = 0;                // "svg_y=": vertical offset, fraction of the picture height
+    double Zoom = 1;             // "svg_zoom="
+    double XZoom = 1;            // "svg_xzoom=": extra horizontal zoom
+    int32_t Box = 2;             // "svg_box=": placement 1 rectangular grid, 2 Smith grid, 3..6 fixed corners
+    int32_t Opacity = 0;         // "svg_opacity=": 0..20, opacity = Opacity / 20
+    double Angle = 0;            // "svg_angle=": rotation, degrees
+    int32_t Pos = 0;             // "svg_pos=": 0 behind the grids, 1 in front of them
+    int32_t Crop = 0;            // "svg_crop=": 0 none, 1 outside the rectangular grid, 2 outside the Smith grid
+    bool Transparent = true;     // "svg_transparent=": the picture's background lets the layers below show
+};
+
 struct TZoomHistoryEntry {
     int32_t Trace = 1;         // trace whose vertical scale the step changed
     double DispFStart = 0;     // Hz
@@ -31,6 +54,7 @@ struct TDisplayState {
     bool SkipNextPaint = false;       // the next paint of the rectangular diagram only clears it
     bool SkipNextPolarPaint = false;  // the same for the Smith / polar diagram
     bool StorageScreenActive = false; // the storage images are shown
+    bool LayoutDirty = true;          // the next redraw lays the main window out first
 
     // Rectangular grid.
     int32_t yDivs = 10;              // "yDivs=": vertical divisions
@@ -63,10 +87,11 @@ struct TDisplayState {
     std::vector<std::string> RightScaleTexts;
     int32_t ScaleHeaderMode = 0;     // 1 "Trace" and the number, 2 entry 0 of the texts, else none
     int32_t ScaleTextColorMode = 0;  // 1 scale texts in their trace's colour, else GridColor
-    // SI prefix exponent (steps of 10^3) of the base unit of each display format.
-    std::array<int32_t, 36> FormatPrefixExponent{0, 0, 0, -5, -5, -5, 0, 0, -4, -4, -1, -1,
-                                                 -1, -5, -3, -2, -2, -1, -1, -5, -3, 0, 0, 0,
-                                                 -5, -5, 0, 0, 0, -2, 0, 0, -3, -5, -5, -5};
+    // The lowest SI prefix step (steps of 10^3) of each display format; a trace's readouts use
+    // this step plus its YMult.
+    std::array<int32_t, 36> FormatPrefixBase{0, 0, 0, -5, -5, -5, 0, 0, -4, -4, -1, -1,
+                                             -1, -5, -3, -2, -2, -1, -1, -5, -3, 0, 0, 0,
+                                             -5, -5, 0, 0, 0, -2, 0, 0, -3, -5, -5, -5};
     std::array<std::string, 7> TraceUnit{"", "dB", "dB", "dB", "dB", "dB", "dB"};  // [1..6]
 
     // Frequency bands in the background. "HiColor": the band colours (HiColorS for the bands
@@ -136,6 +161,15 @@ struct TDisplayState {
     int32_t TimeTrace = 0;           // the last trace that shows its own time-domain view
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
+
+    std::array<TAnnotation, 7> Annotations{{{false, "Annotation Title"},
+                                            {false, "Annotation Trace1"},
+                                            {false, "Annotation Trace2"},
+                                            {false, "Annotation Trace3"},
+                                            {false, "Annotation Trace4"},
+                                            {false, "Annotation Trace5"},
+                                            {false, "Annotation Trace6"}}};
+    TBackgroundPicture BackgroundPicture;
 
     void Reset() { *this = TDisplayState{}; }
 

@@ -1,6 +1,9 @@
 // state/FilesState.h
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -23,9 +26,16 @@ struct TFilesState {
     std::string S3PDir = "*.s3p";
     std::string DatDir = "*.dat";
 
-    // Set by the data-file reader once it has taken the sweep type from a file: the next change
-    // of the sweep type first clears every data space except the plot data spaces.
-    bool FileGridLoaded = false;
+    // The "!" header lines of the last Touchstone file read, after blank normalisation; absent
+    // since the last clear (no Touchstone file read since).
+    std::optional<std::vector<std::string>> TouchstoneComments;
+    std::string LastTouchstoneFile;  // the last Touchstone file the reader opened
+
+    bool SnpAuto = true;        // "snp_auto=": show the comment window after each load
+    bool SnpKeepFUnit = false;  // "snp_keep_f_unit=": keep the shown frequency unit after a load
+
+    // What the last two-port load is doing, or the block text of the last PLI block read.
+    std::string FileReadStatus;
 
     void Reset() { *this = TFilesState{}; }
 };

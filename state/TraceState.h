@@ -74,6 +74,14 @@ struct TTraceState {
                                   2 * std::numbers::pi, 2 * std::numbers::pi, 2 * std::numbers::pi};
     // ScaleMemory[trace 1..6][format 0..35].
     std::array<std::array<TScaleMemoryEntry, 36>, 7> ScaleMemory{};
+    int32_t ScaleTrace = 1;              // the trace whose scale the scale dialog edits
+    bool MainControlsUpdating = false;   // the trace check boxes ignore clicks while set
+    // The custom trace (1..6) the expression window edits, and the trace that chose it.
+    int32_t CustomTraceNumber = 0;
+    int32_t CustomTraceOwner = 0;
+    // Time domain of trace n [1..6]: the gate is on ("Gate<n>="); the transform's mode.
+    std::array<bool, 7> GateOn{};
+    std::array<int32_t, 7> FFTMode{};
 
     // Markers 1..12 (entry 0 unused), shared by all six traces. A marker in use has a kind
     // (below 100 frequency markers, 100..199 time-domain markers, 200 and above radar markers)

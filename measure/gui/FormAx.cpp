@@ -274,7 +274,7 @@ void TFormAx::ApplyRange() {
     TSweepSetupView* view = SweepSetupView();
     if (view) view->ShowSweepRange();
     ApplyRangeFollowUps();
-    if (TSweepView* sweepView = SweepView()) sweepView->UpdateFrequencyCounter();
+    if (view) view->UpdateFrequencyMeter();
 }
 
 void TFormAx::SelectUnit(QComboBox* combo, int32_t index) {
@@ -408,10 +408,18 @@ void TFormAx::SetStartStop(int32_t unit, bool keepUnit, double start, double sto
 }
 
 void TFormAx::SetAxisField(int32_t field, const std::string& text) {
-    QLineEdit* edit = field == 1 ? EditL : field == 2 ? EditR : field == 3 ? EditC : nullptr;
-    if (!edit) return;
-    edit->setText(Text(text));
-    RangeEditChange(field == 1 ? TAxisField::Start : field == 2 ? TAxisField::Stop : TAxisField::Center);
+    if (field < 1 || field > 4) return;
+    // The other edits stand for the sweep as it is, whoever changed it last.
+    const TAxisTexts current = AxisTextsForRange(Sweep.FStart, Sweep.FStop);
+    Filling = true;
+    EditL->setText(Text(current.Start));
+    EditR->setText(Text(current.Stop));
+    EditC->setText(Text(current.Center));
+    EditS->setText(Text(current.Span));
+    Filling = false;
+    QLineEdit* edits[] = {EditL, EditR, EditC, EditS};
+    edits[field - 1]->setText(Text(text));
+    RangeEditChange(static_cast<TAxisField>(field - 1));
 }
 
 void TFormAx::Adjustfrequencygridforminimumspikes1Click() {

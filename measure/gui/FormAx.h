@@ -80,7 +80,8 @@ public:
     // the previous unit again afterwards.
     void SetStartStop(int32_t unit, bool keepUnit, double start, double stop);
     void SetFilling(bool value) { Filling = value; }
-    // Text into the start (1), stop (2) or centre (3) edit, applied as when the user leaves it.
+    // Text into the start (1), stop (2), centre (3) or span (4) edit, applied as when the user
+    // leaves it.
     void SetAxisField(int32_t field, const std::string& text);
 
 protected:

@@ -4,7 +4,6 @@
 #include "core/Rounding.h"
 #include "core/gui/KeyFilter.h"
 #include "instrument/USBSweepLoad.h"
-#include "measure/SweepView.h"
 #include "measure/gui/SweepSetupView.h"
 #include "platform/AnsiText.h"
 #include "state/AppState.h"
@@ -101,8 +100,7 @@ void TSweepDialog::FinishClose(bool updateFrequencyMeter) {
     Display.RedrawRequested = true;
     if (!App.StartingUp) BuildUSBSegments();
     Sweep.USBReloadNeeded = true;
-    if (updateFrequencyMeter)
-        if (TSweepView* sweepView = SweepView()) sweepView->UpdateFrequencyCounter();
+    if (updateFrequencyMeter && view) view->UpdateFrequencyMeter();
     if (view) view->ShowSweepRange();
 }
 

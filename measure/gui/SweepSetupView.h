@@ -9,7 +9,7 @@
 namespace quib {
 
 // What the sweep set-up windows need of the main window above them, beyond the sweep engine's
-// view (measure/SweepView.h: status bar, repaint, frequency counter). The main window registers
+// view (measure/SweepView.h: status bar, repaint). The main window registers
 // itself when it is created; without one (tests of a single window) these steps are left out.
 class TSweepSetupView {
 public:
@@ -27,6 +27,8 @@ public:
     virtual void Unzoom() = 0;
     // The sweep-type items of the frequency labels' menu and of the main menu.
     virtual void ShowSweepTypeMenus(const TSweepTypeMenus& menus) = 0;
+    // The frequency counter's readout after a change of the sweep.
+    virtual void UpdateFrequencyMeter() = 0;
     // The colour of the progress shape under the diagram.
     virtual QColor ProgressColor() const = 0;
     virtual void SetProgressColor(const QColor& color) = 0;

@@ -6,7 +6,6 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
-#include "state/FilesState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
@@ -167,13 +166,17 @@ TEST(FrequencyAxis, SweepTypeChange) {
     EXPECT_EQ(Calibration.CalStatus[0], 7u);
     Scripting.RemoteMode = false;
 
-    // After a file set the grid, the data goes, the plot data spaces stay.
-    Files.FileGridLoaded = true;
-    TComplex* s21 = DataSpaceBlock(0);
+    // The data of the old grid goes, the plot data spaces stay; not while a data file's reader
+    // adopts the grid of its data.
+    TComplex* memory = DataSpaceBlock(4);
     TComplex* plot = DataSpaceBlock(23);
-    s21[1] = plot[1] = {1, 2};
+    memory[1] = plot[1] = {1, 2};
+    Sweep.ClearDataOnSweepTypeChange = false;
     EXPECT_TRUE(ChangeSweepType(1));
-    EXPECT_EQ(s21[1].Re, 0);
+    EXPECT_EQ(memory[1].Re, 1);
+    Sweep.ClearDataOnSweepTypeChange = true;
+    EXPECT_TRUE(ChangeSweepType(2));
+    EXPECT_EQ(memory[1].Re, 0);
     EXPECT_EQ(plot[1].Im, 2);
     EXPECT_EQ(Calibration.CalStatus[0], 0u);
 }

@@ -49,12 +49,13 @@ public:
     void UpdateLabels() override { ++LabelsUpdated; }
     void RelayoutMainWindow() override {}
     void Unzoom() override { quib::Display.ZoomActive = false; }
+    void UpdateFrequencyMeter() override { ++MeterUpdates; }
     void ShowSweepTypeMenus(const TSweepTypeMenus& menus) override { Menus = menus; }
     QColor ProgressColor() const override { return Qt::green; }
     void SetProgressColor(const QColor&) override {}
 
     bool MainEnabled = true;
-    int RangeShown = 0, LabelsUpdated = 0;
+    int RangeShown = 0, LabelsUpdated = 0, MeterUpdates = 0;
     TSweepTypeMenus Menus;
 };
 
@@ -120,6 +121,7 @@ TEST_F(SetupWindows, SweepSettingsChecksAndAppliesThePointCount) {
 
     f.close();
     EXPECT_TRUE(View.MainEnabled);
+    EXPECT_EQ(View.MeterUpdates, 1);
     EXPECT_TRUE(Sweep.USBReloadNeeded);
     EXPECT_GT(View.RangeShown, 0);
 }
@@ -237,6 +239,18 @@ TEST_F(SetupWindows, AxisRefusesAStopOfZeroOrBeyondATerahertz) {
     f.EditRExit();
     EXPECT_EQ(Sweep.FStop, 5e6);
     EXPECT_EQ(f.EditC->text().toStdString(), AxisTextsForRange(Sweep.FStart, 5e6).Center) << "nothing follows a refused edit";
+}
+
+TEST_F(SetupWindows, AxisFieldsSetFromOutsideStartFromTheSweepAsItIs) {
+    // A range set elsewhere (a remote command, a file): the dialog's edits still show the old one.
+    Sweep.FStart = 10e6;
+    Sweep.FStop = 20e6;
+    FormAx->SetAxisField(4, "0");  // the counter's zero span around the centre
+    EXPECT_EQ(Sweep.FStart, 15e6);
+    EXPECT_EQ(Sweep.FStop, 15e6);
+    FormAx->SetAxisField(3, "30");  // the wheel on the centre label
+    EXPECT_EQ(Sweep.FStart, 30e6);
+    EXPECT_EQ(FormAx->EditR->text(), "30");
 }
 
 TEST_F(SetupWindows, AxisWheelStepsDivisionsAndTicks) {
