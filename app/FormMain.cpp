@@ -63,6 +63,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     InitScaleMemory();
+    // The set-up windows take the range labels, the progress shape and the diagrams as they are.
+    CreateSweepSetup();
     // The background picture of the last session, when the settings ask for it.
     PictureLayer.Visible = AutoloadBackgroundPicture();
 

@@ -322,6 +322,37 @@ public:
     bool SweepButtonsDown() const override;
     void ShowPowerLevelsItem(bool visible) override;
 
+    // ---- The sweep set-up (app/FormMainSweepSetup.cpp) ----
+    // Creates the set-up windows (sweep settings, spectrum-analyzer settings, frequency axis,
+    // frequency list editor, clock-multiplier table) and connects the sweep set-up commands.
+    void CreateSweepSetup();
+    // The unit items of the frequency labels' menu, for the label it was opened on.
+    QAction* Hz1 = nullptr;
+    QAction* kHz1 = nullptr;
+    QAction* MHz1 = nullptr;
+    QAction* GHz1 = nullptr;
+    QLabel* PopupListTypeLabel = nullptr;  // the frequency label whose menu opened last
+    void Sweep1Click();
+    void LinearSweep1Click();
+    void LogarithmicSweep1Click();
+    void ListedSweep1Click();
+    void linearsweepClick();
+    void logarithmicsweepClick();
+    void listedsweepClick();
+    void openfrequencylisteditor1Click();
+    void Hz1Click();
+    void kHz1Click();
+    void MHz1Click();
+    void GHz1Click();
+    void SetFrequencyLabelUnit(QLabel* label, int32_t unitIndex);
+    // Double click on a frequency label: the range input (the axis dialog, or the list editor
+    // of a listed sweep).
+    void LabelflDblClick(QLabel* label);
+    // The point count through the sweep dialog of the operation mode.
+    void SetNumPoints(int32_t n);
+    // "FList.csv": the frequency list kept for the next run.
+    void SaveFrequencyList();
+
     // ---- The diagrams (app/FormMainDisplay.cpp, FormMainZoom.cpp, FormMainTraces.cpp,
     // FormMainMarkers.cpp) ---------------------------------------------------------------------
     // PaintBox1 is the rectangular diagram; the Smith / polar diagram is the square PaintBox2 at

@@ -204,8 +204,5 @@ void TFormMain::WMAudioError(TMessage& message) {
     close();
 }
 
-// The window has no frequency-axis dialog yet: the engine's calls for it find nothing to do.
-void TFormMain::SetAxisField(int32_t, const std::string&, bool) {}
-void TFormMain::OpenFrequencyAxisDialog() {}
 
 }  // namespace quib

@@ -68,6 +68,7 @@ struct TAppState {
 
     // Audio capture settings of the hardware setup.
     int32_t NominalSampleRate = 48000;     // Hz, the rate of the current operating mode
+    double NormBufferSize = 0.0625;        // "NormBufferSize=": seconds of one capture buffer
     int32_t CaptureBufferSamples = 3000;   // frames per capture buffer in use (a multiple of 8);
                                            // the capture and the analysis call it SamplesPerBuffer
     int32_t AudioBuffers = 22;             // "AudioBuffers=": buffers in each capture ring

@@ -280,6 +280,36 @@ struct TSweepState {
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
     bool DLLSweepRefused = false;    // the last start of an instrument library's sweep was refused
 
+    // The sweep set-up windows: the sweep settings and spectrum-analyzer settings dialogs, the
+    // frequency axis dialog, the frequency list editor and the clock-multiplier table.
+    int32_t NetworkNumPoints = 200;  // "QUIB_NPoints=": points of the network-analyzer modes
+    // "QUIB_MillisecsPerPoint=": the time slider's position 0..430 in those modes (not ms).
+    int32_t NetworkSliderPos = 48;
+    int32_t TimeSliderPos = 48;      // the slider position of the current operation mode
+    int32_t SANumPoints = 200;       // "SA_NPoints=": points of the spectrum-analyzer mode
+    int32_t SASliderPos = 1;         // "SA_MillisecsPerPoint=": its slider position 0..400
+    int32_t SA_SampleRate = 48000;   // "SA_SampleRate=": Hz, the spectrum analyzer's capture rate
+    // The capture rate times "NormBufferSize=" (App.NormBufferSize), rounded.
+    int32_t NominalBufferFrames = 3000;
+    bool NumericTimeInput = false;   // "NumericTimeInput=": the wanted time is typed in
+    double FastSweepTime = 0;        // "FastSweepTime=": ms per point of the command Fast
+    double SlowSweepTime = 100;      // "SlowSweepTime=": ms per point of the command Slow
+    bool OfsSweepVis = false;        // "OfsSweepVis=": the offset-frequency mode box is shown
+    double DialogTimePerPoint = 0;   // ms per point the sweep settings dialog computed last
+    // Saved places of the windows ("FMS.", "FAx.", "FFL.", "FMU." with "L=", "T=", "W=", "H=");
+    // a width of 0 keeps the window's own size.
+    struct TWindowPlace {
+        int32_t Left = 100;
+        int32_t Top = 100;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    TWindowPlace SettingsPlace, AxisPlace, ListPlace, MultPlace;
+    // "FListColWidth0=".. and "MultColWidth0=".. of the list editor's and the multiplier table's
+    // columns.
+    std::array<int32_t, 5> FListColWidth{45, 95, 95, 40, 75};
+    std::array<int32_t, 7> MultColWidth{45, 110, 50, 40, 40, 40, 70};
+
     void Reset() { *this = TSweepState{}; }
 };
 
