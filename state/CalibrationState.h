@@ -190,6 +190,25 @@ struct TCalibrationState {
 
     // The text the comment window edits, line breaks stored as "!!".
     std::string CommentText;
+
+    // The sliding load window: its two slider positions ("tpos=", "tspos="), grid, automatic
+    // scale, automatic copy and autosave options; whether Full Calibration uses a sliding load
+    // ("SLIDING_LOAD=").
+    int32_t SlidingLoadPointPos = 0;
+    int32_t SlidingLoadZoomPos = 0;
+    bool SlidingLoadShowGrid = false;
+    bool SlidingLoadAutoScale = false;
+    bool SlidingLoadAutoCopy = false;
+    bool SlidingLoadAutoSave = true;
+    bool SlidingLoadInCalibration = false;
+    // The kit file browser: folder tree width (-1 not yet set), column widths, folder.
+    int32_t CalKitDirTreeWidth = -1;
+    std::array<int32_t, 5> CalStdColWidth{150, 40, 100, 100, 10000};
+    std::string CalStdDir;
+    // The port extensions window: delays shown on the main window ("PEVisible="), the velocity
+    // factor for their lengths ("PVF=").
+    bool PortExtShowDelays = false;
+    double PortExtVF = 0.7;
     void Reset() { *this = TCalibrationState{}; }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "state/Colors.h"
 #include "state/FloatTypes.h"
+#include "state/FontSetting.h"
 
 #include <QString>
 #include <array>
@@ -22,6 +23,32 @@ struct TZoomHistoryEntry {
     double TStop = 0;          // s
     double YBottom = 0;        // the trace's values at the bottom and top edge
     double YTop = 0;
+};
+
+// A free text over the diagrams: label 0 is the title. Left and top in pixels of the main
+// window's client area.
+struct TAnnotation {
+    int32_t Left = 30;
+    int32_t Top = 30;
+    bool Shown = false;
+    std::string Caption;
+};
+
+// The background picture painted by the drawing plug-in, as the settings keep it.
+struct TBackgroundPicture {
+    bool Autoload = false;       // "svg_autoload=": plug-in and drawing loaded at start
+    double X = 0;                // "svg_x=", "svg_y=": offsets in percent
+    double Y = 0;
+    double Zoom = 1;             // "svg_zoom="
+    double XZoom = 1;            // "svg_xzoom=": extra horizontal zoom
+    int32_t Opacity = 0;         // "svg_opacity=": the fader's position
+    int32_t Crop = 0;            // "svg_crop=": 0 none, 1 outside the rectangular grid, 2 outside the Smith grid
+    bool Transparent = true;     // "svg_transparent="
+    double Angle = 0;            // "svg_angle=": rotation
+    int32_t Box = 2;             // "svg_box=": 0 rectangular grid, 1 Smith grid, 2..5 fixed corners
+    int32_t Pos = 0;             // "svg_pos=": 0 behind the grids, 1 in front of them
+    std::string FileName;        // "svg_filename=": the drawing
+    std::string DrawletName;     // "drawletname=": the plug-in library
 };
 
 // Program-wide display settings of the diagrams. The per-trace settings (source, format,
@@ -140,6 +167,29 @@ struct TDisplayState {
     void Reset() { *this = TDisplayState{}; }
 
     int32_t DiagramWidth = 1;        // pixels of the rectangular diagram, kept by the main window's layout
+
+    // Settings of the grid options window and the main window kept in the common settings file.
+    int32_t DefaultW = 640;             // "DefaultW=", "DefaultH=": the size "Apply Size" sets
+    int32_t DefaultH = 480;
+    bool ExtendBackColor = false;       // "ExtendBackColor=": background over the whole window
+    TColor ProgressBarColor = clGreen;  // "ProgressBarColor=": the sweep progress shape
+    bool OverlayUnzoomed = false;       // "OverlayUnzoomed=": a zoomed trace over its unzoomed view
+    bool StorageScreen = false;         // "StorageScreen=": the storage screen is switched on
+    int32_t CircType = 1;               // "CircType=": mode of the VSWR circles
+    int32_t GridOptionsPage = 0;        // "gridoptionspage="
+    std::array<int32_t, 5> GridsColWidth{50, 80, 80, 80, 80};
+    TBackgroundPicture BackgroundPicture;
+    // The eight annotation labels and their fonts (label 0, the title, has its own).
+    std::array<TAnnotation, 8> Annotations{{{30, 30, false, "Annotation0"},
+                                            {30, 50, false, "Annotation1"},
+                                            {30, 70, false, "Annotation2"},
+                                            {30, 90, false, "Annotation3"},
+                                            {30, 110, false, "Annotation4"},
+                                            {30, 130, false, "Annotation5"},
+                                            {30, 150, false, "Annotation6"},
+                                            {30, 170, false, "Annotation7"}}};
+    TFontSetting AnnotationTitleFont;
+    TFontSetting AnnotationFont;
 };
 
 inline TDisplayState Display;

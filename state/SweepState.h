@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quib {
@@ -221,6 +222,59 @@ struct TSweepState {
     // The main window's sweep display: progress while sweeping and the range labels.
     bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
+
+    // Sweep settings of the instrument settings file: samples per IF period and milliseconds per
+    // point of the analyzer modes and of the spectrum analyzer ("QUIB_SamplesPerPeriod=" ...),
+    // the ones in force (the spectrum analyzer's in operation mode 3), the point counts of both
+    // ("QUIB_NPoints=", "SA_NPoints="), the sweep-time input ("NumericTimeInput=",
+    // "FastSweepTime=", "SlowSweepTime="), the offset sweep's controls ("OfsSweepVis="), the
+    // detector's dead zone ("DeadZone=") and phase calibration interval ("PhaseCalInt=").
+    int32_t QUIBSamplesPerPeriod = 4;
+    int32_t SASamplesPerPeriod = 4;
+    int32_t QUIBMillisecsPerPoint = 48;
+    int32_t SAMillisecsPerPoint = 1;
+    int32_t MillisecsPerPoint = 48;
+    int32_t QUIBNPoints = 200;
+    int32_t SANPoints = 200;
+    bool NumericTimeInput = false;
+    double FastSweepTime = 0;
+    double SlowSweepTime = 100;
+    bool OfsSweepVis = false;
+    int32_t DeadZone = 64;
+    int32_t PhaseCalInt = 2;
+
+    // The signal generator panel and its modulation: shown ("SigGen="), output port
+    // ("SigGenPort=": 0 port 1, 1 port 2), modulation frequency (Hz) and FM deviation, the
+    // positions of the pulse rate and duty cycle sliders (-1: the middle of its range), the
+    // hardware monitor, the low-phase count of the pulse modulation and the two timing values.
+    bool SigGenShown = false;
+    int32_t SigGenPort = 0;
+    double ModFreq = 500;
+    double ModFM = 3;
+    int32_t ModPRate = 500;
+    int32_t ModPDC = -1;
+    bool ModPDMon = false;
+    int32_t ModPN_Low = 0;
+    int32_t ModStack = -75;
+    int32_t ModDelay = 200;
+    // The panel's nine frequency memories (Hz, 0 empty) and their levels ([1..9]; -1 none).
+    std::array<double, 10> SigGenFMemory{};
+    std::array<int32_t, 10> SigGenAMemory{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<int32_t, 10> DDS2AMemory{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Corners of the frequency meter panel and of the signal generator panel: 0 top left,
+    // 1 top right, 2 bottom left, 3 bottom right ("FMeterPos=", "SigGenPos=").
+    int32_t FMeterPos = 0;
+    int32_t SigGenPos = 0;
+    // The frequency meter: shown, its combo boxes' items, logging to a file.
+    bool FreqMeterOn = false;
+    int32_t FreqDisp = 0;
+    int32_t FreqUnit = 0;
+    int32_t FreqSource = 0;
+    bool FreqLog = false;
+    std::string FreqLogFile;
+    // Column widths of the frequency list editor and of the automatic clock multiplier table.
+    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
+    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
 
     void Reset() { *this = TSweepState{}; }
 };
