@@ -55,7 +55,10 @@ private:
 };
 
 void TInstrumentKeys::InstrumentKey() {
-    std::string text = App.InstrumentType >= -1 ? IntToStr(App.InstrumentType) : ExtractFileName(Instrument.DLLDevicePath);
+    // A library by its file name; a library position without a library stays a number.
+    std::string text = App.InstrumentType >= -1 || Instrument.DLLDevicePath.empty()
+                           ? IntToStr(App.InstrumentType)
+                           : ExtractFileName(Instrument.DLLDevicePath);
     const bool found = Io.Text("QUIB=", text);
     if (!Io.Reading()) return;
     Complete = found;
