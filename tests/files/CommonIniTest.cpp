@@ -22,17 +22,6 @@ namespace {
 
 using namespace quib::test;
 
-// Line by line, so a failure names the first key that differs.
-void ExpectSameLines(const std::string& actual, const std::string& expected) {
-    const std::vector<std::string> a = SettingsLines(actual), e = SettingsLines(expected);
-    for (size_t i = 0; i < std::min(a.size(), e.size()); ++i)
-        if (a[i] != e[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": " << a[i] << " instead of " << e[i];
-            return;
-        }
-    EXPECT_EQ(a.size(), e.size());
-}
-
 TEST(CommonIni, InitialStateGivesTheGoldenFile) {
     const std::string text = FormatCommonIni();
     ExpectGolden(text, "golden-QUCommon.ini");
@@ -97,12 +86,7 @@ TEST(CommonIni, OlderLayoutIsConverted) {
 
 TEST(CommonIni, ReadingRules) {
     const std::string golden = FormatCommonIni();
-    struct Case {
-        const char* what;
-        std::function<std::string(const std::string&)> file;
-        std::function<void()> before;
-        std::function<void()> check;
-    } cases[] = {
+    const std::vector<TReadingCase> cases = {
         {"a layout of another version keeps the display formats",
          [](const std::string& t) { return WithLine(WithLine(t, "IniFiletype=", "IniFiletype=2"), "DisplayType1=", "DisplayType1=30"); },
          [] { Traces.DisplayType[1] = 4; }, [] { EXPECT_EQ(Traces.DisplayType[1], 4); }},
@@ -218,13 +202,7 @@ TEST(CommonIni, ReadingRules) {
         {"no display mode switch for a colour depth", [](const std::string& t) { return WithLine(t, "ScreenDepth=", "ScreenDepth=24"); },
          [] {}, [] { EXPECT_EQ(Files.ScreenDepth, 24); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ResetProgramState();
-        c.before();
-        ASSERT_TRUE(ReadCommonIni(SettingsFileOf(c.file(golden))));
-        c.check();
-    }
+    RunReadingCases(cases, golden, [](const std::string& f) { return ReadCommonIni(f); });
 }
 
 TEST(CommonIni, MissingFileChangesNothing) {

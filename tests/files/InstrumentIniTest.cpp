@@ -63,9 +63,7 @@ TEST(InstrumentIni, EveryKeyIsReadBackInItsForm) {
     const std::string other = WithOtherValues(FormatInstrumentIni(), keep);
     ASSERT_TRUE(ReadInstrumentIni(SettingsFileOf(other)));
     EXPECT_TRUE(Files.InstrumentIniComplete);
-    const std::vector<std::string> a = SettingsLines(FormatInstrumentIni()), e = SettingsLines(other);
-    ASSERT_EQ(a.size(), e.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], e[i]);
+    ExpectSameLines(FormatInstrumentIni(), other);
 }
 
 TEST(InstrumentIni, EachRequiredKeyDecidesCompleteness) {
@@ -88,12 +86,7 @@ TEST(InstrumentIni, ReadingRules) {
     const std::string full = FormatInstrumentIni();
     QDir().mkpath(QString::fromStdString(ProgramFolder() + "dll_devices"));
     WriteFileBytes(ProgramFolder() + "dll_devices/vna.so", "");
-    struct Case {
-        const char* what;
-        std::function<std::string(const std::string&)> file;
-        std::function<void()> before;
-        std::function<void()> check;
-    } cases[] = {
+    const std::vector<TReadingCase> cases = {
         {"an instrument number below the libraries' first is the first library",
          [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=-5"); }, [] {}, [] { EXPECT_EQ(App.InstrumentType, -2); }},
         {"an instrument library of the library folder",
@@ -201,13 +194,7 @@ TEST(InstrumentIni, ReadingRules) {
          [](const std::string& t) { return WithLine(WithLine(t, "AuxAudio=", "AuxAudio=0"), "AuxResolution=", "AuxResolution=24"); },
          [] {}, [] { EXPECT_EQ(App.AuxResolution, 24); EXPECT_TRUE(App.AuxAudio); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ResetProgramState();
-        c.before();
-        ASSERT_TRUE(ReadInstrumentIni(SettingsFileOf(c.file(full))));
-        c.check();
-    }
+    RunReadingCases(cases, full, [](const std::string& f) { return ReadInstrumentIni(f); });
 }
 
 TEST(InstrumentIni, WithoutAuxiliaryAudioItsKeysAreNotWritten) {

@@ -2,10 +2,12 @@
 #pragma once
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -112,6 +114,38 @@ inline std::string SettingsFileOf(const std::string& text, const std::string& na
     const std::string path = ProgramFolder() + name;
     WriteFileBytes(path, text);
     return path;
+}
+
+// Line by line, so a failure names the first line that differs.
+inline void ExpectSameLines(const std::string& actual, const std::string& expected) {
+    const std::vector<std::string> a = SettingsLines(actual), e = SettingsLines(expected);
+    for (size_t i = 0; i < std::min(a.size(), e.size()); ++i)
+        if (a[i] != e[i]) {
+            ADD_FAILURE() << "line " << i + 1 << ": " << a[i] << " instead of " << e[i];
+            return;
+        }
+    EXPECT_EQ(a.size(), e.size());
+}
+
+// One rule of a reader: the file that shows it (made from the writer's file), the state before
+// the reading, and what must hold after it.
+struct TReadingCase {
+    const char* What;
+    std::function<std::string(const std::string&)> File;
+    std::function<void()> Before;
+    std::function<void()> Check;
+};
+
+// Each case from the program's defaults, its file read with Read.
+inline void RunReadingCases(const std::vector<TReadingCase>& cases, const std::string& written,
+                            const std::function<bool(const std::string&)>& read) {
+    for (const TReadingCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetProgramState();
+        c.Before();
+        ASSERT_TRUE(read(SettingsFileOf(c.File(written))));
+        c.Check();
+    }
 }
 
 }  // namespace quib::test
