@@ -5,6 +5,7 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "display/traces/TraceModel.h"
 #include "files/WriteJobs.h"
 #include "instrument/USBDDSHardware.h"
 #include "measure/DataSpaces.h"
@@ -54,8 +55,16 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     CreateMainMenu();
     CreateSweepControls();
+    CreatePowerLevelControls();
+    CreateSigGenControls();
+    CreateCounterControls();
+    CreateCalibrationWindows();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
+    CreateDiagramControls();
+    InitScaleMemory();
+    // The background picture of the last session, when the settings ask for it.
+    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -72,16 +81,19 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetInstrumentView(this);
     SetSweepView(this);
     SetAudioAnalysisView(this);
+    SetMarkerView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
 }
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    DestroyCalibrationWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
+    if (MarkerView() == this) SetMarkerView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;
@@ -92,14 +104,6 @@ TFormMain::~TFormMain() {
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FormResize();
-}
-
-void TFormMain::FormResize() {
-    if (Destroying) return;
-    // The level labels and the trace controls stand on the bottom edge of the client area.
-    UpdateTXLevelLabels();
-    LayoutTraceControls();
-    LayoutSweepControls();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

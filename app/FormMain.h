@@ -1,22 +1,42 @@
 // app/FormMain.h
 #pragma once
 #include "core/MainWindowView.h"
+#include "display/diagrams/DiagramRender.h"
+#include "display/diagrams/EngineDiagramData.h"
+#include "display/diagrams/MainLayout.h"
+#include "display/diagrams/MarkerPlacement.h"
+#include "display/diagrams/U_SVG.h"
+#include "display/traces/MarkerView.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
+#include "measure/SignalGenerator.h"
 #include "measure/SweepView.h"
+#include "platform/Dialogs.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <QRect>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QMouseEvent;
+class QPaintEvent;
+class QRubberBand;
+class QWheelEvent;
+class QPushButton;
+class QRadioButton;
+class QSlider;
 class QStatusBar;
 class QTimer;
 class QToolButton;
@@ -30,7 +50,8 @@ class TFormMain : public QMainWindow,
                   public TMainWindowView,
                   public TInstrumentView,
                   public TSweepView,
-                  public TAudioAnalysisView {
+                  public TAudioAnalysisView,
+                  public TMarkerView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -171,6 +192,11 @@ public:
     void ApplyMainWindowBounds();
     // Closing: the autosave and the dialogs' folders.
     void SaveSettingsOnClose();
+    // The settings that the window's own controls show (menus' check marks, the generator's and
+    // the counter's panels): into the controls after loading, back into the settings before
+    // saving.
+    void ShowLoadedSettings();
+    void TakeWindowSettings();
 
     // The four clock-multiplier table files: loaded at start (offering once the newer built-in
     // tables), written with the other settings; False when a file could not be written.
@@ -235,6 +261,14 @@ public:
     void RedrawDiagrams() override;
     void Exit1Click();
 
+    // The calibration windows (app/FormMainCalibration.cpp): the kit window and the port
+    // extensions, created with the main window and kept for the run.
+    QAction* PortExtensions1 = nullptr;  // "&Port Extensions"
+    void CreateCalibrationWindows();
+    void DestroyCalibrationWindows();
+    void CalKitSettings1Click();
+    void PortExtensions1Click();
+
     bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;
@@ -242,9 +276,360 @@ public:
     bool SweepButtonsDown() const override;
     void ShowPowerLevelsItem(bool visible) override;
 
+    // ---- The diagrams (app/FormMainDisplay.cpp, FormMainZoom.cpp, FormMainTraces.cpp,
+    // FormMainMarkers.cpp) ---------------------------------------------------------------------
+    // PaintBox1 is the rectangular diagram; the Smith / polar diagram is the square PaintBox2 at
+    // its top, centred (client coordinates). Both are rendered into one offscreen picture of the
+    // client area (DiagramImage), which PaintBox1 and the client area blit; its background,
+    // picture and grid layers are kept in BackgroundImage until something they show changes.
+    QRect PaintBox2;
+    QImage DiagramImage;
+    QImage BackgroundImage;
+    TMainLayout Layout;
+    QLabel* LabelZoom;     // "Zoom" while zoomed; right-click to unzoom
+    QLabel* LabelTr;       // frequency tracking
+    QLabel* LabelDel;      // port extensions
+    QLabel* LabelT0;       // start and stop of the time axis
+    QLabel* LabelT1;
+    QLabel* LabelS11;      // the renormalised Smith chart's reference impedance
+    QLabel* LabelReZ0;
+    QLabel* LabelImZ0;
+    QLabel* L_LCR;         // the LCR readout's place
+    QLabel* LGL;           // captions of the time gate's edges
+    QLabel* LGR;
+    QLabel* SpecLabel;     // the specification tester's result
+    QFrame* GateL;         // the time gate's edges over the diagram
+    QFrame* GateR;
+    QFrame* RefLine;       // the two horizontal reference lines
+    QFrame* RefLine_;
+    // The marker caption: column 0 the markers' positions, 1..6 the traces' values.
+    std::array<QLabel*, 7> CaptionLabels{};
+    QRubberBand* ZoomBox;
+
+    // The diagram's pop-up menu: zoom commands and the marker adders.
+    QMenu* PopupMarker;
+    QAction* Undolast1;                 // "Undo last Zoom"
+    QAction* Unzoom1;                   // "Unzoom"
+    QAction* LeaveZoomModekeepyScale1;  // "Leave Zoom Mode, keep y-Scale"
+    QAction* N10;
+    QMenu* ZoomMode1;                   // "Zoom Mode"
+    QAction* XO;                        // "X &only (except timedomain)"
+    QAction* Y;                         // "&Y only (except timedomain)"
+    QAction* XY;                        // "&X and Y"
+    QAction* OverlayUnzoomed;           // "Overlay unzoomed Traces"
+    QMenu* AddFrequencyMarker;          // "Add Frequency Marker"
+    QAction* AddMarker1;
+    QAction* AddMaximumMarker1;
+    QAction* AddMinimumMarker1;
+    QMenu* Absolute1;                   // "Absolute Level"
+    QAction* Zero1;
+    QAction* AbsoluteLeft1;
+    QAction* AbsoluteRight1;
+    QAction* AddDeltaMarker1;
+    QMenu* Bandwidth1;                  // "Bandwidth"
+    QAction* AddBandwidthMarker1;
+    QAction* Bandstop1;
+    QAction* LeftDown;
+    QAction* RightDown;
+    QAction* LeftUp1;
+    QAction* RightUp1;
+    QAction* ClearlastMarker1;          // "Clear last Marker"
+    QAction* ClearallMarkers1;          // "Clear all Markers"
+    // The trace choice of a rubber band over several traces.
+    QMenu* PopupZoom;
+    std::array<QAction*, 7> ZoomTraceItems{};  // "Trace 1" .. "Trace 6"
+    QAction* allvisibletraces1;
+    QMenu* PopupLZoom;                  // the zoom label's menu
+    // The main menu's zoom commands.
+    QMenu* Diagrams1;                   // "&Diagrams"
+    QAction* UndoLastZoom1;
+    QAction* Unzoom2;
+    QAction* unzoomkeepy;
+    QAction* N14;
+    // A marker symbol's menu, and the marker caption's.
+    QMenu* PopupMarkerIJ;
+    QAction* ClearMarker;               // "Clear Marker"
+    QMenu* PopupMarCap;
+    QAction* ClearMarker1;              // "Clear Marker"
+    std::array<QAction*, 7> ET{};       // "Show Marker for Trace" "1" .. "6"
+    // The scale labels' menus.
+    QMenu* PopupY;
+    QAction* Autoscale1;
+    QAction* ScaletoRef1;
+    QMenu* PopupRef;
+    QAction* oneunit2;                  // "Increment RefLevel"
+    QAction* oneunit1;                  // "Decrement RefLevel"
+    // The trace labels' menus: data source and display format.
+    QMenu* PopupLTrace;
+    QMenu* PopupLTrace_;
+    QAction* ExpFGrid;                  // "Export Frequency Grid to QUIB"
+    std::array<QAction*, 21> OS_{};      // optimizer sub-expressions 1..20
+    std::array<QAction*, 11> CS{};       // custom sub-expressions 1..10
+    std::array<QAction*, 36> FormatItems{};
+    std::array<QAction*, 7> P_Cus{};     // custom traces 1..6
+    std::array<QAction*, 7> TT{};        // "Time Domain Settings" "Trace 1" .. "Trace 6"
+    QMenu* P_Impedances;
+    QMenu* P_Freq;
+
+    // The control the last mouse press on the window hit, the one under the wheel, the trace of
+    // an open trace menu, and the press position of the last right-click on a diagram (client
+    // coordinates).
+    QWidget* MouseDownControl = nullptr;
+    QWidget* ControlUnderMouse = nullptr;
+    int32_t PopupTrace = 0;
+    int32_t MouseX = 0;
+    int32_t MouseY = 0;
+
+    // Redraw and layout.
+    void PaintBox1Paint();
+    void CreateMarkerSymbols();
+    void RepaintMarkerSymbols();
+    void LayoutBackgroundPicture();
+    // The marker placement of one trace between redraws; a fault ends that trace's markers.
+    void DrawTraceMarkersXY(int32_t trace);
+    void ShowMarkerStatus(const std::string& text) override;
+    // Labels.
+    void UpdateLabels();
+    void UpdateFrequencyStepHint();
+
+    // Zoom and wheel.
+    void PaintBoxMouseDown(QMouseEvent* event);
+    void PaintBox1MouseMove(QMouseEvent* event);
+    void PaintBox1MouseUp(QMouseEvent* event);
+    void MouseWheel(QWidget* target, int32_t delta);
+    void ZoomToBox(int32_t trace, bool withX);
+    void race14Click();
+    void race24Click();
+    void race34Click();
+    void race44Click();
+    void race54Click();
+    void race64Click();
+    void allvisibletraces1Click();
+    void XOClick();
+    void YClick();
+    void XYClick();
+    void Undolast1Click();
+    void Unzoom1Click();
+    void LeaveZoomModekeepyScale1Click();
+    void SetZoomMenus(bool visible);
+
+    // Scale commands.
+    void Halve1Click(int32_t tag);
+    void Autoscale1Click();
+    void ScaletoRef1Click();
+    void Color1Click();
+    void oneunit2Click();
+    void oneunit1Click();
+    void ET1Click(int32_t trace);
+
+    // Trace controls.
+    void LTraceClick(int32_t trace);
+    void LTraceDblClick(int32_t trace);
+    void LTrace_DblClick(int32_t trace);
+    void LTraceEnter(int32_t trace);
+    void CTraceClick(int32_t trace);
+    void PopupLTracePopup();
+    void PopupLTrace_Popup();
+    // A source item (the display settings' combo numbering) or a format of the trace menus.
+    void SourceItemClick(int32_t item);
+    void FormatItemClick(int32_t format);
+    void off1Click();
+    void OpenTimeDomainSettings(int32_t trace);
+    void LabelT0DblClick();
+
+    // Markers.
+    void AddMarker1Click();
+    void AddDeltaMarker1Click();
+    void AddMaximumMarker1Click();
+    void AddMinimumMarker1Click();
+    void Zero1Click();
+    void AddBandwidthMarker1Click();
+    void Bandstop1Click();
+    void LeftDownClick();
+    void RightDownClick();
+    void LeftUp1Click();
+    void RightUp1Click();
+    void AbsoluteLeft1Click();
+    void AbsoluteRight1Click();
+    void ClearlastMarker1Click();
+    void ClearallMarkers1Click();
+    void ClearMarkerClick();
+    void ClearMarker1Click();
+    void RemoveMarker(int32_t pos);
+    void ControlMouseDown(int32_t trace, int32_t marker);
+    void ControlMouseUp();
+    // ---- Power levels (app/FormMainPower.cpp) ----
+    QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
+    QAction* DefineTXLevel2;   // the same in the level label's menu
+    QMenu* WheelIncrement1;    // "Wheel Increment" of the level label's menu
+    QAction* N01dB1;           // "+/- 0.1 dB"
+    QAction* N1dB1;            // "+/- 1 dB"
+    QAction* N5dB1;            // "+/- 5 dB"
+    QAction* N10dB1;           // "+/- 10 dB"
+    // The TX reference level window: the tools create it at start and set it here.
+    QWidget* FTXLevel = nullptr;
+    void PowerLevelsClick();
+    void DefineTXLevel1Click();
+    void DefineTXLevel2Click();
+    void N01dB1Click();
+    void N1dB1Click();
+    void N5dB1Click();
+    void N10dB1Click();
+    // The wheel on the level label LPower steps the transmit level by TXLevelWheelStep.
+    void LPowerMouseWheel(bool up);
+
+    // ---- The signal generator panel (app/FormMainSigGen.cpp) ----
+    QAction* SignalGenerator;  // "Signal &Generator" of "&Measure"
+    QLineEdit* WSG;            // the carrier in the unit of CSGU
+    QComboBox* CSGU;           // "Hz", "kHz", "MHz"
+    QToolButton* SGON;         // the output: "OFF" (up) or "ON" (down)
+    QPushButton* BMP;          // "+M"
+    QPushButton* BMM;          // "-M"
+    QPushButton* BKP;          // "+k"
+    QPushButton* BKM;          // "-k"
+    QPushButton* BHP;          // "+"
+    QPushButton* BHM;          // "-"
+    QSlider* TrackTXL;         // the RF level, 351..850, in GroupTX
+    QGroupBox* GroupMod;       // the modulation controls
+    QRadioButton* RadioNoMod;
+    QRadioButton* RadioAM;
+    QRadioButton* RadioFM;
+    QRadioButton* RadioPulse;
+    QLineEdit* EModFreq;       // Hz
+    QLineEdit* EAM;            // AM index, %
+    QLineEdit* EFM;            // FM deviation, kHz
+    QSlider* TrackRate;        // pulse rate, 0..30000
+    QLabel* LRate;
+    QSlider* TrackDC;          // duty cycle, 0..the pulse-rate code
+    QLabel* LDC;
+    QSlider* TrackLow;         // level of the pulse's low phase, 348..850
+    QLabel* LLow;
+    QCheckBox* CMon;           // "HW Monitor"
+    QTimer* TSGA;              // 50 ms: sends changed modulation settings
+    QPushButton* Button2;      // hidden "Start"
+    QPushButton* Button3;      // hidden "Stop"
+    QLineEdit* EModStart;      // hidden: the argument of "Start" ("12")
+    QMenu* PopupRFGen;         // the panel's menu
+    QMenu* Increments1;        // "Increments"
+    std::array<QAction*, 9> RG{};  // "± 1Hz" .. "± 100 MHz"
+    QAction* RG_OFF;           // "OFF"
+    QAction* LO_on;            // "LO on (not applicable for FM)"
+    QMenu* ThruReflectSwitch1; // "Thru / Reflect Switch"
+    QAction* GenThru;          // "Thru"
+    QAction* GenRefl;          // "Reflect"
+    QMenu* SaveFrequency1;
+    QMenu* RecallFrequency1;
+    std::array<QAction*, 10> SF{};  // 1..9
+    std::array<QAction*, 10> RF{};
+    QMenu* SaveLevel1;
+    QMenu* RecallLevel1;
+    std::array<QAction*, 10> sl{};
+    std::array<QAction*, 10> rl{};
+    QAction* hlres;            // "high resolution"
+    QMenu* PanelPosition1;     // "Position"
+    QAction* opLeft1;
+    QAction* opRight1;
+    QAction* BottomLeft1;
+    QAction* BottomRight1;
+    void SignalGeneratorClick();
+    void SGONClick();
+    void WSGChange();
+    // The key filter of the frequency and modulation edits: digits and the number characters
+    // pass, anything else becomes NUL.
+    void WSGKeyPress(QObject* sender, char& key);
+    void WSGMouseWheelUp();
+    void WSGMouseWheelDown();
+    void CSGUChange();
+    void BMPClick();
+    void BMMClick();
+    void BKPClick();
+    void BKMClick();
+    void BHPClick();
+    void BHMClick();
+    void RG0Click(int index);  // RG0 .. RG8
+    void RG_OFFClick();
+    void RadioNoModClick();
+    void RadioAMClick();
+    void RadioFMClick();
+    void RadioPulseClick();
+    void EModFreqChange();
+    void EAMChange();
+    void EFMChange();
+    void TrackRateChange();
+    void TrackDCChange();
+    void TrackLowChange();
+    void TrackTXLChange();
+    void TSGATimer();
+    void LO_onClick();
+    void GenThruClick();
+    void GenReflClick();
+    void SF1Click(int n);
+    void RF1Click(int n);
+    void sl1Click(int n);
+    void rl1Click(int n);
+    void hlresClick();
+    void opLeft1Click();
+    void opRight1Click();
+    void BottomLeft1Click();
+    void BottomRight1Click();
+    void Button2Click();
+    void Button3Click();
+    // The panel's controls from the settings just read.
+    void ShowModulationSettings();
+    // Stops the modulation; a stop the instrument never confirms ends the program (after the
+    // settings are saved). False then, and once that happened.
+    bool SetModulationMode(int32_t mode);
+    void UpdateFrequencyMemoryCaptions();
+    void UpdateLowLevelLabel();
+
+    // ---- The frequency counter panel (app/FormMainCounter.cpp) ----
+    QAction* FrequencyMeter;   // "&Frequency Meter" of "&Measure"
+    QGroupBox* GroupFMeter = nullptr;  // "Precision Frequency Meter"
+    QLabel* LabelCount;        // the reading
+    QLabel* LTXOffset;
+    QLabel* LSource;           // "Source = "
+    QLabel* LTime;
+    QLabel* LAL;               // red "AL" while logging
+    QLabel* LDLL;              // red "D" while a counter library is loaded
+    QComboBox* CF;             // "F     =", "dF   =", "dF/F="
+    QComboBox* CFUnit;
+    QComboBox* CPPM;
+    QComboBox* CSource;
+    QMenu* PopupFC;
+    QAction* FCOff;            // "Off"
+    QMenu* autolog1;           // "autolog"
+    QAction* autolog;          // "to file"
+    QMenu* FCPosition1;        // "Position"
+    QAction* TL_;
+    QAction* TR_;
+    QAction* BL_;
+    QAction* BR_;
+    QAction* DisplayAllanDeviation1;  // "Calculate Allan Deviation"
+    QMenu* PopupFCal;
+    QAction* CalibrateSystemClockonthisFrequency1;
+    QMenu* PopupAL;
+    QAction* autologgingOFF1;  // "autologging OFF"
+    TSaveDialog SaveFreq;      // the log file
+    void FrequencyMeterClick();
+    void FCOffClick();
+    void CFChange();
+    void CFUnitChange();
+    void CSourceChange();
+    void autologClick();
+    void TL_Click();
+    void TR_Click();
+    void BL_Click();
+    void BR_Click();
+    void DisplayAllanDeviation1Click();
+    void CalibrateSystemClockonthisFrequency1Click();
+    void LTimeDblClick();
+    void UpdateFrequencyMeter();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMainMenu();
@@ -256,6 +641,44 @@ private:
     void CreateTraceControls();
     void ShowTraceControls();
     void LayoutTraceControls();
+    // The power-level commands, the generator's and the counter's panels, and their places.
+    void CreatePowerLevelControls();
+    void CreateSigGenControls();
+    void CreateCounterControls();
+    void LayoutSigGenPanels();
+    void StepSigGenFrequency(double deltaHz);
+    bool SigGenOutputOn() const;
+    double SigGenUnitFactor() const;
+    std::unique_ptr<TSignalGeneratorView> SigGenView;
+    // The power-level window: a window of its own (no owner), ending with the main window.
+    std::unique_ptr<QWidget> PowerWindow;
+
+    // The diagrams (app/FormMainDisplay.cpp ...).
+    void CreateDiagramControls();
+    void CreateDiagramMenus();
+    void CreateTraceMenus();
+    void ApplyMainLayout();
+    void ApplyRedrawLook();
+    void RenderDiagramFrame();
+    void PaintClientFrame(QPaintEvent* event);
+    TMainLayoutInput LayoutInput() const;
+    TPictureFrame PictureFrame() const;
+    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
+    void AfterMarkerCommand();
+    void ZoomChoice(const QPoint& globalPos);
+    // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
+    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram);
+    bool LabelEvent(QLabel* label, QEvent* event);
+    void DisplayTimerTick();
+    TEngineDiagramData DiagramData;
+    TMarkerPlacement Placement{DiagramData};
+    TBackgroundPictureLayer PictureLayer;
+    std::unique_ptr<TDiagramLayers> Layers;
+    std::string BackgroundKey;
+    QPoint ZoomStart{-65536, -65536};  // the rubber band's start in PaintBox1, -65536 none pending
+    QRect ZoomRect;                    // the rubber band in PaintBox1 pixels, as dragged
+    bool ZoomButtonDown = false;       // the last press on the diagram was the left button's
+    bool SuppressLabelClick = false;   // the release after a double click is no click
 
     bool Destroying = false;  // no layout while the controls go away
     bool FirstShowDone = false;

@@ -37,13 +37,10 @@ void TFormMain::BackwdClick() {
     SwitchTestSet(App.ReverseSwitchBit);
 }
 
-// The window has no two-port sequence, signal generator, frequency counter or frequency-axis
-// dialog yet: the engine's calls for them find nothing to do.
+// The window has no two-port sequence or frequency-axis dialog yet: the engine's calls for them
+// find nothing to do.
 void TFormMain::MeasureSParameters() {}
 void TFormMain::SParameterSequenceInterrupted() {}
-void TFormMain::SwitchSignalGeneratorOff() {}
-int32_t TFormMain::FrequencyCounterSource() const { return -1; }
-void TFormMain::UpdateFrequencyCounter() {}
 void TFormMain::SetAxisField(int32_t, const std::string&, bool) {}
 void TFormMain::OpenFrequencyAxisDialog() {}
 

@@ -6,15 +6,38 @@
 #include "core/ProgramFolder.h"
 #include "files/AllSettings.h"
 #include "files/CalFile.h"
+#include "files/InstrumentIni.h"
 #include "files/MasterCalFiles.h"
 #include "files/PathsIni.h"
+#include "measure/SignalGenerator.h"
 #include "platform/Dialogs.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
+#include "state/DisplayState.h"
 #include "state/FilesState.h"
+#include "state/SweepState.h"
 #include "state/TraceState.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <array>
+
 namespace quib {
+
+namespace {
+
+// An item index from the settings, when the box has that item.
+void SetItemIndex(QComboBox* box, int32_t index) {
+    const QSignalBlocker quiet(box);
+    if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
+}
+
+}  // namespace
 
 void TFormMain::LoadAllSettings() {
     // The dialogs' folders and the default states are read once, before the other files. The
@@ -24,11 +47,65 @@ void TFormMain::LoadAllSettings() {
         ReadIStatesIni();
     }
     quib::LoadAllSettings();
+    ShowLoadedSettings();
+}
+
+void TFormMain::ShowLoadedSettings() {
     // "Screen saver OFF": held off for the whole run.
     if (Traces.ScreenSaverMode == 1) HoldOffScreenSaver(true);
+    switch (Display.ZoomMode) {
+        case 0: XOClick(); break;
+        case 1: YClick(); break;
+        default: XYClick(); break;
+    }
+    OverlayUnzoomed->setChecked(Display.OverlayUnzoomed);
+
+    // The panels' corners, through their menus.
+    const std::array<void (TFormMain::*)(), 4> meterCorners{&TFormMain::TL_Click, &TFormMain::TR_Click,
+                                                            &TFormMain::BL_Click, &TFormMain::BR_Click};
+    (this->*meterCorners[size_t(std::clamp(Sweep.FMeterPos, 0, 3))])();
+    const std::array<void (TFormMain::*)(), 4> generatorCorners{&TFormMain::opLeft1Click, &TFormMain::opRight1Click,
+                                                                &TFormMain::BottomLeft1Click, &TFormMain::BottomRight1Click};
+    (this->*generatorCorners[size_t(std::clamp(Sweep.SigGenPos, 0, 3))])();
+
+    // The frequency meter, which only the models from 2 on have.
+    const bool meter = Sweep.FreqMeterOn && App.InstrumentType >= 2;
+    FrequencyMeter->setChecked(meter);
+    GroupFMeter->setVisible(meter);
+    SetItemIndex(CF, Sweep.FreqDisp);
+    SetItemIndex(CFUnit, Sweep.FreqUnit);
+    SetItemIndex(CSource, Sweep.FreqSource);
+    autolog->setChecked(Sweep.FreqLog);
+    SaveFreq.FileName = Sweep.FreqLogFile;
+
+    // The signal generator: its panel, the sliders' positions (the low phase's found from its
+    // level code), the modulation controls and the memories' captions.
+    const bool generator = Sweep.SigGenShown && App.InstrumentType >= 0;
+    SignalGenerator->setChecked(generator);
+    GroupSigGen->setVisible(generator);
+    TrackRate->setValue(Sweep.ModPRate);
+    TrackDC->setValue(Sweep.ModPDC >= 0 ? Sweep.ModPDC : TrackDC->maximum() / 2);
+    TrackLow->setValue(SetPositionByValue(Sweep.ModPN_Low, TrackLow->minimum(), TrackLow->maximum(), LowLevelCodeAt));
+    ShowModulationSettings();
+    UpdateFrequencyMemoryCaptions();
+    FormResize();
+}
+
+void TFormMain::TakeWindowSettings() {
+    Display.OverlayUnzoomed = OverlayUnzoomed->isChecked();
+    Sweep.SigGenShown = SignalGenerator->isChecked();
+    Sweep.ModPRate = TrackRate->value();
+    Sweep.ModPDC = TrackDC->value();
+    Sweep.FreqMeterOn = FrequencyMeter->isChecked();
+    Sweep.FreqDisp = CF->currentIndex();
+    Sweep.FreqUnit = CFUnit->currentIndex();
+    Sweep.FreqSource = CSource->currentIndex();
+    Sweep.FreqLog = autolog->isChecked();
+    Sweep.FreqLogFile = SaveFreq.FileName;
 }
 
 bool TFormMain::SaveAllSettings() {
+    TakeWindowSettings();
     std::string failures;
     if (quib::SaveAllSettings(&failures)) return true;
     MessageBox("The settings could not be saved:\r\n" + failures, "Error", MB_OK | MB_ICONERROR);

@@ -24,21 +24,18 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quib {
 
 namespace {
 
-// Label texts carry the program's CR LF line breaks; a label breaks at LF alone.
-QString LabelText(const std::string& text) { return AnsiToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-// Where the trace controls stand: three columns of two traces above the bottom edge, the
-// reference and division labels of each trace down the left edge.
+// Where the trace controls stand: three columns of two traces above the bottom edge, left of the
+// sweep buttons.
 constexpr int TraceColumnsLeft = 300;
 constexpr int TraceColumnWidth = 170;
 constexpr int TraceRowHeight = 20;
 constexpr int CheckBoxWidth = 17;
-constexpr int ScaleLabelsTop = 24;
-constexpr int ScaleLabelsStep = 36;
 
 }  // namespace
 
@@ -51,6 +48,8 @@ void TFormMain::InitLibUSBAndDataSpaces() {
 }
 
 void TFormMain::CreateTraceControls() {
+    AnnotationLabels[0] = new QLabel(Client);
+    AnnotationLabels[0]->hide();
     for (int n = 1; n <= 6; ++n) {
         const QString trace = QStringLiteral("Trace %1").arg(n);
         RefLabels[n] = new QLabel(Client);
@@ -65,38 +64,38 @@ void TFormMain::CreateTraceControls() {
         AnnotationLabels[n]->hide();
         TraceCheckBoxes[n] = new QCheckBox(Client);
         TraceCheckBoxes[n]->setFixedWidth(CheckBoxWidth);
+        connect(TraceCheckBoxes[n], &QCheckBox::clicked, this, [this, n] { CTraceClick(n); });
         TraceFormatLabels[n] = new QLabel(Client);
+        for (QLabel* label : {RefLabels[n], DivLabels[n], TraceSourceLabels[n], TraceFormatLabels[n]}) {
+            label->installEventFilter(this);
+            label->setCursor(Qt::PointingHandCursor);
+        }
+        // Controls made after the window is shown stay hidden until they are shown themselves.
+        TraceCheckBoxes[n]->show();
+        TraceFormatLabels[n]->show();
     }
 }
 
 void TFormMain::ShowTraceControls() {
-    for (int n = 1; n <= 6; ++n) {
-        const bool enabled = Traces.TraceEnabled[n];
-        const int32_t format = Traces.DisplayType[n];
-        RefLabels[n]->setText(LabelText(TraceReferenceText(n)));
-        RefLabels[n]->adjustSize();
-        // A Smith chart has no reference level.
-        RefLabels[n]->setVisible(enabled && format != 1 && format != 23);
-        DivLabels[n]->setText(LabelText(TraceDivisionText(n)));
-        DivLabels[n]->adjustSize();
-        DivLabels[n]->setVisible(enabled);
-        TraceCheckBoxes[n]->setChecked(enabled);
-    }
+    Traces.MainControlsUpdating = true;
+    for (int n = 1; n <= 6; ++n) TraceCheckBoxes[n]->setChecked(Traces.TraceEnabled[n]);
+    Traces.MainControlsUpdating = false;
     SetTraceHint(0);
-    LayoutTraceControls();
+    UpdateLabels();
 }
 
 void TFormMain::LayoutTraceControls() {
     if (!TraceCheckBoxes[1]) return;
     const int bottom = Client->height();
+    // The format labels stand right of the widest source label.
+    int widest = 0;
+    for (int n = 1; n <= 6; ++n) widest = std::max(widest, TraceSourceLabels[n]->width());
     for (int n = 1; n <= 6; ++n) {
-        const int left = TraceColumnsLeft + (n - 1) / 2 * TraceColumnWidth;
+        const int left = TraceColumnsLeft + (n - 1) / 2 * (TraceColumnWidth + widest);
         const int top = bottom - (2 - (n - 1) % 2) * TraceRowHeight;
         TraceCheckBoxes[n]->move(left, top);
         TraceSourceLabels[n]->move(left + CheckBoxWidth + 2, top + 2);
-        TraceFormatLabels[n]->move(TraceSourceLabels[n]->geometry().right() + 4, top + 2);
-        RefLabels[n]->move(2, ScaleLabelsTop + (n - 1) * ScaleLabelsStep);
-        DivLabels[n]->move(2, RefLabels[n]->geometry().bottom() + 1);
+        TraceFormatLabels[n]->move(TraceSourceLabels[n]->x() + widest + 3, top + 2);
     }
 }
 
@@ -127,6 +126,7 @@ void TFormMain::StartInstrument() {
     EnableSweepControls(true);
     Timer2->start();
     App.StartingUp = false;
+    UpdateFrequencyMeter();
 }
 
 void TFormMain::ShutdownInstrument() {

@@ -4,6 +4,7 @@
 // on the controls.
 #include "app/FormMain.h"
 
+#include "app/PaintBox.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
 #include "measure/AnalysisHelpers.h"
@@ -31,18 +32,10 @@ namespace quib {
 
 namespace {
 
-// Where the sweep's controls stand: the buttons and indicators in a row at the top, the
-// diagram below them (leaving the trace scale labels their column on the left), the progress
-// shape along the diagram's lower edge and the range labels under it, above the trace rows.
+// The sweep buttons' size; the progress shape's height under the diagram.
 constexpr int ButtonWidth = 100;
 constexpr int ButtonHeight = 24;
-constexpr int TopRowHeight = 30;
-constexpr int DiagramLeft = 64;
-constexpr int DiagramRightMargin = 8;
 constexpr int ProgressHeight = 4;
-constexpr int RangeRowHeight = 22;
-constexpr int TraceRowsHeight = 44;
-constexpr int IndicatorGap = 8;
 
 // The display timer's interval before its first tick has chosen one.
 constexpr int InitialDisplayIntervalMs = 40;
@@ -88,7 +81,7 @@ void TFormMain::CreateSweepControls() {
     LabelOff->adjustSize();
     LabelOff->hide();
 
-    PaintBox1 = new QWidget(Client);
+    PaintBox1 = new TPaintBox(Client);
     LOverload = new QLabel("OVERLOAD", PaintBox1);
     LNoSync = new QLabel("NO SYNC", PaintBox1);
     for (QLabel* label : {LOverload, LNoSync}) {
@@ -158,37 +151,8 @@ void TFormMain::SetFrequencyLabelMenus(bool on) {
         label->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
 
-void TFormMain::LayoutSweepControls() {
-    if (!SpeedButtonSweep) return;
-    const int width = Client->width();
-    const int height = Client->height();
-    SpeedButtonSweep->move(4, 3);
-    SpeedButtonCont->move(8 + ButtonWidth, 3);
-    LabelOff->move(4, 8);
-
-    // The indicators follow the buttons, each where the previous shown one ends.
-    int x = 16 + 2 * ButtonWidth;
-    for (QLabel* label : {LabelCal, LTemp, LPost, LLogging, LDebug, LOffset}) {
-        label->move(x, 8);
-        if (!label->isHidden() && !label->text().isEmpty()) x += label->width() + IndicatorGap;
-    }
-
-    const int diagramHeight = std::max(0, height - TopRowHeight - ProgressHeight - RangeRowHeight - TraceRowsHeight);
-    PaintBox1->setGeometry(DiagramLeft, TopRowHeight, std::max(0, width - DiagramLeft - DiagramRightMargin),
-                           diagramHeight);
-    ShapeProgress->move(DiagramLeft, PaintBox1->geometry().bottom() + 1);
-    LOverload->move(std::max(0, (PaintBox1->width() - LOverload->width()) / 2), 0);
-    LNoSync->move(std::max(0, (PaintBox1->width() - LNoSync->width()) / 2),
-                  std::max(0, PaintBox1->height() - LNoSync->height() - 20));
-
-    const int rangeTop = PaintBox1->geometry().bottom() + ProgressHeight + 3;
-    const int right = PaintBox1->geometry().right();
-    const int quarter = PaintBox1->width() / 4;
-    Labelfl->move(DiagramLeft, rangeTop);
-    Labelfc->move(DiagramLeft + quarter, rangeTop);
-    Labelfs->move(DiagramLeft + 2 * quarter, rangeTop);
-    Labelfr->move(std::max(DiagramLeft, right + 1 - Labelfr->width()), rangeTop);
-}
+// The sweep's controls follow the window's layout of the diagrams.
+void TFormMain::LayoutSweepControls() { ApplyMainLayout(); }
 
 // ---- The looks --------------------------------------------------------------------------------
 
@@ -321,12 +285,11 @@ void TFormMain::ShowPostProcessingLabel(const std::string& text) {
 
 void TFormMain::RepaintMainWindow() { repaint(); }
 
-// The window shows no readouts, time-domain traces, storage screen or marker readouts yet, and
-// it runs no parallel-port sweep timer of its own: nothing to refresh or to stop.
+// The window shows no LCR readouts, time-domain traces or storage screen yet, and it runs no
+// parallel-port sweep timer of its own: nothing to refresh or to stop.
 void TFormMain::UpdateLCRReadouts() {}
 void TFormMain::UpdateTimeDomainTraces() {}
 void TFormMain::StoreScreenTraces() {}
-void TFormMain::UpdateMarkerReadouts() {}
 void TFormMain::KillSweepTimer() {}
 void TFormMain::WriteTimingDump() {}
 

@@ -72,6 +72,11 @@ void RemoveSeriesReactance(const TComplex& gamma, const TReferenceImpedance& ref
 }
 
 void RotatePhase(const TComplex& z, TComplex& result, double angle) {
+    // No turn is the common case (port extensions off): the same value without two trig calls.
+    if (angle == 0) {
+        result = z;
+        return;
+    }
     MulComplex(z, MakePhasor(angle), result);
 }
 

@@ -76,6 +76,7 @@ TDelays CurrentDelays() {
 }
 
 TDelayPhase PhasesAt(double f, const TDelays& t) {
+    if (t.T11 == 0 && t.T21 == 0 && t.T22 == 0) return {0, 1, 0, 1, 0, 1};  // no delays: no turn
     const double w = TwoPi * f;
     const double phi11 = 2 * w * t.T11, phi21 = w * t.T21, phi22 = 2 * w * t.T22;
     return {std::sin(phi11), std::cos(phi11), std::sin(phi21), std::cos(phi21), std::sin(phi22), std::cos(phi22)};

@@ -86,6 +86,9 @@ std::string IntToHex(uint64_t x, int digits);
 // Float: blanks around the number allowed, optional sign, digits with "." as the decimal
 // separator, optional exponent "E"/"e" with sign. Nothing else may follow.
 bool TryStrToFloat(std::string_view s, double& value);
+// The number in that syntax at the very start of S (no blanks before it), however S goes on:
+// Used is the count of its characters. For readers that walk through rows of numbers.
+bool TryTakeFloat(std::string_view s, double& value, size_t& used);
 // Integer: leading blanks skipped, optional sign, decimal digits or hexadecimal after "$", "x",
 // "X", "0x" or "0X"; nothing may follow, not even a blank; the value must fit 32 bits.
 bool TryStrToInt(std::string_view s, int32_t& value);

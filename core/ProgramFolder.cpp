@@ -47,4 +47,42 @@ std::string ProgramFolder() {
     return folder;
 }
 
+std::vector<std::string> PluginFolders() {
+    std::vector<std::string> folders{ProgramFolder()};
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::string lib = (program.parent_path().parent_path() / "lib").string();
+        if (lib.back() != '/') lib += '/';
+        folders.push_back(lib);
+    }
+    return folders;
+}
+
+// The folder of a path with symbolic links and ".." resolved, ending with "/"; empty when it does
+// not exist.
+static std::string RealFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::string real = std::filesystem::canonical(folder, ec).string();
+    if (ec || real.empty()) return {};
+    if (real.back() != '/') real += '/';
+    return real;
+}
+
+std::string FindPlugin(const std::string& name) {
+    if (name.empty()) return {};
+    const std::filesystem::path path(name);
+    std::error_code ec;
+    if (!path.has_parent_path()) {
+        for (const std::string& folder : PluginFolders())
+            if (std::filesystem::is_regular_file(folder + name, ec)) return folder + name;
+        return {};
+    }
+    if (!path.is_absolute() || !std::filesystem::is_regular_file(path, ec)) return {};
+    const std::string folder = RealFolder(path.parent_path());
+    for (const std::string& plugins : PluginFolders())
+        if (!folder.empty() && RealFolder(plugins) == folder) return name;
+    return {};
+}
+
 }  // namespace quib

@@ -1,6 +1,7 @@
 // core/ProgramFolder.h
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -14,5 +15,13 @@ namespace quib {
 // folder is attempted once per distinct path. When it cannot be created the path is still
 // returned and the file operations that follow fail as they would for any missing folder.
 std::string ProgramFolder();
+
+// The folders plug-in libraries are loaded from: the program folder, then the installation's
+// library folder ("lib" beside the folder of the running program), each ending with "/".
+std::vector<std::string> PluginFolders();
+// The absolute path of plug-in Name: a bare file name is looked up in the plug-in folders in
+// their order; a name with a folder is taken only when that folder is one of them. Empty when
+// the plug-in is not there: a library from anywhere else is never loaded by its name alone.
+std::string FindPlugin(const std::string& name);
 
 }  // namespace quib

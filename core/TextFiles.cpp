@@ -68,6 +68,12 @@ bool TTextFile::Eof() { return !Fill(); }
 
 std::string TTextFile::ReadLine() {
     std::string line;
+    ReadLine(line);
+    return line;
+}
+
+void TTextFile::ReadLine(std::string& line) {
+    line.clear();
     while (Fill()) {
         const char* start = Buffer.data() + BufferPos;
         const size_t avail = BufferLen - BufferPos;
@@ -77,13 +83,12 @@ std::string TTextFile::ReadLine() {
             line.append(start, n);
             BufferPos += n + 1;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line;
+            return;
         }
         line.append(start, avail);
         BufferPos = BufferLen;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
 }
 
 void TTextFile::Rewind() {
@@ -186,22 +191,65 @@ static bool IsSkippedBeforeRow(const std::string& line) {
     return line.empty() || line[0] == '!' || line[0] == '[';
 }
 
+static bool IsBlankTabOrNulChar(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// The next token of Line from Pos on, as TakeToken takes it (leading blanks, tabs and NULs
+// skipped; a token in double quotes without its quotes, else up to the next blank or tab),
+// without copying: data files hold hundreds of thousands of numbers.
+static std::string_view NextRowToken(const std::string& line, size_t& pos) {
+    const char* p = line.data();
+    const size_t size = line.size();
+    while (pos < size && IsBlankTabOrNulChar(p[pos])) ++pos;
+    if (pos >= size) return {};
+    if (p[pos] == '"') {
+        const size_t close = line.find('"', pos + 1);
+        const size_t start = pos + 1, end = close == std::string::npos ? size : close;
+        pos = close == std::string::npos ? size : close + 1;
+        return std::string_view(p + start, end - start);
+    }
+    const size_t start = pos;
+    while (pos < size && p[pos] != ' ' && p[pos] != '\t') ++pos;
+    return std::string_view(p + start, pos - start);
+}
+
+// A row number with either decimal separator (NormalizeDecimalPoint). A token with a comma
+// never converts as it stands, so the copy is made only for those.
+static bool RowNumber(std::string_view token, double& v) {
+    if (Core.FormatDecimalSeparator == '.' && TryStrToFloat(token, v)) return true;
+    if (Core.FormatDecimalSeparator == '.' && token.find(',') == std::string_view::npos) return false;
+    return TryStrToFloat(NormalizeDecimalPoint(std::string(token)), v);
+}
+
 bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
-    std::string line = f.ReadLine();
+    // One buffer for the lines of every row: no allocation per row. A buffer that an
+    // exceptional line made large is given back at the next row.
+    static thread_local std::string line;
+    if (line.capacity() > (size_t(1) << 20)) std::string().swap(line);
+    f.ReadLine(line);
     while (IsSkippedBeforeRow(line)) {
         if (f.Eof()) return false;
-        line = f.ReadLine();
+        f.ReadLine(line);
     }
+    size_t pos = 0;
     for (int i = 0; i <= n; ++i) {
         if (i >= int(values.size())) return false;
-        if (TrimLeadingBlanks(line).empty()) {
+        while (pos < line.size() && IsBlankTabOrNulChar(line[pos])) ++pos;
+        if (pos >= line.size()) {
             if (f.Eof()) return false;
-            line = f.ReadLine();
+            f.ReadLine(line);
+            pos = 0;
         }
-        std::string token;
-        TakeToken(line, token);
         double v;
-        if (!TryStrToFloat(NormalizeDecimalPoint(token), v)) return false;
+        // Most tokens are plain numbers that end at a blank, a tab or the line end: taken in one
+        // pass. Anything else (quotes, a decimal comma, text) goes the way of TakeToken.
+        size_t used = 0;
+        const std::string_view rest = std::string_view(line).substr(std::min(pos, line.size()));
+        if (!rest.empty() && rest[0] != '"' && TryTakeFloat(rest, v, used) &&
+            (used == rest.size() || rest[used] == ' ' || rest[used] == '\t')) {
+            pos += used;
+        } else if (!RowNumber(NextRowToken(line, pos), v)) {
+            return false;
+        }
         values[size_t(i)] = v;
     }
     return true;

@@ -34,6 +34,8 @@ public:
     bool Eof();
     // The next line without its line end, the position after it; empty at the end of the file.
     std::string ReadLine();
+    // The same into Line, reusing its storage.
+    void ReadLine(std::string& line);
     // Back to the first line.
     void Rewind();
     // Bytes before the current position.

@@ -21,11 +21,11 @@ static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
     // no scale on that side.
     if (t < 1 || t > 6) return;
     const int32_t format = Traces.DisplayType[t];
-    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return;
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixBase.size())) return;
     // The prefix table covers exponents -8..8 (10^-24 .. 10^24); the sum is widened because the
     // readout step comes from the settings file too.
     const int32_t e = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
+        std::clamp<int64_t>(int64_t(Display.FormatPrefixBase[format]) + Traces.YMult[t], -8, 8));
     const double scale = std::pow(10.0, 3.0 * e);
     const int32_t divisions = Display.yDivs;
     const double perDiv = Traces.YPerDiv[t];
@@ -93,17 +93,17 @@ bool IsCustomSubexprCode(int32_t code) { return code >= 72 && code <= 81; }
 static std::string TraceValueText(int32_t t, double value) {
     if (t < 1 || t > 6) return {};
     const int32_t format = Traces.DisplayType[t];
-    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return {};
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixBase.size())) return {};
     const int32_t e = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[t], -8, 8));
+        std::clamp<int64_t>(int64_t(Display.FormatPrefixBase[format]) + Traces.YMult[t], -8, 8));
     return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixes[e + 8] + Display.TraceUnit[t];
 }
 
 bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std::string& text) {
     if (trace < 1 || trace > 6) return false;
     const int32_t format = Traces.DisplayType[trace];
-    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixExponent.size())) return false;
-    const int64_t e = int64_t(Display.FormatPrefixExponent[format]) + Traces.YMult[trace];
+    if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixBase.size())) return false;
+    const int64_t e = int64_t(Display.FormatPrefixBase[format]) + Traces.YMult[trace];
     if (e < -8 || e > 8) return false;
     text = Format(pattern, {value / std::pow(10.0, 3.0 * double(e))}) + SIPrefixes[e + 8] + Display.TraceUnit[trace];
     return true;
@@ -116,7 +116,11 @@ std::string TraceReferenceText(int32_t trace) {
 
 std::string TraceDivisionText(int32_t trace) {
     const std::string value = TraceValueText(trace, trace >= 1 && trace <= 6 ? Traces.YPerDiv[trace] : 0);
-    return value.empty() ? value : value + "/";
+    if (value.empty()) return value;
+    const int32_t format = Traces.DisplayType[trace];
+    // A polar or radar scale has no reference label: its centre level follows on a second line.
+    if (format >= 24 && format <= 26) return value + "/\n\r>" + TraceValueText(trace, Traces.YRefLevel[trace]);
+    return value + "/";
 }
 
 }  // namespace quib

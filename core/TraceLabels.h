@@ -30,8 +30,9 @@ std::string TraceHintText(int32_t trace);
 void SetTraceHint(int32_t trace);
 
 // The captions of trace n's reference label ("<Ref" + n, CR LF, a blank, the reference level)
-// and division label (the value per division and "/"), each value in the trace's SI prefix
-// with the prefix and the unit: "<Ref1\r\n 0dB", "10dB/". Empty for n outside 1..6.
+// and division label (the value per division and "/"; for the polar and radar formats LF CR,
+// ">" and the centre level follow), each value in the trace's SI prefix with the prefix and the
+// unit: "<Ref1\r\n 0dB", "10dB/". Empty for n outside 1..6.
 std::string TraceReferenceText(int32_t trace);
 std::string TraceDivisionText(int32_t trace);
 

@@ -80,6 +80,18 @@ int quibemu_run_state(void);
  * included; -1 for another number or before any analyzer was addressed. */
 int quibemu_request_count(int request);
 
+/* In the CW state: the frequency in Hz of the RF (QUIBEMU_RF) or the LO (QUIBEMU_LO) generator
+ * as the fixed tuning words set it; 0 in another state or for another which. */
+double quibemu_cw_frequency(int which);
+
+/* The output level code (0 .. 16383) of the RF (QUIBEMU_RF) or the LO (QUIBEMU_LO) generator
+ * as request 88 set it last; -1 for another which or before any analyzer was addressed. */
+int quibemu_level(int which);
+
+/* 1 while the signal generator's modulation runs (from request 144 to request 145), 0 when it
+ * does not; -1 before any analyzer was addressed. */
+int quibemu_modulation_running(void);
+
 #ifdef __cplusplus
 }
 #endif

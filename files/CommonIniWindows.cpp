@@ -28,7 +28,17 @@ constexpr int32_t MainWindowFontSize = 8;
 
 void BoundsKeys(TSettingsIO& io, TWindowTag tag) {
     const std::string name = WindowTagNames[tag];
-    TWindowBounds& b = Files.WindowBounds[tag];
+    if (tag == wtFPW) {
+        io.Int(name + ".L=", Instrument.FPWLeft);
+        io.Int(name + ".T=", Instrument.FPWTop);
+        io.Int(name + ".W=", Instrument.FPWWidth);
+        io.Int(name + ".H=", Instrument.FPWHeight);
+        return;
+    }
+    // The windows that keep their bounds beside their other settings.
+    TWindowBounds& b = tag == wtFCS ? Calibration.CalSettingsBounds
+                       : tag == wtFP ? Calibration.PortExtBounds
+                                     : Files.WindowBounds[tag];
     io.Int(name + ".L=", b.Left);
     io.Int(name + ".T=", b.Top);
     io.Int(name + ".W=", b.Width);
@@ -132,9 +142,9 @@ void GeneratorMemoryKeys(TSettingsIO& io) {
     io.Int("EnfSweep=", Sweep.EnfSweep);
     // A data client acquires every S-parameter whatever the file says.
     if (io.Reading() && App.DataClientMode) Sweep.EnfSweep = 15;
-    for (int n = 1; n <= 9; ++n) io.Real(IndexedKey("SigGenF", n), Sweep.SigGenFMemory[size_t(n)]);
-    for (int n = 1; n <= 9; ++n) io.Int(IndexedKey("SigGenA", n), Sweep.SigGenAMemory[size_t(n)]);
-    for (int n = 1; n <= 9; ++n) io.Int(IndexedKey("DDS2A", n), Sweep.DDS2AMemory[size_t(n)]);
+    for (int n = 1; n <= 9; ++n) io.Real(IndexedKey("SigGenF", n), Sweep.SigGenFreqMemories[size_t(n)]);
+    for (int n = 1; n <= 9; ++n) io.Int(IndexedKey("SigGenA", n), Sweep.SigGenLevelMemories[size_t(n)]);
+    for (int n = 1; n <= 9; ++n) io.Int(IndexedKey("DDS2A", n), Instrument.TXLevelMemories[size_t(n)]);
 }
 
 void ImportKeys(TSettingsIO& io) {
@@ -169,7 +179,7 @@ void ModelFittingKeys(TSettingsIO& io) {
     for (int n = 1; n <= 10; ++n) io.Real(IndexedKey("OptVal", n), t.OptVal[size_t(n - 1)]);
     for (int n = 1; n <= 10; ++n) io.Real(IndexedKey("OptD", n), t.OptD[size_t(n - 1)]);
     for (int n = 1; n <= 10; ++n) io.Flag(IndexedKey("Opt", n), t.OptFit[size_t(n - 1)]);
-    for (int n = 1; n <= 20; ++n) io.Text(IndexedKey("Opt", n, "SubA="), t.OptSubAlias[size_t(n - 1)]);
+    for (int n = 1; n <= 20; ++n) io.Text(IndexedKey("Opt", n, "SubA="), t.OptimizerSubAliases[size_t(n - 1)]);
     for (int n = 1; n <= 20; ++n) io.Text(IndexedKey("Opt", n, "Sub="), t.OptSub[size_t(n - 1)]);
     io.Int("OptSplitter=", t.OptSplitter);
     io.Flag("OptStayOnTop=", t.OptStayOnTop);

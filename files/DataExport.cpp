@@ -22,7 +22,7 @@ namespace quib {
 namespace {
 
 void ShowStatus(const std::string& text) {
-    if (TDataFileView* view = DataFileView()) view->ShowStatusText(text);
+    if (TDataFileView* view = DataFileView()) view->ShowStatus(text);
 }
 
 bool SweepRunning() {
@@ -95,7 +95,7 @@ void QueueBinaryJob(const std::string& name, int32_t kind, double time) {
 
 bool RunCommentStep(std::string& expanded) {
     Calibration.CommentText = Files.SParComment;
-    const int answer = DataFileView() ? DataFileView()->ShowCommentWindow() : mrOk;
+    const int answer = DataFileView() ? DataFileView()->EditComment() : mrOk;
     if (answer == mrCancel || answer == mrAbort) return false;
     Files.SParComment = Calibration.CommentText;
     Calibration.CommentText = ExpandCommentLines(Calibration.CommentText);

@@ -1,17 +1,174 @@
 // files/DataFileView.cpp
 #include "files/DataFileView.h"
 
+#include "calibration/CalibrationView.h"
+#include "calibration/UDeembed.h"
+#include "measure/DataSpaces.h"
+#include "measure/FrequencyGrid.h"
+#include "measure/PlotSpaces.h"
+#include "state/CalibrationState.h"
+#include "state/DisplayState.h"
+#include "state/FilesState.h"
+
+
 namespace quib {
 
 namespace {
+
 TDataFileView* View = nullptr;
+
+constexpr double UnitFactor(int32_t unitIndex) {
+    return unitIndex == 1 ? 1e3 : unitIndex == 2 ? 1e6 : unitIndex == 3 ? 1e9 : 1;
+}
+
+void ResampleFilledPlotSpaces() {
+    for (int32_t k = 0; k < PlotSpacesWithDataSpace; ++k)
+        if (!Sweep.PlotSpaces[size_t(k)].empty()) ResamplePlotSpace(k);
+}
+
+// The headless counterpart of "All but Plot data spaces": every per-point array anew with zeros,
+// the plot data spaces resampled so that they keep their content.
+void ClearAllButPlotSpaces() {
+    Sweep.DataSpaces.clear();
+    for (auto& slot : Sweep.MeasS) slot.clear();
+    for (auto& slot : Calibration.CorrectedS) slot.clear();
+    Sweep.S2PForward.clear();
+    Sweep.S2PReverse.clear();
+    AllocatePointArrays();
+    Sweep.S2PBufferValid = false;
+    Sweep.S3PBufferValid = false;
+    ResampleFilledPlotSpaces();
+    Display.RedrawRequested = true;
+}
+
+// The list editor's rule: each segment's points evenly from its start to its stop.
+TFloatArray ListFromSegments(const TAFList& segments) {
+    TFloatArray list;
+    for (const TAFListSegment& s : segments) {
+        if (s.Points <= 1) {
+            list.push_back(s.Start);
+            continue;
+        }
+        for (int32_t i = 0; i < s.Points; ++i) list.push_back(s.Start + (s.Stop - s.Start) * i / (s.Points - 1));
+    }
+    return list;
+}
+
+// A new range (Hz) as the frequency-axis dialog applies it; the same range again changes no
+// field of the dialog and so does nothing.
+void ApplyRange(double startHz, double stopHz) {
+    const bool changed = startHz != Sweep.FStart || stopHz != Sweep.FStop;
+    if (!changed) return;
+    Sweep.FStart = startHz;
+    Sweep.FStop = stopHz;
+    Display.DispFStart = startHz;
+    Display.DispFStop = stopHz;
+    Sweep.USBReloadNeeded = true;
+    FillFrequencyGrid();
+    UpdateDeembedding();
+    InvalidateCalibration();
+    ResampleFilledPlotSpaces();
+    Display.RedrawRequested = true;
+}
+
+void EnsurePointArrays() {
+    if (Sweep.DataSpaces.size() != size_t(DataSpaceCount) * size_t(Sweep.NumPoints)) AllocatePointArrays();
+}
+
 }  // namespace
 
-void SetDataFileView(TDataFileView* view) {
-    View = view;
+void SetDataFileView(TDataFileView* view) { View = view; }
+TDataFileView* DataFileView() { return View; }
+
+void ShowDataFileStatus(const std::string& text) {
+    if (View) View->ShowStatus(text);
 }
-TDataFileView* DataFileView() {
-    return View;
+
+void AppendDataFileStatus(const std::string& text) {
+    if (View) View->AppendStatus(text);
+}
+
+void SelectSweepType(int32_t sweepType) {
+    if (View) {
+        View->SelectSweepType(sweepType);
+        return;
+    }
+    if (sweepType < 1 || sweepType > 3) return;
+    // The same linear or logarithmic sweep again is no change; the listed sweep always takes
+    // the list editor's segments.
+    if (sweepType == Sweep.SweepType && sweepType != 3) return;
+    if (sweepType != Sweep.SweepType) {
+        if (Sweep.ClearDataOnSweepTypeChange) ClearAllButPlotSpaces();
+        Sweep.SweepType = sweepType;
+        InvalidateCalibration();
+    }
+    if (sweepType == 3) {
+        // The list editor applies its segments: point count, list and range.
+        const TFloatArray list = ListFromSegments(Sweep.ListSegments);
+        if (!list.empty() && SetNumberOfPoints(int32_t(list.size()))) {
+            EnsurePointArrays();
+            Sweep.ListFreqs = list;
+            ApplyRange(list.front(), list.back());
+            return;
+        }
+    }
+    FillFrequencyGrid();
+    ResampleFilledPlotSpaces();
+    UpdateDeembedding();
+    Display.RedrawRequested = true;
+}
+
+void SetNumPoints(int32_t n) {
+    if (View) {
+        View->SetNumPoints(n);
+        return;
+    }
+    if (SetNumberOfPoints(n)) EnsurePointArrays();
+}
+
+void SetSweepSettingsPoints(int32_t n) {
+    if (View) {
+        View->SetSweepSettingsPoints(n);
+        return;
+    }
+    if (SetNumberOfPoints(n)) EnsurePointArrays();
+    SizeDisplayArrays();
+}
+
+void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop) {
+    if (View) {
+        View->SetStartStop(unitIndex, keepUnit, start, stop);
+        return;
+    }
+    const double factor = UnitFactor(unitIndex);
+    ApplyRange(start * factor, stop * factor);
+}
+
+void SetStartStopHz(double startHz, double stopHz) {
+    if (View) {
+        View->SetStartStopHz(startHz, stopHz);
+        return;
+    }
+    ApplyRange(startHz, stopHz);
+}
+
+void UpdateCommentList(int32_t mode, const std::string& text) {
+    switch (mode) {
+        case 0:
+            Files.TouchstoneComments.reset();
+            break;
+        case 1:
+            if (!text.empty() && text[0] == '!') {
+                if (!Files.TouchstoneComments) Files.TouchstoneComments.emplace();
+                Files.TouchstoneComments->push_back(text);
+            }
+            break;
+        case 2:
+            Files.LastTouchstoneFile = text;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace quib

@@ -19,7 +19,7 @@ namespace quib {
 namespace {
 
 void ShowStatus(const std::string& text) {
-    if (TDataFileView* view = DataFileView()) view->ShowStatusText(text);
+    if (TDataFileView* view = DataFileView()) view->ShowStatus(text);
 }
 
 // The target's data-space block: S-parameters 0..3, memories, three-port slots; -1 for a plot
@@ -57,7 +57,7 @@ void CopyDataSpace(int32_t from, int32_t to) {
 
     Sweep.DataSpacesBusy = true;
     if (to <= 3) {
-        if (TDataFileView* view = DataFileView()) view->PortExtensionsOff();
+        if (TDataFileView* view = DataFileView()) view->SwitchPortExtensionsOff();
     }
     // The values first, so that a source may be its own target.
     std::vector<TComplex> values(n);

@@ -374,12 +374,12 @@ void TInstrumentKeys::Run() {
     for (const auto& [key, index] : Plan)
         if (!Required(Io.Real(key, Core.OffsetPlan[index])) && Io.Reading()) Core.OffsetPlan[index] = plain.OffsetPlan[index];
     // The reference clocks default to the second DDS's clock.
-    double clock = Io.Reading() ? Core.DDS2Clock : Core.QUIB_IntClock;
+    double clock = Io.Reading() ? Core.DDS2Clock : App.QUIB_IntClock;
     Io.Real("QUIB_IntClock=", clock);
-    Core.QUIB_IntClock = clock;
-    clock = Io.Reading() ? Core.DDS2Clock : Core.QUIB_ExtClock;
+    App.QUIB_IntClock = clock;
+    clock = Io.Reading() ? Core.DDS2Clock : App.QUIB_ExtClock;
     Io.Real("QUIB_ExtClock=", clock);
-    Core.QUIB_ExtClock = clock;
+    App.QUIB_ExtClock = clock;
 
     SoundKeys();
     SweepKeys();

@@ -42,7 +42,7 @@ bool PlotSpaceSource(int32_t source) {
 }
 
 void ShowStatus(const std::string& text) {
-    if (TDataFileView* view = DataFileView()) view->ShowStatusText(text);
+    if (TDataFileView* view = DataFileView()) view->ShowStatus(text);
 }
 
 std::string SourceCaption(int32_t trace) {

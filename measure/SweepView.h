@@ -71,9 +71,9 @@ public:
     virtual int32_t FrequencyCounterSource() const = 0;
     virtual void UpdateFrequencyCounter() = 0;
 
-    // The frequency-axis dialog: Text into its start (1), stop (2) or centre (3) field, applied
-    // as when the user leaves the field when Apply is set; and the dialog opened as a double
-    // click on the start label opens it.
+    // The frequency-axis dialog: Text into its start (1), stop (2), centre (3) or span (4) field,
+    // applied as when the user leaves the field when Apply is set; and the dialog opened as a
+    // double click on the start label opens it.
     virtual void SetAxisField(int32_t field, const std::string& text, bool apply) = 0;
     virtual void OpenFrequencyAxisDialog() = 0;
 };

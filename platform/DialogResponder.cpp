@@ -32,6 +32,12 @@ TDialogResponder& TDialogResponder::AnswerFolder(const std::string& path) {
     return Add({TPromptKind::Folder, {}, {}, path, path.empty() ? mrCancel : mrOk});
 }
 
+TDialogResponder& TDialogResponder::AnswerColor(uint32_t color) {
+    return Add({TPromptKind::Color, {}, {}, {}, mrOk, color});
+}
+
+TDialogResponder& TDialogResponder::CancelColor() { return Add({TPromptKind::Color, {}, {}, {}, mrCancel}); }
+
 std::string TDialogResponder::Describe(const TPrompt& prompt) {
     std::string s = PromptKindName(prompt.Kind);
     s += " \"" + prompt.Caption + "\"";
@@ -44,6 +50,8 @@ std::string TDialogResponder::Describe(const TStep& step) {
     if (step.Kind == TPromptKind::Message) {
         if (!step.Caption.empty()) s += " \"" + step.Caption + "\"";
         s += " containing \"" + step.TextPart + "\"";
+    } else if (step.Kind == TPromptKind::Color) {
+        s += step.Answer == mrOk ? " answered " + std::to_string(step.Color) : " (cancelled)";
     } else {
         s += step.Path.empty() ? " (cancelled)" : " answered \"" + step.Path + "\"";
     }
@@ -75,6 +83,7 @@ TPromptReply TDialogResponder::Respond(const TPrompt& prompt) {
             } else {
                 reply.Answer = step.Answer;
                 reply.Path = step.Path;
+                reply.Color = step.Color;
                 Script.pop_front();
             }
         }

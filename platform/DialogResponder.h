@@ -32,6 +32,9 @@ public:
     TDialogResponder& AnswerOpen(const std::string& path);
     TDialogResponder& AnswerSave(const std::string& path);
     TDialogResponder& AnswerFolder(const std::string& path);
+    // A colour prompt is answered with Color (0x00BBGGRR), or cancelled.
+    TDialogResponder& AnswerColor(uint32_t color);
+    TDialogResponder& CancelColor();
 
     TPromptReply Respond(const TPrompt& prompt) override;
 
@@ -55,6 +58,7 @@ private:
         std::string Caption;
         std::string Path;
         int Answer;
+        uint32_t Color = 0;
     };
     static std::string Describe(const TStep& step);
     TDialogResponder& Add(TStep step);

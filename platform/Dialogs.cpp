@@ -4,6 +4,7 @@
 #include "platform/AnsiText.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -190,6 +191,7 @@ const char* PromptKindName(TPromptKind kind) {
         case TPromptKind::OpenFile: return "open dialog";
         case TPromptKind::SaveFile: return "save dialog";
         case TPromptKind::Folder: return "folder dialog";
+        case TPromptKind::Color: return "colour dialog";
     }
     return "prompt";
 }
@@ -214,6 +216,17 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
     if (prompt.Kind == TPromptKind::Message) {
         TPromptReply reply;
         reply.Answer = QtMessage(prompt);
+        return reply;
+    }
+    if (prompt.Kind == TPromptKind::Color) {
+        TPromptReply reply;
+        const uint32_t c = prompt.Color;
+        const QColor chosen = QColorDialog::getColor(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)),
+                                                     QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+        if (chosen.isValid()) {
+            reply.Answer = mrOk;
+            reply.Color = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+        }
         return reply;
     }
     return QtFile(prompt);
@@ -281,6 +294,17 @@ bool TOpenDialog::Execute() { return ApplyFileReply(*this, ShowFilePrompt(TPromp
 
 bool TSaveDialog::Execute() {
     return ApplyFileReply(*this, ShowFilePrompt(TPromptKind::SaveFile, *this, OverwritePrompt));
+}
+
+bool TColorDialog::Execute() {
+    TPrompt p;
+    p.Kind = TPromptKind::Color;
+    p.Color = Color;
+    p.Answers = {mrOk, mrCancel};
+    const TPromptReply reply = ShowPrompt(p);
+    if (reply.Answer != mrOk) return false;
+    Color = reply.Color;
+    return true;
 }
 
 bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,

@@ -90,6 +90,12 @@ struct TSaveDialog : TFileDialog {
     bool Execute();
 };
 
+// The colour prompt: Execute answers True when a colour was chosen; Color (0x00BBGGRR, the colour
+// shown first) then holds it, otherwise it stays.
+struct TColorDialog {
+    uint32_t Color = 0;
+    bool Execute();
+};
 // A folder prompt opened at InitialDir. True with Path the chosen folder; False with Path
 // empty when cancelled.
 bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
@@ -97,8 +103,9 @@ bool SelectDirectory(const std::string& title, const std::string& initialDir, bo
 
 // ---- What a responder sees and answers ----
 
-enum class TPromptKind { Message, OpenFile, SaveFile, Folder };
-// "message box", "open dialog", "save dialog" or "folder dialog", for texts about a prompt.
+enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color };
+// "message box", "open dialog", "save dialog", "folder dialog" or "colour dialog", for texts about
+// a prompt.
 const char* PromptKindName(TPromptKind kind);
 enum class TPromptIcon { None, Error, Warning, Information, Question };
 
@@ -115,12 +122,14 @@ struct TPrompt {
     int FilterIndex = 1;
     bool OverwritePrompt = false;
     bool AllowNewFolder = true;
+    uint32_t Color = 0;        // colour prompts: the colour shown first (0x00BBGGRR)
 };
 
 struct TPromptReply {
     int Answer = mrCancel;  // file and folder prompts: mrOk with Path, or mrCancel
     std::string Path;
     int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
+    uint32_t Color = 0;     // colour prompts: the colour chosen, with mrOk
 };
 
 class TPromptResponder {

@@ -29,6 +29,9 @@ declare -A Rank=(
 Apart=(lanbridge drawlet zoca emulator)
 # Folders that may include anything (tests, benchmarks, fuzz targets, tools of the build).
 Free=(tests bench fuzz scripts cmake build)
+# Plain C interfaces of the plug-ins quib loads at run time: every layer may include them, as they
+# hold only the types and names both sides of the library boundary agree on.
+Interfaces=(drawlet/drawlet.h)
 
 # The most specific folder of Rank that holds a path; empty when none does.
 folder_of() {
@@ -62,6 +65,7 @@ while IFS= read -r file; do
     [[ "$inc" == */* ]] || continue          # a file of the same folder, or a generated one
     to="$(folder_of "$inc")"
     [ -n "$to" ] || continue                  # not one of ours (a Qt or system header)
+    [[ " ${Interfaces[*]} " == *" $inc "* ]] && continue
     [ "$to" = "$from" ] && continue
     if is_in "$file" "${Apart[@]}"; then
       own="${from%%/*}"

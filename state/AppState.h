@@ -35,6 +35,10 @@ struct TAppState {
     bool InstrumentSettingsValid = true;
     bool PowerLevelsAvailable = false;
     double IFFrequency = 12000;      // Hz, nominal intermediate frequency: sample rate / samples per IF period
+    // The reference clock remembered for use with a premultiplier other than 1 or the automatic
+    // one ("QUIB_IntClock=") and for use without one ("QUIB_ExtClock="), Hz.
+    double QUIB_IntClock = 12000000;
+    double QUIB_ExtClock = 12000000;
     double IFOffset = 0;             // Hz, its fine correction
     bool SlowLPTOption = false;      // every parallel-port byte is written twice (not stored)
     int32_t CaptureDelay = 0;        // "CaptureDelay=": ms the capture needs to settle

@@ -2,6 +2,7 @@
 #pragma once
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
+#include "state/WindowBounds.h"
 
 #include <array>
 #include <cstdint>
@@ -185,6 +186,13 @@ struct TCalibrationState {
     std::array<std::string, 10> NetworkAliases;
     std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1",
                                                    "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+    // "PEVisible=": the main window shows the port-extension delays; "PVF=": the velocity factor
+    // with which the Port Extensions window shows the delays as lengths.
+    bool PortExtShowDelays = false;
+    double PortExtVF = 0.7;
+    // Window positions: "FCS." the Calibration Settings window, "FP." the Port Extensions window.
+    TWindowBounds CalSettingsBounds;
+    TWindowBounds PortExtBounds;
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 
@@ -205,10 +213,6 @@ struct TCalibrationState {
     int32_t CalKitDirTreeWidth = -1;
     std::array<int32_t, 5> CalStdColWidth{150, 40, 100, 100, 10000};
     std::string CalStdDir;
-    // The port extensions window: delays shown on the main window ("PEVisible="), the velocity
-    // factor for their lengths ("PVF=").
-    bool PortExtShowDelays = false;
-    double PortExtVF = 0.7;
     void Reset() { *this = TCalibrationState{}; }
 };
 

@@ -167,11 +167,6 @@ struct TCoreState {
     int32_t HelpByExe = 0;
     std::string HelpViewer = "viewhlp.exe";
     std::string HelpPDF;
-
-    // Internal and external reference clocks of the instrument, Hz ("QUIB_IntClock=",
-    // "QUIB_ExtClock=").
-    double QUIB_IntClock = 12000000;
-    double QUIB_ExtClock = 12000000;
 };
 
 inline TCoreState Core;

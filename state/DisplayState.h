@@ -12,6 +12,32 @@
 
 namespace quib {
 
+// A free text over the diagrams: 0 the title, 1..6 one per trace (shown only with its trace),
+// 7 the specification tester's. Left and top in pixels of the main window's client area.
+struct TAnnotation {
+    bool Shown = false;
+    std::string Caption;
+    int32_t Left = 30;
+    int32_t Top = 30;
+};
+
+// The background picture painted by the drawing plug-in, as the settings keep it.
+struct TBackgroundPicture {
+    bool Autoload = false;       // "svg_autoload=": plug-in and drawing loaded at start
+    std::string FileName;        // "svg_filename=": the drawing
+    std::string DrawletName;     // "drawletname=": the plug-in library (no default)
+    double X = 0;                // "svg_x=": horizontal offset, fraction of the picture width
+    double Y = 0;                // "svg_y=": vertical offset, fraction of the picture height
+    double Zoom = 1;             // "svg_zoom="
+    double XZoom = 1;            // "svg_xzoom=": extra horizontal zoom
+    int32_t Box = 2;             // "svg_box=": placement 1 rectangular grid, 2 Smith grid, 3..6 fixed corners
+    int32_t Opacity = 0;         // "svg_opacity=": 0..20, opacity = Opacity / 20
+    double Angle = 0;            // "svg_angle=": rotation, degrees
+    int32_t Pos = 0;             // "svg_pos=": 0 behind the grids, 1 in front of them
+    int32_t Crop = 0;            // "svg_crop=": 0 none, 1 outside the rectangular grid, 2 outside the Smith grid
+    bool Transparent = true;     // "svg_transparent=": the picture's background lets the layers below show
+};
+
 // The state before one zoom step of the rectangular diagram, so that the step can be undone.
 struct TZoomHistoryEntry {
     int32_t Trace = 1;         // trace whose vertical scale the step changed
@@ -25,39 +51,17 @@ struct TZoomHistoryEntry {
     double YTop = 0;
 };
 
-// A free text over the diagrams: label 0 is the title. Left and top in pixels of the main
-// window's client area.
-struct TAnnotation {
-    int32_t Left = 30;
-    int32_t Top = 30;
-    bool Shown = false;
-    std::string Caption;
-};
-
-// The background picture painted by the drawing plug-in, as the settings keep it.
-struct TBackgroundPicture {
-    bool Autoload = false;       // "svg_autoload=": plug-in and drawing loaded at start
-    double X = 0;                // "svg_x=", "svg_y=": offsets in percent
-    double Y = 0;
-    double Zoom = 1;             // "svg_zoom="
-    double XZoom = 1;            // "svg_xzoom=": extra horizontal zoom
-    int32_t Opacity = 0;         // "svg_opacity=": the fader's position
-    int32_t Crop = 0;            // "svg_crop=": 0 none, 1 outside the rectangular grid, 2 outside the Smith grid
-    bool Transparent = true;     // "svg_transparent="
-    double Angle = 0;            // "svg_angle=": rotation
-    int32_t Box = 2;             // "svg_box=": 0 rectangular grid, 1 Smith grid, 2..5 fixed corners
-    int32_t Pos = 0;             // "svg_pos=": 0 behind the grids, 1 in front of them
-    std::string FileName;        // "svg_filename=": the drawing
-    std::string DrawletName;     // "drawletname=": the plug-in library
-};
-
 // Program-wide display settings of the diagrams. The per-trace settings (source, format,
 // colour, scale) are the trace model's, in state/TraceState.h.
 struct TDisplayState {
     bool RedrawRequested = false;  // any subsystem asks the display timer to redraw
+    // Set while code fills edit controls: the change handlers of the port-extension, grid and
+    // trace controls then leave the settings alone.
+    bool ControlsUpdating = false;
     bool SkipNextPaint = false;       // the next paint of the rectangular diagram only clears it
     bool SkipNextPolarPaint = false;  // the same for the Smith / polar diagram
     bool StorageScreenActive = false; // the storage images are shown
+    bool LayoutDirty = true;          // the next redraw lays the main window out first
 
     // Rectangular grid.
     int32_t yDivs = 10;              // "yDivs=": vertical divisions
@@ -90,10 +94,11 @@ struct TDisplayState {
     std::vector<std::string> RightScaleTexts;
     int32_t ScaleHeaderMode = 0;     // 1 "Trace" and the number, 2 entry 0 of the texts, else none
     int32_t ScaleTextColorMode = 0;  // 1 scale texts in their trace's colour, else GridColor
-    // SI prefix exponent (steps of 10^3) of the base unit of each display format.
-    std::array<int32_t, 36> FormatPrefixExponent{0, 0, 0, -5, -5, -5, 0, 0, -4, -4, -1, -1,
-                                                 -1, -5, -3, -2, -2, -1, -1, -5, -3, 0, 0, 0,
-                                                 -5, -5, 0, 0, 0, -2, 0, 0, -3, -5, -5, -5};
+    // The lowest SI prefix step (steps of 10^3) of each display format; a trace's readouts use
+    // this step plus its YMult.
+    std::array<int32_t, 36> FormatPrefixBase{0, 0, 0, -5, -5, -5, 0, 0, -4, -4, -1, -1,
+                                             -1, -5, -3, -2, -2, -1, -1, -5, -3, 0, 0, 0,
+                                             -5, -5, 0, 0, 0, -2, 0, 0, -3, -5, -5, -5};
     std::array<std::string, 7> TraceUnit{"", "dB", "dB", "dB", "dB", "dB", "dB"};  // [1..6]
 
     // Frequency bands in the background. "HiColor": the band colours (HiColorS for the bands
@@ -164,6 +169,16 @@ struct TDisplayState {
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
 
+    std::array<TAnnotation, 8> Annotations{{{false, "Annotation Title", 30, 30},
+                                            {false, "Annotation Trace1", 30, 50},
+                                            {false, "Annotation Trace2", 30, 70},
+                                            {false, "Annotation Trace3", 30, 90},
+                                            {false, "Annotation Trace4", 30, 110},
+                                            {false, "Annotation Trace5", 30, 130},
+                                            {false, "Annotation Trace6", 30, 150},
+                                            {false, "Annotation7", 30, 170}}};
+    TBackgroundPicture BackgroundPicture;
+
     void Reset() { *this = TDisplayState{}; }
 
     int32_t DiagramWidth = 1;        // pixels of the rectangular diagram, kept by the main window's layout
@@ -178,16 +193,7 @@ struct TDisplayState {
     int32_t CircType = 1;               // "CircType=": mode of the VSWR circles
     int32_t GridOptionsPage = 0;        // "gridoptionspage="
     std::array<int32_t, 5> GridsColWidth{50, 80, 80, 80, 80};
-    TBackgroundPicture BackgroundPicture;
-    // The eight annotation labels and their fonts (label 0, the title, has its own).
-    std::array<TAnnotation, 8> Annotations{{{30, 30, false, "Annotation0"},
-                                            {30, 50, false, "Annotation1"},
-                                            {30, 70, false, "Annotation2"},
-                                            {30, 90, false, "Annotation3"},
-                                            {30, 110, false, "Annotation4"},
-                                            {30, 130, false, "Annotation5"},
-                                            {30, 150, false, "Annotation6"},
-                                            {30, 170, false, "Annotation7"}}};
+    // The fonts of the annotation labels: the title's, and the one the others share.
     TFontSetting AnnotationTitleFont;
     TFontSetting AnnotationFont;
 };

@@ -1,26 +1,23 @@
 // state/FilesState.h
 #pragma once
 #include "state/Colors.h"
+#include "state/WindowBounds.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quib {
-
-// Where a window stands on the screen, in pixels.
-struct TWindowBounds {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Width = 640;
-    int32_t Height = 480;
-};
 
 // The windows whose bounds the common settings file keeps, in the file's order; each is written
 // as "<tag>.L=", "<tag>.T=", "<tag>.W=", "<tag>.H=". Several windows share a tag (wtFMS the two
 // sweep settings windows, wtFP the two port-extension windows, wtFAM the marker readouts, wtFOS
 // the kit file browser and the state manager); a few tags belong to no window but keep their
-// lines. The print preview's maximised flag stands between wtFPR and wtFCH.
+// lines. The print preview's maximised flag stands between wtFPR and wtFCH. The calibration
+// settings, port extensions and power level windows keep their bounds with their other settings;
+// the file carries those instead of their entries here.
 enum TWindowTag : uint8_t {
     wtMainF, wtFH, wtFAx, wtFAy, wtFM, wtFT, wtFC, wtFCT, wtFCR, wtFMA, wtFMS, wtFP, wtFSR, wtFUSB,
     wtFPCS, wtFCOM, wtFTI, wtFCC, wtFPA, wtFCF, wtFqf6tS, wtFqf6tSw, wtFCS, wtFFL, wtFAM, wtFAA,
@@ -34,6 +31,16 @@ inline constexpr std::array<const char*, WindowTagCount> WindowTagNames{
     "FMU", "FTO", "FXT", "F3P", "F3C", "FRC", "FGO", "FLP", "FPW", "FCM", "FOC", "FOS", "FSO",
     "FST", "FPR", "FCH", "FIP", "FIT", "FPS", "FSN", "FAD", "FCP", "FCI", "FDT", "FMT", "FKS",
     "F5T", "SLF"};
+
+// The bounds of every window before the settings are read. Filled element by element: GCC 12
+// leaves the later elements of a braced array of this length zero at -O2.
+constexpr std::array<TWindowBounds, WindowTagCount> DefaultWindowBounds() {
+    std::array<TWindowBounds, WindowTagCount> bounds;
+    for (TWindowBounds& b : bounds) b = TWindowBounds{};
+    bounds[wtFCF].Height = 680;
+    bounds[wtFKS] = {0, 0, 400, 250};
+    return bounds;
+}
 
 // One target row of the drop window: the alias and source captions and the panel colour.
 struct TDropTargetSetting {
@@ -83,12 +90,7 @@ struct TFilesState {
 
     // Window bounds by tag; "WasMaximized=" and "PrintWasMaximized=" (0 or 1): the main window
     // and the print preview were maximised.
-    std::array<TWindowBounds, WindowTagCount> WindowBounds = [] {
-        std::array<TWindowBounds, WindowTagCount> bounds{};
-        bounds[wtFCF].Height = 680;
-        bounds[wtFKS] = {0, 0, 400, 250};
-        return bounds;
-    }();
+    std::array<TWindowBounds, WindowTagCount> WindowBounds = DefaultWindowBounds();
     int32_t WasMaximized = 0;
     int32_t PrintWasMaximized = 0;
 
@@ -102,11 +104,8 @@ struct TFilesState {
 
     // "PrintComment=": the comment put on saved pictures and plots.
     std::string PrintComment = "Hello World";
-    // Touchstone comments: added automatically ("snp_auto="), the user's own ("snp_user="); a
-    // loaded file keeps its frequency unit ("snp_keep_f_unit=").
-    bool SnpAuto = true;
+    // "snp_user=": the user's comment goes into Touchstone files.
     bool SnpUser = false;
-    bool SnpKeepFUnit = false;
 
     // The data import window's controls ("I_FData=" .. "I_Expr").
     int32_t I_FData = 0;
@@ -124,6 +123,17 @@ struct TFilesState {
     // The drop window's 24 targets ("F10_LA<n>=", "F10_LF<n>=", "F10_LM<n>="), applied when the
     // window is created.
     std::array<TDropTargetSetting, 24> DropTargets;
+
+    // The "!" header lines of the last Touchstone file read, after blank normalisation; absent
+    // since the last clear (no Touchstone file read since).
+    std::optional<std::vector<std::string>> TouchstoneComments;
+    std::string LastTouchstoneFile;  // the last Touchstone file the reader opened
+
+    bool SnpAuto = true;        // "snp_auto=": show the comment window after each load
+    bool SnpKeepFUnit = false;  // "snp_keep_f_unit=": keep the shown frequency unit after a load
+
+    // What the last two-port load is doing, or the block text of the last PLI block read.
+    std::string FileReadStatus;
 
     void Reset() { *this = TFilesState{}; }
 };

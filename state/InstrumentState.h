@@ -130,6 +130,18 @@ struct TInstrumentState {
     double MaxTX_Power = -17;        // dBm at full scale
     bool ShowAttenuation = true;     // show the transmit setting as attenuation, not as level
     bool ShowLevel = true;           // show the level label in the main window
+    // Stored transmit level codes 1..9 ("DDS2A<n>=" of the common settings), -1 empty; entry 0
+    // is not used.
+    std::array<int32_t, 10> TXLevelMemories{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    double TXLevelWheelStep = 0.1;   // dB per wheel step on the main window's level label (not saved)
+    // Raised while the program itself moves level sliders or fills the signal generator's
+    // controls: their change handlers then do nothing.
+    bool FillingControls = false;
+    // The power-level window's position and size ("FPW.L=", "FPW.T=", "FPW.W=", "FPW.H=").
+    int32_t FPWLeft = 0;
+    int32_t FPWTop = 0;
+    int32_t FPWWidth = 640;
+    int32_t FPWHeight = 480;
 
     // QF6T family.
     int32_t QF6TInterface = 0;       // 0 parallel port, otherwise the USB interface

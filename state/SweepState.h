@@ -45,7 +45,11 @@ struct TSweepState {
     // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
     // are shown resampled onto Frequencies in data spaces 23 .. 32.
     std::array<TMemArray, 11> PlotSpaces;
-    std::array<int32_t, 10> PlotSweepType{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // sweep type each plot space was filled with
+    // The sweep type (1 linear, 2 logarithmic, 3 listed) each of plot spaces 0 .. 9 was filled with.
+    std::array<int32_t, 10> PlotSweepType{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // While set, a change of the sweep type clears every data space except the plot spaces; the
+    // data-file readers switch it off while they adopt a file's grid after its data.
+    bool ClearDataOnSweepTypeChange = true;
     std::array<int32_t, 7> DoSmooth{};  // [1..6]: smoothing aperture of each trace in percent of the sweep
     // USB sweep timing: the instrument's 187.5 kHz timer counts TimePerPointCount times
     // TimerPrescaler per point, TimePerPointMs (ms) from one point to the next. The defaults are
@@ -84,6 +88,39 @@ struct TSweepState {
     double ModAMi = 100;             // AM index in percent
     double AMDepth = 100;            // AM depth in percent
     int32_t ModMode = 0;             // "ModMode=": modulation 0 none, 1 AM, 2 FM, 3 pulsed CW
+    int32_t SigGenLOAmp = 0;         // LO level code: full scale with "LO on", else 0
+    int32_t SigGenPort = 0;          // "SigGenPort=": output port, 0 port 1, otherwise port 2
+    double ModFreq = 500;            // "ModFreq=": modulation frequency, Hz
+    double ModFM = 3;                // "ModFM=": FM deviation, kHz
+    bool ModPDMon = false;           // "ModPDMon=": "HW Monitor" of the pulse modulation
+    int32_t ModPN_Low = 0;           // "ModPN_Low=": level code of the pulse's low phase, 0 off
+    int32_t ModStack = -75;          // "ModStack=": the firmware's stack-limit offset
+    int32_t ModDelay = 200;          // "ModDelay=": the firmware's modulation delay
+    // Memories 1..9 of the common settings ("SigGenF<n>=" Hz, 0 empty; "SigGenA<n>=" level
+    // codes, -1 empty); entry 0 is not used.
+    std::array<double, 10> SigGenFreqMemories{};
+    std::array<int32_t, 10> SigGenLevelMemories{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Corners of the generator's and the frequency meter's panels ("SigGenPos=", "FMeterPos="):
+    // 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    int32_t SigGenPos = 0;
+    int32_t FMeterPos = 0;
+    // Run-time state of the generator: the pulse codes of the two sliders, the modulation
+    // prescaler last computed, the frequency edit's wheel step, and whether stopping the
+    // modulation failed (nothing more is tried then).
+    int32_t PulseRateCode = 0;
+    int32_t PulseDutyCode = 0;
+    int32_t ModPrescaler = 254;
+    double SigGenWheelStep = 1e6;    // Hz
+    bool SigGenFailed = false;
+    // The modulation settings as last sent to the instrument; -1 everywhere sends all of them.
+    struct TModulationSettings {
+        double SigGenAmp = -1, ModMode = -1, ModFreq = -1, AMDepth = -1, ModFM = -1;
+        double PulseRateCode = -1, PulseDutyCode = -1, HWMonitor = -1, ModPN_Low = -1, SigGenFreq = -1;
+        bool operator==(const TModulationSettings&) const = default;
+    };
+    TModulationSettings ModulationCache;
+    // Frequency counter: the measured offset of its source (Hz), refreshed after every sweep.
+    double MeasuredOffset = 0;
 
 
     // Measured data beside DataSpaces. Every per-point array has NumPoints entries (S2PForward
@@ -243,28 +280,13 @@ struct TSweepState {
     int32_t DeadZone = 64;
     int32_t PhaseCalInt = 2;
 
-    // The signal generator panel and its modulation: shown ("SigGen="), output port
-    // ("SigGenPort=": 0 port 1, 1 port 2), modulation frequency (Hz) and FM deviation, the
-    // positions of the pulse rate and duty cycle sliders (-1: the middle of its range), the
-    // hardware monitor, the low-phase count of the pulse modulation and the two timing values.
+    // The signal generator panel as the instrument settings keep it: shown ("SigGen="), and the
+    // positions of the pulse rate and duty cycle sliders ("ModPRate=", "ModPDC="; -1: the middle
+    // of its range). The panel takes them when the settings are read and gives them back before
+    // they are saved.
     bool SigGenShown = false;
-    int32_t SigGenPort = 0;
-    double ModFreq = 500;
-    double ModFM = 3;
     int32_t ModPRate = 500;
     int32_t ModPDC = -1;
-    bool ModPDMon = false;
-    int32_t ModPN_Low = 0;
-    int32_t ModStack = -75;
-    int32_t ModDelay = 200;
-    // The panel's nine frequency memories (Hz, 0 empty) and their levels ([1..9]; -1 none).
-    std::array<double, 10> SigGenFMemory{};
-    std::array<int32_t, 10> SigGenAMemory{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    std::array<int32_t, 10> DDS2AMemory{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // Corners of the frequency meter panel and of the signal generator panel: 0 top left,
-    // 1 top right, 2 bottom left, 3 bottom right ("FMeterPos=", "SigGenPos=").
-    int32_t FMeterPos = 0;
-    int32_t SigGenPos = 0;
     // The frequency meter: shown, its combo boxes' items, logging to a file.
     bool FreqMeterOn = false;
     int32_t FreqDisp = 0;

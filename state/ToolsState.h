@@ -28,16 +28,31 @@ struct TToolsState {
     std::array<std::string, 20> OptSub{"1", "1", "1", "1", "1", "1", "1", "1", "1", "1",
                                        "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
 
+    // The names the user gave the sub-expressions (entry k - 1 for Sub k); empty: none.
+    std::array<std::string, 20> OptimizerSubAliases;
+
     // The values of the model's variables x1..x10 ("OptVal" + n + "=").
     std::array<double, 10> OptVal{1e-8, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
-    // The port reference impedances of the three-port data (data spaces 14..22), ohms.
+    // The port reference impedances (ohms) the three-port data in blocks 14..22 refer to; every
+    // successful data-file load leaves 50 ohms.
     std::array<double, 3> ThreePortRefImpedance{50, 50, 50};
 
     // The specification tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
     // each single sweep.
     bool SpecSResult = false;
     bool SpecSPF = false;
+    // What else the main window's result label shows ("SpecSCmt=" the comment "SpecSComment=",
+    // "SpecSLegend=" the legend), how much of the result ("SpecSRShort=": 0 all, 1 without its
+    // first character, 2 after its ":"), and "SpecSFixedCol=": no pass / fail colour.
+    bool SpecSCmt = false;
+    std::string SpecSComment;
+    bool SpecSLegend = false;
+    int32_t SpecSRShort = 0;
+    bool SpecSFixedCol = false;
+    // The tester's last legend and result ("*" first for a pass, a blank for a failure).
+    std::string SpecLegendText;
+    std::string SpecResultText;
 
     // External tools 1..4 ("Tool<n>On=", "Tool<n>Name=", "Tool<n>Path=", "Tool<n>Argument=",
     // "Tool<n>AutoSave="); with AutoSave every complete sweep's two-port data goes to
@@ -90,14 +105,8 @@ struct TToolsState {
     std::array<int32_t, 3> PowerColWidth{30, 200, 200};
     std::array<int32_t, 4> ResultColWidth{30, 70, 70, 70};
 
-    // The specification tester ("SpecSComment=" .. "DataStr="): the result label's comment,
-    // legend, short form and colour options; logging; timed repetition (time in the unit
-    // "SpecTU"); the specification library; the tool's two working texts.
-    std::string SpecSComment;
-    bool SpecSCmt = false;
-    bool SpecSLegend = false;
-    int32_t SpecSRShort = 0;
-    bool SpecSFixedCol = false;
+    // The specification tester ("SpecLog=" .. "DataStr="): logging, timed repetition (time in
+    // the unit "SpecTU"), the specification library, the tool's two working texts.
     bool SpecLog = false;
     std::string SpecLogPath;
     bool SpecTimed = false;
@@ -121,7 +130,6 @@ struct TToolsState {
     std::array<std::string, 10> OptAlias{"l", "r"};
     std::array<double, 10> OptD{1e-9, 0.1};
     std::array<bool, 10> OptFit{true, true};  // "Opt<n>=": parameter n is fitted
-    std::array<std::string, 20> OptSubAlias;  // "Opt<n>SubA="
     int32_t OptSplitter = -1;
     bool OptStayOnTop = false;
     std::string OptSExpr = "S11";

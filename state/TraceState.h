@@ -91,6 +91,14 @@ struct TTraceState {
                                   2 * std::numbers::pi, 2 * std::numbers::pi, 2 * std::numbers::pi};
     // ScaleMemory[trace 1..6][format 0..35].
     std::array<std::array<TScaleMemoryEntry, 36>, 7> ScaleMemory{};
+    int32_t ScaleTrace = 1;              // the trace whose scale the scale dialog edits
+    bool MainControlsUpdating = false;   // the trace check boxes ignore clicks while set
+    // The custom trace (1..6) the expression window edits, and the trace that chose it.
+    int32_t CustomTraceNumber = 0;
+    int32_t CustomTraceOwner = 0;
+    // Time domain of trace n [1..6]: the gate is on ("Gate<n>="); the transform's mode.
+    std::array<bool, 7> GateOn{};
+    std::array<int32_t, 7> FFTMode{};
 
     // Markers 1..12 (entry 0 unused), shared by all six traces. A marker in use has a kind
     // (below 100 frequency markers, 100..199 time-domain markers, 200 and above radar markers)
@@ -176,13 +184,10 @@ struct TTraceState {
     // trace always has its box.
     std::array<bool, 7> TraceCheckBoxShown{false, true, true, false, false, false, false};
     // Time domain of trace n [1..6]: window function ("FFTWindow<n>=": 0 rectangular, 1 Hamming,
-    // 2 Hanning, 3 Blackman, 4 Blackman squared), lowpass form ("FFT_TPF<n>="), mode
-    // ("FFTMode<n>="), gate applied ("GateOn<n>="); "TimeImpulsNorm=": 0 normalised to the
-    // impulse height, 1 unnormalised.
+    // 2 Hanning, 3 Blackman, 4 Blackman squared), lowpass form ("FFT_TPF<n>="); "TimeImpulsNorm=":
+    // 0 normalised to the impulse height, 1 unnormalised.
     std::array<int32_t, 7> FFTWindow{};
     std::array<bool, 7> FFT_TPF{};
-    std::array<int32_t, 7> FFTMode{};
-    std::array<bool, 7> GateOn{};
     int32_t TimeImpulsNorm = 0;
     // The captions of custom traces 1..6 ("ParserCaption<n>=", at most 8 characters).
     std::array<std::string, 7> CustomTraceCaptions{"", "Cus1", "Cus2", "Cus3", "Cus4", "Cus5", "Cus6"};

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRect>
 
+#include <string>
+
 namespace quib {
 
 // One full picture of the diagrams, layer by layer, on any painter: the main window's offscreen
@@ -40,5 +42,17 @@ void PaintDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes);
 // redraw). Markers and Layers may be null.
 void RenderDiagrams(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
                     TDiagramLayers* layers, const TPlotOptions& options = {});
+// The same in two halves, for a window that keeps the first as an image of its own: the layers
+// that change only with the settings (background, picture, grids) and the layers of every
+// sweep (traces, markers, labels) painted over them.
+void RenderDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data, TDiagramLayers* layers);
+void RenderDiagramForeground(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data,
+                             TDiagramMarkerHooks* markers, TDiagramLayers* layers, const TPlotOptions& options = {});
+
+// Everything the background layers depend on, as bytes: the boxes, the grid, chart and picture
+// settings, the scales and colours of the traces whose scales are labelled, the displayed axis
+// and the shown flags. Two equal keys paint the same background; the measured data and the
+// markers are not part of it. Data gives the segments of a listed sweep.
+std::string DiagramBackgroundKey(const TDiagramBoxes& boxes, TDiagramData& data);
 
 }  // namespace quib

@@ -1,10 +1,12 @@
 // display/diagrams/DiagramZoom.cpp
 #include "display/diagrams/DiagramZoom.h"
 
+#include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "display/diagrams/DiagramGeometry.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "measure/FrequencyMapping.h"
+#include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -160,6 +162,41 @@ void WheelRenormZ0(bool imaginary, int32_t delta) {
         const double re = sixDecimals(Display.RenormZ0.Re + step);
         Display.RenormZ0.Re = re > 0 ? re : 1;
     }
+}
+
+int32_t WheelQF6TAttenuator(int32_t step, int32_t delta) {
+    if (delta == 0) return step;
+    return std::clamp(step + (delta > 0 ? 1 : -1), 0, 7);
+}
+
+TAxisWheel WheelFrequencyLabel(TAxisLabel label, int32_t delta) {
+    TAxisWheel w;
+    if (delta == 0) return w;
+    const double sign = delta > 0 ? 1 : -1;
+    int32_t unit = Core.fUnit;
+    switch (label) {
+    case TAxisLabel::Start:
+        w.Field = 1;
+        w.Hz = Sweep.FStart + sign * Display.IncFC;
+        break;
+    case TAxisLabel::Stop:
+        w.Field = 2;
+        w.Hz = Sweep.FStop + sign * Display.IncFC;
+        break;
+    case TAxisLabel::Centre:
+        w.Field = 3;
+        w.Hz = (Sweep.FStart + Sweep.FStop) / 2 + sign * Display.IncFC;
+        unit = Core.cUnit;
+        break;
+    case TAxisLabel::Span:
+        w.Field = 4;
+        w.Hz = Sweep.FStop - Sweep.FStart + sign * Display.IncFS;
+        unit = Core.sUnit;
+        break;
+    }
+    w.Hz = std::max(w.Hz, 0.0);
+    w.Text = FloatToStr(w.Hz / FreqUnitFactors[std::clamp(unit, 0, 3)]);
+    return w;
 }
 
 }  // namespace quib

@@ -1,6 +1,7 @@
 // display/diagrams/DiagramZoom.h
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -58,5 +59,20 @@ void WheelYRefLevel(int32_t trace, int32_t delta);
 // The reference impedance of the renormalised Smith chart: the real part (never at or below 0)
 // or the imaginary part by 1 ohm per notch, to six decimals.
 void WheelRenormZ0(bool imaginary, int32_t delta);
+
+// The second family's attenuator step one further within 0..7.
+int32_t WheelQF6TAttenuator(int32_t step, int32_t delta);
+
+// The wheel on a range label: one step of Display.IncFC (start, stop, centre) or IncFS (span)
+// from the sweep's value, never below 0, as the text of the range dialog's field in that
+// field's unit (Core.fUnit for start and stop, cUnit for the centre, sUnit for the span).
+// Fields: 1 start, 2 stop, 3 centre, 4 span.
+enum class TAxisLabel { Start, Stop, Centre, Span };
+struct TAxisWheel {
+    int32_t Field = 0;
+    double Hz = 0;
+    std::string Text;
+};
+TAxisWheel WheelFrequencyLabel(TAxisLabel label, int32_t delta);
 
 }  // namespace quib

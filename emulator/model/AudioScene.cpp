@@ -11,11 +11,6 @@ namespace {
 
 double NoiseRmsOf(const TEmulatorConfig& config) { return config.NoiseOff ? 0 : std::pow(10.0, config.NoiseDb / 20); }
 
-// The frequency a DDS produces from its 32-bit tuning word.
-double DdsHz(uint32_t word, int multiplier, double premultiplier) {
-    return std::ldexp(double(word), -32) * multiplier * DeviceReferenceClock * premultiplier;
-}
-
 }  // namespace
 
 int64_t SlotStartFrame(int64_t slot, int64_t slotTicks, int32_t rate) {
@@ -61,9 +56,8 @@ std::shared_ptr<const TAudioScene> TAudioScene::Build(const TEmulatedInstrument&
     }
     if (run != TRunState::CW || !loOn) return scene;
 
-    const double premult = PremultiplierOfIndex(live.PremultIndex);
-    const double loHz = DdsHz(live.CWWordLO, live.CWMultLO, premult);
-    const double rfHz = DdsHz(live.CWWordRF, live.CWMultRF, premult);
+    const double loHz = instrument.FixedDDSFrequency(true);
+    const double rfHz = instrument.FixedDDSFrequency(false);
     if (rfOn && rfHz > 0) {
         scene->Kind = TSceneKind::Tone;
         scene->ToneHz = std::abs(loHz - rfHz);

@@ -122,6 +122,9 @@ public:
     TRunState RunState() const;
     // Timer ticks (187.5 kHz) since the last sweep start.
     int64_t SweepTicks() const;
+    // Hz of the LO or the RF DDS from the fixed tuning words (request 76) and multipliers
+    // (request 4), with the premultiplier in force now.
+    double FixedDDSFrequency(bool lo) const;
     // Degrees Celsius inside the instrument: warms from 25 towards 35 after power-up.
     double InstrumentTemperature() const;
     uint16_t RawTemperature() const;

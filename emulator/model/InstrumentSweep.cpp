@@ -47,6 +47,12 @@ int TEmulatedInstrument::StopSweep(const TUsbSetup&, uint8_t*) {
     return 0;
 }
 
+double TEmulatedInstrument::FixedDDSFrequency(bool lo) const {
+    const uint32_t word = lo ? Live.CWWordLO : Live.CWWordRF;
+    const int multiplier = lo ? Live.CWMultLO : Live.CWMultRF;
+    return std::ldexp(double(word), -32) * multiplier * DeviceReferenceClock * PremultiplierOfIndex(Live.PremultIndex);
+}
+
 // The RF DDS as it runs: the current point during a sweep, the fixed word in CW, else the
 // sweep's first point.
 void TEmulatedInstrument::CurrentRFWord(uint32_t& word, uint8_t& multiplier) const {

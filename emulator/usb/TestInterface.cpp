@@ -61,6 +61,30 @@ int quibemu_request_count(int request) {
     return device->RequestCounts[size_t(request)];
 }
 
+double quibemu_cw_frequency(int which) {
+    std::lock_guard lock(LibraryLock());
+    TEmulatedInstrument* device = LibraryBus().LastAddressed();
+    if (!device || device->RunState() != quib::TRunState::CW) return 0;
+    if (which == QUIBEMU_RF) return device->FixedDDSFrequency(false);
+    if (which == QUIBEMU_LO) return device->FixedDDSFrequency(true);
+    return 0;
+}
+
+int quibemu_level(int which) {
+    std::lock_guard lock(LibraryLock());
+    TEmulatedInstrument* device = LibraryBus().LastAddressed();
+    if (!device) return -1;
+    if (which == QUIBEMU_RF) return device->Live.TXLevel;
+    if (which == QUIBEMU_LO) return device->Live.LOLevel;
+    return -1;
+}
+
+int quibemu_modulation_running(void) {
+    std::lock_guard lock(LibraryLock());
+    TEmulatedInstrument* device = LibraryBus().LastAddressed();
+    return device ? (device->Live.Modulation.Running ? 1 : 0) : -1;
+}
+
 }  // extern "C"
 
 #pragma GCC visibility pop

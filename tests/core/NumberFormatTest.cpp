@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -154,6 +155,64 @@ TEST(TryStrToFloat, AcceptsTheRunTimeSyntaxOnly) {
         double v = 99;
         EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
         EXPECT_EQ(v, c.ok ? c.value : 99) << c.text;  // a failed conversion leaves the value
+    }
+}
+
+// The quick conversion of short numbers must round exactly as the C library does, at every
+// length, scale and sign, and hand longer or extreme numbers on.
+TEST(TryStrToFloat, RoundsLikeTheCLibrary) {
+    std::vector<std::string> texts = {"0.1", "-0.0", "0.30000000000000004", "9007199254740993", "9007199254740992",
+                                      "123456789012345678", "1234567890123456789", "12345678901234567890",
+                                      "0.000000000000000000001234", "1e22", "1e23", "4.9e-324", "2.2250738585072011e-308",
+                                      "1.7976931348623157e308", "00000000000000000000001.5", "1.00000000000000000000001",
+                                      "-1234.5678e-3", "7.", "+.25e+2"};
+    uint64_t seed = 12345;
+    const auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = (next() >> 63) ? "-" : "";
+        const int intDigits = int(next() % 6), fracDigits = int(next() % 19);
+        for (int d = 0; d < intDigits; ++d) t += char('0' + next() % 10);
+        if (fracDigits > 0 || intDigits == 0) {
+            t += '.';
+            for (int d = 0; d < std::max(fracDigits, 1); ++d) t += char('0' + next() % 10);
+        }
+        if (next() % 3 == 0) {
+            t += 'e';
+            t += std::to_string(int(next() % 61) - 30);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double v = 0;
+        ASSERT_TRUE(TryStrToFloat(t, v)) << t;
+        const double expected = std::strtod(t.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << t << ": " << v << " vs " << expected;
+        // The same number inside a row, with more text behind it.
+        double w = 0;
+        size_t used = 0;
+        const std::string row = t + " 12345678 x";
+        ASSERT_TRUE(TryTakeFloat(row, w, used)) << row;
+        EXPECT_EQ(used, t.size()) << row;
+        EXPECT_EQ(std::memcmp(&w, &expected, sizeof w), 0) << row;
+    }
+}
+
+TEST(TryTakeFloat, TakesTheNumberAtTheStart) {
+    struct Case { const char* text; bool ok; double value; size_t used; } cases[] = {
+        {"1.25 2", true, 1.25, 4},
+        {"-3e2\t", true, -300, 4},
+        {"7,5", true, 7, 1},      // the caller decides what may follow
+        {"1e+x", false, 0, 0},
+        {" 1", false, 0, 0},      // no blanks before it
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        double v = 99;
+        size_t used = 0;
+        EXPECT_EQ(TryTakeFloat(c.text, v, used), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
     }
 }
 

@@ -139,6 +139,8 @@ TEST_F(TraceLabels, ReferenceAndDivisionTextsInTheTracePrefix) {
         // Format 3 counts from 10^-15: 2e-12 shows as 2000 f, one readout step up as 2 p.
         {3, 0, "s", 2e-12, 5e-13, "<Ref1\r\n 2000fs", "500fs/"},
         {3, 1, "s", 2e-12, 5e-13, "<Ref1\r\n 2ps", "0.5ps/"},
+        // Polar: the centre level follows the division on a second line.
+        {24, 4, "", 0.1, 0.2, "<Ref1\r\n 100m", "200m/\n\r>100m"},
         {36, 0, "", 0, 0, "", ""},  // no such format: nothing
     };
     for (const auto& c : cases) {

@@ -302,3 +302,37 @@ TEST_F(UsbLibrary, ReportsTheSweepItDecodedFromTheLoad) {
     EXPECT_EQ(Vendor(h, 14), 0);
     EXPECT_EQ(quibemu_run_state(), QUIBEMU_IDLE);
 }
+
+TEST_F(UsbLibrary, ReportsTheFixedFrequenciesLevelsAndModulation) {
+    usb_dev_handle* h = OpenAnalyzer();
+    ASSERT_NE(h, nullptr);
+    // Premultiplier 3 (index 1), words for 10 MHz (RF) and 10.012 MHz (LO), multipliers 10.
+    ASSERT_EQ(Vendor(h, 113, 1), 0);
+    EXPECT_EQ(quibemu_cw_frequency(QUIBEMU_RF), 0);  // idle: no fixed frequencies
+    EXPECT_EQ(quibemu_level(QUIBEMU_RF), 16383);     // full level after power-up
+    const auto word = [](double f) { return uint32_t(std::llround(std::ldexp(f / (10 * 12e6 * 3), 32))); };
+    const uint32_t lo = word(10.012e6), rf = word(10e6);
+    std::vector<uint8_t> words;
+    for (uint32_t w : {lo, rf})
+        for (int i = 0; i < 4; ++i) words.push_back(uint8_t(w >> (8 * i)));
+    ASSERT_EQ(VendorOut(h, 76, words), 8);
+    EXPECT_EQ(Vendor(h, 4, 10 + 256 * 10), 0);
+    EXPECT_EQ(quibemu_run_state(), QUIBEMU_CW);
+    EXPECT_NEAR(quibemu_cw_frequency(QUIBEMU_RF), 10e6, 0.1);
+    EXPECT_NEAR(quibemu_cw_frequency(QUIBEMU_LO), 10.012e6, 0.1);
+    EXPECT_EQ(quibemu_cw_frequency(QUIBEMU_IF), 0);
+
+    EXPECT_EQ(Vendor(h, 88, 52, 0), 0);
+    EXPECT_EQ(quibemu_level(QUIBEMU_RF), 52);
+    EXPECT_EQ(quibemu_level(QUIBEMU_LO), 0);
+    EXPECT_EQ(quibemu_level(QUIBEMU_IF), -1);
+
+    EXPECT_EQ(quibemu_modulation_running(), 0);
+    Vendor(h, 144, 10);
+    EXPECT_EQ(quibemu_modulation_running(), 1);
+    Vendor(h, 145);
+    EXPECT_EQ(quibemu_modulation_running(), 0);
+
+    EXPECT_EQ(Vendor(h, 14), 0);  // the fixed frequencies end with a stop
+    EXPECT_EQ(quibemu_cw_frequency(QUIBEMU_RF), 0);
+}

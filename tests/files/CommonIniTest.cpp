@@ -29,8 +29,8 @@ TEST(CommonIni, InitialStateGivesTheGoldenFile) {
     EXPECT_EQ(text.rfind("IniFiletype=1\r\nIStateComment=\r\nScreenDepth=-16\r\n", 0), 0u);
     for (const char* line : {"RealZ0=5.00000000000000E+001", "ShorteningFactor= 6.60000000000000E-0001",
                              "FStart=1000000.00", "FStop=60000000.00", "GridLineWidth1", "MulVersionString=QUIB3_v3",
-                             "CPColBack=-16777201", "AnnoC3=Annotation3", "F10_LM23=255"})
-        EXPECT_NE(text.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
+                             "CPColBack=-16777201", "AnnoC7=Annotation7", "F10_LM23=255"})
+        EXPECT_EQ(LineOf(text, KeyOfLine(line)), line);
 }
 
 TEST(CommonIni, EveryKeyIsReadBackInItsForm) {
@@ -110,7 +110,7 @@ TEST(CommonIni, ReadingRules) {
          [] { Traces.AveragingOn = true; }, [] { EXPECT_FALSE(Traces.AveragingOn); EXPECT_FALSE(Traces.PeakHoldOn); }},
         {"without the low-loss standards' count the reading stops there",
          [](const std::string& t) { return WithLine(WithLine(WithLine(t, "NumLLCStandards=", ""), "CVF=", "CVF= 9.00000000000000E-0001"), "MaxChar=", "MaxChar=77"); },
-         [] { Calibration.CVF = 0.5; Tools.PSweepExpr = "x"; },
+         [] { Calibration.CVF = 0.5; Tools.PSweepExpr = "db(S11)"; },
          [] {
              EXPECT_DOUBLE_EQ(Calibration.CVF, 0.5);
              EXPECT_EQ(Tools.PSweepExpr, "db(S21)");  // group 19, before the stop
@@ -147,7 +147,7 @@ TEST(CommonIni, ReadingRules) {
          [] {}, [] { EXPECT_DOUBLE_EQ(Tools.OptYP0, 2.5); EXPECT_FALSE(Tools.CFY); EXPECT_TRUE(Tools.CFZ); }},
         {"annotations without their lines go to their default places and captions",
          [](const std::string& t) { return WithLine(WithLine(WithLine(t, "AnnoT3=", ""), "AnnoC5=", ""), "AnnoS1=", ""); },
-         [] { Display.Annotations[3].Top = 5; Display.Annotations[5].Caption = "x"; Display.Annotations[1].Shown = true; },
+         [] { Display.Annotations[3].Top = 5; Display.Annotations[5].Caption = "mine"; Display.Annotations[1].Shown = true; },
          [] {
              EXPECT_EQ(Display.Annotations[3].Top, 90);
              EXPECT_EQ(Display.Annotations[5].Caption, "Annotation5");

@@ -53,18 +53,27 @@ public:
     int PortExtOffCalls = 0;
     int ResetTo50Calls = 0;
 
-    int ShowCommentWindow() override {
+    int EditComment() override {
         ++CommentWindowShown;
         CommentShown = Calibration.CommentText;
         if (CommentAnswer == mrOk) Calibration.CommentText = TypedComment;
         return CommentAnswer;
     }
-    void ShowStatusText(const std::string& text) override { StatusTexts.push_back(text); }
+    void ShowStatus(const std::string& text) override { StatusTexts.push_back(text); }
     bool SingleSweepRunning() override { return Running; }
-    void PortExtensionsOff() override { ++PortExtOffCalls; }
+    void SwitchPortExtensionsOff() override { ++PortExtOffCalls; }
     void ResetThreePortTo50Ohm() override { ++ResetTo50Calls; }
     std::string TraceSourceCaption(int32_t trace) override { return "Src " + std::to_string(trace); }
     std::string TraceFormatCaption(int32_t trace) override { return "Fmt" + std::to_string(trace); }
+    // The readers' part of the view: not asked of the writers.
+    void AppendStatus(const std::string& text) override { StatusTexts.push_back(text); }
+    void LeaveZoom() override {}
+    void SelectSweepType(int32_t) override {}
+    void SetNumPoints(int32_t) override {}
+    void SetSweepSettingsPoints(int32_t) override {}
+    void SetStartStop(int32_t, bool, double, double) override {}
+    void SetStartStopHz(double, double) override {}
+    void ShowTouchstoneComments() override {}
 };
 
 // A folder nobody may create files in, not even root: read-only mode, and for root the

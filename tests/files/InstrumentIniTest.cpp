@@ -1,6 +1,7 @@
 #include "files/InstrumentIni.h"
 
 #include "core/ProgramFolder.h"
+#include "measure/SignalGenerator.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -213,19 +213,14 @@ TEST(InstrumentIni, MissingFileIsAFirstStart) {
     EXPECT_EQ(App.InstrumentType, 2);
 }
 
-// The signal generator's low-phase slider: 348 .. 850, no count up to 350.
-int32_t LowPhaseCount(int32_t position) {
-    if (position <= 350) return 0;
-    return static_cast<int32_t>(std::pow(10.0, (position / 10.0 - 85) / 20) * 16383);
-}
-
+// The signal generator's low-phase slider, 348 .. 850: its level code grows with the position.
 TEST(SetPositionByValue, FindsTheSliderPositionOfACount) {
-    for (int32_t position : {351, 500, 600, 849, 850}) {
-        const int32_t wanted = LowPhaseCount(position);
-        EXPECT_EQ(LowPhaseCount(SetPositionByValue(wanted, 348, 850, LowPhaseCount)), wanted) << position;
+    for (int32_t position : {348, 351, 500, 600, 849, 850}) {
+        const int32_t wanted = LowLevelCodeAt(position);
+        EXPECT_EQ(LowLevelCodeAt(SetPositionByValue(wanted, 348, 850, LowLevelCodeAt)), wanted) << position;
     }
     // A count no position gives: the last position tried, within the range.
-    const int32_t position = SetPositionByValue(1 << 30, 348, 850, LowPhaseCount);
+    const int32_t position = SetPositionByValue(1 << 30, 348, 850, LowLevelCodeAt);
     EXPECT_GE(position, 848);
     EXPECT_LE(position, 850);
 }

@@ -109,6 +109,21 @@ TEST(DialogResponder, AnswersTheScriptInOrder) {
     EXPECT_EQ(dialogs.Shown()[4].InitialDir, "/data");
 }
 
+TEST(DialogResponder, ColourPromptShowsTheColourAndKeepsItWhenCancelled) {
+    TTestDialogs dialogs;
+    dialogs.AnswerColor(0x00FF8000).CancelColor();
+    TColorDialog dialog;
+    dialog.Color = 0x0000FF;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Color, 0x00FF8000u);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Color, 0x00FF8000u);
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].Kind, TPromptKind::Color);
+    EXPECT_EQ(dialogs.Shown()[0].Color, 0x0000FFu);
+    EXPECT_EQ(dialogs.Shown()[1].Color, 0x00FF8000u);
+}
+
 TEST(DialogResponder, UnexpectedPromptFailsAndGetsTheEscapeAnswer) {
     TDialogResponder responder;
     std::vector<std::string> failures;

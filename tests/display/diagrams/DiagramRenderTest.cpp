@@ -15,6 +15,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace quib {
 namespace {
@@ -144,6 +146,63 @@ TEST(DiagramRender, OnlyTheDiagramsThatShowTraces) {
         RenderDiagrams(painter, boxes, data, nullptr, nullptr);
     }
     EXPECT_EQ(Pixel(image, 25, 15), QColor(10, 20, 30));
+}
+
+TEST(DiagramRender, KeptBackgroundUnderANewForegroundIsTheWholePicture) {
+    TFakeDiagramData data;
+    BandPassSweep(501, data);
+    const TDiagramBoxes boxes{QRect(20, 10, 600, 400), ChartBoxFor(QRect(20, 10, 600, 400))};
+    QImage whole = BlankImage(640, 420);
+    {
+        QPainter painter(&whole);
+        RenderDiagrams(painter, boxes, data, nullptr, nullptr);
+    }
+    QImage background = BlankImage(640, 420);
+    {
+        QPainter painter(&background);
+        RenderDiagramBackground(painter, boxes, data, nullptr);
+    }
+    QImage halves = background.copy();
+    {
+        QPainter painter(&halves);
+        RenderDiagramForeground(painter, boxes, data, nullptr, nullptr);
+    }
+    EXPECT_EQ(halves, whole);
+    EXPECT_NE(background, whole) << "the traces are the foreground's";
+}
+
+TEST(DiagramRender, BackgroundKeyChangesWithWhatTheGridShowsOnly) {
+    TFakeDiagramData data;
+    BandPassSweep(201, data);
+    const TDiagramBoxes boxes{QRect(20, 10, 600, 400), ChartBoxFor(QRect(20, 10, 600, 400))};
+    const std::string key = DiagramBackgroundKey(boxes, data);
+    // The measured data and the markers leave it.
+    Sweep.DataSpaces[5] = {0.5, 0.5};
+    data.TraceValues[1][3] = -99;
+    Traces.MarkerEnabled[1] = true;
+    Traces.MarkerFreq[1] = 3e6;
+    EXPECT_EQ(DiagramBackgroundKey(boxes, data), key);
+    // Each of these repaints the background.
+    const std::vector<std::function<void()>> changes = {
+        [] { Display.yDivs = 8; },
+        [] { Display.GridColor = clRed; },
+        [] { Display.DispFStart = 2e6; },
+        [] { Traces.YPerDiv[1] = 5; },
+        [] { Display.LeftScaleTexts[2] = "x"; },
+        [] { Display.ReSmithLines.push_back(2); },
+        [] { Display.BackgroundPicture.Zoom = 2; },
+        [] { Traces.TraceEnabled[4] = false; },
+        [] { Display.SmithShown = false; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const TDisplayState display = Display;
+        const TTraceState traces = Traces;
+        changes[i]();
+        EXPECT_NE(DiagramBackgroundKey(boxes, data), key) << i;
+        Display = display;
+        Traces = traces;
+    }
+    EXPECT_NE(DiagramBackgroundKey({QRect(20, 10, 601, 400), boxes.Chart}, data), key);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "display/diagrams/DiagramZoom.h"
 
 #include "display/diagrams/DisplayFlags.h"
+#include "state/CoreState.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,33 @@ TEST_F(DiagramZoom, WheelSteps) {
     EXPECT_DOUBLE_EQ(Display.RenormZ0.Re, 1);   // never at or below 0
     WheelRenormZ0(true, -120);
     EXPECT_DOUBLE_EQ(Display.RenormZ0.Im, -0.75);
+}
+
+TEST_F(DiagramZoom, WheelOnLevelAndRangeLabels) {
+    EXPECT_EQ(WheelQF6TAttenuator(7, 120), 7);
+    EXPECT_EQ(WheelQF6TAttenuator(0, -120), 0);
+    EXPECT_EQ(WheelQF6TAttenuator(3, -240), 2);
+
+    // The range labels: one increment in the field's own unit, never below 0.
+    Sweep.FStart = 1e6;
+    Sweep.FStop = 3e6;
+    Display.IncFC = 0.5e6;
+    Display.IncFS = 2e6;
+    Core.fUnit = 2;
+    Core.cUnit = 1;
+    Core.sUnit = 0;
+    struct Range { TAxisLabel label; int32_t delta, field; const char* text; } ranges[] = {
+        {TAxisLabel::Start, 120, 1, "1.5"}, {TAxisLabel::Start, -240, 1, "0.5"},
+        {TAxisLabel::Stop, -120, 2, "2.5"},  {TAxisLabel::Centre, 120, 3, "2500"},
+        {TAxisLabel::Span, -120, 4, "0"},    {TAxisLabel::Span, 120, 4, "4000000"},
+    };
+    for (const Range& c : ranges) {
+        const TAxisWheel w = WheelFrequencyLabel(c.label, c.delta);
+        EXPECT_EQ(w.Field, c.field);
+        EXPECT_EQ(w.Text, c.text) << c.field << " " << c.delta;
+    }
+    Sweep.FStart = 0.2e6;
+    EXPECT_EQ(WheelFrequencyLabel(TAxisLabel::Start, -120).Text, "0");
 }
 
 }  // namespace

@@ -1,0 +1,407 @@
+// tests/files/DataFileReaderTest.cpp
+#include "files/DataFileReader.h"
+
+#include "core/NumberFormat.h"
+#include "files/DataFileView.h"
+#include "state/DisplayState.h"
+#include "state/FilesState.h"
+#include "state/ToolsState.h"
+#include "tests/files/DataFileTestSupport.h"
+#include "tests/support/TestDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <numbers>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+using cd = std::complex<double>;
+
+// Reflection value of row i of the one-port fixtures.
+TComplex OnePortValue(int i) { return {0.001 * i - 0.1, 0.5 - 0.002 * i}; }
+
+// A one-port file in RI with N rows from 1 MHz in steps of 0.5 MHz.
+std::string OnePortText(int n, const std::string& header = "# MHz S RI R 50", const std::string& eol = "\n") {
+    std::string s = "! written by hand" + eol + header + eol;
+    for (int i = 0; i < n; ++i) {
+        const TComplex v = OnePortValue(i);
+        s += Format("%g %.7f %.7f", {1 + 0.5 * i, v.Re, v.Im}) + eol;
+    }
+    return s;
+}
+
+// Two-port values of row i in the file's column order S11, S21, S12, S22.
+std::array<cd, 4> TwoPortRow(int i) {
+    return {cd(0.1 + 0.01 * i, -0.2), cd(0.8, 0.1 * i), cd(0.01, -0.02 * i), cd(-0.3, 0.05 + 0.01 * i)};
+}
+
+std::string TwoPortText(const std::vector<double>& freqs, const std::string& header = "! ListType=Lin\n# MHz S RI R 50") {
+    std::string s = header + "\n";
+    for (size_t i = 0; i < freqs.size(); ++i) {
+        s += Format("%g", {freqs[i]});
+        for (const cd& v : TwoPortRow(int(i))) s += Format(" %.9f %.9f", {v.real(), v.imag()});
+        s += "\n";
+    }
+    return s;
+}
+
+std::vector<double> Steps(double start, double step, int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.push_back(start + step * i);
+    return v;
+}
+
+class DataFileReaderTest : public TDataFileTest {};
+
+}  // namespace
+
+TEST_F(DataFileReaderTest, OnePortFileTakesOverItsGridAndKeepsItsValues) {
+    Calibration.PortExtOn = true;
+    Calibration.PortExtDelay1 = 1e-9;  // would turn the loaded values if it stayed on
+    std::string headless = Write("dut.s1p", OnePortText(201));
+    ASSERT_TRUE(ReadDataFile(1, 1, headless));
+    EXPECT_FALSE(Calibration.PortExtOn);
+    ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + 100)], OnePortValue(100).Re, OnePortValue(100).Im);
+    UpdateCommentList(0);
+
+    TRecordingDataFileView view;
+    std::string name = Write("dut.s1p", OnePortText(201));
+    ASSERT_TRUE(ReadDataFile(1, 1, name));
+    EXPECT_EQ(Sweep.NumPoints, 201);
+    EXPECT_EQ(Sweep.FStart, 1e6);
+    EXPECT_EQ(Sweep.FStop, 101e6);
+    EXPECT_EQ(Sweep.SweepType, 1);
+    EXPECT_EQ(view.StartStopUnit, 2);
+    EXPECT_EQ(Sweep.Frequencies[200], 101e6);
+    for (int i : {0, 100, 200}) {
+        ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], OnePortValue(i).Re, OnePortValue(i).Im);
+        ExpectNear(Calibration.CorrectedS[1][size_t(i)], OnePortValue(i).Re, OnePortValue(i).Im);
+    }
+    EXPECT_EQ(view.PortExtOffCount, 1);
+    EXPECT_EQ(view.LeaveZoomCount, 1);
+    EXPECT_EQ(Files.LastTouchstoneFile, name);
+    ASSERT_TRUE(Files.TouchstoneComments);
+    EXPECT_EQ(*Files.TouchstoneComments, std::vector<std::string>{"! written by hand"});
+}
+
+TEST_F(DataFileReaderTest, ValueFormatsAndReferenceResistance) {
+    // One row at 2 GHz of each format, all meaning 0.5 at 90 degrees when the reference is 50.
+    struct Case {
+        std::string header, row;
+        TComplex expected;
+    } cases[] = {
+        {"# GHz S RI R 50", "2 0 0.5", {0, 0.5}},
+        {"# GHz S MA R 50", "2 0.5 90", {0, 0.5}},
+        {"# GHz S DB R 50", "2 -6.020599913279624 90", {0, 0.5}},
+        {"#", "2 0.5 -90", {0, -0.5}},
+    };
+    for (const Case& c : cases) {
+        std::string name = Write("f.s1p", c.header + "\n" + c.row + "\n");
+        ASSERT_TRUE(ReadDataFile(1, 4, name)) << c.header;
+        EXPECT_EQ(Sweep.NumPoints, 1);
+        ExpectNear(Sweep.DataSpaces[4], c.expected.Re, c.expected.Im);
+    }
+
+    // At 75 ohms every value v is stored as (Z - 50) / (Z + 50) with Z = 75 (1 + v) / (1 - v).
+    std::string name = Write("r75.s1p", OnePortText(21, "# MHz S RI R 75"));
+    ASSERT_TRUE(ReadDataFile(1, 1, name));
+    for (int i : {0, 7, 20}) {
+        const cd v(OnePortValue(i).Re, OnePortValue(i).Im);
+        const cd z = 75.0 * (1.0 + v) / (1.0 - v);
+        const cd expected = (z - 50.0) / (z + 50.0);
+        ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], expected.real(), expected.imag(), 1e-7);
+    }
+}
+
+TEST_F(DataFileReaderTest, ForeignLayoutsRead) {
+    struct Case {
+        std::string what, text;
+    } cases[] = {
+        {"CR LF, tabs, lower-case option line",
+         "!Created by another program\r\n# mhz s ri r 50\r\n1\t0.1\t0.2\r\n2\t0.1\t0.2\r\n3\t0.1\t0.2\r\n"},
+        {"comment and section lines before and between the rows",
+         "# MHz S RI R 50\n[Number of Ports] 1\n! data\n\n1 0.1 0.2\n! between\n2 0.1 0.2\n\n3 0.1 0.2\n"},
+        {"decimal commas and a comment after the numbers",
+         "# MHz S RI R 50\n1 0,1 0,2 ! first\n2 0,1 0,2\n3 0,1 0,2\n"},
+        {"no line end at the end", "# MHz S RI R 50\n1 0.1 0.2\n2 0.1 0.2\n3 0.1 0.2"},
+        {"blank lines and comments before the option line", "\n!a\n\n! b\n  #  MHz  S  RI  R  50\n1 0.1 0.2\n2 0.1 0.2\n3 0.1 0.2\n"},
+    };
+    for (const Case& c : cases) {
+        std::string name = Write("foreign.s1p", c.text);
+        ASSERT_TRUE(ReadDataFile(1, 0, name)) << c.what;
+        EXPECT_EQ(Sweep.NumPoints, 3) << c.what;
+        EXPECT_EQ(Sweep.FStop, 3e6) << c.what;
+        ExpectNear(Sweep.DataSpaces[2], 0.1, 0.2);
+    }
+}
+
+TEST_F(DataFileReaderTest, RefusedFilesChangeNothing) {
+    Sweep.SweepType = 1;
+    FillDataSpaces(7);
+    Sweep.PlotSpaces[3] = {TMemPoint{1e6, {1, 1}}};
+    const TSnapshot before = Snapshot();
+    struct Case {
+        std::string what, text, message, caption;
+    } cases[] = {
+        {"no option line", "! ListType=Log\n1 0.1 0.2\n2 0.1 0.2\n", "Data format not supported! ", "ERROR!"},
+        {"impedance data", "! ListType=Log\n# MHz Z RI R 50\n1 0.1 0.2\n", "Data format not supported! ", "ERROR!"},
+        {"no data rows", "! ListType=Log\n# MHz S RI R 50\n! nothing\n", "Nothing read!",
+         "ERROR: Illegal or no data lines! "},
+        {"option line last", "! ListType=Log\n# MHz S RI R 50", "Nothing read!", "ERROR: Illegal or no data lines! "},
+        {"first row broken", "! ListType=Log\n# MHz S RI R 50\n1 0.1 x\n", "Nothing read!",
+         "ERROR: Illegal or no data lines! "},
+    };
+    for (const Case& c : cases) {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage(c.message, mrOk, c.caption);
+        std::string name = Write("bad.s1p", c.text);
+        EXPECT_FALSE(ReadDataFile(1, 1, name)) << c.what;
+        EXPECT_TRUE(Snapshot() == before) << c.what;
+    }
+
+    // Over the point limit: refused before the header's sweep switch, which would clear the data.
+    App.InstrumentType = -1;  // 8192 points
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("Max. allowed number of Datapoints = 8192", mrOk, "ERROR: Too many Datapoints! ");
+    std::string name = Write("long.s1p", "! ListType=Log\n" + OnePortText(8193));
+    EXPECT_FALSE(ReadDataFile(1, 1, name));
+    EXPECT_TRUE(Snapshot() == before);
+
+    TRecordingDataFileView view;
+    name = Path("missing.s1p");
+    EXPECT_FALSE(ReadDataFile(1, 1, name));
+    EXPECT_EQ(view.Status, "File " + name + " does not exist");
+    EXPECT_TRUE(Snapshot() == before);
+}
+
+TEST_F(DataFileReaderTest, ListTypeHeaderSwitchesTheSweepAndClearsTheOtherData) {
+    TRecordingDataFileView view;
+    Sweep.SweepType = 1;
+    FillDataSpaces(7);
+    Sweep.PlotSpaces[0] = {TMemPoint{1e6, {0.25, 0}}, TMemPoint{1e9, {0.25, 0}}};
+    // As many rows as points, so that only the sweep switch can clear.
+    std::string text = "! ListType=Log\n# MHz S RI R 50\n";
+    for (int i = 0; i < 11; ++i) text += Format("%g 0.3 0.4\n", {std::pow(2.0, i)});
+    std::string name = Write("log.s1p", text);
+    ASSERT_TRUE(ReadDataFile(1, 1, name));
+    EXPECT_EQ(Sweep.SweepType, 2);
+    EXPECT_EQ(view.SweepTypeCalls, std::vector<int32_t>{2});
+    EXPECT_EQ(Sweep.FStop, 1024e6);
+    ExpectNear(Sweep.DataSpaces[11 + 3], 0.3, 0.4);      // the loaded S11
+    ExpectNear(Sweep.DataSpaces[4 * 11], 0, 0);          // Mem1 cleared by the switch
+    ExpectNear(Sweep.DataSpaces[23 * 11 + 1], 0.25, 0);  // the plot space stays shown
+}
+
+TEST_F(DataFileReaderTest, GridFoundInTheDataSwitchesWithoutClearing) {
+    Sweep.SweepType = 1;
+    FillDataSpaces(7);
+    std::string text = "# MHz S RI R 50\n";
+    for (int i = 0; i < 11; ++i) text += Format("%g 0.3 0.4\n", {std::pow(2.0, i)});
+    std::string name = Write("log.s1p", text);
+    ASSERT_TRUE(ReadDataFile(1, 1, name));
+    EXPECT_EQ(Sweep.SweepType, 2);
+    ExpectNear(Sweep.DataSpaces[4 * 11], 7, 44);  // Mem1 kept
+
+    // A listed header takes the segments into the frequency list.
+    text = "! ListType=List\n# MHz S RI R 50\n";
+    for (double f : {1.0, 2.0, 3.0, 10.0, 20.0}) text += Format("%g 0.3 0.4\n", {f});
+    name = Write("list.s1p", text);
+    ASSERT_TRUE(ReadDataFile(1, 1, name));
+    EXPECT_EQ(Sweep.SweepType, 3);
+    ASSERT_EQ(Sweep.ListSegments.size(), 2u);
+    EXPECT_EQ(Sweep.NumPoints, 5);
+    EXPECT_EQ(Sweep.Frequencies, (TFloatArray{1e6, 2e6, 3e6, 10e6, 20e6}));
+}
+
+TEST_F(DataFileReaderTest, OnePortFileToAPlotSpaceKeepsItsOwnFrequencies) {
+    const int32_t pointsBefore = Sweep.NumPoints;
+    std::string text = "! ListType=List\n# kHz S RI R 50\n";
+    for (double f : {100.0, 250.0, 900.0}) text += Format("%g 0.5 -0.5\n", {f});
+    std::string name = Write("plot.s1p", text);
+    ASSERT_TRUE(ReadDataFile(1, -25, name));
+    EXPECT_EQ(Sweep.NumPoints, pointsBefore);
+    ASSERT_EQ(Sweep.PlotSpaces[2].size(), 3u);
+    EXPECT_EQ(Sweep.PlotSpaces[2][1].Freq, 250e3);
+    EXPECT_EQ(Sweep.PlotSweepType[2], 3);
+    EXPECT_TRUE(Display.RedrawRequested);
+
+    EXPECT_FALSE(ReadDataFile(1, -33, name));  // no such target
+    EXPECT_FALSE(ReadDataFile(1, 98, name));
+}
+
+TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
+    TRecordingDataFileView view;
+    std::string name = Write("amp.s2p", TwoPortText(Steps(10, 5, 21)));
+    ASSERT_TRUE(ReadDataFile(2, 0, name));
+    const size_t n = 21;
+    ASSERT_EQ(Sweep.NumPoints, 21);
+    EXPECT_TRUE(Sweep.S2PBufferValid);
+    EXPECT_FALSE(Sweep.S3PBufferValid);
+    EXPECT_EQ(view.Status, "Import successful, 21 data points read from " + name);
+    EXPECT_EQ(Files.FileReadStatus, "reading " + name);
+    for (size_t i : {size_t(0), size_t(20)}) {
+        const auto row = TwoPortRow(int(i));
+        // Blocks S21, S11, S12, S22 against the file's columns S11, S21, S12, S22.
+        const int column[4] = {1, 0, 2, 3};
+        for (int b = 0; b < 4; ++b) {
+            ExpectNear(Sweep.DataSpaces[b * n + i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
+            ExpectNear(Calibration.CorrectedS[size_t(b)][i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
+        }
+        ExpectNear(Sweep.S2PForward[i], row[1].real(), row[1].imag());
+        ExpectNear(Sweep.S2PForward[n + i], row[0].real(), row[0].imag());
+        ExpectNear(Sweep.S2PReverse[i], row[2].real(), row[2].imag());
+        ExpectNear(Sweep.S2PReverse[n + i], row[3].real(), row[3].imag());
+    }
+}
+
+TEST_F(DataFileReaderTest, TwoPortFileWithKeywordsAndRowsOverTwoLines) {
+    // Keyword lines of the newer layout around the option line, and each row's numbers spread
+    // over two lines as some programs write them.
+    std::string text = "[Version] 2.0\r\n# GHz S MA R 50\r\n[Number of Ports] 2\r\n[Number of Frequencies] 3\r\n"
+                       "[Network Data]\r\n";
+    for (int i = 0; i < 3; ++i) text += Format("%g 0.5 0 0.25 90\r\n   0.125 180 0.5 -90\r\n", {1.0 + i});
+    text += "[End]\r\n";
+    std::string name = Write("v2.s2p", text);
+    ASSERT_TRUE(ReadDataFile(2, 0, name));
+    ASSERT_EQ(Sweep.NumPoints, 3);
+    EXPECT_EQ(Sweep.FStop, 3e9);
+    ExpectNear(Calibration.CorrectedS[1][2], 0.5, 0);       // S11
+    ExpectNear(Calibration.CorrectedS[0][2], 0, 0.25);      // S21
+    ExpectNear(Calibration.CorrectedS[2][2], -0.125, 0);    // S12
+    ExpectNear(Calibration.CorrectedS[3][2], 0, -0.5);      // S22
+}
+
+TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
+    std::string name = Write("r.s2p", TwoPortText(Steps(1, 1, 3), "# MHz S RI R 50 n 2\n# port 1 50 0\n# port 2 75 0"));
+    ASSERT_TRUE(ReadDataFile(2, 0, name));
+    const size_t n = 3;
+    for (size_t i = 0; i < n; ++i) {
+        // Z = sqrt(R) (I - S)^-1 (I + S) sqrt(R), then S50 = (Z - 50 I)(Z + 50 I)^-1.
+        const auto r = TwoPortRow(int(i));
+        const cd s11 = r[0], s21 = r[1], s12 = r[2], s22 = r[3];
+        const double q1 = std::sqrt(50.0), q2 = std::sqrt(75.0);
+        const cd a = 1.0 - s11, b = -s12, c = -s21, d = 1.0 - s22;  // I - S
+        const cd det = a * d - b * c;
+        const cd i11 = d / det, i12 = -b / det, i21 = -c / det, i22 = a / det;
+        const cd p11 = 1.0 + s11, p12 = s12, p21 = s21, p22 = 1.0 + s22;  // I + S
+        const cd m11 = i11 * p11 + i12 * p21, m12 = i11 * p12 + i12 * p22;
+        const cd m21 = i21 * p11 + i22 * p21, m22 = i21 * p12 + i22 * p22;
+        const cd z11 = q1 * m11 * q1, z12 = q1 * m12 * q2, z21 = q2 * m21 * q1, z22 = q2 * m22 * q2;
+        const cd e = z11 + 50.0, f = z12, g = z21, h = z22 + 50.0;  // Z + 50 I
+        const cd dd = e * h - f * g;
+        const cd j11 = h / dd, j12 = -f / dd, j21 = -g / dd, j22 = e / dd;
+        const cd x11 = (z11 - 50.0) * j11 + z12 * j21, x12 = (z11 - 50.0) * j12 + z12 * j22;
+        const cd x21 = z21 * j11 + (z22 - 50.0) * j21, x22 = z21 * j12 + (z22 - 50.0) * j22;
+        ExpectNear(Calibration.CorrectedS[0][i], x21.real(), x21.imag(), 1e-9);
+        ExpectNear(Calibration.CorrectedS[1][i], x11.real(), x11.imag(), 1e-9);
+        ExpectNear(Calibration.CorrectedS[2][i], x12.real(), x12.imag(), 1e-9);
+        ExpectNear(Calibration.CorrectedS[3][i], x22.real(), x22.imag(), 1e-9);
+    }
+}
+
+TEST_F(DataFileReaderTest, NonStandardTwoPortGridGoesToThePlotSpacesOnlyWhenAsked) {
+    FillDataSpaces(7);
+    Sweep.S2PBufferValid = true;
+    const TSnapshot before = Snapshot();
+    std::string name = Write("odd.s2p", TwoPortText({1, 2, 3, 5, 6, 7}, "# MHz S RI R 50"));
+    {
+        TRecordingDataFileView view;
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("Data cannot be loaded to Sij data spaces!\r\rDo you want to load to PLOT1..4 data spaces?",
+                              mrCancel, "WARNING: S2P-File with non-standard frequency grid!");
+        EXPECT_FALSE(ReadDataFile(2, 0, name));
+        EXPECT_EQ(view.Status, "User abort, s2p-file not loaded!");
+        EXPECT_TRUE(Snapshot() == before);
+    }
+    TRecordingDataFileView view;
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("Do you want to load to PLOT1..4 data spaces?", mrOk);
+    EXPECT_FALSE(ReadDataFile(2, 0, name));
+    EXPECT_EQ(view.Status, "S21=>Plot1, S11=>Plot2, S12=>Plot3, S22=>Plot4");
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(Sweep.PlotSpaces[size_t(k)].size(), 6u);
+        EXPECT_EQ(Sweep.PlotSweepType[size_t(k)], 3);
+    }
+    EXPECT_EQ(Sweep.PlotSpaces[0][3].Freq, 5e6);
+    ExpectNear(Sweep.PlotSpaces[1][3].Value, TwoPortRow(3)[0].real(), TwoPortRow(3)[0].imag());  // S11 in Plot2
+    EXPECT_FALSE(Sweep.S2PBufferValid);
+}
+
+TEST_F(DataFileReaderTest, TwoPortKindByExtension) {
+    TRecordingDataFileView view;
+    const TSnapshot before = Snapshot();
+    std::string name = Write("notes.txt", "# MHz S RI R 50\n1 0 0 0 0 0 0 0 0\n");
+    EXPECT_FALSE(ReadDataFile(2, 0, name));
+    EXPECT_EQ(view.Status, "Error: " + name + " does not contain 2 port data!");
+    EXPECT_TRUE(Snapshot() == before);
+
+    // The extension test ignores case.
+    name = Write("AMP.S2P", TwoPortText(Steps(1, 1, 4)));
+    EXPECT_TRUE(ReadDataFile(2, 0, name));
+    EXPECT_EQ(Sweep.NumPoints, 4);
+}
+
+TEST_F(DataFileReaderTest, ThreePortFile) {
+    TRecordingDataFileView view;
+    // Three lines per point, S(r,c) = r + c/10 + i point/100.
+    std::string text = "! three ports\n# GHz S RI R 50\n";
+    for (int p = 0; p < 5; ++p) {
+        text += Format("%g", {0.1 * (p + 1)});
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 3; ++c) text += Format(" %g %g", {r + c / 10.0, p / 100.0});
+            text += "\n";
+        }
+    }
+    std::string name = Write("coupler.s3p", text);
+    ASSERT_TRUE(ReadDataFile(3, 0, name));
+    ASSERT_EQ(Sweep.NumPoints, 5);
+    EXPECT_EQ(Sweep.FStart, 0.1e9);
+    EXPECT_TRUE(Sweep.S3PBufferValid);
+    EXPECT_FALSE(Sweep.S2PBufferValid);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) ExpectNear(Sweep.DataSpaces[size_t((10 + 3 * r + c) * 5 + 2)], r + c / 10.0, 0.02);
+    ExpectNear(Sweep.DataSpaces[0 * 5 + 4], 2.1, 0.04);  // S21
+    ExpectNear(Sweep.DataSpaces[1 * 5 + 4], 1.1, 0.04);  // S11
+    ExpectNear(Sweep.DataSpaces[2 * 5 + 4], 1.2, 0.04);  // S12
+    ExpectNear(Sweep.DataSpaces[3 * 5 + 4], 2.2, 0.04);  // S22
+    // Blocks 0..3 are shown from the corrected values: they must hold the file's values too.
+    ExpectNear(Calibration.CorrectedS[0][4], 2.1, 0.04);
+
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("Need S-parameters normalized to 50 Ohms.", mrOk, "ERROR: Data not supported! ");
+    name = Write("c75.s3p", "# GHz S RI R 75\n" + text.substr(text.find('\n', 20) + 1));
+    EXPECT_FALSE(ReadDataFile(3, 0, name));
+}
+
+TEST_F(DataFileReaderTest, DialogAndLoadCommandFollowUps) {
+    TRecordingDataFileView view;
+    const std::string path = Write("picked.s1p", OnePortText(3));
+    Files.S1PDir = Dir.path().toStdString() + "/*.s1p";
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerOpen("");
+        std::string name;
+        EXPECT_FALSE(LoadDataFile(1, 1, name));
+        EXPECT_TRUE(name.empty());
+    }
+    Tools.ThreePortRefImpedance = {75, 50, 50};
+    Sweep.S2PBufferValid = true;
+    TTestDialogs dialogs;
+    dialogs.AnswerOpen(path);
+    std::string name;
+    ASSERT_TRUE(LoadDataFile(1, 1, name));
+    EXPECT_EQ(name, path);
+    EXPECT_EQ(Files.S1PDir, Dir.path().toStdString() + "/*.s1p");
+    EXPECT_EQ(Tools.ThreePortRefImpedance, (std::array<double, 3>{50, 50, 50}));
+    EXPECT_FALSE(Sweep.S2PBufferValid);
+    EXPECT_EQ(*Files.TouchstoneComments, std::vector<std::string>{"! written by hand"});
+    EXPECT_EQ(view.CommentWindowShown, 1);
+
+    Files.SnpAuto = false;
+    ASSERT_TRUE(LoadDataFile(1, 1, name));
+    EXPECT_EQ(view.CommentWindowShown, 1);
+}
