@@ -287,10 +287,11 @@ struct TSweepState {
     bool SigGenShown = false;
     int32_t ModPRate = 500;
     int32_t ModPDC = -1;
-    // The frequency meter: shown, its combo boxes' items, logging to a file.
+    // The frequency meter: shown, its combo boxes' items (the unit in MHz at first), logging to a
+    // file.
     bool FreqMeterOn = false;
     int32_t FreqDisp = 0;
-    int32_t FreqUnit = 0;
+    int32_t FreqUnit = 2;
     int32_t FreqSource = 0;
     bool FreqLog = false;
     std::string FreqLogFile;
