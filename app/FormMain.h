@@ -183,15 +183,34 @@ public:
     // traces' parser and the trace controls; finds the capture devices of the instrument;
     // switches the power-level feature on or off.
     void InitLibUSBAndDataSpaces();
-    // The instrument part of the window's creation: the USB library and the data, the search
-    // for the analyzer, its capture devices and supply; then the range labels, the unlocked
-    // commands and the display timer. Ends the program's start-up.
+    // The instrument part of the window's creation: the settings files, the USB library and the
+    // data, the search for the analyzer, its capture devices and supply; then the range labels,
+    // the unlocked commands and the display timer. Ends the program's start-up.
     void StartInstrument();
     // The instrument part of the window's end: capture stopped, supply as the setting says,
-    // the USB library unloaded, the debug log closed.
+    // the instrument state and settings autosaved, the USB library unloaded, the debug log
+    // closed.
     void ShutdownInstrument();
     bool FindSoundDevices();
     void SetPowerLevelsAvailable(bool value);
+
+    // The settings files (app/FormMainSettings.cpp). Loading, while the window is created: the
+    // dialogs' folders and default states at start, then every settings file; the window takes
+    // what it shows of them. Saving: every settings file, a failure shown in an error box.
+    void LoadAllSettings();
+    bool SaveAllSettings();
+    // The window's normal bounds and whether it is maximised, the calibration into the mode's
+    // own file, and all settings.
+    void AutosaveInstrumentState();
+    // The stored bounds, before the window is first shown; maximised when it was.
+    void ApplyMainWindowBounds();
+    // Closing: the autosave and the dialogs' folders.
+    void SaveSettingsOnClose();
+    // The settings that the window's own controls show (menus' check marks, the generator's and
+    // the counter's panels): into the controls after loading, back into the settings before
+    // saving.
+    void ShowLoadedSettings();
+    void TakeWindowSettings();
 
     // The four clock-multiplier table files: loaded at start (offering once the newer built-in
     // tables), written with the other settings; False when a file could not be written.

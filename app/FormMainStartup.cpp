@@ -101,7 +101,7 @@ void TFormMain::LayoutTraceControls() {
 }
 
 void TFormMain::StartInstrument() {
-    LoadMultiplierTables();
+    LoadAllSettings();
     InitLibUSBAndDataSpaces();
     AllocatePointArrays();
     if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
@@ -148,6 +148,7 @@ void TFormMain::ShutdownInstrument() {
             // An instrument that is gone is off anyway.
         }
     }
+    SaveSettingsOnClose();
     UnloadLibUSB();
     StopDebugLog();
 }

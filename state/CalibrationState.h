@@ -212,6 +212,18 @@ struct TCalibrationState {
     TWindowBounds CalStdBounds{0, 0, 400, 250};
     TWindowBounds CommentBounds;
     TWindowBounds CalImageBounds;
+    // The sliding load window: its two slider positions ("tpos=", "tspos="), grid, automatic
+    // scale, automatic copy and autosave options.
+    int32_t SlidingLoadPointPos = 0;
+    int32_t SlidingLoadZoomPos = 0;
+    bool SlidingLoadShowGrid = false;
+    bool SlidingLoadAutoScale = false;
+    bool SlidingLoadAutoCopy = false;
+    bool SlidingLoadAutoSave = true;
+    // The kit file browser: folder tree width (-1 not yet set), column widths, folder.
+    int32_t CalKitDirTreeWidth = -1;
+    std::array<int32_t, 5> CalStdColWidth{150, 40, 100, 100, 10000};
+    std::string CalStdDir;
     void Reset() { *this = TCalibrationState{}; }
 };
 

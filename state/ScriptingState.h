@@ -1,6 +1,7 @@
 // state/ScriptingState.h
 #pragma once
 #include "state/FloatTypes.h"
+#include "state/FontSetting.h"
 
 #include <array>
 #include <string>
@@ -29,6 +30,21 @@ struct TScriptingState {
     bool RemoteMode = false;
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
+
+    // The realtime expression label LParser of the main window: place, the expression it shows
+    // with the texts before and after the value, display mode, digits, size, font, colour and
+    // visibility ("LPar.Top=" .. "LParIsOn=", "ParName=", "LParserColor=").
+    int32_t LParTop = 1;
+    int32_t LParLeft = 1;
+    std::string LParExpr = "m(1)";
+    std::string LParPre = "Marker1 @";
+    int32_t LParMode = 0;
+    std::string LParPost = " Hz";
+    int32_t LParDigits = 9;
+    int32_t LParSize = 0;
+    bool LParIsOn = false;
+    TColor LParserColor = clBlack;
+    TFontSetting LParserFont;
 
     void Reset() { *this = TScriptingState{}; }
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quib {
@@ -309,6 +310,45 @@ struct TSweepState {
     // columns.
     std::array<int32_t, 5> FListColWidth{45, 95, 95, 40, 75};
     std::array<int32_t, 7> MultColWidth{45, 110, 50, 40, 40, 40, 70};
+
+    // Sweep settings of the instrument settings file: samples per IF period and milliseconds per
+    // point of the analyzer modes and of the spectrum analyzer ("QUIB_SamplesPerPeriod=" ...),
+    // the ones in force (the spectrum analyzer's in operation mode 3), the point counts of both
+    // ("QUIB_NPoints=", "SA_NPoints="), the sweep-time input ("NumericTimeInput=",
+    // "FastSweepTime=", "SlowSweepTime="), the offset sweep's controls ("OfsSweepVis="), the
+    // detector's dead zone ("DeadZone=") and phase calibration interval ("PhaseCalInt=").
+    int32_t QUIBSamplesPerPeriod = 4;
+    int32_t SASamplesPerPeriod = 4;
+    int32_t QUIBMillisecsPerPoint = 48;
+    int32_t SAMillisecsPerPoint = 1;
+    int32_t MillisecsPerPoint = 48;
+    int32_t QUIBNPoints = 200;
+    int32_t SANPoints = 200;
+    bool NumericTimeInput = false;
+    double FastSweepTime = 0;
+    double SlowSweepTime = 100;
+    bool OfsSweepVis = false;
+    int32_t DeadZone = 64;
+    int32_t PhaseCalInt = 2;
+
+    // The signal generator panel as the instrument settings keep it: shown ("SigGen="), and the
+    // positions of the pulse rate and duty cycle sliders ("ModPRate=", "ModPDC="; -1: the middle
+    // of its range). The panel takes them when the settings are read and gives them back before
+    // they are saved.
+    bool SigGenShown = false;
+    int32_t ModPRate = 500;
+    int32_t ModPDC = -1;
+    // The frequency meter: shown, its combo boxes' items (the unit in MHz at first), logging to a
+    // file.
+    bool FreqMeterOn = false;
+    int32_t FreqDisp = 0;
+    int32_t FreqUnit = 2;
+    int32_t FreqSource = 0;
+    bool FreqLog = false;
+    std::string FreqLogFile;
+    // Column widths of the frequency list editor and of the automatic clock multiplier table.
+    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
+    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
 
     void Reset() { *this = TSweepState{}; }
 };
