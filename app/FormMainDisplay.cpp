@@ -407,6 +407,7 @@ void TFormMain::UpdateMarkerReadouts() {
         const bool shown = t == 0 || Traces.TraceEnabled[t];
         if (shown) left += label->width() + CaptionColumnGap;
     }
+    RefreshRealtimeLabel();
 }
 
 }  // namespace quib
