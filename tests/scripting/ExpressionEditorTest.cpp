@@ -1,5 +1,6 @@
 #include "scripting/parser/ExpressionEditor.h"
 
+#include "core/ProgramFolder.h"
 #include "core/ComplexMath.h"
 #include "core/StringUtils.h"
 #include "instrument/InstrumentStartup.h"
@@ -314,7 +315,7 @@ TEST_F(ExpressionEditor, TemplatesCompile) {
 }
 
 TEST_F(ExpressionEditor, LoadTakesTheFileAndChecksIt) {
-    const std::string name = ::testing::TempDir() + "editor-load.mth";
+    const std::string name = ProgramFolder() + "editor-load.mth";
     TExpressionSet file;
     file.Formula = "S21*k";
     file.Caption = "loaded";

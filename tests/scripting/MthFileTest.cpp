@@ -1,5 +1,7 @@
 #include "scripting/parser/MthFile.h"
 
+#include "core/ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,7 @@ using namespace quib;
 
 namespace {
 
-std::string Path(const std::string& name) { return ::testing::TempDir() + name; }
+std::string Path(const std::string& name) { return ProgramFolder() + name; }  // private to the test
 
 void WriteText(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
 
