@@ -722,6 +722,30 @@ public:
     void LTimeDblClick();
     void UpdateFrequencyMeter();
 
+    // ---- Expressions: the custom traces' editor, the calculator and the realtime label
+    // (app/FormMainExpressions.cpp) ----
+    QLabel* LParser = nullptr;                        // the realtime expression's value
+    QMenu* PopupLParser = nullptr;                    // the label's menu
+    QAction* ComplexCalculator1 = nullptr;            // "Com&plex Calculator" of "&Tools"
+    QAction* RealtimeExpressionEvaluator2 = nullptr;  // "Realtime Expression Evaluator"
+    QAction* offLParser = nullptr;                    // "off"
+    // The label, the menu items and the editor's and evaluator's windows; registers the views
+    // through which those windows act on this one.
+    void CreateExpressionControls();
+    void ComplexCalculator1Click();
+    void RealtimeExpressionEvaluator2Click();
+    void offLParserClick();
+    // Shows the expression editor for Traces.CustomTraceNumber, in front.
+    void OpenExpressionEditor();
+    // While the editor is shown its "ok" takes the edited expression over (before another
+    // custom source is chosen).
+    void CommitExpressionEditor();
+    // The realtime label's value, while the label is shown (after every marker readout).
+    void RefreshRealtimeLabel();
+    // The realtime label's colour and place (with the other labels).
+    void UpdateRealtimeLabel();
+    QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -4,9 +4,30 @@
 #include "state/FontSetting.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace quib {
+
+// The settings of the realtime expression label of the main window ("LPar.Top=" .. "LPar.Size=").
+struct TLPar {
+    int32_t Top = 1;                   // position of the label in the main window's client area
+    int32_t Left = 1;
+    std::string Expr = "m(1)";         // a calculator statement
+    std::string Pre = "Marker1 @";     // text before the value
+    int32_t Mode = 0;                  // 0 real part, 1 imaginary part, 2 complex
+    std::string Post = " Hz";          // text after the value
+    int32_t Digits = 9;                // significant digits, 1..9
+    int32_t Size = 0;                  // kept for the settings
+};
+
+// Where a window was last shown: -1 in Left until it has been placed once.
+struct TWindowBounds {
+    int32_t Left = -1;
+    int32_t Top = -1;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
 
 // Program-wide state of the expressions and remote control.
 struct TScriptingState {
@@ -24,6 +45,19 @@ struct TScriptingState {
     // Angular frequency 2 pi f of the point being evaluated, rad/s: written before each evaluation
     // by whoever evaluates formulas per frequency point, read by the component-value functions.
     double CurrentOmega = 0;
+
+    // The complex calculator's window is active (from its activation until it closes): only then
+    // does it write its history and refresh the list rows of existing variables.
+    bool CalcWindowActive = false;
+    // The realtime expression label: its settings, its colour (0 the main window's text colour,
+    // 1..6 the colour of trace 1..6, "LParserColor=") and whether it is shown ("LParIsOn=").
+    TLPar RealtimePar;
+    int32_t LParserColor = 0;
+    bool LParIsOn = false;
+    // Remembered bounds of the expression editor, the calculator and the realtime evaluator.
+    TWindowBounds FParserBounds;
+    TWindowBounds FCalcBounds{-1, -1, 520, 420};
+    TWindowBounds FLParserBounds;
 
     // Remote control: the program was started by a script, "-remote" or "-tcpip"; TCP control is
     // active; the status a script reads after a sweep (0 success, -1 started, 1 and above errors).

@@ -96,6 +96,9 @@ struct TTraceState {
     // The custom trace (1..6) the expression window edits, and the trace that chose it.
     int32_t CustomTraceNumber = 0;
     int32_t CustomTraceOwner = 0;
+    // The captions of custom traces 1..6 ("ParserCaption<n>=", at most 8 characters), shown as
+    // their data sources' names.
+    std::array<std::string, 7> CustomTraceCaptions{"", "Cus1", "Cus2", "Cus3", "Cus4", "Cus5", "Cus6"};
     // Time domain of trace n [1..6]: the gate is on ("Gate<n>="); the transform's mode.
     std::array<bool, 7> GateOn{};
     std::array<int32_t, 7> FFTMode{};
