@@ -266,8 +266,6 @@ public:
 
     // ---- Measurement commands and sequences (app/FormMainMeasure.cpp) -------------------------
     QLabel* LabelDir = nullptr;        // the measurement direction: "=>" forward, "<=" reverse
-    QLabel* L12term = nullptr;         // "12 term correction", shown while that correction runs
-    QAction* Isolationoff1 = nullptr;  // "Isolation off" of the calibration label's menu
     bool SaveTwoPortToFile = false;    // the running two-port sequence ends with a Touchstone file
     // The calibration label's double click opens the calibration window; not while sweeping.
     bool LabelCalDblClickOn = true;
@@ -275,9 +273,6 @@ public:
     void toMemory1Click();
     void toFile1Click();
     void N3Port2Click();
-    void Calibrate1Click();
-    void LabelCalDblClick();
-    void Isolationoff1Click();
     // The window's messages (the struct is platform/Messages.h's TMessage): each to its handler,
     // the engine's own to the sweep engine. WM_USER+2 runs the three-port sequence's next pair,
     // the capture's buffers go to the audio analysis, WM_USER+6 is an audio error that ends the

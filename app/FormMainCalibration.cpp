@@ -142,7 +142,10 @@ void TFormMain::CreateCalibrationMenus() {
         hruoff1->setVisible(items.Thru);
         alloff1->setVisible(items.All);
     });
-    LabelCal->installEventFilter(new TDoubleClickFilter(LabelCal, [this] { LabelCalDblClick(); }));
+    // Not while a sweep runs.
+    LabelCal->installEventFilter(new TDoubleClickFilter(LabelCal, [this] {
+        if (LabelCalDblClickOn) LabelCalDblClick();
+    }));
 
     L12term = new QLabel("12 term correction", Client);
     L12term->adjustSize();

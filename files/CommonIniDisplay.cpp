@@ -98,7 +98,9 @@ void TraceAndColourKeys(TSettingsIO& io) {
     io.Color("RefColor=", Display.RefColor);
     io.Color("GateColor=", Display.GateColor);
     io.Color("TextColor=", Display.TextColor);
-    io.Color("LParserColor=", Scripting.LParserColor);
+    // The realtime label's colour is 0 (the text colour) or a trace number 1..6.
+    TColor parserColor = TColor(Scripting.LParserColor);
+    if (io.Color("LParserColor=", parserColor)) Scripting.LParserColor = int32_t(parserColor);
     io.Flag("ExtendBackColor=", Display.ExtendBackColor);
     io.Flag("RefLineThere=", Display.RefLineThere);
 }

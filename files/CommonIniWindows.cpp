@@ -372,14 +372,14 @@ void LabelKeys(TSettingsIO& io) {
     io.Int("MarCapLeft=", Traces.MarCapLeft);
     io.Int("MarCapTop=", Traces.MarCapTop);
     io.Flag("MarCapTransparent=", Traces.MarCapTransparent);
-    io.Int("LPar.Top=", Scripting.LParTop);
-    io.Int("LPar.Left=", Scripting.LParLeft);
-    io.Text("LPar.Expr=", Scripting.LParExpr);
-    io.Text("LPar.Pre=", Scripting.LParPre);
-    io.Int("LPar.mode=", Scripting.LParMode);
-    io.Text("LPar.Post=", Scripting.LParPost);
-    io.Int("LPar.Digits=", Scripting.LParDigits);
-    io.Int("LPar.Size=", Scripting.LParSize);
+    io.Int("LPar.Top=", Scripting.RealtimePar.Top);
+    io.Int("LPar.Left=", Scripting.RealtimePar.Left);
+    io.Text("LPar.Expr=", Scripting.RealtimePar.Expr);
+    io.Text("LPar.Pre=", Scripting.RealtimePar.Pre);
+    io.Int("LPar.mode=", Scripting.RealtimePar.Mode);
+    io.Text("LPar.Post=", Scripting.RealtimePar.Post);
+    io.Int("LPar.Digits=", Scripting.RealtimePar.Digits);
+    io.Int("LPar.Size=", Scripting.RealtimePar.Size);
     io.Flag("LParIsOn=", Scripting.LParIsOn);
 }
 

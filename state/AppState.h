@@ -96,7 +96,6 @@ struct TAppState {
     double FrameRateFactor = 1;
     double AuxFrameRateFactor = 1;
     bool SampleRateUncalibrated = true;
-    double NormBufferSize = 0.0625;    // "NormBufferSize=": seconds per capture buffer
     // The auxiliary audio channel ("AuxAudio="; its keys are kept while it is on), its codec
     // ("AuxCodecAvailable="), the codec check options ("EvalAllCodecs=",
     // "AutoCheckAudioOnProgramStart=").

@@ -2,6 +2,7 @@
 #pragma once
 #include "state/FloatTypes.h"
 #include "state/FontSetting.h"
+#include "state/WindowBounds.h"
 
 #include <array>
 #include <cstdint>
@@ -19,14 +20,6 @@ struct TLPar {
     std::string Post = " Hz";          // text after the value
     int32_t Digits = 9;                // significant digits, 1..9
     int32_t Size = 0;                  // kept for the settings
-};
-
-// Where a window was last shown: -1 in Left until it has been placed once.
-struct TWindowBounds {
-    int32_t Left = -1;
-    int32_t Top = -1;
-    int32_t Width = 0;
-    int32_t Height = 0;
 };
 
 // Program-wide state of the expressions and remote control.
@@ -54,10 +47,11 @@ struct TScriptingState {
     TLPar RealtimePar;
     int32_t LParserColor = 0;
     bool LParIsOn = false;
-    // Remembered bounds of the expression editor, the calculator and the realtime evaluator.
-    TWindowBounds FParserBounds;
+    // Remembered bounds of the expression editor, the calculator and the realtime evaluator: -1
+    // in Left until the window has been placed once, a width of 0 keeps its own size.
+    TWindowBounds FParserBounds{-1, -1, 0, 0};
     TWindowBounds FCalcBounds{-1, -1, 520, 420};
-    TWindowBounds FLParserBounds;
+    TWindowBounds FLParserBounds{-1, -1, 0, 0};
 
     // Remote control: the program was started by a script, "-remote" or "-tcpip"; TCP control is
     // active; the status a script reads after a sweep (0 success, -1 started, 1 and above errors).
@@ -65,19 +59,7 @@ struct TScriptingState {
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
 
-    // The realtime expression label LParser of the main window: place, the expression it shows
-    // with the texts before and after the value, display mode, digits, size, font, colour and
-    // visibility ("LPar.Top=" .. "LParIsOn=", "ParName=", "LParserColor=").
-    int32_t LParTop = 1;
-    int32_t LParLeft = 1;
-    std::string LParExpr = "m(1)";
-    std::string LParPre = "Marker1 @";
-    int32_t LParMode = 0;
-    std::string LParPost = " Hz";
-    int32_t LParDigits = 9;
-    int32_t LParSize = 0;
-    bool LParIsOn = false;
-    TColor LParserColor = clBlack;
+    // The font of the realtime expression label ("ParName=" and its siblings).
     TFontSetting LParserFont;
 
     void Reset() { *this = TScriptingState{}; }

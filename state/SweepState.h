@@ -308,8 +308,8 @@ struct TSweepState {
     TWindowPlace SettingsPlace, AxisPlace, ListPlace, MultPlace;
     // "FListColWidth0=".. and "MultColWidth0=".. of the list editor's and the multiplier table's
     // columns.
-    std::array<int32_t, 5> FListColWidth{45, 95, 95, 40, 75};
-    std::array<int32_t, 7> MultColWidth{45, 110, 50, 40, 40, 40, 70};
+    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
+    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
 
     // Sweep settings of the instrument settings file: samples per IF period and milliseconds per
     // point of the analyzer modes and of the spectrum analyzer ("QUIB_SamplesPerPeriod=" ...),
@@ -324,10 +324,6 @@ struct TSweepState {
     int32_t MillisecsPerPoint = 48;
     int32_t QUIBNPoints = 200;
     int32_t SANPoints = 200;
-    bool NumericTimeInput = false;
-    double FastSweepTime = 0;
-    double SlowSweepTime = 100;
-    bool OfsSweepVis = false;
     int32_t DeadZone = 64;
     int32_t PhaseCalInt = 2;
 
@@ -346,9 +342,6 @@ struct TSweepState {
     int32_t FreqSource = 0;
     bool FreqLog = false;
     std::string FreqLogFile;
-    // Column widths of the frequency list editor and of the automatic clock multiplier table.
-    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
-    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
 
     void Reset() { *this = TSweepState{}; }
 };

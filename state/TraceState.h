@@ -192,8 +192,6 @@ struct TTraceState {
     std::array<int32_t, 7> FFTWindow{};
     std::array<bool, 7> FFT_TPF{};
     int32_t TimeImpulsNorm = 0;
-    // The captions of custom traces 1..6 ("ParserCaption<n>=", at most 8 characters).
-    std::array<std::string, 7> CustomTraceCaptions{"", "Cus1", "Cus2", "Cus3", "Cus4", "Cus5", "Cus6"};
     // Item indices of the data-space copy selectors ComboFrom and ComboTo.
     int32_t ComboFromIndex = 0;
     int32_t ComboToIndex = 0;

@@ -52,6 +52,11 @@ protected:
         Form = std::make_unique<TFormMain>();
         Form->resize(1000, 700);
         Form->show();
+        // The display timer asks the instrument for its temperature whenever an event loop runs
+        // late enough (the generator's stop waits in one): on a busy machine that request would
+        // land among the ones these tests count.
+        Form->StopDisplayTimer();
+        Form->Timer3->stop();
         Device.Fake->Transfers.clear();
     }
     // Requests and their wValue since the last call.
