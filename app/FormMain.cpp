@@ -59,6 +59,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateSigGenControls();
     CreateCounterControls();
     CreateCalibrationWindows();
+    CreateStateMenus();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();

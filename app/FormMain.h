@@ -61,6 +61,59 @@ public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
+    // Memory spaces and instrument states (app/FormMainStates.cpp).
+    QAction* InstrumentState1;           // Save > "&Instrument State"
+    QAction* DisplayState1;              // Save > "&Display State"
+    QAction* AutosaveMemorySpaces1;      // Save > "&Autosave Memory Spaces"
+    QAction* MemorySpaces1;              // Save > "&Memory Spaces" (hidden)
+    QMenu* MemorySpacesTo1;              // Save > "Memory Spaces to ..." (hidden)
+    QAction* MemorySpacesASCII1;         // "ASCII File"
+    QAction* MemorySpacesBinary1;        // "binary File"
+    QAction* InstrumentState4;           // Retrieve > "&Instrument State"
+    QAction* DisplayState2;              // Retrieve > "&Display State"
+    QMenu* InstrumentState3;             // Retrieve > "Instrument State invalid" (hidden)
+    QAction* nohardwaresettings1;        // "Ignore Hardware Settings"
+    QAction* InstrumentState2;           // "&Full"
+    QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
+    QAction* MemorySpaces2;              // Retrieve > "&Memory Spaces"
+    QAction* MemorySpacesFromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
+    std::array<QAction*, 10> DefaultStateKeys{};  // Alt+1 .. Alt+9
+    QMenu* PopupIS;                      // after a ".zis" was dropped on the window
+    QAction* ignorehardwaresettings1;    // "load ignoring hardware settings"
+    QAction* loadfullinstrumentstate1;   // "load full instrument state"
+    std::string DroppedStateFile;        // the archive PopupIS loads
+    void CreateStateMenus();
+    void AutosaveMemorySpaces1Click();
+    void AutoretrieveMemorySpaces1Click();
+    void MemorySpaces1Click();
+    void MemorySpaces2Click();
+    void MemorySpacesASCII1Click();
+    void MemorySpacesBinary1Click();
+    void MemorySpacesFromFile1Click();
+    // Saves a state under StateFile's base; False (reported) when a copy could not be written.
+    bool WriteInstrumentState(const std::string& stateFile, bool withMemorySpaces);
+    // Loads a state (".zis" archives unpacked into a private folder first); an empty name asks
+    // for the state. A state that names libraries or programs other than those in use is loaded
+    // only when the user agrees. False when nothing was loaded.
+    bool LoadInstrumentState(const std::string& stateFile, bool full);
+    // The remote save: no questions, comment "saved via RC command".
+    bool SaveInstrumentState(const std::string& fileName);
+    void RefreshDisplayLabels();
+    void InstrumentState1Click();
+    void DisplayState1Click();
+    void InstrumentState2Click();
+    void nohardwaresettings1Click();
+    void DisplayState2Click();
+    void ignorehardwaresettings1Click();
+    void loadfullinstrumentstate1Click();
+    // A ".zis" dropped on the window: kept for PopupIS, which is shown at Pos.
+    void OfferDroppedState(const std::string& fileName, const QPoint& pos);
+    // Alt+N: the default state N.
+    void LoadDefaultState(int32_t n);
+    // The state file the user chooses for a load; False when cancelled.
+    bool ChooseStateFile(std::string& fileName);
+    void ShowGateLabels();
+
     QWidget* Client;  // the client area (the status bar lies below it)
     // The caption of each trace, 1..6, beside its check box: the name of its data source.
     std::array<QLabel*, 7> TraceSourceLabels{};
@@ -200,8 +253,8 @@ public:
     void LoadAllSettings();
     bool SaveAllSettings();
     // The window's normal bounds and whether it is maximised, the calibration into the mode's
-    // own file, and all settings.
-    void AutosaveInstrumentState();
+    // own file, all settings and, when asked, the memory spaces.
+    void AutosaveInstrumentState(bool withMemorySpaces);
     // The stored bounds, before the window is first shown; maximised when it was.
     void ApplyMainWindowBounds();
     // Closing: the autosave and the dialogs' folders.

@@ -8,6 +8,7 @@
 #include "files/CalFile.h"
 #include "files/InstrumentIni.h"
 #include "files/MasterCalFiles.h"
+#include "files/MemorySpaces.h"
 #include "files/PathsIni.h"
 #include "measure/SignalGenerator.h"
 #include "platform/Dialogs.h"
@@ -15,6 +16,7 @@
 #include "state/AppState.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
@@ -59,6 +61,8 @@ void TFormMain::ShowLoadedSettings() {
         default: XYClick(); break;
     }
     OverlayUnzoomed->setChecked(Display.OverlayUnzoomed);
+    AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
+    AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
 
     // The panels' corners, through their menus.
     const std::array<void (TFormMain::*)(), 4> meterCorners{&TFormMain::TL_Click, &TFormMain::TR_Click,
@@ -112,7 +116,7 @@ bool TFormMain::SaveAllSettings() {
     return false;
 }
 
-void TFormMain::AutosaveInstrumentState() {
+void TFormMain::AutosaveInstrumentState(bool withMemorySpaces) {
     // The bounds a maximised window returns to: the frame's place, the client area's size, as
     // move and resize take them.
     Files.WasMaximized = isMaximized() ? 1 : 0;
@@ -124,6 +128,9 @@ void TFormMain::AutosaveInstrumentState() {
         MessageBox("The calibration could not be saved to " + ProgramFolder() + calFile + "!", "Error",
                    MB_OK | MB_ICONERROR);
     SaveAllSettings();
+    std::string why;
+    if (withMemorySpaces && !SaveMemorySpaces(ProgramFolder() + MemorySpacesFileName, &why))
+        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
 }
 
 void TFormMain::ApplyMainWindowBounds() {
@@ -138,7 +145,7 @@ void TFormMain::ApplyMainWindowBounds() {
 }
 
 void TFormMain::SaveSettingsOnClose() {
-    AutosaveInstrumentState();
+    AutosaveInstrumentState(Files.AutosaveMemorySpaces && !Scripting.RemoteMode);
     std::string why;
     if (!WritePathsIni("", &why))
         MessageBox("The settings could not be saved:\r\nPaths.ini: " + why, "Error", MB_OK | MB_ICONERROR);

@@ -5,6 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "core/FrequencyPlan.h"
+#include "core/ProgramFolder.h"
+#include "files/MemorySpaces.h"
 #include "core/TraceLabels.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/InstrumentStartup.h"
@@ -18,6 +20,8 @@
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
+#include "state/FilesState.h"
+#include "state/ScriptingState.h"
 #include "state/InstrumentState.h"
 #include "state/TraceState.h"
 
@@ -104,6 +108,8 @@ void TFormMain::StartInstrument() {
     LoadAllSettings();
     InitLibUSBAndDataSpaces();
     AllocatePointArrays();
+    // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
+    if (Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode) LoadMemorySpaces(ProgramFolder() + MemorySpacesFileName);
     if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
         setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
         Find_USB_Devices();

@@ -79,6 +79,10 @@ struct TFilesState {
     // The nine default instrument states ([1..9], "IState<n>=" of IStates.ini): full file names,
     // empty when not defined.
     std::array<std::string, 10> DefaultStates;
+    // A state load through the state dialog restores the hardware settings too.
+    bool LoadHardwareSettings = true;
+    // A state load copied the storage screen's pictures back; the storage screen reloads them.
+    bool StorageReloadPending = false;
     // "IStateComment=": the comment of the current instrument state.
     std::string StateComment;
     // "ScreenDepth=": colour depth to switch the display to at start; 0 or less: no switch.

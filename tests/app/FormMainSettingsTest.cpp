@@ -35,7 +35,7 @@ TEST(FormMainSettings, AutosaveKeepsTheNormalBoundsAndTheSettings) {
     form.show();
     Sweep.FStart = 4e6;
     form.setWindowState(Qt::WindowMaximized);
-    form.AutosaveInstrumentState();
+    form.AutosaveInstrumentState(false);
     EXPECT_EQ(Files.WasMaximized, 1);
     const TWindowBounds& b = Files.WindowBounds[wtMainF];
     EXPECT_EQ(b.Width, 700);

@@ -1,6 +1,7 @@
 // The settings files when the program dies while it saves them: a second program saves two
 // versions of the settings in turn and is killed at random moments.
 #include "core/ProgramFolder.h"
+#include "files/InstrumentStates.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -29,6 +30,9 @@ bool RunSaver(QProcess& process, const std::string& home, const QStringList& arg
     QDir().mkpath(QString::fromStdString(home));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUIB_HOME", QString::fromStdString(home));
+    // The private folders of a killed archive save stay inside the test's own folder.
+    QDir().mkpath(QString::fromStdString(home + "private"));
+    env.insert("TMPDIR", QString::fromStdString(home + "private"));
     process.setProcessEnvironment(env);
     process.start(QUIB_SETTINGS_SAVE_LOOP, args);
     return process.waitForStarted(10000);
@@ -62,6 +66,53 @@ TEST(SettingsCrash, AKilledSaveLeavesTheOldOrTheNewCompleteFiles) {
             EXPECT_TRUE(file == ReadFileBytes(a + name.toStdString()) || file == ReadFileBytes(b + name.toStdString()))
                 << name.toStdString() << " in round " << round << ": " << file.size() << " bytes";
         }
+    }
+}
+
+// The files of Folder (not below it), by name.
+std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+TEST(SettingsCrash, AKilledStateSaveLeavesTheOldOrTheNewCompleteFiles) {
+    const std::string a = ProgramFolder() + "a/", b = ProgramFolder() + "b/", loop = ProgramFolder() + "loop/";
+    for (const auto& [home, version] : {std::pair{a, "a"}, std::pair{b, "b"}}) {
+        QProcess once;
+        ASSERT_TRUE(RunSaver(once, home, {"state-once", version}));
+        ASSERT_TRUE(once.waitForFinished(30000) && once.exitCode() == 0) << once.readAllStandardError().toStdString();
+    }
+    // The settings, the memory spaces and the state's copies, each different in the two versions.
+    std::vector<std::string> files;
+    for (const std::string& name : FileNames(a)) files.push_back(name);
+    for (const std::string& name : FileNames(a + "states/"))
+        if (name != "s.zis") files.push_back("states/" + name);
+    ASSERT_EQ(files.size(), 15u);  // 9 in the program folder, 6 of them copied into the state
+    for (const std::string& name : files) EXPECT_NE(ReadFileBytes(a + name), ReadFileBytes(b + name)) << name;
+
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> delayMs(0, 60);
+    for (int round = 0; round < 30; ++round) {
+        QProcess saver;
+        ASSERT_TRUE(RunSaver(saver, loop, {"state-loop"}));
+        ASSERT_TRUE(saver.waitForReadyRead(30000)) << saver.readAllStandardError().toStdString();
+        QThread::msleep(static_cast<unsigned long>(delayMs(random)));
+        ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
+        ASSERT_TRUE(saver.waitForFinished(10000));
+        for (const std::string& name : files) {
+            const std::string file = ReadFileBytes(loop + name);
+            EXPECT_TRUE(file == ReadFileBytes(a + name) || file == ReadFileBytes(b + name))
+                << name << " in round " << round << ": " << file.size() << " bytes";
+        }
+        // The archive opens, and all its copies are of one version.
+        TUnpackedState unpacked;
+        ASSERT_TRUE(unpacked.Unpack(loop + "states/s.zis")) << "round " << round;
+        const std::string version = ReadFileBytes(unpacked.Folder() + "s.bck_mdat") == ReadFileBytes(a + "states/s.bck_mdat") ? a : b;
+        for (const std::string& name : FileNames(unpacked.Folder()))
+            EXPECT_EQ(ReadFileBytes(unpacked.Folder() + name), ReadFileBytes(version + "states/" + name))
+                << name << " in round " << round;
     }
 }
 

@@ -3,8 +3,16 @@
 //   settings_save_loop once a|b   one save of the settings of version a or b
 //   settings_save_loop loop       versions a and b in turn until killed; "saved" on its output
 //                                 once the first save is complete
+//   settings_save_loop state-once a|b, state-loop
+//                                 the same with the memory spaces and an instrument state saved
+//                                 after the settings, unpacked ("states/s.bck_*") and zipped
+//                                 ("states/s.zis")
 #include "core/MultiplierFiles.h"
+#include "core/ProgramFolder.h"
 #include "files/AllSettings.h"
+#include "files/InstrumentStates.h"
+#include "files/MemorySpaces.h"
+#include "measure/DataSpaces.h"
 #include "files/PathsIni.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
@@ -13,6 +21,7 @@
 #include "tests/support/ProgramState.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <string>
@@ -35,6 +44,18 @@ void SetVersion(bool b) {
 
 bool Save() { return quib::SaveAllSettings() && quib::WritePathsIni(); }
 
+// The settings of the version, its memory spaces (every value tells the version) and the state.
+bool SaveState(bool b) {
+    quib::Sweep.NumPoints = 20;
+    quib::AllocatePointArrays();
+    for (quib::TComplex& z : quib::Sweep.DataSpaces) z = {b ? 2.0 : 1.0, 0};
+    const std::string folder = quib::ProgramFolder();
+    const std::string states = folder + "states/";
+    QDir().mkpath(QString::fromStdString(states));
+    return Save() && quib::SaveMemorySpaces(folder + quib::MemorySpacesFileName) &&
+           quib::WriteStateCopies(states + "s.bck_qucom", true) && quib::WriteStateArchive(states + "s.zis", true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,10 +65,16 @@ int main(int argc, char** argv) {
         SetVersion(std::string(argv[2]) == "b");
         return Save() ? 0 : 1;
     }
-    if (mode != "loop") return 2;
+    if (mode == "state-once" && argc > 2) {
+        const bool b = std::string(argv[2]) == "b";
+        SetVersion(b);
+        return SaveState(b) ? 0 : 1;
+    }
+    const bool withState = mode == "state-loop";
+    if (mode != "loop" && !withState) return 2;
     for (unsigned i = 0;; ++i) {
         SetVersion(i % 2 == 1);
-        if (!Save()) return 1;
+        if (!(withState ? SaveState(i % 2 == 1) : Save())) return 1;
         if (i == 1) {
             std::printf("saved\n");
             std::fflush(stdout);

@@ -1,0 +1,366 @@
+// app/FormMainStates.cpp
+// The main window's memory-space and instrument-state commands: saving the program folder's
+// files as a state (unpacked or as a ".zis" archive), loading one back and re-initialising the
+// program from it as at start, the display states, the default states on Alt+1 .. Alt+9 and the
+// memory-space file's switches.
+#include "app/FormMain.h"
+
+#include "core/FileUtils.h"
+#include "core/FrequencyPlan.h"
+#include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
+#include "core/Rounding.h"
+#include "core/TextFiles.h"
+#include "files/CommonIni.h"
+#include "files/SettingsFile.h"
+#include "files/InstrumentIni.h"
+#include "files/InstrumentStates.h"
+#include "files/MasterCalFiles.h"
+#include "files/MemorySpaces.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "state/CalibrationState.h"
+#include "state/CoreState.h"
+#include "state/DisplayState.h"
+#include "state/FilesState.h"
+#include "state/ScriptingState.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+
+constexpr const char* StateFilter = "zipped backup files|*.zis|QUIB backup files|*.bck_qucom";
+
+std::string MemorySpacesFile() { return ProgramFolder() + MemorySpacesFileName; }
+
+// The folder of the state dialogs' mask, with its separator.
+std::string StateFolder() { return ExtractFilePath(Files.StateDir); }
+
+// A state that names other libraries or programs than those in use is loaded only when the user
+// agrees: loading it would have the program load or start what it names.
+bool ConfirmForeignPrograms(const std::string& stateFile, bool full) {
+    const std::vector<std::string> foreign = ForeignProgramsInState(stateFile, full);
+    if (foreign.empty()) return true;
+    std::string list;
+    for (const std::string& line : foreign) list += "\r\n" + line;
+    return MessageDlg("The instrument state " + ExtractFileName(stateFile) +
+                          " names libraries or programs that are not in use now:" + list +
+                          "\r\n\r\nLoad the state and use them?",
+                      mtWarning, {mbYes, mbNo}) == mrYes;
+}
+
+}  // namespace
+
+void TFormMain::CreateStateMenus() {
+    InstrumentState1 = Save1->addAction("&Instrument State");
+    InstrumentState1->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I));
+    DisplayState1 = Save1->addAction("&Display State");
+    DisplayState1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    AutosaveMemorySpaces1 = Save1->addAction("&Autosave Memory Spaces");
+    AutosaveMemorySpaces1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    AutosaveMemorySpaces1->setCheckable(true);
+    MemorySpaces1 = Save1->addAction("&Memory Spaces");
+    MemorySpaces1->setVisible(false);
+    MemorySpacesTo1 = Save1->addMenu("Memory Spaces to ...");
+    MemorySpacesTo1->menuAction()->setVisible(false);
+    MemorySpacesASCII1 = MemorySpacesTo1->addAction("ASCII File");
+    MemorySpacesBinary1 = MemorySpacesTo1->addAction("binary File");
+
+    InstrumentState4 = Retrieve1->addAction("&Instrument State");
+    InstrumentState4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    DisplayState2 = Retrieve1->addAction("&Display State");
+    DisplayState2->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+    InstrumentState3 = Retrieve1->addMenu("Instrument State invalid");
+    InstrumentState3->menuAction()->setVisible(false);
+    nohardwaresettings1 = InstrumentState3->addAction("Ignore Hardware Settings");
+    nohardwaresettings1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    InstrumentState2 = InstrumentState3->addAction("&Full");
+    AutoretrieveMemorySpaces1 = Retrieve1->addAction("Autoretrieve Memory Spaces");
+    AutoretrieveMemorySpaces1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    AutoretrieveMemorySpaces1->setCheckable(true);
+    MemorySpaces2 = Retrieve1->addAction("&Memory Spaces");
+    MemorySpacesFromFile1 = Retrieve1->addAction("Memory Spaces from File");
+    MemorySpacesFromFile1->setVisible(false);
+
+    PopupIS = new QMenu(this);
+    ignorehardwaresettings1 = PopupIS->addAction("load ignoring hardware settings");
+    loadfullinstrumentstate1 = PopupIS->addAction("load full instrument state");
+
+    const std::pair<QAction*, void (TFormMain::*)()> commands[] = {
+        {InstrumentState1, &TFormMain::InstrumentState1Click},
+        {DisplayState1, &TFormMain::DisplayState1Click},
+        {AutosaveMemorySpaces1, &TFormMain::AutosaveMemorySpaces1Click},
+        {MemorySpaces1, &TFormMain::MemorySpaces1Click},
+        {MemorySpacesASCII1, &TFormMain::MemorySpacesASCII1Click},
+        {MemorySpacesBinary1, &TFormMain::MemorySpacesBinary1Click},
+        {InstrumentState4, &TFormMain::InstrumentState2Click},
+        {DisplayState2, &TFormMain::DisplayState2Click},
+        {nohardwaresettings1, &TFormMain::nohardwaresettings1Click},
+        {InstrumentState2, &TFormMain::InstrumentState2Click},
+        {AutoretrieveMemorySpaces1, &TFormMain::AutoretrieveMemorySpaces1Click},
+        {MemorySpaces2, &TFormMain::MemorySpaces2Click},
+        {MemorySpacesFromFile1, &TFormMain::MemorySpacesFromFile1Click},
+        {ignorehardwaresettings1, &TFormMain::ignorehardwaresettings1Click},
+        {loadfullinstrumentstate1, &TFormMain::loadfullinstrumentstate1Click},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+
+    for (int n = 1; n <= 9; ++n) {
+        QAction* key = new QAction(this);
+        key->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)));
+        connect(key, &QAction::triggered, this, [this, n] { LoadDefaultState(n); });
+        addAction(key);
+        DefaultStateKeys[size_t(n)] = key;
+    }
+    AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
+    AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
+}
+
+void TFormMain::AutosaveMemorySpaces1Click() {
+    ShowStatus(SetAutosaveMemorySpaces(AutosaveMemorySpaces1->isChecked()));
+    AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
+}
+
+void TFormMain::AutoretrieveMemorySpaces1Click() {
+    ShowStatus(SetAutoretrieveMemorySpaces(AutoretrieveMemorySpaces1->isChecked()));
+    AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
+}
+
+void TFormMain::MemorySpaces1Click() {
+    std::string why;
+    if (!SaveMemorySpaces(MemorySpacesFile(), &why))
+        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+}
+
+void TFormMain::MemorySpaces2Click() {
+    LoadMemorySpaces(MemorySpacesFile());
+    UpdateLabels();
+}
+
+void TFormMain::MemorySpacesASCII1Click() {
+    TSaveDialog dialog;
+    dialog.Title = "Memory Spaces to ASCII File";
+    dialog.Filter = "Text files|*.txt|All files|*.*";
+    dialog.DefaultExt = "txt";
+    if (!dialog.Execute()) return;
+    std::string why;
+    if (!SaveMemorySpacesASCII(dialog.FileName, &why))
+        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+}
+
+void TFormMain::MemorySpacesBinary1Click() {
+    TSaveDialog dialog;
+    dialog.Title = "Memory Spaces to binary File";
+    dialog.Filter = "Data files|*.dat|All files|*.*";
+    dialog.DefaultExt = "dat";
+    if (!dialog.Execute()) return;
+    std::string why;
+    if (!SaveMemorySpaces(dialog.FileName, &why))
+        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+}
+
+void TFormMain::MemorySpacesFromFile1Click() {
+    TOpenDialog dialog;
+    dialog.Title = "Memory Spaces from File";
+    dialog.Filter = "Data files|*.dat|Text files|*.txt|All files|*.*";
+    if (!dialog.Execute()) return;
+    LoadMemorySpaces(dialog.FileName);
+    UpdateLabels();
+}
+
+bool TFormMain::WriteInstrumentState(const std::string& stateFile, bool withMemorySpaces) {
+    AutosaveInstrumentState(Files.AutosaveMemorySpaces);
+    const bool maximized = isMaximized();
+    if (maximized) showNormal();
+    std::string failures;
+    const bool ok = IsStateArchive(stateFile) ? WriteStateArchive(stateFile, withMemorySpaces, &failures)
+                                              : WriteStateCopies(stateFile, withMemorySpaces, &failures);
+    if (Files.WasMaximized == 1 || maximized) showMaximized();
+    if (!ok) MessageBox("The instrument state could not be saved:\r\n" + failures, "Error", MB_OK | MB_ICONERROR);
+    return ok;
+}
+
+void TFormMain::InstrumentState1Click() {
+    std::string comment = Files.StateComment;
+    if (AskCalComment(comment) != mrOk) return;
+    Files.StateComment = comment;
+    TSaveDialog dialog;
+    dialog.Title = "Save Instrument State";
+    dialog.Filter = StateFilter;
+    dialog.DefaultExt = "zis";
+    dialog.InitialDir = StateFolder();
+    dialog.FileName = ExtractFileName(Files.StateDir);
+    if (!dialog.Execute()) return;
+    Files.StateDir = MakeFileMask(dialog.FileName);
+    const std::string target = IsStateArchive(dialog.FileName) ? dialog.FileName : StateMainFile(dialog.FileName);
+    if (!ConfirmOverwrite(target)) return;
+    WriteInstrumentState(target, true);
+}
+
+void TFormMain::DisplayState1Click() {
+    std::string comment = Files.StateComment;
+    if (AskCalComment(comment) != mrOk) return;
+    TSaveDialog dialog;
+    dialog.Title = "Save Display State";
+    dialog.Filter = "QUIB backup files|*.bck_qucom";
+    dialog.DefaultExt = "bck_qucom";
+    dialog.InitialDir = StateFolder();
+    dialog.FileName = "*.bck_qucom";
+    if (!dialog.Execute()) return;
+    Files.StateDir = MakeFileMask(dialog.FileName);
+    const std::string target = StateMainFile(dialog.FileName);
+    if (!ConfirmOverwrite(target)) return;
+    // The program folder's common settings carry the mark of a display state only for the copy.
+    Files.StateComment = "Disp.State: " + comment;
+    AutosaveInstrumentState(Files.AutosaveMemorySpaces);
+    Files.StateComment = comment;
+    if (!CopyFileWritable(ProgramFolder() + CommonIniName, target, false))
+        MessageBox("The display state could not be saved to " + target + "!", "Error", MB_OK | MB_ICONERROR);
+    if (Files.WasMaximized == 1) showMaximized();
+}
+
+bool TFormMain::SaveInstrumentState(const std::string& fileName) {
+    Calibration.CommentText = "saved via RC command";
+    Files.StateComment = Calibration.CommentText;
+    return WriteInstrumentState(IsStateArchive(fileName) ? fileName : StateMainFile(fileName), true);
+}
+
+bool TFormMain::ChooseStateFile(std::string& fileName) {
+    TOpenDialog dialog;
+    dialog.Title = "Retrieve Instrument State";
+    dialog.Filter = StateFilter;
+    dialog.InitialDir = StateFolder();
+    dialog.FileName = ExtractFileName(Files.StateDir);
+    if (!dialog.Execute()) return false;
+    fileName = dialog.FileName;
+    Files.StateDir = MakeFileMask(fileName);
+    return true;
+}
+
+bool TFormMain::LoadInstrumentState(const std::string& stateFile, bool full) {
+    std::string chosen = stateFile;
+    if (chosen.empty()) {
+        if (!ChooseStateFile(chosen)) return false;
+        full = Files.LoadHardwareSettings;
+    }
+    // An archive is unpacked into a folder of its own, which goes with this load.
+    TUnpackedState unpacked;
+    if (IsStateArchive(chosen)) {
+        if (!unpacked.Unpack(chosen)) {
+            ShowStatus("Instrument state file " + chosen + " cannot be unpacked. Nothing loaded.");
+            return false;
+        }
+        chosen = unpacked.MainFile();
+    }
+    if (!CheckFileExists(StateMainFile(chosen))) {
+        ShowStatus("Instrument state file " + chosen + " not found. Cannot load.");
+        return false;
+    }
+    if (!ConfirmForeignPrograms(chosen, full)) return false;
+
+    DeleteFileForced(ProgramFolder() + "s.bmp");
+    DeleteFileForced(ProgramFolder() + "ss.bmp");
+    showNormal();
+    Files.WasMaximized = 0;
+    if (Display.ZoomActive) Unzoom1Click();
+
+    const bool memorySpaces = RestoreStateSettings(chosen, full);
+    // The storage screen's pictures came back with the state; the storage screen reloads them.
+    Files.StorageReloadPending = true;
+    // The settings are read as at start; the master calibration names and the optimizer picture
+    // now come from the restored files.
+    LoadAllSettings();
+    RestoreStateFilesAfterSettings(chosen);
+    ReloadCalibrationState();
+    RefreshDisplayLabels();
+    if (memorySpaces) LoadMemorySpaces(MemorySpacesFile());
+    UpdateFrequencyPlan();
+    ShowSweepRange();
+    if (Files.WasMaximized == 1) showMaximized();
+    EnableSweepControls(true);
+    AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
+    AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
+    ShowGateLabels();
+    Display.RedrawRequested = true;
+    return true;
+}
+
+void TFormMain::RefreshDisplayLabels() {
+    UpdateLabels();
+    RepaintMarkerSymbols();
+}
+
+void TFormMain::ShowGateLabels() {
+    const size_t unit = size_t(std::clamp(Core.TimeUnitIndex, 0, 5));
+    const auto text = [unit](double seconds) {
+        return FloatToStrGeneral(seconds / TimeUnitFactors[unit], 15) + " " + TimeUnitNames[unit];
+    };
+    LGL->setText(AnsiToQString(text(Display.GateStart)));
+    LGR->setText(AnsiToQString(text(Display.GateStop)));
+}
+
+void TFormMain::InstrumentState2Click() {
+    Files.LoadHardwareSettings = true;
+    LoadInstrumentState("", true);
+}
+
+void TFormMain::nohardwaresettings1Click() {
+    // The re-initialisation reads the instrument settings: they must be those in force.
+    std::string why;
+    if (!WriteInstrumentIni("", &why)) {
+        MessageBox("The settings could not be saved:\r\nQUIB.ini: " + why, "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    Files.LoadHardwareSettings = false;
+    LoadInstrumentState("", false);
+}
+
+void TFormMain::DisplayState2Click() {
+    AutosaveInstrumentState(Files.AutosaveMemorySpaces);
+    nohardwaresettings1Click();
+}
+
+void TFormMain::OfferDroppedState(const std::string& fileName, const QPoint& pos) {
+    DroppedStateFile = fileName;
+    ShowStatus("Select if full instrument state should be loaded from " + fileName + ".");
+    PopupIS->popup(pos);
+}
+
+void TFormMain::ignorehardwaresettings1Click() {
+    std::string why;
+    if (!WriteInstrumentIni("", &why)) {
+        MessageBox("The settings could not be saved:\r\nQUIB.ini: " + why, "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    Files.LoadHardwareSettings = false;
+    if (!DroppedStateFile.empty()) LoadInstrumentState(DroppedStateFile, false);
+}
+
+void TFormMain::loadfullinstrumentstate1Click() {
+    Files.LoadHardwareSettings = true;
+    if (!DroppedStateFile.empty()) LoadInstrumentState(DroppedStateFile, true);
+}
+
+void TFormMain::LoadDefaultState(int32_t n) {
+    if (n < 1 || n > 9) return;
+    const std::string& name = Files.DefaultStates[size_t(n)];
+    if (name.empty()) {
+        ShowStatus("Default instrument state #" + IntToStr(n) + " not defined. Cannot load.");
+        return;
+    }
+    if (!CheckFileExists(name)) {
+        ShowStatus("Instrument state file " + name + " not found. Cannot load.");
+        return;
+    }
+    Files.LoadHardwareSettings = true;
+    if (LoadInstrumentState(name, true)) ShowStatus("Instrument state file " + name + " loaded successfully.");
+}
+
+}  // namespace quib
