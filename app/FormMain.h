@@ -77,7 +77,6 @@ public:
     QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
     QAction* MemorySpaces2;              // Retrieve > "&Memory Spaces"
     QAction* MemorySpacesFromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
-    std::array<QAction*, 10> DefaultStateKeys{};  // Alt+1 .. Alt+9
     QMenu* PopupIS;                      // after a ".zis" was dropped on the window
     QAction* ignorehardwaresettings1;    // "load ignoring hardware settings"
     QAction* loadfullinstrumentstate1;   // "load full instrument state"
@@ -108,7 +107,7 @@ public:
     void loadfullinstrumentstate1Click();
     // A ".zis" dropped on the window: kept for PopupIS, which is shown at Pos.
     void OfferDroppedState(const std::string& fileName, const QPoint& pos);
-    // Alt+N: the default state N.
+    // What Alt+N does: loads the default state N, or says why it cannot.
     void LoadDefaultState(int32_t n);
     // The state file the user chooses for a load; False when cancelled.
     bool ChooseStateFile(std::string& fileName);

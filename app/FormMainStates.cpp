@@ -1,8 +1,9 @@
 // app/FormMainStates.cpp
 // The main window's memory-space and instrument-state commands: saving the program folder's
 // files as a state (unpacked or as a ".zis" archive), loading one back and re-initialising the
-// program from it as at start, the display states, the default states on Alt+1 .. Alt+9 and the
-// memory-space file's switches.
+// program from it as at start, the display states, the default states (which the window's key
+// handling loads on Alt+1 .. Alt+9 through LoadDefaultState) and the memory-space file's
+// switches.
 #include "app/FormMain.h"
 
 #include "core/FileUtils.h"
@@ -112,13 +113,6 @@ void TFormMain::CreateStateMenus() {
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 
-    for (int n = 1; n <= 9; ++n) {
-        QAction* key = new QAction(this);
-        key->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)));
-        connect(key, &QAction::triggered, this, [this, n] { LoadDefaultState(n); });
-        addAction(key);
-        DefaultStateKeys[size_t(n)] = key;
-    }
     AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
     AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
 }
@@ -191,15 +185,15 @@ void TFormMain::InstrumentState1Click() {
     std::string comment = Files.StateComment;
     if (AskCalComment(comment) != mrOk) return;
     Files.StateComment = comment;
-    TSaveDialog dialog;
-    dialog.Title = "Save Instrument State";
-    dialog.Filter = StateFilter;
-    dialog.DefaultExt = "zis";
-    dialog.InitialDir = StateFolder();
-    dialog.FileName = ExtractFileName(Files.StateDir);
-    if (!dialog.Execute()) return;
-    Files.StateDir = MakeFileMask(dialog.FileName);
-    const std::string target = IsStateArchive(dialog.FileName) ? dialog.FileName : StateMainFile(dialog.FileName);
+    TSaveDialog SaveState;
+    SaveState.Title = "Save Instrument State";
+    SaveState.Filter = StateFilter;
+    SaveState.DefaultExt = "zis";
+    SaveState.InitialDir = StateFolder();
+    SaveState.FileName = ExtractFileName(Files.StateDir);
+    if (!SaveState.Execute()) return;
+    Files.StateDir = MakeFileMask(SaveState.FileName);
+    const std::string target = IsStateArchive(SaveState.FileName) ? SaveState.FileName : StateMainFile(SaveState.FileName);
     if (!ConfirmOverwrite(target)) return;
     WriteInstrumentState(target, true);
 }
@@ -207,15 +201,15 @@ void TFormMain::InstrumentState1Click() {
 void TFormMain::DisplayState1Click() {
     std::string comment = Files.StateComment;
     if (AskCalComment(comment) != mrOk) return;
-    TSaveDialog dialog;
-    dialog.Title = "Save Display State";
-    dialog.Filter = "QUIB backup files|*.bck_qucom";
-    dialog.DefaultExt = "bck_qucom";
-    dialog.InitialDir = StateFolder();
-    dialog.FileName = "*.bck_qucom";
-    if (!dialog.Execute()) return;
-    Files.StateDir = MakeFileMask(dialog.FileName);
-    const std::string target = StateMainFile(dialog.FileName);
+    TSaveDialog SaveDState;
+    SaveDState.Title = "Save Display State";
+    SaveDState.Filter = "QUIB backup files|*.bck_qucom";
+    SaveDState.DefaultExt = "bck_qucom";
+    SaveDState.InitialDir = StateFolder();
+    SaveDState.FileName = "*.bck_qucom";
+    if (!SaveDState.Execute()) return;
+    Files.StateDir = MakeFileMask(SaveDState.FileName);
+    const std::string target = StateMainFile(SaveDState.FileName);
     if (!ConfirmOverwrite(target)) return;
     // The program folder's common settings carry the mark of a display state only for the copy.
     Files.StateComment = "Disp.State: " + comment;

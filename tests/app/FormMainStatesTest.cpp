@@ -181,7 +181,7 @@ TEST_F(FormMainStates, DisplayStateCarriesOnlyTheCommonSettings) {
     EXPECT_EQ(Instrument.SoundDevice, "Codec now");
 }
 
-TEST_F(FormMainStates, DefaultStateKeys) {
+TEST_F(FormMainStates, DefaultStates) {
     TFormMain form;
     Files.DefaultStates[5] = "";
     Files.DefaultStates[6] = StatesFolder() + "gone.bck_qucom";
@@ -193,13 +193,13 @@ TEST_F(FormMainStates, DefaultStateKeys) {
         {6, "Instrument state file " + StatesFolder() + "gone.bck_qucom not found. Cannot load."},
     };
     for (const auto& c : cases) {
-        form.DefaultStateKeys[size_t(c.key)]->trigger();
+        form.LoadDefaultState(c.key);
         EXPECT_EQ(Status(form), c.status);
     }
     form.AutosaveInstrumentState(false);
     ASSERT_TRUE(WriteStateCopies(StatesFolder() + "seven.bck_qucom", false));
     Files.DefaultStates[7] = StatesFolder() + "seven.bck_qucom";
-    form.DefaultStateKeys[7]->trigger();
+    form.LoadDefaultState(7);
     EXPECT_EQ(Status(form), "Instrument state file " + Files.DefaultStates[7] + " loaded successfully.");
 }
 

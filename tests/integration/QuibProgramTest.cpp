@@ -14,6 +14,8 @@
 
 #include <signal.h>
 
+#include <cstring>
+
 #include <string>
 
 using namespace quib;
@@ -152,6 +154,58 @@ TEST(QuibProgram, SettingsSurviveARestart) {
     EXPECT_EQ(SettingsLine(ReadFileBytes(instrument), "SigGenFreq="), "SigGenFreq= 7.00000000000000E+0006");
     EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "IStates.ini"), "IState3="), "IState3=/states/bench.zis");
     EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "Paths.ini"), "S2PDir="), "S2PDir=/data/*.s2p");
+}
+
+
+// Point 0 of data space Block in a memory-space file's bytes (its point count stands at byte 12).
+double MemorySpaceValue(const std::string& bytes, int block) {
+    int32_t n = 0;
+    double re = 0;
+    if (bytes.size() < 16) return -1;
+    std::memcpy(&n, bytes.data() + 12, 4);
+    const size_t at = 16 + 16 * size_t(block) * size_t(n);
+    if (bytes.size() < at + 8) return -1;
+    std::memcpy(&re, bytes.data() + at, 8);
+    return re;
+}
+
+void SetMemorySpaceValue(const std::string& path, int block, double re) {
+    std::string bytes = ReadFileBytes(path);
+    int32_t n = 0;
+    std::memcpy(&n, bytes.data() + 12, 4);
+    bytes.replace(16 + 16 * size_t(block) * size_t(n), 8, reinterpret_cast<const char*>(&re), 8);
+    WriteFileBytes(path, bytes);
+}
+
+TEST(QuibProgram, MemorySpacesComeBackAfterARestartWhenAutoRetrieveIsOn) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string common = home.Folder + "QUCommon.ini", spaces = home.Folder + "MemorySpaces.dat";
+    const auto run = [&home] {
+        TRunningQuib quib(home.Folder, true);
+        ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    };
+    // Auto-save is on from the start: the first run's data is in the file when it ends, the
+    // sweep's transmission among it.
+    run();
+    ASSERT_EQ(ReadFileBytes(spaces).substr(0, 8), "MEMSPC01");
+    EXPECT_NE(MemorySpaceValue(ReadFileBytes(spaces), 0), 0.0);
+
+    // A memory trace stored in the file (Mem1) is there through the next run when the file is
+    // read at start, and gone when it is not.
+    const struct {
+        const char* memAuto;
+        double expected;
+    } cases[] = {{"MemAuto=3", 123.5}, {"MemAuto=1", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memAuto);
+        SetMemorySpaceValue(spaces, 4, 123.5);
+        ChangeSetting(common, "MemAuto=", c.memAuto);
+        run();
+        EXPECT_EQ(MemorySpaceValue(ReadFileBytes(spaces), 4), c.expected);
+    }
 }
 
 }  // namespace
