@@ -63,8 +63,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     InitScaleMemory();
-    // The background picture of the last session, when the settings ask for it.
-    PictureLayer.Visible = AutoloadBackgroundPicture();
+    CreateShellMenus();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -108,9 +107,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FirstShowDone) return;
-    FirstShowDone = true;
-    Timer3->start();
+    if (!event->spontaneous()) FormShow();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -53,6 +54,46 @@ struct TAppState {
 
     // Continuous sweeping starts once the main window is shown.
     bool ContinuousAtStart = false;
+
+    // The start-up: the program's version ("%d.%d.%d.%d"); the parameters of the command line
+    // (after the program's name); the first of them is a data file to load when the main window
+    // is first activated. StartingUp is the start-up's "in progress" flag.
+    std::string ProgramVersion;
+    std::vector<std::string> CommandLineParams;
+    bool LoadCommandLineFile = true;
+    // The main window is closing: handlers that would act on it leave it alone.
+    bool Closing = false;
+    // The settings to reset when the program ends (a preset: 1 display, 2 hardware, 3
+    // multipliers, 255 all; 0 none).
+    int32_t PresetKind = 0;
+    // The operation mode to return to when the built-in family is selected again, kept while
+    // another family is selected.
+    int32_t ReturnOperationMode = 0;
+
+    // Settings of the shell kept in the settings files.
+    bool AutoCheckSoft = true;         // "AutoCheckSoft=": look for a newer version at start
+    bool ShowCalWarning = true;        // "ShowCalWarning="
+    bool NoAutoState = false;          // "NoAutoState=": no state autosave before the setup opens
+    bool EnableReset = false;          // "EnableReset=": the power-cycle and DDS reset commands are offered
+    bool SelectIsMute = false;         // "SelectIsMute=": the mixer's select control is a mute
+    // The nominal sample rates of the analyzer modes and of the spectrum analyzer, the measured
+    // factor of the main device, whether the rate is uncalibrated, seconds per capture buffer.
+    int32_t QUIBSampleRate = 48000;
+    int32_t SASampleRate = 48000;
+    double FrameRateFactor = 1;
+    bool SampleRateUncalibrated = true;
+    double NormBufferSize = 0.0625;
+    bool AuxAudio = true;              // "AuxAudio=": the auxiliary audio channel
+    bool AuxCodecAvailable = false;    // "AuxCodecAvailable="
+    // The second analyzer family is offered: "QF6T.ini" or its library lies in the program folder.
+    bool SecondFamilyOption = false;
+    // An instrument chosen from the Instrument menu during this run stands against the
+    // instrument settings file's "QUIB=" once; the reader clears it.
+    bool KeepInstrumentOnce = false;
+    // The instrument settings file was missing at start: the first start of the program.
+    bool FirstStart = false;
+    // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
+    bool DefaultPremultRequest = false;
 
     void Reset() { *this = TAppState{}; }
 

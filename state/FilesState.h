@@ -1,5 +1,6 @@
 // state/FilesState.h
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,16 @@ struct TFilesState {
 
     // What the last two-port load is doing, or the block text of the last PLI block read.
     std::string FileReadStatus;
+
+    // The instrument settings file held every key the hardware needs; without it the main
+    // window offers the hardware setup when it is activated.
+    bool InstrumentIniComplete = false;
+    // The nine default instrument states ([1..9], "IState<n>=" of IStates.ini): full file names,
+    // empty when not defined.
+    std::array<std::string, 10> DefaultStates;
+    // "MemAuto=": the memory spaces are saved at program end (bit 0) and loaded at start (bit 1).
+    bool AutosaveMemorySpaces = true;
+    bool AutoretrieveMemorySpaces = false;
 
     void Reset() { *this = TFilesState{}; }
 };

@@ -259,6 +259,17 @@ struct TSweepState {
     bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
 
+    // The sweep parameter sets of the analyzer modes and of the spectrum analyzer, kept in the
+    // instrument settings file ("QUIB_SamplesPerPeriod=" ...), and the milliseconds per point in
+    // force.
+    int32_t QUIBSamplesPerPeriod = 4;
+    int32_t SASamplesPerPeriod = 4;
+    int32_t QUIBMillisecsPerPoint = 48;
+    int32_t SAMillisecsPerPoint = 1;
+    int32_t MillisecsPerPoint = 48;
+    int32_t QUIBNPoints = 200;
+    int32_t SANPoints = 200;
+
     void Reset() { *this = TSweepState{}; }
 };
 

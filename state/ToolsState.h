@@ -50,6 +50,11 @@ struct TToolsState {
         bool AutoSave = false;
     };
     std::array<TExternalTool, 5> ToolTable{};
+    // The integrated tools offered in the tools menu ("MatcherOn=", "CalculatorOn=").
+    bool MatcherOn = true;
+    bool CalculatorOn = true;
+    // "PSWarning=": the power sweep warns before it changes the mode and the calibration.
+    bool PSWarning = true;
 
     void Reset() { *this = TToolsState{}; }
 };
