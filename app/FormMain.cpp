@@ -15,6 +15,7 @@
 #include "state/AppState.h"
 
 #include <QGroupBox>
+#include <QShowEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -64,6 +65,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateDiagramControls();
     InitScaleMemory();
     CreateShellMenus();
+    CreateKeyPreview();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and

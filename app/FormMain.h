@@ -693,6 +693,8 @@ public:
     // Before the hardware setup opens: the warning and the "PreSetup" state. False when the
     // user cancelled.
     bool ConfirmSetupChange();
+    // The hardware setup dialog in front, after the guard (the QF6T family's own setup too).
+    void OpenSetup(bool autoSetupOnActivate);
     int32_t ApplySetupFromScript(int32_t arg);
 
     // Commands of the menus and labels.
@@ -838,6 +840,8 @@ private:
     bool Activating = false;
     std::vector<std::pair<QPointer<QWidget>, bool>> HiddenForms;
     void CreateShellMenus();
+    void CreateModeMenus();
+    void CreateKeyPreview();
     int TemperatureSecond = -1;        // the clock second the temperature label last showed
 };
 

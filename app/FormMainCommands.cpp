@@ -26,6 +26,7 @@
 #include "state/ToolsState.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>

@@ -11,6 +11,7 @@
 #include "calibration/CalKitModel.h"
 #include "core/DebugLog.h"
 #include "core/FileUtils.h"
+#include "core/InstrumentLevels.h"
 #include "core/Help.h"
 #include "core/Links.h"
 #include "core/NumberFormat.h"
@@ -46,6 +47,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QSlider>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -220,15 +222,15 @@ void TFormMain::FormActivate() {
     raise();
 
     // Settings the hardware needs are missing: the setup is offered, where the program has it.
-    if (!Files.InstrumentIniComplete && ShellHooks.OpenSetup) {
+    if (!Files.InstrumentIniComplete && ShellHooks.ShowSetupDialog) {
         if (App.InstrumentType == -1) {
-            ShellHooks.OpenSetup(false);
+            OpenSetup(false);
         } else if (HardwareAnswered()) {
             const bool autoSetup = IsMixerBypassed();
             const std::string question = autoSetup ? "Want to run Auto-Setup?" : "Want to open Setup?";
             if (MessageBox("Informations missing in ini-Files.\n\r" + question, "WARNING", MB_OKCANCEL | MB_TOPMOST) ==
                 IDOK)
-                ShellHooks.OpenSetup(autoSetup);
+                OpenSetup(autoSetup);
             else if (ShellHooks.CloseSetup)
                 ShellHooks.CloseSetup();
         }

@@ -22,9 +22,10 @@ struct TShellHooks {
     // The script or the window-message interface starts (WM_USER to the script window).
     std::function<void()> StartRemoteControl;
 
-    // The hardware setup dialog: opened (with its automatic setup to run when it is activated),
-    // its close handler, its automatic setup with a script's argument (answers its result).
-    std::function<void(bool autoSetupOnActivate)> OpenSetup;
+    // The hardware setup dialog: shown in front (with its automatic setup to run when it is
+    // activated), its close handler, its automatic setup with a script's argument (answers its
+    // result).
+    std::function<void(bool autoSetupOnActivate)> ShowSetupDialog;
     std::function<void()> CloseSetup;
     std::function<int32_t(int32_t arg)> AutoSetup;
 

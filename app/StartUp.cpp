@@ -1,6 +1,7 @@
 // app/StartUp.cpp
 #include "app/StartUp.h"
 
+#include "app/DesktopSession.h"
 #include "app/FSplash.h"
 #include "app/FormMain.h"
 #include "app/ShellHooks.h"
@@ -229,6 +230,11 @@ int RunQuib(int argc, char** argv) {
         };
         instanceControl.OnRaiseRequest = [&form] { form.BringToFront(); };
         instanceControl.Loaded();
+        // The session's end saves the state; suspend and resume take the instrument along.
+        TDesktopSession session;
+        session.OnEndOfSession = [&form] { form.WMQueryEndSession(); };
+        session.OnSuspend = [&form] { form.WMPowerBroadcast(4); };
+        session.OnResume = [&form] { form.WMPowerBroadcast(7); };
         form.FormCreate();
         Log(-1, "FormMain created.");
         QApplication::processEvents();

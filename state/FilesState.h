@@ -47,6 +47,10 @@ struct TFilesState {
     // "MemAuto=": the memory spaces are saved at program end (bit 0) and loaded at start (bit 1).
     bool AutosaveMemorySpaces = true;
     bool AutoretrieveMemorySpaces = false;
+    // "BMPDir=": the folder of pictures, as a file mask; "PrintComment=": the comment put on saved
+    // pictures, its lines joined by "!!".
+    std::string BMPDir = "*.png";
+    std::string PrintComment = "Hello World";
 
     void Reset() { *this = TFilesState{}; }
 };
