@@ -11,6 +11,7 @@
 #include "calibration/CalKitModel.h"
 #include "core/DebugLog.h"
 #include "core/FileUtils.h"
+#include "core/FrequencyPlan.h"
 #include "core/InstrumentLevels.h"
 #include "core/Help.h"
 #include "core/Links.h"
@@ -25,6 +26,7 @@
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
 #include "instrument/USBMaintenance.h"
+#include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
 #include "instrument/gui/F_FUW.h"
 #include "measure/DataSpaces.h"
@@ -97,6 +99,7 @@ void TFormMain::FormCreate() {
     }
     QF6TVNA2->setVisible(HasSecondFamilyFiles() != 0);
     SetZoomMenus(false);
+    LoadAllSettings();
 
     LoadMultiplierTables();
 
@@ -169,6 +172,8 @@ bool TFormMain::IsDataClientInstance() const {
 
 void TFormMain::InitializeData() {
     ReloadCalibrationState();
+    // The generators' plan for the IF, with the reference clock the instrument reported.
+    UpdateFrequencyPlan();
     FillFrequencyGrid();
     ShowSweepRange();
     EnableSweepControls(true);
@@ -178,6 +183,9 @@ void TFormMain::InitializeData() {
     App.StartingUp = false;
     CompileAllModels();
     UpdateFrequencyMeter();
+    // The grid above was built while starting, without the instrument's segment table: the
+    // first sweep needs it.
+    if (IsBuiltInModel() && App.ControlMode == 2) BuildUSBSegments();
 }
 
 void TFormMain::StartInstrument() {
@@ -339,6 +347,8 @@ void TFormMain::FormClose() {
     const bool saveMemorySpaces = Files.AutosaveMemorySpaces && !Scripting.RemoteMode;
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces && !ShellHooks.SaveMemorySpaces())
         Log(-1, "Memory spaces not saved");
+    SaveFrequencyList();
+    SaveSettingsOnClose();
     HoldOffScreenSaver(false);
     StopDebugLog();
     UnloadLibUSB();
@@ -374,6 +384,7 @@ void TFormMain::WMQueryEndSession() {
     ShowStatus("System requests to shut down, saving current state!");
     const bool saveMemorySpaces = Files.AutosaveMemorySpaces && !Scripting.RemoteMode;
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces) ShellHooks.SaveMemorySpaces();
+    SaveSettingsOnClose();
     Log(0, "WM_QUERYENDSESSION end");
 }
 

@@ -8,6 +8,7 @@
 #include "core/gui/Bitmaps.h"
 #include "files/DataExport.h"
 #include "files/DataFileView.h"
+#include "files/SettingsFile.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"

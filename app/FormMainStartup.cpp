@@ -11,6 +11,7 @@
 #include "instrument/LibUSBBinding.h"
 #include "instrument/SoundDevices.h"
 #include "instrument/USBDevices.h"
+#include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -102,6 +103,7 @@ void TFormMain::LayoutTraceControls() {
 void TFormMain::ShutdownInstrument() {
     Timer1->stop();
     Timer2->stop();
+    SaveFrequencyList();
     // The capture threads read through the USB library (the emulated codec lives in it): they
     // end before it goes.
     ShutdownCapture(3);
@@ -113,6 +115,7 @@ void TFormMain::ShutdownInstrument() {
             // An instrument that is gone is off anyway.
         }
     }
+    SaveSettingsOnClose();
     UnloadLibUSB();
     StopDebugLog();
 }

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <clocale>
 #include <csignal>
@@ -64,13 +65,20 @@ bool CatchTerminationSignals() {
     return true;
 }
 
+// A close the window refuses (a sweep that must end first, which the refusal has asked for) is
+// tried again until it goes through: a termination request is not the user's to retry.
 void CloseOnTerminationSignals(TFormMain* window) {
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    auto* retry = new QTimer(window);
+    retry->setInterval(100);
+    QObject::connect(retry, &QTimer::timeout, window, [window, retry] {
+        if (window->close() || App.Closing) retry->stop();
+    });
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, retry] {
         char byte;
         [[maybe_unused]] const ssize_t n = read(SignalPipe[0], &byte, 1);
         TerminationRequested = true;
-        window->close();
+        if (!window->close() && !App.Closing) retry->start();
     });
 }
 
@@ -253,6 +261,8 @@ int RunQuib(int argc, char** argv) {
         // The data initialisation must already know whether it runs under remote control.
         if (IsRemoteStart(params)) Scripting.RemoteMode = true;
         form.InitializeData();
+        // Where the window was when the state was last saved.
+        form.ApplyMainWindowBounds();
 
         Log(5, "Next step is checking for updates: " + IntToStr(int64_t(params.size())) + " " +
                    (form.AutoSoft->isChecked() ? "1" : "0"));
