@@ -217,6 +217,8 @@ bool TFormMain::FormKeyPress(char c) {
         case TKeyCommand::CrystalAnalyzer: CrystalAnalyzer1->trigger(); break;
         case TKeyCommand::ThreePortAnalyzer: N3PortAnalyzer1->trigger(); break;
         case TKeyCommand::Help: Help2Click(); break;
+        case TKeyCommand::Calculator: ComplexCalculator1Click(); break;
+        case TKeyCommand::FrequencyAxis: OpenFrequencyAxisDialog(); break;
         case TKeyCommand::RepaintTwice: {
             QElapsedTimer timer;
             timer.start();
