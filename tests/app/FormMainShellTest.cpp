@@ -10,6 +10,7 @@
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
+#include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
@@ -135,6 +136,33 @@ TEST_F(FormMainShell, EndOfSessionSavesWithoutClosing) {
     EXPECT_EQ(memorySaves, 0) << "memory spaces only with \"MemAuto=\" bit 0";
     EXPECT_FALSE(App.Closing);
     EXPECT_TRUE(Form->isVisible());
+}
+
+TEST_F(FormMainShell, PresetAskedFirstThenStoredAndTheWindowCloses) {
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("Preset will clean up your QUIB installation folder", mrCancel, "IMPORTANT NOTICE!");
+        Form->PresetItems[1]->trigger();  // "Hardware settings only"
+    }
+    EXPECT_EQ(App.PresetKind, 0);
+    EXPECT_TRUE(Form->isVisible());
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("Preset will clean up your QUIB installation folder", mrOk, "IMPORTANT NOTICE!");
+        Form->PresetItems[3]->trigger();  // "FULL"
+    }
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(App.Closing);
+}
+
+TEST_F(FormMainShell, DebugLogSwitchedOffOnlyWhenItIsOn) {
+    const std::string folder = ProgramFolder();
+    test::WriteFileBytes(folder + "Debug.txt", "DebugLevel=1\r\n");
+    test::WriteFileBytes(folder + "Debug.bak", "older");
+    Core.DebugLogOn = false;
+    Form->dbgoff->trigger();
+    EXPECT_EQ(test::ReadFileBytes(folder + "Debug.bak"), "older") << "no file is touched";
+    EXPECT_TRUE(CheckFileExists(folder + "Debug.txt"));
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------
