@@ -2,6 +2,7 @@
 #include "app/WindowPicture.h"
 
 #include "core/FileUtils.h"
+#include "core/StringUtils.h"
 #include "platform/AnsiText.h"
 
 #include <QBuffer>
@@ -12,7 +13,8 @@
 namespace quib {
 
 TPictureKind PictureKindForFile(const std::string& fileName, int32_t filterIndex) {
-    const std::string ext = ExtractFileExt(fileName);
+    // In any case: a name the user typed as "X.PNG" gets PNG content, not the filter's kind.
+    const std::string ext = LowerCaseAscii(ExtractFileExt(fileName));
     if (ext == ".bmp") return TPictureKind::Bitmap;
     if (ext == ".png") return TPictureKind::Png;
     if (ext == ".jpg") return TPictureKind::Jpeg;

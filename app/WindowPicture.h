@@ -18,7 +18,7 @@ enum class TPictureKind : int32_t { Jpeg = 1, Bitmap = 2, Png = 3 };
 inline constexpr const char* PictureFilter =
     "JPeg files (*.jpg)|*.jpg|Bitmap files (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png";
 
-// The kind of a picture file: its extension compared exactly (".bmp", ".png", ".jpg"), else the
+// The kind of a picture file: its extension in any case (".bmp", ".png", ".jpg"), else the
 // kind of the filter entry FilterIndex (1 JPEG, 2 bitmap, 3 PNG; any other index JPEG).
 TPictureKind PictureKindForFile(const std::string& fileName, int32_t filterIndex);
 

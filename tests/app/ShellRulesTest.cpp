@@ -200,7 +200,7 @@ TEST(WindowPicture, HeaderLineAndFileKinds) {
     };
     const std::vector<TCase> cases{
         {"/p/a.bmp", 1, TPictureKind::Bitmap}, {"/p/a.png", 1, TPictureKind::Png},
-        {"/p/a.jpg", 3, TPictureKind::Jpeg},   {"/p/a.PNG", 2, TPictureKind::Bitmap},  // compared exactly
+        {"/p/a.jpg", 3, TPictureKind::Jpeg},   {"/p/a.PNG", 2, TPictureKind::Png},  // in any case
         {"/p/a.gif", 3, TPictureKind::Png},    {"/p/a", 7, TPictureKind::Jpeg},
     };
     for (const TCase& c : cases) EXPECT_EQ(PictureKindForFile(c.File, c.Filter), c.Kind) << c.File;
