@@ -818,6 +818,12 @@ public:
     void UpdateToolMenus();
     // Runs external tool N (1..4); a missing folder or program is reported in an error box.
     void RunExternalTool(int32_t n);
+    void custom11Click();
+    void custom21Click();
+    void custom31Click();
+    void custom41Click();
+    // A click on the direction label: the other measurement direction.
+    void LabelDirClick();
     void Help2Click();
     void Home1Click(int32_t link);
     void s3p1Click();

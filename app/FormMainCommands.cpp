@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 namespace quib {
@@ -47,6 +48,9 @@ public:
             if (watched == Form.StatusBar1) Form.StatusBar1DblClick();
             if (watched == Form.LabelDel) Form.LPExtsDblClick();
         }
+        if (event->type() == QEvent::MouseButtonRelease && watched == Form.LabelDir &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Form.LabelDirClick();
         return QObject::eventFilter(watched, event);
     }
 
@@ -122,8 +126,10 @@ void TFormMain::CreateShellMenus() {
 
     // Tools.
     Tools1->addSeparator();
+    const std::array<void (TFormMain::*)(), 5> toolHandlers{nullptr, &TFormMain::custom11Click, &TFormMain::custom21Click,
+                                                            &TFormMain::custom31Click, &TFormMain::custom41Click};
     for (size_t n = 1; n <= 4; ++n) {
-        CustomTools[n] = Tools1->addAction("custom" + QString::number(n), this, [this, n] { RunExternalTool(int32_t(n)); });
+        CustomTools[n] = Tools1->addAction("custom" + QString::number(n), this, toolHandlers[n]);
         CustomTools[n]->setVisible(false);
     }
     connect(CopyDisplayDatatoS2PBuffer1, &QAction::triggered, this, [this] { CopyDisplayDatatoS2PBuffer1Click(); });
@@ -176,6 +182,8 @@ void TFormMain::CreateShellMenus() {
     auto* clicks = new TShellClicks(*this);
     StatusBar1->installEventFilter(clicks);
     LabelDel->installEventFilter(clicks);
+    LabelDir->installEventFilter(clicks);
+    LabelDir->setToolTip(QStringLiteral("click to change measurement direction"));
 }
 
 // ---- Tools, links, help ------------------------------------------------------------------------
@@ -279,6 +287,18 @@ void TFormMain::FormPortDelayValuesONOFF1Click() {
 }
 
 void TFormMain::LPExtsDblClick() { PortExtensions1Click(); }
+
+void TFormMain::LabelDirClick() {
+    if (Sweep.MeasDirection == 2)
+        ForwdClick();
+    else
+        BackwdClick();
+}
+
+void TFormMain::custom11Click() { RunExternalTool(1); }
+void TFormMain::custom21Click() { RunExternalTool(2); }
+void TFormMain::custom31Click() { RunExternalTool(3); }
+void TFormMain::custom41Click() { RunExternalTool(4); }
 
 void TFormMain::StatusBar1DblClick() { StatusBar1->clearMessage(); }
 

@@ -16,6 +16,7 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "state/ToolsState.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QDBusMessage>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -163,6 +165,29 @@ TEST_F(FormMainShell, DebugLogSwitchedOffOnlyWhenItIsOn) {
     Form->dbgoff->trigger();
     EXPECT_EQ(test::ReadFileBytes(folder + "Debug.bak"), "older") << "no file is touched";
     EXPECT_TRUE(CheckFileExists(folder + "Debug.txt"));
+}
+
+TEST_F(FormMainShell, DirectionLabelClickSwitchesTheDirection) {
+    Form->ForwdClick();
+    QTest::mouseClick(Form->LabelDir, Qt::LeftButton);
+    EXPECT_EQ(Sweep.MeasDirection, 2);
+    EXPECT_EQ(Form->LabelDir->text(), "<=");
+    QTest::mouseClick(Form->LabelDir, Qt::RightButton);
+    EXPECT_EQ(Sweep.MeasDirection, 2) << "only the left button";
+    QTest::mouseClick(Form->LabelDir, Qt::LeftButton);
+    EXPECT_EQ(Sweep.MeasDirection, 0);
+    EXPECT_EQ(Form->LabelDir->text(), "=>");
+}
+
+TEST_F(FormMainShell, ToolsMenuShowsAndRunsTheConfiguredTools) {
+    Tools.ToolTable[2] = {true, "Smith plotter", ProgramFolder() + "plotter", "", false};
+    Form->UpdateToolMenus();
+    EXPECT_TRUE(Form->CustomTools[2]->isVisible());
+    EXPECT_FALSE(Form->CustomTools[1]->isVisible());
+    EXPECT_EQ(Form->CustomTools[2]->text(), "Smith plotter");
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("Error: Application " + ProgramFolder() + "plotter does not exist!", mrOk, "Error");
+    Form->CustomTools[2]->trigger();
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------
