@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -291,6 +292,34 @@ TEST_F(FormMainShell, ModeSwitchesKeepEachModesParametersAndCalibration) {
     EXPECT_FALSE(App.AuxAudioAvailable);
     EXPECT_TRUE(App.TestSetAvailable);
     EXPECT_TRUE(Form->windowTitle().endsWith(" - RF-IV Mode"));
+}
+
+TEST_F(FormMainShell, FamilySwitchKeepsEachFamilysCalibrationAndTheModeToReturnTo) {
+    // The switch creates the window's state again, settings files included: not a first start.
+    test::WriteFileBytes(ProgramFolder() + "QUIB.ini", "QUIB=2\r\nControlMode=2\r\n");
+    App.InstrumentType = 2;
+    App.SecondFamilyOption = true;  // the QF6T family is offered
+    AllocatePointArrays();
+    Form->SwitchOperationMode(1);
+    ASSERT_EQ(App.OperationMode, 1);
+
+    Form->QF6TVNA1Click();
+    EXPECT_EQ(App.InstrumentType, -1);
+    EXPECT_EQ(App.OperationMode, 0);
+    EXPECT_EQ(App.ReturnOperationMode, 1);
+    EXPECT_TRUE(CheckFileExists(ProgramFolder() + "QUEB.cal")) << "the external bridge's calibration kept";
+    EXPECT_FALSE(Form->OperationMode1->menuAction()->isVisible());
+    EXPECT_TRUE(Form->QF6TVNA1->isChecked());
+    EXPECT_EQ(App.ControlMode, 99);
+    EXPECT_FALSE(Sweep.SweepLocked) << "sweeps are allowed again after the switch";
+
+    Form->QUIB1Click();
+    EXPECT_EQ(App.InstrumentType, 2);
+    EXPECT_TRUE(CheckFileExists(ProgramFolder() + "QF6T.cal"));
+    EXPECT_EQ(App.OperationMode, 1) << "back in the mode it left";
+    EXPECT_TRUE(Form->MenuQUIB_EB->isChecked());
+    EXPECT_TRUE(Form->QUIB1->isChecked());
+    EXPECT_FALSE(Form->QF6TVNA1->isChecked());
 }
 
 TEST_F(FormMainShell, ModeSwitchThatCannotSaveItsCalibrationStays) {
