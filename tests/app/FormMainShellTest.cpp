@@ -5,6 +5,7 @@
 #include "app/FormMain.h"
 #include "app/OperationModes.h"
 #include "app/ShellHooks.h"
+#include "app/StartUp.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"
 #include "measure/DataSpaces.h"
@@ -189,6 +190,50 @@ TEST_F(FormMainShell, ToolsMenuShowsAndRunsTheConfiguredTools) {
     TTestDialogs dialogs;
     dialogs.AnswerMessage("Error: Application " + ProgramFolder() + "plotter does not exist!", mrOk, "Error");
     Form->CustomTools[2]->trigger();
+}
+
+// ---- The command line applied ------------------------------------------------------------------
+
+TEST_F(FormMainShell, CommandLineReachesTheScriptWindowServersAndStateLoader) {
+    struct TCase {
+        std::vector<std::string> Params;
+        std::string Calls;  // the parts of the program called, in order
+        bool Silent;
+        int32_t Port;
+    };
+    const std::vector<TCase> cases{
+        {{"run.scr", "-debug"}, "script run.scr|window 1|remote|", false, 55555},
+        {{"-remote", "-silent"}, "window 0|remote|", true, 55555},
+        {{"-tcpip", "56100", "-silent"}, "window 0|servers 1|", true, 56100},
+        {{"-loadstate", "bench.zis", "-full"}, "state bench.zis 1|", false, 55555},
+        {{"-csweep"}, "", false, 55555},
+        {{"trace.s1p", "3"}, "", false, 55555},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Params.front());
+        Scripting = TScriptingState{};
+        App.LoadCommandLineFile = true;
+        App.ContinuousAtStart = false;
+        std::string calls;
+        ShellHooks.LoadScript = [&calls](const std::string& f) { calls += "script " + f + "|"; };
+        ShellHooks.ShowScriptWindow = [&calls](bool v) { calls += "window " + std::to_string(v) + "|"; };
+        ShellHooks.StartRemoteControl = [&calls] { calls += "remote|"; };
+        ShellHooks.SetTCPServers = [&calls](bool on) {
+            calls += "servers " + std::to_string(on) + "|";
+            return true;
+        };
+        ShellHooks.LoadInstrumentState = [&calls](const std::string& f, bool full) {
+            calls += "state " + f + " " + std::to_string(full) + "|";
+            return true;
+        };
+        ApplyCommandLine(*Form, c.Params);
+        EXPECT_EQ(calls, c.Calls);
+        EXPECT_EQ(Scripting.SilentMode, c.Silent);
+        EXPECT_EQ(Scripting.TCPBasePort, c.Port);
+        EXPECT_EQ(App.ContinuousAtStart, c.Params.front() == "-csweep");
+        // Only a data file named first is still to be loaded at the first activation.
+        EXPECT_EQ(App.LoadCommandLineFile, c.Params.front() == "trace.s1p");
+    }
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------
