@@ -1,6 +1,8 @@
 // app/FormMain.cpp
 #include "app/FormMain.h"
 
+#include "app/ShellHooks.h"
+
 #include "calibration/MasterCal.h"
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
@@ -15,6 +17,7 @@
 #include "state/AppState.h"
 
 #include <QGroupBox>
+#include <QShowEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -65,10 +68,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateDiagramControls();
     CreateExpressionControls();
     InitScaleMemory();
+    CreateShellMenus();
+    CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
-    // The background picture of the last session, when the settings ask for it.
-    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -93,6 +96,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 TFormMain::~TFormMain() {
     Destroying = true;
     DestroyCalibrationWindows();
+    // The state hooks call this window.
+    ShellHooks.LoadInstrumentState = nullptr;
+    ShellHooks.WriteInstrumentState = nullptr;
+    ShellHooks.SaveMemorySpaces = nullptr;
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
@@ -114,9 +121,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FirstShowDone) return;
-    FirstShowDone = true;
-    Timer3->start();
+    if (!event->spontaneous()) FormShow();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

@@ -16,7 +16,6 @@
 #include "state/AppState.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
-#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
@@ -61,8 +60,6 @@ void TFormMain::ShowLoadedSettings() {
         default: XYClick(); break;
     }
     OverlayUnzoomed->setChecked(Display.OverlayUnzoomed);
-    AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
-    AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
 
     // The panels' corners, through their menus.
     const std::array<void (TFormMain::*)(), 4> meterCorners{&TFormMain::TL_Click, &TFormMain::TR_Click,
@@ -145,7 +142,8 @@ void TFormMain::ApplyMainWindowBounds() {
 }
 
 void TFormMain::SaveSettingsOnClose() {
-    AutosaveInstrumentState(Files.AutosaveMemorySpaces && !Scripting.RemoteMode);
+    // The memory spaces are saved by the close itself (auto-save, not in remote mode).
+    AutosaveInstrumentState(false);
     std::string why;
     if (!WritePathsIni("", &why))
         MessageBox("The settings could not be saved:\r\nPaths.ini: " + why, "Error", MB_OK | MB_ICONERROR);

@@ -5,8 +5,6 @@
 
 #include "core/DebugLog.h"
 #include "core/FrequencyPlan.h"
-#include "core/ProgramFolder.h"
-#include "files/MemorySpaces.h"
 #include "core/TraceLabels.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/InstrumentStartup.h"
@@ -20,8 +18,6 @@
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
-#include "state/FilesState.h"
-#include "state/ScriptingState.h"
 #include "state/InstrumentState.h"
 #include "state/TraceState.h"
 
@@ -102,41 +98,6 @@ void TFormMain::LayoutTraceControls() {
         TraceSourceLabels[n]->move(left + CheckBoxWidth + 2, top + 2);
         TraceFormatLabels[n]->move(TraceSourceLabels[n]->x() + widest + 3, top + 2);
     }
-}
-
-void TFormMain::StartInstrument() {
-    LoadAllSettings();
-    InitLibUSBAndDataSpaces();
-    AllocatePointArrays();
-    // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
-    if (Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode) LoadMemorySpaces(ProgramFolder() + MemorySpacesFileName);
-    if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
-        setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
-        Find_USB_Devices();
-        InitInterface(false);
-        const bool usbOpen = App.ControlMode == 2 && Instrument.USBDeviceOpen;
-        if (usbOpen || (App.ControlMode < 2 && Instrument.LPTDriverReady)) FindSoundDevices();
-        if (usbOpen) {
-            try {
-                if (App.InstrumentType == 3) SetUSBPreMult();
-                SetUSBPower(Instrument.USB_EnergyMode == 1 || Instrument.USB_EnergyMode == 2 ? 1 : 0);
-            } catch (const EUSBError& e) {
-                ShowInstrumentStatus(e.what());
-            }
-        }
-        if (!usbOpen && !Instrument.LPTDriverReady) ShowInstrumentStatus("No QUIB hardware detected!");
-    }
-    // The generators' plan for the IF, with the reference clock the instrument reported.
-    UpdateFrequencyPlan();
-    FillFrequencyGrid();
-    ShowSweepRange();
-    EnableSweepControls(true);
-    Timer2->start();
-    App.StartingUp = false;
-    UpdateFrequencyMeter();
-    // The grid above was built while starting, without the instrument's segment table: the
-    // first sweep needs it.
-    if (App.InstrumentType >= 0 && App.ControlMode == 2) BuildUSBSegments();
 }
 
 void TFormMain::ShutdownInstrument() {

@@ -6,6 +6,8 @@
 // switches.
 #include "app/FormMain.h"
 
+#include "app/ShellHooks.h"
+
 #include "core/FileUtils.h"
 #include "core/FrequencyPlan.h"
 #include "core/NumberFormat.h"
@@ -88,6 +90,19 @@ void TFormMain::CreateStateMenus() {
     MemorySpaces2 = Retrieve1->addAction("&Memory Spaces");
     MemorySpacesFromFile1 = Retrieve1->addAction("Memory Spaces from File");
     MemorySpacesFromFile1->setVisible(false);
+
+    // The shell's start-up, keys, close and setup guard reach the states through these.
+    ShellHooks.LoadInstrumentState = [this](const std::string& fileName, bool full) {
+        Files.LoadHardwareSettings = full;
+        return LoadInstrumentState(fileName, full);
+    };
+    ShellHooks.WriteInstrumentState = [this](const std::string& fileName) { return WriteInstrumentState(fileName, true); };
+    ShellHooks.SaveMemorySpaces = [] {
+        std::string why;
+        if (SaveMemorySpaces(MemorySpacesFile(), &why)) return true;
+        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+        return false;
+    };
 
     PopupIS = new QMenu(this);
     ignorehardwaresettings1 = PopupIS->addAction("load ignoring hardware settings");

@@ -2,6 +2,8 @@
 // with scripted dialogs.
 #include "app/FormMain.h"
 
+#include "app/StartUp.h"
+
 #include "core/ProgramFolder.h"
 #include "files/CommonIni.h"
 #include "files/InstrumentStates.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace quib;
 
@@ -239,13 +242,24 @@ TEST_F(FormMainStates, MemorySpaceCommands) {
     EXPECT_EQ(Sweep.DataSpaces[21].Re, 1.5);
 }
 
-TEST_F(FormMainStates, ClosingSavesTheMemorySpacesWhenAutoSaveIsOn) {
-    for (const bool on : {false, true}) {
-        fs::remove(ProgramFolder() + MemorySpacesFileName);
-        Files.AutosaveMemorySpaces = on;
-        TFormMain form;
-        form.SaveSettingsOnClose();
-        EXPECT_EQ(fs::exists(ProgramFolder() + MemorySpacesFileName), on);
+TEST_F(FormMainStates, CommandLineLoadsAState) {
+    TFormMain form;
+    Sweep.FStart = 5e6;
+    form.AutosaveInstrumentState(false);
+    const std::string zis = StatesFolder() + "start.zis";
+    ASSERT_TRUE(form.WriteInstrumentState(zis, true));
+    Sweep.FStart = 6e6;
+    form.AutosaveInstrumentState(false);
+    struct Case {
+        std::vector<std::string> params;
+        bool full;
+    } cases[] = {{{"-loadstate", zis}, false}, {{"-loadstate", zis, "-full"}, true}};
+    for (const Case& c : cases) {
+        Sweep.FStart = 6e6;
+        Files.LoadHardwareSettings = !c.full;
+        ApplyCommandLine(form, c.params);
+        EXPECT_EQ(Sweep.FStart, 5e6);
+        EXPECT_EQ(Files.LoadHardwareSettings, c.full);
     }
 }
 
