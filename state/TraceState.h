@@ -159,6 +159,18 @@ struct TTraceState {
     bool MarkerGrabbed = false;
     int32_t DragTrace = 0;
     int32_t DragMarker = 0;
+    // At the press on a marker symbol: its left edge, its x value and the level of its group,
+    // so every move step measures from the press point.
+    int32_t DragStartLeft = 0;
+    double DragStartValue = 0;
+    double DragStartLevel = 0;
+    bool MarkerRightPressed = false;  // the last press was a right press on a symbol
+    // The marker chosen by the last press on the caption or the last right press on a symbol.
+    int32_t PopupMarkerIndex = 0;
+    // The level input window's trace choice per level: bandpass, left down, right down,
+    // bandstop, left up, right up, absolute.
+    std::array<int32_t, 7> LevelTraceChoice{};
+    bool MarkerCaptionLocked = false;  // "Lock Position": the caption is not dragged
 
     // "Screensaver=": the desktop's screen saver 0 as the desktop has it, 1 held off, 2 held
     // off while a sweep runs.

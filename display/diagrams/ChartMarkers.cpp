@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/TraceLabels.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/MarkerView.h"
 #include "measure/FrequencyMapping.h"
@@ -287,7 +288,6 @@ bool MarkerDragStatusText(std::string& text) {
     const int32_t n = s.DragTrace, m = s.DragMarker;
     if (n < 1 || n > 6 || m < 1 || m > MaxMarkers) return false;
     const std::string markerText = "Trace " + IntToStr(n) + " / Marker " + s.MarkerXText[m] + " " + s.MarkerValueText[n][m];
-    std::string level;
     switch (s.MarkerKind[m]) {
     case 0:
     case 3:
@@ -304,21 +304,18 @@ bool MarkerDragStatusText(std::string& text) {
     case 103:
         text = markerText;
         return true;
+    // The level markers show their level.
     case 21:
     case 22:
     case 221:
     case 222:
-        text = "BandWidth Level = " + s.MarkerBWLevelStr + " down maximum";
-        return true;
-    // The single edges name their own level, as their level drag does.
     case 24:
-        FormatTraceValue(n, s.MarkerDownLLevel, "%4f", level);
-        text = "Left Level = " + level + " down maximum";
-        return true;
     case 25:
-        FormatTraceValue(n, s.MarkerDownRLevel, "%4f", level);
-        text = "Right Level = " + level + " down maximum";
-        return true;
+    case 31:
+    case 32:
+    case 34:
+    case 35:
+        return BandwidthStatusText(m, n, text);
     default:
         return false;
     }
