@@ -134,6 +134,7 @@ struct TTraceState {
     bool IsRefMarker = false;         // "IsRefMarker=": a frequency delta marker has been set
     bool IsRefPhiMarker = false;      // "IsRefPhiMarker=": a radar delta marker has been set
     int32_t TrackedMarker = -1;       // marker followed by frequency tracking, -1 none
+    int32_t TrackedTrace = 1;         // the trace of the tracked marker
     // Levels of the band-edge and absolute-level markers in the plotted units of the trace
     // they were set on; the relative ones never negative.
     double MarkerBWLevel = 0;         // bandpass and opening angle: below the maximum

@@ -282,6 +282,18 @@ void TMarkerPlacement::PlaceRadarMarkers(int32_t trace, bool memorySource, int32
     }
 }
 
+std::string MarkerStatusText(int32_t n, int32_t m) {
+    if (n < 1 || n > 6 || m < 1 || m > MaxMarkers) return {};
+    const TTraceState& s = Traces;
+    std::string text = "Trace " + IntToStr(n) + " / Marker " + s.MarkerXText[m] + " " + s.MarkerValueText[n][m];
+    if (s.DisplayType[n] == 1) {
+        std::string impedance;
+        FormatImpedanceText(s.MarkerRe[n][m], s.MarkerIm[n][m], s.MarkerFreq[m], impedance);
+        text += impedance;
+    }
+    return text;
+}
+
 bool MarkerDragStatusText(std::string& text) {
     const TTraceState& s = Traces;
     if (!s.Dragging || !s.MarkerGrabbed) return false;
@@ -293,12 +305,7 @@ bool MarkerDragStatusText(std::string& text) {
     case 3:
     case 200:
     case 203:
-        text = markerText;
-        if (s.DisplayType[n] == 1) {
-            std::string impedance;
-            FormatImpedanceText(s.MarkerRe[n][m], s.MarkerIm[n][m], s.MarkerFreq[m], impedance);
-            text += impedance;
-        }
+        text = MarkerStatusText(n, m);
         return true;
     case 100:
     case 103:

@@ -283,7 +283,7 @@ TLCRValues ComputeLCRValuesOfSpace(int32_t space) {
 
 std::string LCRReadoutText(const TLCRValues& v, int32_t digits) {
     digits = std::clamp(digits, 0, 5);
-    const std::string pattern = "%" + IntToStr(digits + 4) + "." + IntToStr(digits) + "f ";
+    const std::string pattern = Format("%%%d.%df ", {digits + 4, digits});
     const double scale = std::pow(10.0, digits);
     const std::string end = "\n\r";
     // The value line, or the invalid text when the value is no finite number.

@@ -203,7 +203,7 @@ TEST_F(MarkerEditing, BandpassGroupRowsOfTheCaption) {
     Traces.MarkerBWLevelStr = " 3.00dB";
     Traces.MarkerFreq[3] = 1.2e6;
     Traces.MarkerFreq[4] = 1.45e6;
-    for (int32_t m = 1; m <= 5; ++m) Traces.MarkerXText[m] = "x" + std::to_string(m);
+    for (int32_t m = 1; m <= 5; ++m) Traces.MarkerXText[m] = {'x', char('0' + m)};
     const std::array<std::string, 7> columns = MarkerReadoutColumns();
     EXPECT_EQ(columns[0], "x1\r\nx2\r\n3:<=2:   3.00dB\r\n4:-3:  250.00 kHz\r\nx5");
 }
