@@ -63,6 +63,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     CreateExpressionControls();
+    CreateMarkerCommands();
     InitScaleMemory();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();

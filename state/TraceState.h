@@ -135,6 +135,8 @@ struct TTraceState {
     bool IsRefPhiMarker = false;      // "IsRefPhiMarker=": a radar delta marker has been set
     int32_t TrackedMarker = -1;       // marker followed by frequency tracking, -1 none
     int32_t TrackedTrace = 1;         // the trace of the tracked marker
+    // The sweep dialog's frequency edit a program command writes: 1 start, 2 stop, 3 centre, -1 none.
+    int32_t SweepEditSource = -1;
     // Levels of the band-edge and absolute-level markers in the plotted units of the trace
     // they were set on; the relative ones never negative.
     double MarkerBWLevel = 0;         // bandpass and opening angle: below the maximum
@@ -209,6 +211,7 @@ struct TTraceState {
     int32_t ComboFromIndex = 0;
     int32_t ComboToIndex = 0;
     int32_t LCRDigits = 2;            // "LCR_Post": decimals of the LCR readout
+    int32_t LCRDataSpace = 0;         // data space of the LCR readout, the LCR trace's source
     // The cursor readout: the trace it follows (1..6, -1 off, "CursorOn="), its label's place
     // and font.
     int32_t CursorTrace = -1;
