@@ -95,6 +95,8 @@ TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
     LastValue = Traces.MarkerData[1][1];
 }
 
+TFormMarker::~TFormMarker() { WindowActive = false; }
+
 void TFormMarker::ShowMarker(int32_t trace, int32_t marker, bool editable) {
     Trace = std::clamp(trace, 1, 6);
     Marker = std::clamp(marker, 1, MaxMarkers);
@@ -240,6 +242,12 @@ void TFormMarker::FormShow() {
 void TFormMarker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Timer->start();
+}
+
+void TFormMarker::hideEvent(QHideEvent* event) {
+    WindowActive = false;
+    Timer->stop();
+    QWidget::hideEvent(event);
 }
 
 void TFormMarker::keyPressEvent(QKeyEvent* event) {

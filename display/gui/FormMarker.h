@@ -26,6 +26,7 @@ class TFormMarker : public QWidget {
     Q_OBJECT
 public:
     explicit TFormMarker(QWidget* parent = nullptr);
+    ~TFormMarker() override;
 
     int32_t Trace = 1;
     int32_t Marker = 1;
@@ -61,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
