@@ -7,6 +7,7 @@
 #include "display/diagrams/MainLayout.h"
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
+#include "display/gui/DisplayWindowsView.h"
 #include "display/traces/MarkerReadouts.h"
 #include "display/traces/MarkerView.h"
 #include "files/CalFileCommands.h"
@@ -57,6 +58,7 @@ class TFormMain : public QMainWindow,
                   public TSweepView,
                   public TAudioAnalysisView,
                   public TMarkerView,
+                  public TDisplayWindowsView,
                   public TCalibrationView,
                   public TCalCommandView {
     Q_OBJECT
@@ -624,6 +626,12 @@ public:
     void ShowBandwidthStatus(int32_t marker, int32_t trace);
     void UpdateBandwidthStatus();
     void ShowTrackingIndicator(bool visible, const std::string& hint) override;
+    // The display settings and grid options windows (created on first use).
+    void ShowDisplaySettings();
+    void ShowGridOptions();
+    void TraceShownChanged(int32_t trace) override;
+    void SetMainWindowSize(int32_t width, int32_t height) override;
+    void MainWindowSize(int32_t& width, int32_t& height) const override;
     // Cursor and LCR readouts (app/FormMainReadouts.cpp).
     void CreateReadoutControls();
     void race15Click(int32_t trace);

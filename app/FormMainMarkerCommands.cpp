@@ -9,7 +9,9 @@
 #include "core/Rounding.h"
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/gui/FGrid.h"
 #include "display/gui/FormMarker.h"
+#include "display/gui/FormMeas.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -103,6 +106,7 @@ void TFormMain::CreateMarkerCommands() {
     OpeningAngle1 = AddRADARMarker->addAction(QStringLiteral("Opening Angle"), this, [this] { OpeningAngle1Click(); });
 
     CreateReadoutControls();
+    SetDisplayWindowsView(this);
     FormMarker = new TFormMarker(nullptr);
     // The readout window has no owner (its own task-bar entry) but ends with the main window.
     connect(this, &QObject::destroyed, FormMarker, &QObject::deleteLater);
@@ -159,6 +163,42 @@ void TFormMain::ExtendedMarkerInfo1Click() {
 void TFormMain::MarkerSmithClick(int32_t mode) {
     Traces.MarkerSmith = mode;
     Display.RedrawRequested = true;
+}
+
+void TFormMain::ShowDisplaySettings() {
+    TFormMeas* form = FormMeasWindow();
+    form->show();
+    form->FormShow();
+    form->ShowTracesPage();
+    form->raise();
+}
+
+void TFormMain::ShowGridOptions() {
+    TFGrid* form = FGridWindow();
+    form->show();
+    form->FormShow();
+    form->raise();
+}
+
+void TFormMain::TraceShownChanged(int32_t trace) {
+    if (trace < 1 || trace > 6 || !TraceCheckBoxes[size_t(trace)]) return;
+    const bool on = Traces.TraceEnabled[size_t(trace)];
+    Traces.MainControlsUpdating = true;
+    TraceCheckBoxes[size_t(trace)]->setChecked(on);
+    Traces.MainControlsUpdating = false;
+    for (QWidget* control : {static_cast<QWidget*>(TraceCheckBoxes[size_t(trace)]),
+                             static_cast<QWidget*>(TraceSourceLabels[size_t(trace)]),
+                             static_cast<QWidget*>(TraceFormatLabels[size_t(trace)])})
+        control->setVisible(on);
+    UpdateMarkerVisibilities(trace);
+    Display.RedrawRequested = true;
+}
+
+void TFormMain::SetMainWindowSize(int32_t width, int32_t height) { resize(width, height); }
+
+void TFormMain::MainWindowSize(int32_t& width, int32_t& height) const {
+    width = this->width();
+    height = this->height();
 }
 
 void TFormMain::ShowTrackingIndicator(bool visible, const std::string& hint) {
