@@ -643,6 +643,12 @@ public:
     void UpdateCursorReadout(QPoint global);
     void ShowLCRReadout();
     void LCRDigitsClick(int32_t digits);
+    // "LCR-Meter" of the format menu; "Add Trace" of the trace and diagram menus.
+    void P_LCRClick();
+    void AddTrace1Click();
+    void AddTrace2Click();
+    QAction* AddTrace1 = nullptr;
+    QAction* AddTrace2 = nullptr;
     // ---- end of the marker commands block ------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"

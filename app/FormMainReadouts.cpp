@@ -6,6 +6,7 @@
 
 #include "core/DebugLog.h"
 #include "display/diagrams/DiagramCanvas.h"
+#include "display/gui/FormMeas.h"
 #include "display/traces/MarkerReadouts.h"
 #include "platform/AnsiText.h"
 #include "state/CoreState.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -62,6 +65,14 @@ void TFormMain::CreateReadoutControls() {
     CTimer = new QTimer(this);
     CTimer->setInterval(100);
     connect(CTimer, &QTimer::timeout, this, [this] { CTimerTimer(); });
+
+    // The format menu's "LCR-Meter" goes through the display settings, as a format change there.
+    disconnect(FormatItems[27], nullptr, this, nullptr);
+    connect(FormatItems[27], &QAction::triggered, this, [this] { P_LCRClick(); });
+    AddTrace1 = PopupLTrace->addAction(QStringLiteral("Add Trace"), this, [this] { AddTrace1Click(); });
+    AddTrace2 = new QAction(QStringLiteral("Add Trace"), PopupMarker);
+    connect(AddTrace2, &QAction::triggered, this, [this] { AddTrace2Click(); });
+    PopupMarker->insertAction(ClearlastMarker1, AddTrace2);
 
     PopupLCR = new QMenu(this);
     const char* const captions[6] = {"no fractional digits", "1 fractional digit",  "2 fractional digits",
@@ -147,6 +158,42 @@ void TFormMain::ShowLCRReadout() {
     for (int32_t d = 0; d <= 5; ++d) LCRDigitItems[size_t(d)]->setChecked(d == Traces.LCRDigits);
     FormResize();
 }
+
+void TFormMain::P_LCRClick() {
+    const int32_t n = PopupTrace;
+    if (n < 1 || n > 6) return;
+    TFormMeas* meas = FormMeasWindow();
+    meas->ComboDB[size_t(n)]->setCurrentIndex(27);
+    meas->ComboDBChange(n);
+    Traces.LCRDataSpace = Traces.TraceType[size_t(n)];
+    UpdateLCRReadouts();
+    DisplayTimerTick();
+}
+
+namespace {
+
+// The lowest hidden trace switched on through the display settings' box, whose handler shows
+// it; False when all six are shown.
+bool ShowNextTrace(bool untickFirst) {
+    for (int32_t n = 1; n <= 6; ++n) {
+        if (Traces.TraceEnabled[size_t(n)]) continue;
+        TFormMeas* meas = FormMeasWindow();
+        // Unticked first, the box's handler runs even when the box already showed a tick.
+        if (untickFirst) {
+            meas->CheckT[size_t(n)]->setChecked(false);
+            meas->CheckTClick(n);
+        }
+        meas->CheckT[size_t(n)]->setChecked(true);
+        meas->CheckTClick(n);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TFormMain::AddTrace1Click() { ShowNextTrace(false); }
+void TFormMain::AddTrace2Click() { ShowNextTrace(true); }
 
 void TFormMain::LCRDigitsClick(int32_t digits) {
     Traces.LCRDigits = std::clamp(digits, 0, 5);

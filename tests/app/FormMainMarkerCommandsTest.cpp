@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +298,28 @@ TEST_F(FormMainMarkerCommands, CursorReadoutFollowsThePointer) {
     Form->CurOff->trigger();
     EXPECT_EQ(Traces.CursorTrace, -1);
     EXPECT_FALSE(Form->CTimer->isActive());
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
+    Form->AddTrace2Click();
+    EXPECT_TRUE(Traces.TraceEnabled[2]);
+    EXPECT_FALSE(Form->TraceCheckBoxes[2]->isHidden());
+    EXPECT_TRUE(Form->TraceCheckBoxes[2]->isChecked());
+    for (int32_t k = 0; k < 5; ++k) Form->AddTrace1Click();
+    for (int32_t n = 1; n <= 6; ++n) EXPECT_TRUE(Traces.TraceEnabled[size_t(n)]);
+    // With all six shown nothing changes.
+    Form->AddTrace2Click();
+
+    Form->PopupTrace = 2;
+    Form->FormatItems[27]->trigger();
+    EXPECT_EQ(Traces.DisplayType[2], 27);
+    EXPECT_EQ(Traces.LCRDataSpace, Traces.TraceType[2]);
 }
 
 }  // namespace
