@@ -643,6 +643,16 @@ public:
     void UpdateCursorReadout(QPoint global);
     void ShowLCRReadout();
     void LCRDigitsClick(int32_t digits);
+    void nofractionaldigits1Click() { LCRDigitsClick(0); }
+    void N1fractionaldigit1Click() { LCRDigitsClick(1); }
+    void N2fractionaldigits1Click() { LCRDigitsClick(2); }
+    void N3fractionaldigits1Click() { LCRDigitsClick(3); }
+    void N4fractionaldigits1Click() { LCRDigitsClick(4); }
+    void N5fractionaldigits1Click() { LCRDigitsClick(5); }
+    // "Cursor on" of a reference label's menu: the cursor for that label's trace.
+    void CursorOn1Click();
+    // "&Optimizer": the model-fitting window.
+    void ModelFittingTool1Click();
     // "LCR-Meter" of the format menu; "Add Trace" of the trace and diagram menus.
     void P_LCRClick();
     void AddTrace1Click();

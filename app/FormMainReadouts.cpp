@@ -9,6 +9,7 @@
 #include "display/gui/FormMeas.h"
 #include "display/traces/MarkerReadouts.h"
 #include "platform/AnsiText.h"
+#include "tools/FFit.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -77,10 +78,15 @@ void TFormMain::CreateReadoutControls() {
     PopupLCR = new QMenu(this);
     const char* const captions[6] = {"no fractional digits", "1 fractional digit",  "2 fractional digits",
                                      "3 fractional digits",  "4 fractional digits", "5 fractional digits"};
+    void (TFormMain::*handlers[6])() = {&TFormMain::nofractionaldigits1Click, &TFormMain::N1fractionaldigit1Click,
+                                        &TFormMain::N2fractionaldigits1Click,  &TFormMain::N3fractionaldigits1Click,
+                                        &TFormMain::N4fractionaldigits1Click,  &TFormMain::N5fractionaldigits1Click};
     for (int32_t d = 0; d <= 5; ++d) {
-        LCRDigitItems[size_t(d)] = PopupLCR->addAction(QString::fromLatin1(captions[d]), this, [this, d] { LCRDigitsClick(d); });
+        LCRDigitItems[size_t(d)] = PopupLCR->addAction(QString::fromLatin1(captions[d]), this, handlers[d]);
         LCRDigitItems[size_t(d)]->setCheckable(true);
     }
+    PopupRef->addAction(QStringLiteral("Cursor on"), this, [this] { CursorOn1Click(); });
+    Tools1->addAction(QStringLiteral("&Optimizer"), this, [this] { ModelFittingTool1Click(); });
     L_LCR->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(L_LCR, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupLCR->popup(L_LCR->mapToGlobal(at)); });
@@ -99,6 +105,18 @@ void TFormMain::SelectCursorTrace(int32_t trace) {
     LCursor->show();
     LCursor->raise();
     CTimer->start();
+}
+
+void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(MouseDownControl, RefLabels)); }
+
+void TFormMain::ModelFittingTool1Click() {
+    if (!FFit) {
+        // Created on first use, a window of its own that ends with the main window.
+        auto* fit = new TFFit(nullptr);
+        connect(this, &QObject::destroyed, fit, &QObject::deleteLater);
+    }
+    FFit->show();
+    FFit->raise();
 }
 
 void TFormMain::CurOffClick() {

@@ -252,19 +252,19 @@ TLCRValues ComputeLCRValues(const TComplex* gamma, const double* freq, int32_t c
     if (count <= 0) return {false, NaN, NaN, NaN, NaN, NaN, NaN, NaN};
     for (double& s : sums) s /= count;
     const auto [avgR, avgXw, avgInvWX, avgG, avgBw, avgInvWB] = std::tuple(sums[0], sums[1], sums[2], sums[3], sums[4], sums[5]);
-    out.Q = avgR == 0 ? NaN : std::fabs((axisFStart + axisFStop) * std::numbers::pi * avgXw / avgR);
-    out.Capacitive = avgBw > 0;
+    out.LCRQ = avgR == 0 ? NaN : std::fabs((axisFStart + axisFStop) * std::numbers::pi * avgXw / avgR);
+    out.LCRCapacitive = avgBw > 0;
     const double rp = avgG == 0 || !std::isfinite(1 / avgG) ? NaN : 1 / avgG;
-    out.Rs = avgR;
-    out.Rp = rp;
-    if (out.Capacitive) {
-        out.Cp = avgBw;
-        out.Cs = -avgInvWX;
-        out.Ls = out.Lp = NaN;
+    out.LCRRs = avgR;
+    out.LCRRp = rp;
+    if (out.LCRCapacitive) {
+        out.LCRCp = avgBw;
+        out.LCRCs = -avgInvWX;
+        out.LCRLs = out.LCRLp = NaN;
     } else {
-        out.Ls = avgXw;
-        out.Lp = avgInvWB;
-        out.Cs = out.Cp = NaN;
+        out.LCRLs = avgXw;
+        out.LCRLp = avgInvWB;
+        out.LCRCs = out.LCRCp = NaN;
     }
     return out;
 }
@@ -298,18 +298,18 @@ std::string LCRReadoutText(const TLCRValues& v, int32_t digits) {
         return text;
     };
     std::string text;
-    if (v.Capacitive) {
-        text += line("C-  = ", v.Cs, "F", "Cs = invalid") + end;
-        text += line("R-  = ", v.Rs, "Ohm", "Rs = invalid") + end + end;
-        text += line("C|| = ", v.Cp, "F", "Cp = invalid") + end;
-        text += line("R|| = ", v.Rp, "Ohm", "Rp = invalid") + end + end;
-        text += std::isfinite(v.Q) ? "Q   = " + Format("%6.0f ", {v.Q}) : "Q   = invalid" + end;
+    if (v.LCRCapacitive) {
+        text += line("C-  = ", v.LCRCs, "F", "Cs = invalid") + end;
+        text += line("R-  = ", v.LCRRs, "Ohm", "Rs = invalid") + end + end;
+        text += line("C|| = ", v.LCRCp, "F", "Cp = invalid") + end;
+        text += line("R|| = ", v.LCRRp, "Ohm", "Rp = invalid") + end + end;
+        text += std::isfinite(v.LCRQ) ? "Q   = " + Format("%6.0f ", {v.LCRQ}) : "Q   = invalid" + end;
     } else {
-        text += line("L-  = ", v.Ls, "H", "Ls = invalid") + end;
-        text += line("R-  = ", v.Rs, "Ohm", "Rs = invalid") + end + end;
-        text += line("L|| = ", v.Lp, "H", "Lp = invalid") + end;
-        text += line("R|| = ", v.Rp, "Ohm", "Rp = invalid") + end + end;
-        text += std::isfinite(v.Q) ? "Q   = " + Format("%6.0f ", {v.Q}) : std::string("Q  = invalid");
+        text += line("L-  = ", v.LCRLs, "H", "Ls = invalid") + end;
+        text += line("R-  = ", v.LCRRs, "Ohm", "Rs = invalid") + end + end;
+        text += line("L|| = ", v.LCRLp, "H", "Lp = invalid") + end;
+        text += line("R|| = ", v.LCRRp, "Ohm", "Rp = invalid") + end + end;
+        text += std::isfinite(v.LCRQ) ? "Q   = " + Format("%6.0f ", {v.LCRQ}) : std::string("Q  = invalid");
     }
     return text;
 }

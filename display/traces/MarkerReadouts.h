@@ -54,8 +54,8 @@ std::string CursorReadoutText(int32_t trace, int32_t x, int32_t y, int32_t width
 // Series and parallel equivalents averaged over the displayed points; a value whose computation
 // faulted is a quiet NaN.
 struct TLCRValues {
-    bool Capacitive = false;
-    double Cs = 0, Rs = 0, Cp = 0, Rp = 0, Ls = 0, Lp = 0, Q = 0;
+    bool LCRCapacitive = false;
+    double LCRCs = 0, LCRRs = 0, LCRCp = 0, LCRRp = 0, LCRLs = 0, LCRLp = 0, LCRQ = 0;
 };
 // From Count reflections Gamma at Freq (Hz; below 1e-5 Hz counts as 1e-5 Hz), against 50 ohms;
 // the quality factor at the centre of the axis AxisFStart..AxisFStop.
@@ -64,7 +64,7 @@ TLCRValues ComputeLCRValues(const TComplex* gamma, const double* freq, int32_t c
 // The same over the displayed points of data space Space.
 TLCRValues ComputeLCRValuesOfSpace(int32_t space);
 // The readout, Digits (0..5) decimals per value, lines ended by LF CR: capacitor or inductor
-// text by Values.Capacitive; a value that is no finite number reads "invalid".
+// text by Values.LCRCapacitive; a value that is no finite number reads "invalid".
 std::string LCRReadoutText(const TLCRValues& values, int32_t digits);
 
 }  // namespace quib

@@ -53,6 +53,8 @@ std::string TraceSourceName(int32_t code);
 void InitScaleMemory();
 // The scale trace N last had in its current format becomes its scale again, when one was kept.
 void RecallTraceScale(int32_t trace);
+// The display settings know the same routine by this name.
+inline void RestoreTraceScale(int32_t trace) { RecallTraceScale(trace); }
 
 // What a change of a trace's data source leaves for the window to do.
 struct TSourceChange {

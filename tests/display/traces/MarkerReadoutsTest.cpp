@@ -209,10 +209,10 @@ TLCRSweep IdealComponent(double c, double l) {
 TEST(LCRReadout, IdealCapacitorOf10pF) {
     const TLCRSweep s = IdealComponent(10e-12, 0);
     const TLCRValues v = ComputeLCRValues(s.Gamma.data(), s.Freq.data(), 3, 99e6, 101e6);
-    EXPECT_TRUE(v.Capacitive);
-    EXPECT_NEAR(v.Cs, 10e-12, 1e-20);
-    EXPECT_NEAR(v.Cp, 10e-12, 1e-20);
-    EXPECT_TRUE(std::isnan(v.Rp) || std::fabs(v.Rp) > 1e9);
+    EXPECT_TRUE(v.LCRCapacitive);
+    EXPECT_NEAR(v.LCRCs, 10e-12, 1e-20);
+    EXPECT_NEAR(v.LCRCp, 10e-12, 1e-20);
+    EXPECT_TRUE(std::isnan(v.LCRRp) || std::fabs(v.LCRRp) > 1e9);
     const std::string text = LCRReadoutText(v, 2);
     EXPECT_EQ(text.substr(0, 17), "C-  =  10.00 pF\n\r");
     EXPECT_NE(text.find("\n\rC|| =  10.00 pF\n\r"), std::string::npos) << text;
@@ -222,9 +222,9 @@ TEST(LCRReadout, IdealCapacitorOf10pF) {
 TEST(LCRReadout, IdealInductorOf100nH) {
     const TLCRSweep s = IdealComponent(0, 100e-9);
     const TLCRValues v = ComputeLCRValues(s.Gamma.data(), s.Freq.data(), 3, 99e6, 101e6);
-    EXPECT_FALSE(v.Capacitive);
-    EXPECT_NEAR(v.Ls, 100e-9, 1e-16);
-    EXPECT_NEAR(v.Lp, 100e-9, 1e-16);
+    EXPECT_FALSE(v.LCRCapacitive);
+    EXPECT_NEAR(v.LCRLs, 100e-9, 1e-16);
+    EXPECT_NEAR(v.LCRLp, 100e-9, 1e-16);
     EXPECT_EQ(LCRReadoutText(v, 3).substr(0, 18), "L-  = 100.000 nH\n\r");
 }
 
@@ -233,14 +233,14 @@ TEST(LCRReadout, FaultsReadInvalidAndZeroHertzIsNoDivisionByZero) {
     std::vector<TComplex> g = {GammaOf({10, -100}), GammaOf({10, -100})};
     std::vector<double> f = {0, 1e6};
     const TLCRValues finite = ComputeLCRValues(g.data(), f.data(), 2, 0, 1e6);
-    EXPECT_TRUE(std::isfinite(finite.Cs));
-    EXPECT_NEAR(finite.Rs, 10, 1e-9);
+    EXPECT_TRUE(std::isfinite(finite.LCRCs));
+    EXPECT_NEAR(finite.LCRRs, 10, 1e-9);
     // An open (Gamma = 1) has no impedance: the series values are invalid.
     std::vector<TComplex> open = {{1, 0}};
     std::vector<double> f1 = {1e6};
     const TLCRValues v = ComputeLCRValues(open.data(), f1.data(), 1, 1e6, 1e6);
     const std::string text = LCRReadoutText(v, 2);
-    EXPECT_EQ(text.substr(0, 14), v.Capacitive ? "Cs = invalid\n\r" : "Ls = invalid\n\r");
+    EXPECT_EQ(text.substr(0, 14), v.LCRCapacitive ? "Cs = invalid\n\r" : "Ls = invalid\n\r");
     EXPECT_NE(text.find("Rs = invalid\n\r\n\r"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 12), "Q  = invalid");
 }
@@ -251,7 +251,7 @@ TEST(LCRReadout, OnlyTheDisplayedPointsAreAveraged) {
     for (int32_t i = 0; i < 4; ++i) Sweep.DataSpaces[size_t(4 + i)] = GammaOf({i < 2 ? 50.0 : 100.0, -10});
     Display.ZoomStartIndex = 2;
     Display.DispPoints = 2;
-    EXPECT_DOUBLE_EQ(ComputeLCRValuesOfSpace(1).Rs, 100);
+    EXPECT_DOUBLE_EQ(ComputeLCRValuesOfSpace(1).LCRRs, 100);
 }
 
 }  // namespace
