@@ -617,9 +617,16 @@ public:
     void MarkerRightPress(int32_t trace, int32_t marker);
     // A move while a symbol is dragged, at a point of the client area.
     void ControlMarkerMove(QPoint inClient);
+    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
     // Presses, moves and releases on the caption columns, the reference labels and the cursor
     // label; True when the event was theirs.
-    bool MarkerLabelEvent(QLabel* label, QEvent* event);
+    bool MarkerLabelEvent(QWidget* control, QEvent* event);
+    bool IsDraggableControl(const QWidget* control) const;
+    // A move of the pressed control while Dragging: it follows the mouse within its limits and
+    // sets what its place stands for.
+    void ControlMouseMove(QWidget* control, QPoint at);
+    // A right press on a reference line or a gate edge: its colour.
+    void ControlRightPress(QWidget* control);
     void ControlMarCapDown(int32_t y);
     void CopyMarkerCaptionToClipboard();
     void CaptionDoubleClick(int32_t column, int32_t y);
@@ -890,7 +897,6 @@ private:
     void PaintClientFrame(QPaintEvent* event);
     TMainLayoutInput LayoutInput() const;
     TPictureFrame PictureFrame() const;
-    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
     void AfterMarkerCommand();
     void ZoomChoice(const QPoint& globalPos);
     // A press on the diagram (OnDiagram) or beside it, at a point of the client area.

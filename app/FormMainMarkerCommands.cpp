@@ -16,10 +16,14 @@
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "measure/SweepControl.h"
+#include "core/TraceLabels.h"
+#include "display/diagrams/DiagramCanvas.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
@@ -27,6 +31,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -107,6 +112,11 @@ void TFormMain::CreateMarkerCommands() {
 
     CreateReadoutControls();
     SetDisplayWindowsView(this);
+    // The reference lines and the gate's edges are pulled with the mouse like the labels.
+    for (QWidget* control : std::initializer_list<QWidget*>{RefLine, RefLine_, GateL, GateR, LGL, LGR, SpecLabel, LParser}) {
+        control->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        control->installEventFilter(this);
+    }
     FormMarker = new TFormMarker(nullptr);
     // The readout window has no owner (its own task-bar entry) but ends with the main window.
     connect(this, &QObject::destroyed, FormMarker, &QObject::deleteLater);
@@ -334,57 +344,150 @@ void TFormMain::default2Click() {
     Display.RedrawRequested = true;
 }
 
-bool TFormMain::MarkerLabelEvent(QLabel* label, QEvent* event) {
+bool TFormMain::IsDraggableControl(const QWidget* control) const {
+    if (!control) return false;
+    if (control == CaptionLabels[0] || TraceOfControl(control, RefLabels)) return true;
+    for (const QWidget* w : {static_cast<const QWidget*>(RefLine), static_cast<const QWidget*>(RefLine_),
+                             static_cast<const QWidget*>(GateL), static_cast<const QWidget*>(GateR),
+                             static_cast<const QWidget*>(LGL), static_cast<const QWidget*>(LGR),
+                             static_cast<const QWidget*>(LCursor), static_cast<const QWidget*>(LParser),
+                             static_cast<const QWidget*>(SpecLabel)})
+        if (w && w == control) return true;
+    return std::find(AnnotationLabels.begin(), AnnotationLabels.end(), control) != AnnotationLabels.end();
+}
+
+void TFormMain::ControlRightPress(QWidget* control) {
+    const bool refLine = control == RefLine || control == RefLine_;
+    const bool gate = control == GateL || control == GateR || control == LGL || control == LGR;
+    if (!refLine && !gate) return;
+    TColorDialog dialog;
+    dialog.Color = refLine ? Display.RefColor : Display.GateColor;
+    if (!dialog.Execute()) return;
+    if (refLine) {
+        Display.RefColor = dialog.Color;
+    } else {
+        Display.GateColor = dialog.Color;
+        for (QLabel* label : {LGL, LGR}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, QColorOf(dialog.Color));
+            // White labels get black letters.
+            palette.setColor(QPalette::WindowText, dialog.Color == clWhite ? Qt::black : palette.color(QPalette::WindowText));
+            label->setPalette(palette);
+            label->setAutoFillBackground(true);
+        }
+    }
+    Display.RedrawRequested = true;
+}
+
+void TFormMain::ControlMouseMove(QWidget* control, QPoint at) {
+    const QPoint pos = control->pos() + at - QPoint(MouseX, MouseY);
+    const QRect pb = PaintBox1->geometry();
+    const int32_t refTrace = TraceOfControl(control, RefLabels);
+    const bool annotation = control == SpecLabel ||
+                            std::find(AnnotationLabels.begin(), AnnotationLabels.end(), control) != AnnotationLabels.end();
+    if (annotation) {
+        const int left = std::clamp(pos.x(), 0, std::max(std::min(pb.left() + pb.width(), width() - control->width() - 8), 0));
+        const int top = std::clamp(pos.y(), 0, std::max(pb.top() + pb.height() - fontMetrics().height(), 0));
+        control->move(left, top);
+        const auto i = std::find(AnnotationLabels.begin(), AnnotationLabels.end(), control);
+        if (i != AnnotationLabels.end()) {
+            Display.Annotations[size_t(i - AnnotationLabels.begin())].Left = left;
+            Display.Annotations[size_t(i - AnnotationLabels.begin())].Top = top;
+        }
+        // The annotations lie over the picture: moving one needs no redraw.
+        return;
+    }
+    if (control == CaptionLabels[0]) {
+        if (Traces.MarkerCaptionLocked) return;
+        Traces.MarCapLeft += at.x() - MouseX;
+        Traces.MarCapTop += at.y() - MouseY;
+        control->move(Traces.MarCapLeft, Traces.MarCapTop);
+    } else if (refTrace) {
+        const int fh = fontMetrics().height() / 2;
+        const int left = std::min(std::clamp(pos.x(), pb.left(), pb.left() + pb.width()), width() - control->width() - 8);
+        const int top = std::clamp(pos.y(), pb.top() - 2 - fh, pb.top() + pb.height() - 2 - fh);
+        control->move(left, top);
+        Traces.YRefPos[size_t(refTrace)] = RefPosAtOffset(top - (pb.top() - 2 - fh), pb.height());
+        ShowMarkerStatus("Reference Position = " + FloatToStr(Traces.YRefPos[size_t(refTrace)]));
+    } else if (control == RefLine || control == RefLine_) {
+        const int top = std::clamp(pos.y(), pb.top(), pb.top() + pb.height() - 1);
+        control->move(control->x(), top);
+        const double value = RefLineAtOffset(top - pb.top(), pb.height());
+        Display.YRefLine[control == RefLine ? 0 : 1] = value;
+        ShowMarkerStatus("Line Position = " + FloatToStr(value));
+    } else if (control == GateL || control == LGL || control == GateR || control == LGR) {
+        const bool start = control == GateL || control == LGL;
+        QFrame* line = start ? GateL : GateR;
+        QLabel* caption = start ? LGL : LGR;
+        const int lo = start ? pb.left() : GateL->x();
+        const int hi = start ? GateR->x() : pb.left() + pb.width() - 1;
+        const int left = std::clamp(line->x() + at.x() - MouseX, lo, std::max(lo, hi));
+        line->move(left, line->y());
+        const double t = GateTimeAtOffset(left - pb.left(), pb.width());
+        (start ? Display.GateStart : Display.GateStop) = t;
+        const std::string text = GateTimeText(t);
+        caption->setText(AnsiToQString(text));
+        caption->adjustSize();
+        caption->move(start ? left : std::min(left, pb.left() + pb.width() - caption->width()), caption->y());
+        ShowMarkerStatus((start ? "Gate Start = " : "Gate Stop = ") + text);
+    } else if (control == LCursor || control == LParser) {
+        control->move(std::clamp(pos.x(), 0, std::max(Client->width() - 30, 0)),
+                      std::clamp(pos.y(), 0, std::max(Client->height() - 2 * control->height() / 3, 0)));
+        if (control == LCursor) {
+            Traces.CursorLabelLeft = control->x();
+            Traces.CursorLabelTop = control->y();
+        } else {
+            Scripting.RealtimePar.Left = control->x();
+            Scripting.RealtimePar.Top = control->y();
+        }
+    }
+    Display.RedrawRequested = true;
+}
+
+bool TFormMain::MarkerLabelEvent(QWidget* control, QEvent* event) {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (!mouse) return false;
-    const auto column = std::find(CaptionLabels.begin(), CaptionLabels.end(), label);
+    const auto column = std::find(CaptionLabels.begin(), CaptionLabels.end(), control);
     const int32_t captionColumn = column == CaptionLabels.end() ? -1 : int32_t(column - CaptionLabels.begin());
-    const int32_t refTrace = TraceOfControl(label, RefLabels);
     const QPoint at = mouse->position().toPoint();
     const QEvent::Type type = event->type();
+    // The gate labels drag their lines: the press point is taken in the line's terms.
+    const bool draggable = IsDraggableControl(control);
 
     if (type == QEvent::MouseButtonPress) {
         if (captionColumn >= 0) ControlMarCapDown(at.y());
-        if (mouse->button() != Qt::LeftButton || (captionColumn < 0 && !refTrace && label != LCursor)) return false;
+        if (mouse->button() == Qt::RightButton && draggable) {
+            ControlRightPress(control);
+            return control == RefLine || control == RefLine_ || control == GateL || control == GateR || control == LGL ||
+                   control == LGR;
+        }
+        if (mouse->button() != Qt::LeftButton || (captionColumn < 0 && !draggable)) return false;
         MouseX = at.x();
         MouseY = at.y();
-        MouseDownControl = label;
+        MouseDownControl = control;
         // The trace columns of the caption are clicked, not dragged.
         Traces.Dragging = captionColumn <= 0;
         LabelDragMoved = false;
         return true;
     }
-    if (type == QEvent::MouseMove && Traces.Dragging && MouseDownControl == label) {
+    if (type == QEvent::MouseMove && Traces.Dragging && MouseDownControl == control) {
         LabelDragMoved = true;
-        const QPoint pos = label->pos() + at - QPoint(MouseX, MouseY);
-        const QRect pb = PaintBox1->geometry();
-        if (captionColumn == 0) {
-            if (Traces.MarkerCaptionLocked) return true;
-            Traces.MarCapLeft += at.x() - MouseX;
-            Traces.MarCapTop += at.y() - MouseY;
-            label->move(Traces.MarCapLeft, Traces.MarCapTop);
-        } else if (refTrace) {
-            const int fh = fontMetrics().height() / 2;
-            const int left = std::min(std::clamp(pos.x(), pb.left(), pb.left() + pb.width()), width() - label->width() - 8);
-            const int top = std::clamp(pos.y(), pb.top() - 2 - fh, pb.top() + pb.height() - 2 - fh);
-            label->move(left, top);
-            Traces.YRefPos[size_t(refTrace)] = RefPosAtOffset(top - (pb.top() - 2 - fh), pb.height());
-            ShowMarkerStatus("Reference Position = " + FloatToStr(Traces.YRefPos[size_t(refTrace)]));
-        } else if (label == LCursor) {
-            label->move(std::clamp(pos.x(), 0, std::max(Client->width() - 30, 0)),
-                        std::clamp(pos.y(), 0, std::max(Client->height() - 2 * label->height() / 3, 0)));
-            Traces.CursorLabelLeft = label->x();
-            Traces.CursorLabelTop = label->y();
-        }
-        Display.RedrawRequested = true;
+        ControlMouseMove(control, at);
         return true;
     }
-    if (type == QEvent::MouseButtonRelease && MouseDownControl == label && (Traces.Dragging || captionColumn >= 1)) {
+    if (type == QEvent::MouseButtonRelease && MouseDownControl == control && (Traces.Dragging || captionColumn >= 1)) {
         Traces.Dragging = false;
         MouseDownControl = nullptr;
         // A click without a move on the caption copies it.
         if (captionColumn >= 0 && !LabelDragMoved && mouse->button() == Qt::LeftButton) CopyMarkerCaptionToClipboard();
-        if (refTrace) UpdateLabels();
+        if (TraceOfControl(control, RefLabels)) UpdateLabels();
+        // The gate's edges take effect on release.
+        if (LabelDragMoved && (control == GateL || control == GateR || control == LGL || control == LGR))
+            UpdateTimeDomainTraces();
+        if (Display.LeftScaleTrace > 0) {
+            BuildPointValueTexts();
+            Display.RedrawRequested = true;
+        }
         return true;
     }
     if (type == QEvent::MouseButtonDblClick && captionColumn >= 1) {

@@ -177,6 +177,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    if (watched == RefLine || watched == RefLine_ || watched == GateL || watched == GateR)
+        return MarkerLabelEvent(static_cast<QWidget*>(watched), event);
     if (auto* label = qobject_cast<QLabel*>(watched)) return LabelEvent(label, event);
     return QMainWindow::eventFilter(watched, event);
 }

@@ -15,7 +15,9 @@
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "core/Rounding.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
+#include "tests/support/TestDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -320,6 +322,59 @@ TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
     Form->FormatItems[27]->trigger();
     EXPECT_EQ(Traces.DisplayType[2], 27);
     EXPECT_EQ(Traces.LCRDataSpace, Traces.TraceType[2]);
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST_F(FormMainMarkerCommands, ReferenceLinesGateEdgesAndAnnotationsAreDragged) {
+    Form->RedrawDiagrams();
+    const QRect pb = Form->PaintBox1->geometry();
+    // A reference line snaps to hundredths of a division.
+    QWidget* line = Form->RefLine;
+    const int down = pb.top() + pb.height() / 3 - line->y();
+    Mouse(line, QEvent::MouseButtonPress, {5, 0});
+    Mouse(line, QEvent::MouseMove, {5, down});
+    Mouse(line, QEvent::MouseButtonRelease, {5, down});
+    const double value = Display.YRefLine[0];
+    EXPECT_NEAR(value, Display.yDivs * 2.0 / 3, 0.05);
+    EXPECT_DOUBLE_EQ(value * 100, std::round(value * 100));
+    EXPECT_TRUE(Status().startsWith("Line Position = ")) << Status().toStdString();
+    // A right press chooses its colour.
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerColor(0x0000FF00);
+        Mouse(line, QEvent::MouseButtonPress, {5, 0}, Qt::RightButton);
+        EXPECT_EQ(Display.RefColor, 0x0000FF00u);
+    }
+
+    // The gate's start edge cannot pass its stop edge; the times keep three digits.
+    Display.TStart = 0;
+    Display.TStop = 1e-6;
+    Core.TimeUnitIndex = 2;
+    Form->GateL->move(pb.left(), pb.top());
+    Form->GateR->move(pb.left() + pb.width() / 2, pb.top());
+    Mouse(Form->GateL, QEvent::MouseButtonPress, {0, 5});
+    Mouse(Form->GateL, QEvent::MouseMove, {pb.width(), 5});
+    EXPECT_EQ(Form->GateL->x(), Form->GateR->x());
+    EXPECT_NEAR(Display.GateStart, 0.5e-6, 0.01e-6);
+    EXPECT_DOUBLE_EQ(Display.GateStart, TruncToSignificant(3, Display.GateStart));
+    EXPECT_TRUE(Status().startsWith("Gate Start = ")) << Status().toStdString();
+    EXPECT_TRUE(Form->LGL->text().endsWith(" ns"));
+    Mouse(Form->GateL, QEvent::MouseButtonRelease, {pb.width(), 5});
+
+    // An annotation label keeps its place in its record.
+    QLabel* title = Form->AnnotationLabels[0];
+    title->move(30, 30);
+    title->show();
+    Mouse(title, QEvent::MouseButtonPress, {2, 2});
+    Mouse(title, QEvent::MouseMove, {52, 12});
+    Mouse(title, QEvent::MouseButtonRelease, {52, 12});
+    EXPECT_EQ(Display.Annotations[0].Left, 80);
+    EXPECT_EQ(Display.Annotations[0].Top, 40);
 }
 
 }  // namespace
