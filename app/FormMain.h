@@ -634,8 +634,8 @@ public:
     void UpdateBandwidthStatus();
     void ShowTrackingIndicator(bool visible, const std::string& hint) override;
     // The display settings and grid options windows (created on first use).
-    void ShowDisplaySettings();
-    void ShowGridOptions();
+    void Display1Click();
+    void Gridoptions1Click();
     void TraceShownChanged(int32_t trace) override;
     void SetMainWindowSize(int32_t width, int32_t height) override;
     void MainWindowSize(int32_t& width, int32_t& height) const override;

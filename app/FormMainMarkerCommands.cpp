@@ -111,6 +111,11 @@ void TFormMain::CreateMarkerCommands() {
     OpeningAngle1 = AddRADARMarker->addAction(QStringLiteral("Opening Angle"), this, [this] { OpeningAngle1Click(); });
 
     CreateReadoutControls();
+    Settings1->addAction(QStringLiteral("&Traces"), this, [this] { Display1Click(); });
+    Settings1->addAction(QStringLiteral("&Grid Options"), this, [this] { Gridoptions1Click(); });
+    auto* gridItem = new QAction(QStringLiteral("Grid Options"), PopupMarker);
+    connect(gridItem, &QAction::triggered, this, [this] { Gridoptions1Click(); });
+    PopupMarker->insertAction(ClearlastMarker1, gridItem);
     SetDisplayWindowsView(this);
     // The reference lines and the gate's edges are pulled with the mouse like the labels.
     for (QWidget* control : std::initializer_list<QWidget*>{RefLine, RefLine_, GateL, GateR, LGL, LGR, SpecLabel, LParser}) {
@@ -175,7 +180,7 @@ void TFormMain::MarkerSmithClick(int32_t mode) {
     Display.RedrawRequested = true;
 }
 
-void TFormMain::ShowDisplaySettings() {
+void TFormMain::Display1Click() {
     TFormMeas* form = FormMeasWindow();
     form->show();
     form->FormShow();
@@ -183,7 +188,7 @@ void TFormMain::ShowDisplaySettings() {
     form->raise();
 }
 
-void TFormMain::ShowGridOptions() {
+void TFormMain::Gridoptions1Click() {
     TFGrid* form = FGridWindow();
     form->show();
     form->FormShow();

@@ -6,7 +6,9 @@
 #include "core/ComplexMath.h"
 #include "core/ProgramFolder.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/gui/FGrid.h"
 #include "display/gui/FormMarker.h"
+#include "display/gui/FormMeas.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -24,6 +26,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -375,6 +378,40 @@ TEST_F(FormMainMarkerCommands, ReferenceLinesGateEdgesAndAnnotationsAreDragged) 
     Mouse(title, QEvent::MouseButtonRelease, {52, 12});
     EXPECT_EQ(Display.Annotations[0].Left, 80);
     EXPECT_EQ(Display.Annotations[0].Top, 40);
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST_F(FormMainMarkerCommands, DisplayWindowsActOnTheMainWindow) {
+    Form->Display1Click();
+    TFormMeas* meas = FormMeasIfCreated();
+    ASSERT_NE(meas, nullptr);
+    EXPECT_FALSE(meas->isHidden());
+    // Switching trace 3 on there shows its box and labels on the main window.
+    meas->CheckT[3]->setChecked(true);
+    meas->CheckTClick(3);
+    EXPECT_TRUE(Traces.TraceEnabled[3]);
+    EXPECT_FALSE(Form->TraceCheckBoxes[3]->isHidden());
+    EXPECT_TRUE(Form->TraceCheckBoxes[3]->isChecked());
+    // A format change there refreshes the level texts in the new unit.
+    Form->AddBandwidthMarker1Click();
+    meas->ComboDB[1]->setCurrentIndex(5);
+    meas->ComboDBChange(1);
+    EXPECT_EQ(Traces.DisplayType[1], 5);
+    EXPECT_EQ(Traces.MarkerBWLevelStr.find("dB"), std::string::npos) << Traces.MarkerBWLevelStr;
+
+    Form->Gridoptions1Click();
+    TFGrid* grid = FGridIfCreated();
+    ASSERT_NE(grid, nullptr);
+    grid->EW->setText("800");
+    grid->EH->setText("500");
+    grid->BDSClick();
+    EXPECT_EQ(Form->width(), 800);
+    EXPECT_EQ(Form->height(), 500);
 }
 
 }  // namespace
