@@ -17,6 +17,7 @@
 #include "state/AppState.h"
 
 #include <QGroupBox>
+#include <QShowEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -67,10 +68,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateExpressionControls();
     CreateMarkerCommands();
     InitScaleMemory();
+    CreateShellMenus();
+    CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
-    // The background picture of the last session, when the settings ask for it.
-    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -119,9 +120,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FirstShowDone) return;
-    FirstShowDone = true;
-    Timer3->start();
+    if (!event->spontaneous()) FormShow();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.
