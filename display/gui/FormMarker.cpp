@@ -11,6 +11,7 @@
 #include "display/traces/MarkerReadouts.h"
 #include "display/traces/MarkerView.h"
 #include "measure/FrequencyMapping.h"
+#include "measure/gui/FormAx.h"
 #include "platform/AnsiText.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
@@ -23,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -156,7 +158,14 @@ void TFormMarker::EditFMouseWheelDown() { StepFrequency(false); }
 
 void TFormMarker::ComboCUChange() {
     if (Updating) return;
-    Core.cUnit = ComboCU->currentIndex();
+    // The unit is the sweep dialog's centre unit: its own handler stores it and rescales its edits.
+    if (FormAx) {
+        FormAx->ComboCU->setCurrentIndex(ComboCU->currentIndex());
+        FormAx->ComboCUChange();
+    } else {
+        Core.cUnit = ComboCU->currentIndex();
+    }
+    QCoreApplication::processEvents();
     Refresh(true);
 }
 

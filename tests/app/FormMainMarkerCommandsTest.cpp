@@ -9,6 +9,8 @@
 #include "display/gui/FGrid.h"
 #include "display/gui/FormMarker.h"
 #include "display/gui/FormMeas.h"
+#include "core/gui/WheelEdit.h"
+#include "measure/gui/FormAx.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -412,6 +414,26 @@ TEST_F(FormMainMarkerCommands, DisplayWindowsActOnTheMainWindow) {
     grid->BDSClick();
     EXPECT_EQ(Form->width(), 800);
     EXPECT_EQ(Form->height(), 500);
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST_F(FormMainMarkerCommands, MarkerWindowUnitIsTheSweepDialogsCentreUnit) {
+    Traces.MarkerEnabled[1] = true;
+    Traces.MarkerFreq[1] = 7.1e6;
+    Core.cUnit = 2;
+    Form->FormMarker->ShowMarker(1, 1, true);
+    EXPECT_EQ(Form->FormMarker->EditF->text(), "7.1");
+    Form->FormMarker->ComboCU->setCurrentIndex(1);
+    EXPECT_EQ(Core.cUnit, 1);
+    ASSERT_NE(FormAx, nullptr);
+    EXPECT_EQ(FormAx->ComboCU->currentIndex(), 1);
+    EXPECT_EQ(Form->FormMarker->EditF->text(), "7100");
+    Form->FormMarker->hide();
 }
 
 }  // namespace
