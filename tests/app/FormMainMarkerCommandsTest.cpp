@@ -5,34 +5,34 @@
 
 #include "core/ComplexMath.h"
 #include "core/ProgramFolder.h"
+#include "core/Rounding.h"
+#include "core/gui/WheelEdit.h"
 #include "display/diagrams/MarkerSymbols.h"
 #include "display/gui/FGrid.h"
 #include "display/gui/FormMarker.h"
 #include "display/gui/FormMeas.h"
-#include "core/gui/WheelEdit.h"
-#include "measure/gui/FormAx.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
+#include "measure/gui/FormAx.h"
 #include "scripting/parser/CustomParser.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
-#include "core/Rounding.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -307,11 +307,6 @@ TEST_F(FormMainMarkerCommands, CursorReadoutFollowsThePointer) {
     EXPECT_FALSE(Form->CTimer->isActive());
 }
 
-}  // namespace
-}  // namespace quib
-
-namespace quib {
-namespace {
 
 TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
     Form->AddTrace2Click();
@@ -329,11 +324,6 @@ TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
     EXPECT_EQ(Traces.LCRDataSpace, Traces.TraceType[2]);
 }
 
-}  // namespace
-}  // namespace quib
-
-namespace quib {
-namespace {
 
 TEST_F(FormMainMarkerCommands, ReferenceLinesGateEdgesAndAnnotationsAreDragged) {
     Form->RedrawDiagrams();
@@ -382,11 +372,6 @@ TEST_F(FormMainMarkerCommands, ReferenceLinesGateEdgesAndAnnotationsAreDragged) 
     EXPECT_EQ(Display.Annotations[0].Top, 40);
 }
 
-}  // namespace
-}  // namespace quib
-
-namespace quib {
-namespace {
 
 TEST_F(FormMainMarkerCommands, DisplayWindowsActOnTheMainWindow) {
     Form->Display1Click();
@@ -416,11 +401,6 @@ TEST_F(FormMainMarkerCommands, DisplayWindowsActOnTheMainWindow) {
     EXPECT_EQ(Form->height(), 500);
 }
 
-}  // namespace
-}  // namespace quib
-
-namespace quib {
-namespace {
 
 TEST_F(FormMainMarkerCommands, MarkerWindowUnitIsTheSweepDialogsCentreUnit) {
     Traces.MarkerEnabled[1] = true;
