@@ -32,6 +32,7 @@ struct TFilesState {
     std::string LastTouchstoneFile;  // the last Touchstone file the reader opened
 
     bool SnpAuto = true;        // "snp_auto=": show the comment window after each load
+    bool SnpUser = false;       // "snp_user=": the comment window shows only the user comments
     bool SnpKeepFUnit = false;  // "snp_keep_f_unit=": keep the shown frequency unit after a load
 
     // What the last two-port load is doing, or the block text of the last PLI block read.
