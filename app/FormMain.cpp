@@ -58,6 +58,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreatePowerLevelControls();
     CreateSigGenControls();
     CreateCounterControls();
+    CreateCalibrationWindows();
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
@@ -87,6 +88,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    DestroyCalibrationWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

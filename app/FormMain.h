@@ -242,6 +242,14 @@ public:
     void RedrawDiagrams() override;
     void Exit1Click();
 
+    // The calibration windows (app/FormMainCalibration.cpp): the kit window and the port
+    // extensions, created with the main window and kept for the run.
+    QAction* PortExtensions1 = nullptr;  // "&Port Extensions"
+    void CreateCalibrationWindows();
+    void DestroyCalibrationWindows();
+    void CalKitSettings1Click();
+    void PortExtensions1Click();
+
     bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
     void SetTraceCaptionHint(int32_t trace, const std::string& hint) override;

@@ -210,8 +210,10 @@ bool CompileStdModel(int32_t index, bool regenerate) {
         errors.ModelsValid = false;
         return false;
     }
-    if (regenerate) GenerateStdModelTrace(index);
+    // The recalculation re-applies the de-embedding to the displayed traces: the model's trace is
+    // written after it, or it would be overwritten at once.
     AfterModelChange(true);
+    if (regenerate) GenerateStdModelTrace(index);
     return true;
 }
 
@@ -224,8 +226,8 @@ bool CompileThruModel(int32_t index, bool regenerate) {
         errors.ModelsValid = false;
         return false;
     }
-    if (regenerate) GenerateThruModelTrace();
     AfterModelChange(true);
+    if (regenerate) GenerateThruModelTrace();
     return true;
 }
 
@@ -251,8 +253,8 @@ bool CompileLLCStandard(int32_t k, const std::string& esr, bool regenerate, bool
         return false;
     }
     Calibration.LLCStandards[static_cast<size_t>(k)].ESR = esr;
-    if (regenerate) GenerateStdModelTrace(0x104 + k);
     AfterModelChange(recalculate);
+    if (regenerate) GenerateStdModelTrace(0x104 + k);
     return true;
 }
 

@@ -66,10 +66,11 @@ TComplexParser& SimParser();
 void InitCalKitModels();
 
 // Compiles CalExtModelExpr[Index] (1..3) into ReflectParser slot Index - 1, wrapped in "y2s(...)"
-// for an admittance and "z2s(...)" for an impedance (CalExtModelType). On success: with
-// Regenerate the model trace is written (GenerateStdModelTrace); unless the program is starting
-// up the calibration is recalculated (RecalculateCalibration with Calibration.ReCal, which may
-// raise ECalibrationError); a redraw is requested. False on a compile error (KitModelErrors).
+// for an admittance and "z2s(...)" for an impedance (CalExtModelType). On success: unless the
+// program is starting up the calibration is recalculated (RecalculateCalibration with
+// Calibration.ReCal, which may raise ECalibrationError); then, with Regenerate, the model trace
+// is written (GenerateStdModelTrace) over the traces the recalculation showed; a redraw is
+// requested. False on a compile error (KitModelErrors).
 bool CompileStdModel(int32_t index, bool regenerate);
 // The same for CalExtModelExpr[4 + Index] (Index 0..1, unwrapped) into ThruParser slot Index,
 // with GenerateThruModelTrace.

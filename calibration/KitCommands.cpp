@@ -10,6 +10,8 @@
 #include "core/StringUtils.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,9 +32,11 @@ std::string ThruLengthText(double delay) {
     return "=>  mechanical length = " + FormatLengthText(delay * SpeedOfLight * Calibration.CVF);
 }
 
+std::string ThruFactorDbText(double factor) { return Format("%7.4f", {-20 * std::log10(std::max(1e-20, factor))}); }
+
 std::string SetThruFactorLinear(double factor) {
     Calibration.CalTThru = std::max(1e-20, factor);
-    return Format("%7.4f", {-20 * std::log10(std::max(1e-20, Calibration.CalTThru))});
+    return ThruFactorDbText(Calibration.CalTThru);
 }
 
 std::string SetThruFactorDb(double db) {
@@ -49,6 +53,19 @@ std::string ThruDelayLabelText() {
 void SetPortExtThruDelay(double seconds) {
     Calibration.PortExtThruDelay = seconds;
     UpdateDeembedding();
+}
+
+void GenerateModelTrace(int32_t standard) {
+    Display.RedrawRequested = true;
+    if (!Calibration.GenCal || standard < 1 || standard > 3) return;
+    const size_t n = static_cast<size_t>(std::max(Sweep.NumPoints, 0));
+    for (size_t i = 0; i < n && n + i < Sweep.DataSpaces.size(); ++i) {
+        TComplex& z = Sweep.DataSpaces[n + i];
+        const int32_t point = static_cast<int32_t>(i);
+        if (standard == 1) GetOpenModel(point, z);
+        else if (standard == 2) GetShortModel(point, z);
+        else GetLoadModel(point, z);
+    }
 }
 
 void ForgetKitName() {

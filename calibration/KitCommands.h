@@ -1,5 +1,6 @@
 // calibration/KitCommands.h
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace quib {
@@ -17,6 +18,8 @@ std::string ReflectLengthText(double delay);
 // "=>  mechanical length = " and the length of a thru delay (passed once): delay * c * CVF.
 std::string ThruLengthText(double delay);
 
+// The dB edit's text for a linear thru factor: "%7.4f" of -20 log10(max(1e-20, Factor)).
+std::string ThruFactorDbText(double factor);
 // The thru factor from its linear edit: CalTThru := max(1e-20, Factor); the dB edit's text
 // "%7.4f" of the attenuation -20 log10(CalTThru).
 std::string SetThruFactorLinear(double factor);
@@ -29,6 +32,11 @@ std::string SetThruFactorDb(double db);
 std::string ThruDelayLabelText();
 // The compatibility thru delay (s) changes: the de-embedding follows.
 void SetPortExtThruDelay(double seconds);
+
+// Only with Calibration.GenCal: data space 1 (S11) at every point := the model of a standard of
+// the current model type, Standard 1 OPEN, 2 SHORT, 3 LOAD (GetOpenModel, GetShortModel,
+// GetLoadModel). Requests a redraw in any case.
+void GenerateModelTrace(int32_t standard);
 
 // "Clear ALL": the pictures in use are deleted, the kit's name and comment forgotten, the ideal
 // model selected, CVF 0.7, the simple values and the expressions back to their defaults (and

@@ -60,6 +60,7 @@ bool CopyIntoProgramFolder(const std::string& source, const std::string& target)
 }  // namespace
 
 void SetCalCommandView(TCalCommandView* view) { View = view; }
+TCalCommandView* CalCommandView() { return View; }
 
 void SaveCalibration1Click() {
     if (Calibration.CalMeasured[static_cast<size_t>(Sweep.MeasDirection & 3)] == 0) {

@@ -25,6 +25,8 @@ public:
     virtual void LeaveZoom() = 0;
 };
 void SetCalCommandView(TCalCommandView* view);
+// The registered view; null without one. The kit window asks its comment through it too.
+TCalCommandView* CalCommandView();
 
 // Saves the current calibration under a name the user chooses (asking before an existing file
 // is replaced) with the comment the comment window gives; remembers the folder, the file and its

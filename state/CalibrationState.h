@@ -2,6 +2,7 @@
 #pragma once
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
+#include "state/WindowBounds.h"
 
 #include <array>
 #include <cstdint>
@@ -185,6 +186,13 @@ struct TCalibrationState {
     std::array<std::string, 10> NetworkAliases;
     std::array<std::string, 18> NetworkExpressions{"1", "0", "1", "0", "1", "0", "1", "0", "1",
                                                    "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+    // "PEVisible=": the main window shows the port-extension delays; "PVF=": the velocity factor
+    // with which the Port Extensions window shows the delays as lengths.
+    bool PortExtShowDelays = false;
+    double PortExtVF = 0.7;
+    // Window positions: "FCS." the Calibration Settings window, "FP." the Port Extensions window.
+    TWindowBounds CalSettingsBounds;
+    TWindowBounds PortExtBounds;
     // Phases of the ideal port extensions per point, NumPoints entries once allocated.
     std::vector<TDelayPhase> DelayPhaseTable;
 

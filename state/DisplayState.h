@@ -51,6 +51,9 @@ struct TZoomHistoryEntry {
 // colour, scale) are the trace model's, in state/TraceState.h.
 struct TDisplayState {
     bool RedrawRequested = false;  // any subsystem asks the display timer to redraw
+    // Set while code fills edit controls: the change handlers of the port-extension, grid and
+    // trace controls then leave the settings alone.
+    bool ControlsUpdating = false;
     bool SkipNextPaint = false;       // the next paint of the rectangular diagram only clears it
     bool SkipNextPolarPaint = false;  // the same for the Smith / polar diagram
     bool StorageScreenActive = false; // the storage images are shown

@@ -241,6 +241,23 @@ TEST_F(KitModel, ModelTraces) {
     ExpectComplexNear(Block(1, 1), 0.0, 0);
 }
 
+TEST_F(KitModel, ModelTracesOutliveTheRecalculationAfterACompilation) {
+    // The recalculation shows the corrected data again; the model's trace is written over it.
+    App.StartingUp = false;
+    for (auto& s : Calibration.CorrectedS) s.assign(N, TComplex{0.9, 0});
+    Calibration.CalStandardModel = 2;
+    Calibration.GenCal = true;
+    Calibration.CalExtModelExpr[3] = "0.2";
+    ASSERT_TRUE(CompileStdModel(3, true));
+    for (int i = 0; i < N; ++i) ExpectComplexNear(Block(1, i), 0.2, 0, "load", i);
+    ExpectComplexNear(Block(0, 1), 0.9, 0, "S21 as corrected");
+    Calibration.CalExtModelExpr[4] = "0.5";
+    ASSERT_TRUE(CompileThruModel(1, false));
+    ASSERT_TRUE(CompileThruModel(0, true));
+    ExpectComplexNear(Block(0, 1), 0.5, 0, "thru");
+    ExpectComplexNear(Block(3, 1), 0.9, 0, "S22 as corrected");
+}
+
 TEST_F(KitModel, RecalculationNeedsAReading) {
     Sweep.MeasS[1].clear();
     EXPECT_NO_THROW(RecalculateCalibration(false));

@@ -1,0 +1,78 @@
+// core/gui/EditEvents.cpp
+#include "core/gui/EditEvents.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <utility>
+
+namespace quib {
+
+namespace {
+
+class TEventHook : public QObject {
+public:
+    TEventHook(QWidget* control, std::function<bool(QEvent*)> handler)
+        : QObject(control), Handler(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return Handler(event) || QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QEvent*)> Handler;
+};
+
+// The character a key event types, NUL for keys that type none.
+char KeyChar(const QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return '\r';
+        case Qt::Key_Backspace:
+            return '\b';
+        case Qt::Key_Escape:
+            return '\x1B';
+        default:
+            break;
+    }
+    const QString text = e->text();
+    if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() > 255) return 0;
+    return static_cast<char>(text[0].unicode());
+}
+
+}  // namespace
+
+void SetOnKeyPress(QWidget* control, std::function<void(char& key)> handler) {
+    new TEventHook(control, [handler = std::move(handler)](QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        char key = KeyChar(static_cast<QKeyEvent*>(event));
+        if (key == 0) return false;
+        handler(key);
+        return key == 0;
+    });
+}
+
+void SetOnExit(QWidget* control, std::function<void()> handler) {
+    new TEventHook(control, [handler = std::move(handler)](QEvent* event) {
+        if (event->type() == QEvent::FocusOut) handler();
+        return false;
+    });
+}
+
+void SetOnClick(QWidget* control, std::function<void()> handler) {
+    new TEventHook(control, [handler = std::move(handler)](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            handler();
+        return false;
+    });
+}
+
+}  // namespace quib
