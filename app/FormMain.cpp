@@ -62,6 +62,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateDataFileCommands();
     InitScaleMemory();
     // The background picture of the last session, when the settings ask for it.
     PictureLayer.Visible = AutoloadBackgroundPicture();

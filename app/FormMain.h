@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -605,6 +606,46 @@ public:
     void CalibrateSystemClockonthisFrequency1Click();
     void LTimeDblClick();
     void UpdateFrequencyMeter();
+
+    // ---- Data files (app/FormMainFiles.cpp) ----
+    // The import menu ("&Import Data"); the export menu ("&Export Data") and the drop target
+    // menu are built from tables, each item named after its handler (QObject::objectName).
+    QMenu* s1p1 = nullptr;          // "s&1p"
+    QAction* toS211 = nullptr;      // "to S21" .. "to S22"
+    QAction* toS111 = nullptr;
+    QAction* toS121 = nullptr;
+    QAction* toS221 = nullptr;
+    QAction* Imports2p1 = nullptr;  // "s&2p"
+    QAction* s3p1 = nullptr;        // "s&3p", "from s&3p File"
+    QAction* dispcmts = nullptr;    // "display last comments"
+    QAction* autocomm = nullptr;    // "auto-display comments on import"
+    QAction* ufromsxp = nullptr;    // "frequency unit from file"
+    QMenu* ExportData1 = nullptr;   // "&Export Data"
+    QAction* RealImag2 = nullptr;   // S11 real-imaginary (F11)
+    QAction* RealImag7 = nullptr;   // two-port real-imaginary (F12)
+    QAction* DBPhase1 = nullptr;    // two-port dB-phase (Ctrl+Shift+2)
+    // The trace source menu's "Import s1p" ("from File", "from Clipboard") and export.
+    QAction* Imports1p1 = nullptr;
+    QAction* fromClipboard1 = nullptr;
+    QAction* ExportTracetos1p1 = nullptr;  // "Export Trace to s1p"
+    QMenu* PopupDragDrop = nullptr;  // where a dropped one-port file goes
+    std::string DroppedFileName;     // the dropped file waiting for its target
+    void CreateDataFileCommands();
+    // A one-port file through the open dialog into Target (the "s&1p" items).
+    void ImportOnePortClick(int32_t target);
+    void Imports2p1Click();
+    void s3p1Click();
+    void dispcmtsClick();
+    void autocommClick();
+    void ufromsxpClick();
+    void Imports1p1Click();
+    void fromClipboard1Click();
+    void ExportTracetos1p1Click();
+    // Files dropped on the window, in the order given, at the global mouse position.
+    void WMDropFiles(const std::vector<std::string>& fileNames, const QPoint& mousePos);
+    // For the two-port sequence and the full calibration: the direction they found selected
+    // again (Sweep.DirectionWasForward).
+    void UpdateSweepDirection();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

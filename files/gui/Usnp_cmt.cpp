@@ -69,6 +69,11 @@ TF_snp::TF_snp(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Cuser, &QCheckBox::clicked, this, [this] { CuserClick(); });
     connect(Cauto, &QCheckBox::clicked, this, [this] { CautoClick(); });
     FormResize();
+    F_snp = this;
+}
+
+TF_snp::~TF_snp() {
+    if (F_snp == this) F_snp = nullptr;
 }
 
 void TF_snp::ShowComments() {

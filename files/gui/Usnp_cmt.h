@@ -20,6 +20,7 @@ class TF_snp : public QWidget {
     Q_OBJECT
 public:
     explicit TF_snp(QWidget* parent = nullptr);
+    ~TF_snp() override;
 
     QListWidget* LB;
     QCheckBox* Cuser;  // "Show user comments only"
