@@ -63,7 +63,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     CreateDataFileCommands();
+    CreateExpressionControls();
     InitScaleMemory();
+    // The set-up windows take the range labels, the progress shape and the diagrams as they are.
+    CreateSweepSetup();
     // The background picture of the last session, when the settings ask for it.
     PictureLayer.Visible = AutoloadBackgroundPicture();
 
@@ -75,7 +78,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
             if (const std::string* text = message.BlockValue<std::string>()) ShowStatus(*text);
             return;
         }
-        HandleSweepMessage(message);
+        WindowMessage(message);
     });
     App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);
@@ -95,6 +98,8 @@ TFormMain::~TFormMain() {
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
+    if (CalibrationView() == this) SetCalibrationView(nullptr);
+    SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;

@@ -1,32 +1,80 @@
 // app/FormMainMeasure.cpp
-// The main window's measurement commands: the direction of the measurement.
+// The main window's measurement commands: the direction of the measurement, the two- and
+// three-port sequences (measure/SweepSequences.h), the calibration window and its label, and
+// the window's messages of the capture and the sequences.
 #include "app/FormMain.h"
 
-#include "instrument/UUSB.h"
+#include "calibration/CalibrationView.h"
+#include "calibration/MasterCal.h"
+#include "files/DataExport.h"
+#include "instrument/CaptureThread.h"
+#include "measure/AudioAnalysis.h"
+#include "measure/MeasureCommands.h"
+#include "measure/SweepControl.h"
+#include "measure/SweepSequences.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
 #include "state/AppState.h"
-#include "state/InstrumentState.h"
+#include "state/CalibrationState.h"
+#include "state/FilesState.h"
 #include "state/SweepState.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QThread>
 
 namespace quib {
 
 namespace {
 
-// The test set of a built-in USB analyzer switches to the direction's switch-box code.
-void SwitchTestSet(int32_t code) {
-    if (App.InstrumentType < 0 || App.InstrumentType > 999 || !App.TestSetAvailable) return;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) SetUSBSwitchBox(code);
+// Points of an instrument library that knows the main window (message 1125). No instrument
+// library can be loaded in this program, so there is never a library data array to read them
+// from: the message is dropped.
+constexpr uint32_t WM_INSTRUMENT_POINT = 1125;
+
+const char* const SequenceWindowName = "SequenceWindow";
+
+// The main window as the sequences see it.
+class TMainSequenceWindow final : public QObject, public TSequenceWindow {
+public:
+    explicit TMainSequenceWindow(TFormMain& form) : QObject(&form), Form(form) { setObjectName(SequenceWindowName); }
+    ~TMainSequenceWindow() override { ForgetSequenceWindow(*this); }
+
+    void SetWindowEnabled(bool enabled) override { Form.setEnabled(enabled); }
+    bool SavesToFile() const override { return Form.SaveTwoPortToFile; }
+    bool SaveTwoPortFile() override { return SaveSequenceTwoPortFile() != TSequenceSave::OverwriteRefused; }
+
+private:
+    TFormMain& Form;
+};
+
+TMainSequenceWindow* SequenceWindow(const TFormMain& form) {
+    return dynamic_cast<TMainSequenceWindow*>(form.findChild<QObject*>(SequenceWindowName, Qt::FindDirectChildrenOnly));
 }
 
 }  // namespace
+
+void TFormMain::CreateMeasureControls() {
+    LabelDir = new QLabel(Sweep.MeasDirection == 0 ? "=>" : "<=", Client);
+    LabelDir->adjustSize();
+
+    new TMainSequenceWindow(*this);
+
+    connect(toMemory1, &QAction::triggered, this, [this] { toMemory1Click(); });
+    connect(toFile1, &QAction::triggered, this, [this] { toFile1Click(); });
+    connect(N3Port2, &QAction::triggered, this, [this] { N3Port2Click(); });
+}
 
 void TFormMain::ForwdClick() {
     Sweep.MeasDirection = 0;
     Sweep.MeasSlot = 0;
     Forwd->setChecked(true);
     Backwd->setChecked(false);
-    SwitchTestSet(App.ForwardSwitchBit);
+    if (LabelDir) LabelDir->setText("=>");
+    SwitchTestSetDirection(0);
 }
 
 void TFormMain::BackwdClick() {
@@ -34,14 +82,56 @@ void TFormMain::BackwdClick() {
     Sweep.MeasSlot = 2;
     Forwd->setChecked(false);
     Backwd->setChecked(true);
-    SwitchTestSet(App.ReverseSwitchBit);
+    if (LabelDir) LabelDir->setText("<=");
+    SwitchTestSetDirection(2);
 }
 
-// The window has no two-port sequence or frequency-axis dialog yet: the engine's calls for them
-// find nothing to do.
-void TFormMain::MeasureSParameters() {}
-void TFormMain::SParameterSequenceInterrupted() {}
-void TFormMain::SetAxisField(int32_t, const std::string&, bool) {}
-void TFormMain::OpenFrequencyAxisDialog() {}
+void TFormMain::toMemory1Click() {
+    SaveTwoPortToFile = false;
+    StartTwoPortSequence();
+    MeasureSParameters();
+}
+
+void TFormMain::toFile1Click() {
+    SaveTwoPortToFile = true;
+    StartTwoPortSequence();
+    MeasureSParameters();
+}
+
+void TFormMain::N3Port2Click() {
+    if (StartThreePortSequence()) SaveTwoPortToFile = false;
+}
+
+void TFormMain::MeasureSParameters() {
+    if (TMainSequenceWindow* window = SequenceWindow(*this)) quib::MeasureSParameters(*window);
+}
+
+void TFormMain::SParameterSequenceInterrupted() { quib::SParameterSequenceInterrupted(); }
+
+void TFormMain::WMNextPortPair(TMessage&) {
+    if (TMainSequenceWindow* window = SequenceWindow(*this)) quib::WMNextPortPair(*window);
+}
+
+
+void TFormMain::WindowMessage(TMessage& message) {
+    switch (message.Msg) {
+        case WM_NEXT_PORT_PAIR: WMNextPortPair(message); return;
+        case WM_MAIN_AUDIO: WMMainAudio(message); return;
+        case WM_AUX_AUDIO: WMAuxAudio(message); return;
+        case WM_AUDIO_ERROR: WMAudioError(message); return;
+        case WM_INSTRUMENT_POINT: return;
+        default: HandleSweepMessage(message);
+    }
+}
+
+void TFormMain::WMMainAudio(TMessage& message) { ProcessAudioMessage(message); }
+void TFormMain::WMAuxAudio(TMessage& message) { ProcessAudioMessage(message); }
+
+void TFormMain::WMAudioError(TMessage& message) {
+    StopForAudioError(message.WParam, message.LParam);
+    MessageBox(AudioErrorReport(message.WParam, message.LParam), "Audio Error", MB_OK);
+    close();
+}
+
 
 }  // namespace quib

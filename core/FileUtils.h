@@ -1,5 +1,7 @@
 // core/FileUtils.h
 #pragma once
+#include "state/ToolsState.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -28,6 +30,11 @@ bool IsBareFileName(const std::string& name);
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
+// The name part under the measurement code's names: the text after the last separator, and the
+// same with its ASCII letters in lower case. Names compared on Linux keep their case (the file
+// system tells "a.cal" from "A.cal"), so a comparison of file names takes ExtractNameFromPath.
+std::string ExtractNameFromPath(const std::string& path);
+std::string ExtractLowerNameFromPath(const std::string& path);
 
 // True when Folder names a folder; an empty one is the current folder.
 bool FolderExists(const std::string& folder);
@@ -104,15 +111,6 @@ void ResetToDefaults(int kind);
 bool LoadBandFile(const std::string& fileName);
 
 // Settings of the power sweep kept in "PSweep.dat" in the program folder.
-struct TLevelEntry {
-    int32_t Code = 0;   // 14-bit TX attenuator code
-    double Target = 0;  // dB
-    double Actual = 0;  // dB
-    double Re = 0;
-    double Im = 0;
-};
-using TLevelAy = std::vector<TLevelEntry>;
-
 struct TPSweepSettings {
     int32_t LastResult = -1;                         // PSweepLastResult
     TLevelAy Levels;                                 // PSweepLevels

@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "files/DataFileView.h"
+#include "files/SettingsFile.h"
 #include "files/TouchstoneWriter.h"
 #include "files/UBinDiskWriteThread.h"
 #include "measure/DataSpaces.h"
@@ -102,12 +103,6 @@ bool RunCommentStep(std::string& expanded) {
     return true;
 }
 
-bool ConfirmOverwrite(const std::string& fileName) {
-    if (!CheckFileExists(fileName)) return true;
-    return MessageBox("File " + fileName + " exists.\n\rOk to overwrite?", "Warning",
-                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
-}
-
 void ExportTraceToS1P(int32_t offset, int32_t format) {
     const size_t n = size_t(std::max(Sweep.NumPoints, 0));
     if (Sweep.DataSpaces.size() < 5 * n || n == 0 || offset < 0 ||
@@ -168,6 +163,16 @@ void SaveS3PFile(int32_t format) {
     Files.S3PDir = MakeFileMask(name);
     if (!ConfirmOverwrite(name)) return;
     if (!WriteS3PFile(name, comment, format, &error)) ReportWriteFailure(name, error);
+}
+
+TSequenceSave SaveSequenceTwoPortFile() {
+    std::string name, error;
+    if (!ExecuteSaveDialog("Touchstone files (*.s2p)|*.s2p", "s2p", Files.S2PDir, name)) return TSequenceSave::NotChosen;
+    Files.S2PDir = MakeFileMask(name);
+    if (!ConfirmOverwrite(name)) return TSequenceSave::OverwriteRefused;
+    if (WriteS2PFile(name, "", 0, &error)) return TSequenceSave::Written;
+    ReportWriteFailure(name, error);
+    return TSequenceSave::Failed;
 }
 
 void SaveV1BFile(int32_t kind) {

@@ -14,9 +14,6 @@ namespace quib {
 // it was cancelled or aborted (nothing changed). Otherwise SParComment keeps the new text and
 // Expanded gets it with one "!!" line per typed line (ExpandCommentLines).
 bool RunCommentStep(std::string& expanded);
-// When the file exists: the question "File <name> exists." / "Ok to overwrite?"; False for
-// Cancel. True when the file does not exist.
-bool ConfirmOverwrite(const std::string& fileName);
 
 // One-port export of the data-space block that starts at Offset (block * NumPoints) in format
 // 0 real-imaginary, 1 magnitude and 2 dB with continuous phase.
@@ -29,6 +26,12 @@ void SaveS2PFile(int32_t format);
 // Three-port file of data spaces 14..22, renormalised to 50 ohms first when asked. Nothing
 // while a sweep runs.
 void SaveS3PFile(int32_t format);
+// The end of the two-port sequence "to &File": the save dialog on the remembered two-port mask
+// (which then remembers the chosen folder and extension), the overwrite question, and the
+// two-port buffer written as a real-imaginary Touchstone file without comment. A write that fails
+// is reported in an error box.
+enum class TSequenceSave { Written, NotChosen, OverwriteRefused, Failed };
+TSequenceSave SaveSequenceTwoPortFile();
 // Binary one-port file of data space Kind - 1 and binary two-port file, written by a background
 // job at normal priority.
 void SaveV1BFile(int32_t kind);

@@ -14,6 +14,7 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysis.h"
 #include "measure/AudioAnalysisView.h"
+#include "measure/CalibrationDisplay.h"
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepDone.h"
@@ -62,20 +63,6 @@ void Repaint() {
 
 void HideSyncLabels() {
     if (TSweepView* view = SweepView()) view->HideOverloadAndNoSyncLabels();
-}
-
-void SelectForward() {
-    if (TSweepView* view = SweepView())
-        view->ForwdClick();
-    else
-        Sweep.MeasDirection = Sweep.MeasSlot = 0;
-}
-
-void SelectReverse() {
-    if (TSweepView* view = SweepView())
-        view->BackwdClick();
-    else
-        Sweep.MeasDirection = Sweep.MeasSlot = 2;
 }
 
 bool DirectionIsForward() { return Sweep.MeasDirection == 0; }
@@ -300,6 +287,20 @@ void WaitTestSetSettling() {
 
 }  // namespace
 
+void SelectForward() {
+    if (TSweepView* view = SweepView())
+        view->ForwdClick();
+    else
+        Sweep.MeasDirection = Sweep.MeasSlot = 0;
+}
+
+void SelectReverse() {
+    if (TSweepView* view = SweepView())
+        view->BackwdClick();
+    else
+        Sweep.MeasDirection = Sweep.MeasSlot = 2;
+}
+
 bool SweepButtonIsDown() {
     if (TSweepView* view = SweepView()) return view->SweepButtonDown();
     return SweepButtonState;
@@ -338,6 +339,8 @@ void MarkSweepStopped() {
     Sweep.ContinuousCapture = false;
     Sweep.SweepIdle = true;
     if (TSweepView* view = SweepView()) view->MarkSweepStopped();
+    // A standard's sweep that ends, however, gives the calibration window back.
+    UnlockCalibrationForm();
 }
 
 bool UninterruptibleUSBSweep() {
@@ -440,6 +443,7 @@ void InitSweep() {
         MarkSweepStopped();
         ShowStatus("Error: Instrument library not available!");
         if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
+        InterruptSequence();
         return;
     }
 

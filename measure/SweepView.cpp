@@ -21,6 +21,7 @@ TSweepView* SweepView() { return RegisteredSweepView; }
 void SetCalibrationSweepView(TCalibrationSweepView* view) { RegisteredCalibrationView = view; }
 TCalibrationSweepView* CalibrationSweepView() { return RegisteredCalibrationView; }
 
+
 void SetToolSweepView(TToolSweepView* view) { RegisteredToolView = view; }
 TToolSweepView* ToolSweepView() { return RegisteredToolView; }
 

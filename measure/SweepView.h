@@ -93,6 +93,9 @@ public:
     // The standard's sweep is complete (WM_USER+0 to the window).
     virtual void CalibrationSweepDone() = 0;
     virtual void SlidingLoadSweepDone() = 0;
+    // The window locked while a standard is measured (or unlocked), with its progress shape
+    // shown or hidden (measure/CalibrationDisplay.h).
+    virtual void EnableCalibrationWindow(bool enable, bool progressVisible) = 0;
 };
 
 void SetCalibrationSweepView(TCalibrationSweepView* view);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quib {
@@ -33,6 +34,15 @@ struct TSweepClockSegment {
     int32_t RFMult = 0;
     double Premult = 0;
     int32_t PremultIndex = 0;
+};
+
+// One step of the three-port sequence: the device terminals on analyzer port 1 (PortI) and
+// port 2 (PortJ), and the port-extension values (s) of those two terminals.
+struct TPortStep {
+    int32_t PortI = 1;
+    int32_t PortJ = 2;
+    double ExtensionI = 0;
+    double ExtensionJ = 0;
 };
 
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
@@ -144,6 +154,17 @@ struct TSweepState {
     int32_t SeqState = 0;                 // S-parameters the sequence has acquired so far
     int32_t SweepKinds = 0;               // bit 0: the sweep measures a transmission, bit 1 a reflection
     bool BothDirectionsCalibrated = false;  // both directions have full correction sources
+
+    // The two- and three-port sequences. PortPair: the device terminals on analyzer port 1 and
+    // port 2 in the current step; NumPorts 2 for the two-port, 3 for the three-port sequence.
+    std::array<int32_t, 2> PortPair{1, 2};
+    int32_t NumPorts = 2;
+    std::vector<TPortStep> PortSequence;  // the three-port steps still to measure, taken from the end
+    // [1..3]: the port-extension value (s) of each device terminal of a three-port measurement;
+    // terminal 3 below -1e4 has none yet.
+    std::array<double, 4> TerminalPortExtension{0, 0, 0, -1e99};
+    bool FirstPairPending = false;        // the three-port sequence's first step copies nothing
+    bool SequenceStartForward = true;     // the direction was forward when the sequence began
 
     // Set while a command rewrites the data spaces; the display preparation then leaves its
     // arrays alone.
@@ -261,6 +282,69 @@ struct TSweepState {
     // The main window's sweep display: progress while sweeping and the range labels.
     bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
+    bool DLLSweepRefused = false;    // the last start of an instrument library's sweep was refused
+
+    // The sweep set-up windows: the sweep settings and spectrum-analyzer settings dialogs, the
+    // frequency axis dialog, the frequency list editor and the clock-multiplier table.
+    int32_t NetworkNumPoints = 200;  // "QUIB_NPoints=": points of the network-analyzer modes
+    // "QUIB_MillisecsPerPoint=": the time slider's position 0..430 in those modes (not ms).
+    int32_t NetworkSliderPos = 48;
+    int32_t TimeSliderPos = 48;      // the slider position of the current operation mode
+    int32_t SANumPoints = 200;       // "SA_NPoints=": points of the spectrum-analyzer mode
+    int32_t SASliderPos = 1;         // "SA_MillisecsPerPoint=": its slider position 0..400
+    int32_t SA_SampleRate = 48000;   // "SA_SampleRate=": Hz, the spectrum analyzer's capture rate
+    // The capture rate times "NormBufferSize=" (App.NormBufferSize), rounded.
+    int32_t NominalBufferFrames = 3000;
+    bool NumericTimeInput = false;   // "NumericTimeInput=": the wanted time is typed in
+    double FastSweepTime = 0;        // "FastSweepTime=": ms per point of the command Fast
+    double SlowSweepTime = 100;      // "SlowSweepTime=": ms per point of the command Slow
+    bool OfsSweepVis = false;        // "OfsSweepVis=": the offset-frequency mode box is shown
+    double DialogTimePerPoint = 0;   // ms per point the sweep settings dialog computed last
+    // Saved places of the windows ("FMS.", "FAx.", "FFL.", "FMU." with "L=", "T=", "W=", "H=");
+    // a width of 0 keeps the window's own size.
+    struct TWindowPlace {
+        int32_t Left = 100;
+        int32_t Top = 100;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    TWindowPlace SettingsPlace, AxisPlace, ListPlace, MultPlace;
+    // "FListColWidth0=".. and "MultColWidth0=".. of the list editor's and the multiplier table's
+    // columns.
+    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
+    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
+
+    // Sweep settings of the instrument settings file: samples per IF period and milliseconds per
+    // point of the analyzer modes and of the spectrum analyzer ("QUIB_SamplesPerPeriod=" ...),
+    // the ones in force (the spectrum analyzer's in operation mode 3), the point counts of both
+    // ("QUIB_NPoints=", "SA_NPoints="), the sweep-time input ("NumericTimeInput=",
+    // "FastSweepTime=", "SlowSweepTime="), the offset sweep's controls ("OfsSweepVis="), the
+    // detector's dead zone ("DeadZone=") and phase calibration interval ("PhaseCalInt=").
+    int32_t QUIBSamplesPerPeriod = 4;
+    int32_t SASamplesPerPeriod = 4;
+    int32_t QUIBMillisecsPerPoint = 48;
+    int32_t SAMillisecsPerPoint = 1;
+    int32_t MillisecsPerPoint = 48;
+    int32_t QUIBNPoints = 200;
+    int32_t SANPoints = 200;
+    int32_t DeadZone = 64;
+    int32_t PhaseCalInt = 2;
+
+    // The signal generator panel as the instrument settings keep it: shown ("SigGen="), and the
+    // positions of the pulse rate and duty cycle sliders ("ModPRate=", "ModPDC="; -1: the middle
+    // of its range). The panel takes them when the settings are read and gives them back before
+    // they are saved.
+    bool SigGenShown = false;
+    int32_t ModPRate = 500;
+    int32_t ModPDC = -1;
+    // The frequency meter: shown, its combo boxes' items (the unit in MHz at first), logging to a
+    // file.
+    bool FreqMeterOn = false;
+    int32_t FreqDisp = 0;
+    int32_t FreqUnit = 2;
+    int32_t FreqSource = 0;
+    bool FreqLog = false;
+    std::string FreqLogFile;
 
     void Reset() { *this = TSweepState{}; }
 };
