@@ -757,6 +757,9 @@ public:
     // For the two-port sequence and the full calibration: the direction they found selected
     // again (Sweep.DirectionWasForward).
     void UpdateSweepDirection();
+    // The sweep-time track bar of the mode's sweep dialog (spectrum-analyser dialog in mode 3,
+    // else the sweep settings dialog) at Position, its change handler run once.
+    void SetSweepTimeTrack(int32_t position);
     // ---- Expressions: the custom traces' editor, the calculator and the realtime label
     // (app/FormMainExpressions.cpp) ----
     QLabel* LParser = nullptr;                        // the realtime expression's value

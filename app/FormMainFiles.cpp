@@ -9,13 +9,17 @@
 #include "calibration/UDeembed.h"
 #include "calibration/gui/UPort.h"
 #include "core/DebugLog.h"
+#include "core/NumberFormat.h"
 #include "files/DataExport.h"
 #include "files/DataFileReader.h"
 #include "files/DataFileView.h"
 #include "files/DataLoadCommands.h"
 #include "files/gui/Usnp_cmt.h"
+#include "measure/gui/FormSA.h"
+#include "measure/gui/FormSettings.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/FilesState.h"
@@ -33,6 +37,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
@@ -94,12 +100,13 @@ public:
     // No comment editor in this window yet: the remembered comment is taken as it is.
     int EditComment() override { return mrOk; }
     void LeaveZoom() override { Form.Unzoom1Click(); }
-    // The sweep dialogs are not part of this window: their changes are made directly.
+    // The point count goes through the mode's sweep dialog, which checks it and says why it
+    // refuses one; the other sweep changes of a load are made directly.
     void SelectSweepType(int32_t sweepType) override {
         SelectSweepTypeDirect(sweepType);
         Form.ShowSweepRange();
     }
-    void SetNumPoints(int32_t n) override { SetNumPointsDirect(n); }
+    void SetNumPoints(int32_t n) override { Form.SetNumPoints(n); }
     void SetSweepSettingsPoints(int32_t n) override { SetSweepSettingsPointsDirect(n); }
     void SetStartStop(int32_t unitIndex, bool, double start, double stop) override {
         SetStartStopDirect(unitIndex, start, stop);
@@ -282,7 +289,7 @@ void TFormMain::CreateDataFileCommands() {
     // Plots 5..10 export in real-imaginary form only, one handler for the six items by tag.
     for (int32_t tag = 4; tag <= 9; ++tag) {
         QAction* item = AddItem(plot, "", "N514");
-        item->setText(QString::number(tag + 1));
+        item->setText(AnsiToQString(IntToStr(tag + 1)));
         item->setData(tag);
         connect(item, &QAction::triggered, this, [tag] { ExportPlotToS1P(tag, 0); });
     }
@@ -427,6 +434,17 @@ void TFormMain::ExportTracetos1p1Click() {
         ExportPlotToS1P(source - 23, 0);
     else
         ExportTraceToS1P(source * Sweep.NumPoints, 0);
+}
+
+void TFormMain::SetSweepTimeTrack(int32_t position) {
+    TSweepDialog* dialog = App.OperationMode == 3 ? static_cast<TSweepDialog*>(FormSA) : FormSettings;
+    if (!dialog) return;
+    // The handler runs once, also when the bar already stands at Position.
+    {
+        const QSignalBlocker quiet(dialog->TrackTime);
+        dialog->TrackTime->setValue(position);
+    }
+    dialog->TrackTimeChange();
 }
 
 void TFormMain::UpdateSweepDirection() {

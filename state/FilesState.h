@@ -104,8 +104,6 @@ struct TFilesState {
 
     // "PrintComment=": the comment put on saved pictures and plots.
     std::string PrintComment = "Hello World";
-    // "snp_user=": the user's comment goes into Touchstone files.
-    bool SnpUser = false;
 
     // The data import window's controls ("I_FData=" .. "I_Expr").
     int32_t I_FData = 0;

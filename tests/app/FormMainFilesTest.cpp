@@ -4,12 +4,15 @@
 #include "app/FormMain.h"
 
 #include "core/NumberFormat.h"
+#include "display/traces/TraceModel.h"
 #include "core/TextFiles.h"
 #include "core/ProgramFolder.h"
 #include "files/DataFileReader.h"
 #include "files/DataFileView.h"
 #include "files/WriteJobs.h"
 #include "files/gui/Usnp_cmt.h"
+#include "measure/gui/FormSA.h"
+#include "measure/gui/FormSettings.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -25,9 +28,11 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <numbers>
 #include <memory>
 
 using namespace quib;
@@ -527,4 +534,81 @@ TEST_F(FormMainFiles, SweepDirectionSelectedAgain) {
     Form->UpdateSweepDirection();
     EXPECT_EQ(Sweep.MeasDirection, 0);
     EXPECT_TRUE(Form->Forwd->isChecked());
+}
+
+TEST_F(FormMainFiles, SweepTimeTrackOfTheModesDialog) {
+    struct Case {
+        int32_t Mode;
+        int32_t Position;
+    } cases[] = {{0, 20}, {0, 48}, {3, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        App.OperationMode = c.Mode;
+        TSweepDialog* dialog = c.Mode == 3 ? static_cast<TSweepDialog*>(FormSA) : FormSettings;
+        ASSERT_TRUE(dialog);
+        int32_t& kept = c.Mode == 3 ? Sweep.SASliderPos : Sweep.NetworkSliderPos;
+        // The handler runs even where the bar already stands: the state follows the bar.
+        kept = -1;
+        Form->SetSweepTimeTrack(c.Position);
+        EXPECT_EQ(dialog->TrackTime->value(), c.Position);
+        EXPECT_EQ(kept, c.Position);
+        EXPECT_EQ(Sweep.TimeSliderPos, c.Position);
+    }
+}
+
+// A two-port file goes in through the import menu, shows on the trace of S21 and comes out of
+// the export menu with the values it brought.
+TEST_F(FormMainFiles, TwoPortFileLoadedShownAndExported) {
+    Files.SnpAuto = false;
+    Traces.TraceEnabled = {false, true, false, false, false, false, false};
+    Traces.TraceType[1] = 0;     // S21
+    Traces.DisplayType[1] = 0;   // dB
+    Form->UpdateLabels();
+    // S21 falls by 1 dB per row from -3 dB at 10 MHz; the phase turns by 10 degrees a row.
+    constexpr int rows = 11;
+    std::string text = "! a filter measured elsewhere\n# mhz s db r 50\n";
+    for (int i = 0; i < rows; ++i)
+        text += Format("%d -20 0 %d %d -40 0 -25 0\n", {10 + 2 * i, -3 - i, 10 * i});
+    const std::string name = Write("filter.s2p", text);
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerOpen(name);
+        Form->Imports2p1->trigger();
+    }
+    ASSERT_EQ(Sweep.NumPoints, rows);
+    EXPECT_EQ(Sweep.FStart, 10e6);
+    EXPECT_EQ(Sweep.FStop, 30e6);
+    EXPECT_EQ(Status(), "Import successful, 11 data points read from " + name);
+
+    // On the trace: the source label's hint counts the file's points, the maximum marker sits
+    // on the first row and reads its level.
+    EXPECT_EQ(TracePointsHint(1).value_or(""), "Trace 1:  # points=11");
+    Form->RedrawDiagrams();
+    Form->AddMaximumMarker1Click();
+    ASSERT_TRUE(Traces.MarkerEnabled[1]);
+    Form->RedrawDiagrams();  // the search runs over the drawn trace
+    EXPECT_EQ(Traces.MarkerFreq[1], 10e6);
+    EXPECT_TRUE(Form->CaptionLabels[0]->text().endsWith("   10.00MHz")) << Form->CaptionLabels[0]->text().toStdString();
+    EXPECT_EQ(Form->CaptionLabels[1]->text().trimmed().toStdString(), "-3.00dB");
+
+    // Out through "S&2P", "dB-Phase": the same rows come back.
+    const std::string out = Path("again.s2p");
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerSave(out);
+        Form->DBPhase1->trigger();
+    }
+    WaitForPendingWrites();
+    TTouchstoneData data;
+    ASSERT_EQ(ReadTouchstoneFile(out, 2, 100, data), TTouchstoneResult::Read);
+    ASSERT_EQ(data.Rows, rows);
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(data.Frequencies[size_t(i)], 10e6 + 2e6 * i, 1e-3);
+        const TComplex s21 = data.Values[0][size_t(i)];  // stored S21, S11, S12, S22
+        EXPECT_NEAR(20 * std::log10(std::hypot(s21.Re, s21.Im)), -3.0 - i, 1e-4);
+        EXPECT_NEAR(std::atan2(s21.Im, s21.Re) * 180 / std::numbers::pi, 10.0 * i, 1e-3);
+        EXPECT_NEAR(20 * std::log10(std::hypot(data.Values[1][size_t(i)].Re, data.Values[1][size_t(i)].Im)), -20, 1e-4);
+        EXPECT_NEAR(20 * std::log10(std::hypot(data.Values[3][size_t(i)].Re, data.Values[3][size_t(i)].Im)), -25, 1e-4);
+    }
 }
