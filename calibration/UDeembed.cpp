@@ -310,8 +310,9 @@ void FillNoiseBlock() {
     std::mt19937_64& generator = NoiseGenerator();
     for (size_t i = 0; i < count; ++i) {
         const double r = UniformDraw(generator);  // magnitude first, then the phase
-        const double phi = UniformDraw(generator) * TwoPi;
-        noise[i] = {r * std::cos(phi), r * std::sin(phi)};
+        // The phase 2 pi times the draw, taken in degrees: the same angle for the fast turn.
+        const TComplex turn = MakePhasorDeg(UniformDraw(generator) * 360);
+        noise[i] = {r * turn.Re, r * turn.Im};
     }
 }
 
