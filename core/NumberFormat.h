@@ -192,7 +192,12 @@ inline bool TryTakeFloat(std::string_view s, double& value, size_t& used) {
         value = negative ? -v : v;
         return true;
     }
-    return number_scan::ConvertFloatText(t, value);
+    // The rare conversion writes a value of its own: Value's address does not escape, so a
+    // caller's number stays in a register.
+    double converted = 0;
+    if (!number_scan::ConvertFloatText(t, converted)) return false;
+    value = converted;
+    return true;
 }
 
 }  // namespace quib
