@@ -6,6 +6,7 @@
 // files/DataLoadCommands.h's.
 #include "app/FormMain.h"
 
+#include "app/ShellHooks.h"
 #include "calibration/UDeembed.h"
 #include "calibration/gui/UPort.h"
 #include "core/DebugLog.h"
@@ -100,13 +101,13 @@ public:
     // No comment editor in this window yet: the remembered comment is taken as it is.
     int EditComment() override { return mrOk; }
     void LeaveZoom() override { Form.Unzoom1Click(); }
-    // The point count goes through the mode's sweep dialog, which checks it and says why it
-    // refuses one; the other sweep changes of a load are made directly.
+    // The sweep changes of a load are made directly: the operation-mode switch sets its point
+    // count through here too and must not run the sweep dialogs' timing.
     void SelectSweepType(int32_t sweepType) override {
         SelectSweepTypeDirect(sweepType);
         Form.ShowSweepRange();
     }
-    void SetNumPoints(int32_t n) override { Form.SetNumPoints(n); }
+    void SetNumPoints(int32_t n) override { SetNumPointsDirect(n); }
     void SetSweepSettingsPoints(int32_t n) override { SetSweepSettingsPointsDirect(n); }
     void SetStartStop(int32_t unitIndex, bool, double start, double stop) override {
         SetStartStopDirect(unitIndex, start, stop);
@@ -295,13 +296,13 @@ void TFormMain::CreateDataFileCommands() {
     }
     QMenu* s2p = ExportData1->addMenu("S&2P");
     RealImag7 = AddItem(s2p, "Real-Imag", "RealImag7");
-    QAction* MagPhase1 = AddItem(s2p, "Mag-Phase", "MagPhase1");
+    MagPhase1 = AddItem(s2p, "Mag-Phase", "MagPhase1");
     DBPhase1 = AddItem(s2p, "dB-Phase", "DBPhase1");
     s2p->addSeparator();
     QAction* binary1 = AddItem(s2p, "binary", "binary1");
-    connect(RealImag7, &QAction::triggered, this, [] { SaveS2PFile(0); });
-    connect(MagPhase1, &QAction::triggered, this, [] { SaveS2PFile(1); });
-    connect(DBPhase1, &QAction::triggered, this, [] { SaveS2PFile(2); });
+    connect(RealImag7, &QAction::triggered, this, [this] { RealImag7Click(); });
+    connect(MagPhase1, &QAction::triggered, this, [this] { MagPhase1Click(); });
+    connect(DBPhase1, &QAction::triggered, this, [this] { DBPhase1Click(); });
     connect(binary1, &QAction::triggered, this, [] { SaveV2BFile(); });
     QMenu* s3pExport = ExportData1->addMenu("S&3P");
     const char* threePort[] = {"RealImag10", "MagPhase2", "dBPhase2"};
@@ -339,6 +340,11 @@ void TFormMain::CreateDataFileCommands() {
     for (const TOnePortTarget& t : MemoryTargets) dropItem(dropMemory, t);
     QMenu* dropPlot = PopupDragDrop->addMenu("Plot");
     for (const TOnePortTarget& t : PlotTargets) dropItem(dropPlot, t);
+
+    // The instrument-state menu: its choice is carried out after the menu closed.
+    PopupIS = new QMenu(this);
+    ignorehardwaresettings1 = AddItem(PopupIS, "load ignoring hardware settings", "ignorehardwaresettings1");
+    loadfullinstrumentstate1 = AddItem(PopupIS, "load full instrument state", "loadfullinstrumentstate1");
 
     new TF_snp(this);
     F_snp->AutoDisplayChanged = [this] { autocomm->setChecked(Files.SnpAuto); };
@@ -454,6 +460,14 @@ void TFormMain::UpdateSweepDirection() {
         BackwdClick();
 }
 
+void TFormMain::ignorehardwaresettings1Click() {
+    if (CallHook(ShellHooks.LoadInstrumentState, false, DroppedFileName, false)) UpdateLabels();
+}
+
+void TFormMain::loadfullinstrumentstate1Click() {
+    if (CallHook(ShellHooks.LoadInstrumentState, false, DroppedFileName, true)) UpdateLabels();
+}
+
 // ---- Dropped files ----------------------------------------------------------------------------------
 
 void TFormMain::WMDropFiles(const std::vector<std::string>& fileNames, const QPoint& mousePos) {
@@ -489,9 +503,17 @@ void TFormMain::WMDropFiles(const std::vector<std::string>& fileNames, const QPo
                 UpdateLabels();
                 break;
             }
-            case TDroppedFileKind::InstrumentState:
-                // Instrument states are not loaded by this window.
+            case TDroppedFileKind::InstrumentState: {
+                DroppedFileName = name;
+                ShowStatus("Select if full instrument state should be loaded from " + name + ".");
+                QAction* chosen = PopupIS->exec(mousePos);
+                StatusBar1->clearMessage();
+                if (chosen == ignorehardwaresettings1)
+                    ignorehardwaresettings1Click();
+                else if (chosen == loadfullinstrumentstate1)
+                    loadfullinstrumentstate1Click();
                 break;
+            }
             case TDroppedFileKind::Other:
                 break;
         }

@@ -3,6 +3,7 @@
 // the import menu's options with the comment window.
 #include "app/FormMain.h"
 
+#include "app/ShellHooks.h"
 #include "core/NumberFormat.h"
 #include "display/traces/TraceModel.h"
 #include "core/TextFiles.h"
@@ -611,4 +612,25 @@ TEST_F(FormMainFiles, TwoPortFileLoadedShownAndExported) {
         EXPECT_NEAR(20 * std::log10(std::hypot(data.Values[1][size_t(i)].Re, data.Values[1][size_t(i)].Im)), -20, 1e-4);
         EXPECT_NEAR(20 * std::log10(std::hypot(data.Values[3][size_t(i)].Re, data.Values[3][size_t(i)].Im)), -25, 1e-4);
     }
+}
+
+// A dropped instrument state asks how it is loaded and goes to the state loader with the
+// choice, after the menu closed and the status was cleared; a menu closed without a choice
+// loads nothing.
+TEST_F(FormMainFiles, DroppedInstrumentStateAsksHowToLoad) {
+    const std::string name = Write("bench.ZIS", "archive");
+    std::string calls;
+    ShellHooks.LoadInstrumentState = [&](const std::string& f, bool full) {
+        calls += f + (full ? " full|" : " without hardware|");
+        EXPECT_EQ(Status(), "");
+        return true;
+    };
+    {
+        TPopupAnswers answers({{"load full instrument state"}, {"load ignoring hardware settings"}, {}});
+        Drop({name, name, name});
+        EXPECT_EQ(answers.Opened, 3);
+    }
+    ShellHooks = TShellHooks{};
+    EXPECT_EQ(calls, name + " full|" + name + " without hardware|");
+    EXPECT_EQ(Form->DroppedFileName, name);
 }
