@@ -7,6 +7,8 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "display/gui/FGrid.h"
+#include "display/gui/FormMeas.h"
 #include "display/traces/TraceModel.h"
 #include "files/WriteJobs.h"
 #include "instrument/USBDDSHardware.h"
@@ -66,7 +68,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateDataFileCommands();
     CreateExpressionControls();
+    CreateMarkerCommands();
     InitScaleMemory();
     CreateShellMenus();
     CreateKeyPreview();
@@ -105,6 +109,9 @@ TFormMain::~TFormMain() {
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
+    if (DisplayWindowsView() == this) SetDisplayWindowsView(nullptr);
+    DestroyFormMeas();
+    DestroyFGrid();
     if (CalibrationView() == this) SetCalibrationView(nullptr);
     SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
