@@ -85,10 +85,6 @@ public:
     QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
     QAction* MemorySpaces2;              // Retrieve > "&Memory Spaces"
     QAction* MemorySpacesFromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
-    QMenu* PopupIS;                      // after a ".zis" was dropped on the window
-    QAction* ignorehardwaresettings1;    // "load ignoring hardware settings"
-    QAction* loadfullinstrumentstate1;   // "load full instrument state"
-    std::string DroppedStateFile;        // the archive PopupIS loads
     void CreateStateMenus();
     void AutosaveMemorySpaces1Click();
     void AutoretrieveMemorySpaces1Click();
@@ -111,10 +107,10 @@ public:
     void InstrumentState2Click();
     void nohardwaresettings1Click();
     void DisplayState2Click();
-    void ignorehardwaresettings1Click();
-    void loadfullinstrumentstate1Click();
-    // A ".zis" dropped on the window: kept for PopupIS, which is shown at Pos.
-    void OfferDroppedState(const std::string& fileName, const QPoint& pos);
+    // Before a load without the hardware settings: the instrument settings file is written from
+    // the settings in force, so that the re-initialisation keeps them. False (reported) when it
+    // could not be written.
+    bool KeepHardwareSettings();
     // What Alt+N does: loads the default state N, or says why it cannot.
     void LoadDefaultState(int32_t n);
     // The state file the user chooses for a load; False when cancelled.

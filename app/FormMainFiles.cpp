@@ -461,6 +461,7 @@ void TFormMain::UpdateSweepDirection() {
 }
 
 void TFormMain::ignorehardwaresettings1Click() {
+    if (!KeepHardwareSettings()) return;
     if (CallHook(ShellHooks.LoadInstrumentState, false, DroppedFileName, false)) UpdateLabels();
 }
 

@@ -104,9 +104,6 @@ void TFormMain::CreateStateMenus() {
         return false;
     };
 
-    PopupIS = new QMenu(this);
-    ignorehardwaresettings1 = PopupIS->addAction("load ignoring hardware settings");
-    loadfullinstrumentstate1 = PopupIS->addAction("load full instrument state");
 
     const std::pair<QAction*, void (TFormMain::*)()> commands[] = {
         {InstrumentState1, &TFormMain::InstrumentState1Click},
@@ -122,8 +119,6 @@ void TFormMain::CreateStateMenus() {
         {AutoretrieveMemorySpaces1, &TFormMain::AutoretrieveMemorySpaces1Click},
         {MemorySpaces2, &TFormMain::MemorySpaces2Click},
         {MemorySpacesFromFile1, &TFormMain::MemorySpacesFromFile1Click},
-        {ignorehardwaresettings1, &TFormMain::ignorehardwaresettings1Click},
-        {loadfullinstrumentstate1, &TFormMain::loadfullinstrumentstate1Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
@@ -320,13 +315,15 @@ void TFormMain::InstrumentState2Click() {
     LoadInstrumentState("", true);
 }
 
-void TFormMain::nohardwaresettings1Click() {
-    // The re-initialisation reads the instrument settings: they must be those in force.
+bool TFormMain::KeepHardwareSettings() {
     std::string why;
-    if (!WriteInstrumentIni("", &why)) {
-        MessageBox("The settings could not be saved:\r\nQUIB.ini: " + why, "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (WriteInstrumentIni("", &why)) return true;
+    MessageBox("The settings could not be saved:\r\nQUIB.ini: " + why, "Error", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void TFormMain::nohardwaresettings1Click() {
+    if (!KeepHardwareSettings()) return;
     Files.LoadHardwareSettings = false;
     LoadInstrumentState("", false);
 }
@@ -334,27 +331,6 @@ void TFormMain::nohardwaresettings1Click() {
 void TFormMain::DisplayState2Click() {
     AutosaveInstrumentState(Files.AutosaveMemorySpaces);
     nohardwaresettings1Click();
-}
-
-void TFormMain::OfferDroppedState(const std::string& fileName, const QPoint& pos) {
-    DroppedStateFile = fileName;
-    ShowStatus("Select if full instrument state should be loaded from " + fileName + ".");
-    PopupIS->popup(pos);
-}
-
-void TFormMain::ignorehardwaresettings1Click() {
-    std::string why;
-    if (!WriteInstrumentIni("", &why)) {
-        MessageBox("The settings could not be saved:\r\nQUIB.ini: " + why, "Error", MB_OK | MB_ICONERROR);
-        return;
-    }
-    Files.LoadHardwareSettings = false;
-    if (!DroppedStateFile.empty()) LoadInstrumentState(DroppedStateFile, false);
-}
-
-void TFormMain::loadfullinstrumentstate1Click() {
-    Files.LoadHardwareSettings = true;
-    if (!DroppedStateFile.empty()) LoadInstrumentState(DroppedStateFile, true);
 }
 
 void TFormMain::LoadDefaultState(int32_t n) {

@@ -151,8 +151,8 @@ TEST_F(FormMainStates, AHostileDroppedArchiveLoadsNothing) {
     const auto before = ProgramFiles();
     const std::string zis = StatesFolder() + "dropped.zis";
     WriteFileBytes(zis, "PK\3\4 this is no archive");
-    form.DroppedStateFile = zis;
-    form.loadfullinstrumentstate1->trigger();
+    form.DroppedFileName = zis;
+    form.loadfullinstrumentstate1Click();
     EXPECT_NE(Status(form).find("cannot be unpacked"), std::string::npos);
     EXPECT_EQ(ProgramFiles(), before);
 }
