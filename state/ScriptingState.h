@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -58,9 +59,36 @@ struct TScriptingState {
     bool RemoteMode = false;
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
+    // Set from the command line at start: the TCP command server's port (the data server uses
+    // the next, the file server the one after); the main window is never shown; the script
+    // window is shown; the acknowledgements of the window-message interface go to the local
+    // socket CallbackWindow as message CallbackMessage; the script given as first parameter and
+    // whether it is running.
+    int32_t TCPBasePort = 55555;
+    bool SilentMode = false;
+    bool RemoteDebug = false;
+    bool CallbackEnabled = false;
+    std::string CallbackWindow;
+    uint16_t CallbackMessage = 0;
+    std::string ScriptFileName;
+    bool ScriptRunning = false;
 
     // The font of the realtime expression label ("ParName=" and its siblings).
     TFontSetting LParserFont;
+
+    // The loaded script (empty lines left out) and the index of its next line.
+    std::vector<std::string> ScriptLines;
+    int32_t ScriptLineIndex = 0;
+    // The file names the reading and the writing remote commands use.
+    std::string RemoteReadFile = "d:\\testcal.cal";
+    std::string RemoteWriteFile = "d:\\test.s1p";
+    // Points of the current sweep already sent on the data server (INT32_MAX after its end).
+    int32_t DataPointsSent = 0;
+    // The line end (NUL or LF) last received from the command client; answers end with it.
+    char CommandTerminator = '\0';
+    // The address the TCP servers listen on ("TCPListenAddress=" of "remote.ini" in the program
+    // folder): the local computer only unless the user names another.
+    std::string TCPListenAddress = "127.0.0.1";
 
     void Reset() { *this = TScriptingState{}; }
 };

@@ -1,0 +1,30 @@
+// scripting/remote/RemoteControl.h
+#pragma once
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+namespace quib {
+
+// What the program's start-up asks of remote control. The script control window must exist
+// (CreateScriptWindow, done by the main window as its last window); the entries do nothing
+// without it and answer False.
+
+// Creates the script control window once (hidden) and answers it.
+class TFormRC;
+TFormRC* CreateScriptWindow(QWidget* parent = nullptr);
+void DestroyScriptWindow();
+
+// "-tcpip [port]": the command server on Port, the data server on Port + 1 and the file server
+// on Port + 2, under remote control. True when all three listen.
+bool StartTCPControl(int32_t port);
+// "-remote" (and a script): the window-message interface on its local socket and, when a
+// callback was named, the start-up notice to it. True when it listens.
+bool StartWindowMessageInterface();
+// A script file as first parameter: loaded and started (WM_USER). False when it has no lines.
+bool RunScriptFileAtStart(const std::string& fileName);
+// The script window shown (also "-debug") or hidden.
+void ShowScriptWindow(bool visible);
+
+}  // namespace quib

@@ -1,0 +1,23 @@
+// scripting/remote/RemoteMainView.h
+#pragma once
+#include <cstdint>
+
+namespace quib {
+
+// What remote control needs of the main window beyond the sweep engine's view: the main window
+// registers it when it is created. Without it (tests, no main window) these steps are left out.
+class TRemoteMainView {
+public:
+    virtual ~TRemoteMainView() = default;
+    // Traces 1..4 show S21, S11, S12, S22 and are on exactly for the S-parameters named; every
+    // trace's box and labels follow TraceEnabled; the labels are refreshed.
+    virtual void ShowSweepTraces(bool s21, bool s11, bool s12, bool s22) = 0;
+    virtual bool MainWindowVisible() const = 0;
+    // Closes the main window: the program ends.
+    virtual void CloseMainWindow() = 0;
+};
+
+void SetRemoteMainView(TRemoteMainView* view);
+TRemoteMainView* RemoteMainView();
+
+}  // namespace quib
