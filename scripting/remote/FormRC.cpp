@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -101,6 +102,12 @@ TFormRC::TFormRC(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowClose
 TFormRC::~TFormRC() {
     Closing = true;
     if (RemoteSweepView() == this) SetRemoteSweepView(nullptr);
+    // The connections die with their servers below; their last signals must not reach a window
+    // that is half gone.
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        socket->abort();
+    }
     for (QTcpServer* s : {Server, DServer, FServer}) s->close();
     if (MessageServer) MessageServer->close();
     if (FormRC == this) FormRC = nullptr;

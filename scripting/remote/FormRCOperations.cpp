@@ -260,7 +260,6 @@ void TFormRC::SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>
     TFloatArray freqs;
     for (const TGridSegment& s : segments)
         for (int32_t m = 0; m < s.Points; ++m) freqs.push_back(s.Start + (s.Stop - s.Start) * m / (s.Points - 1));
-    freqs.resize(size_t(std::max(Sweep.NumPoints, 1)), freqs.back());
     Sweep.ListFreqs = freqs;
     Sweep.FStart = freqs.front();
     Sweep.FStop = freqs.back();
