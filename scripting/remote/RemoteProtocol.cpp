@@ -98,11 +98,7 @@ TCommandLines TakeCommandLines(std::string& buffer, std::string_view received, c
 
 // ---- Data stream ----------------------------------------------------------------------------
 
-void AppendE14(std::string& out, double x) {
-    const std::string text = FloatToStrExp(x, 7, 3);
-    if (text.size() < 14) out.append(14 - text.size(), ' ');
-    out += text;
-}
+void AppendE14(std::string& out, double x) { AppendExp(out, x, 14, 7, 3); }
 
 namespace {
 
