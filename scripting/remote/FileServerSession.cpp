@@ -22,6 +22,15 @@ QString Native(const std::string& path) { return QFile::decodeName(QByteArray::f
 
 }  // namespace
 
+int64_t FileSizeOf(const std::string& path) {
+    const QFileInfo info(Native(path));
+    return info.isFile() ? int64_t(info.size()) : -1;
+}
+
+void ListDirectoryNames(const std::string& pattern, std::vector<std::string>& list) {
+    ListFiles(ExtractFilePath(pattern), ExtractFileName(pattern), list);
+}
+
 std::string FileServerHeader(const std::string& text) {
     std::string header = text;
     PadString(header, '\0', TFileServerSession::HeaderSize);
@@ -78,12 +87,12 @@ TFileServerSession::TReply TFileServerSession::HandleBlock(std::string_view bloc
 
 void TFileServerSession::Download(const std::string& name, TReply& reply) {
     const std::string path = ServedPath(name);
-    QFile file(Native(path));
-    if (path.empty() || !QFileInfo(file).isFile()) {
+    const int64_t size = path.empty() ? -1 : FileSizeOf(path);
+    if (size < 0) {
         reply.Log.push_back("File " + name + " does not exist");
         return;
     }
-    const int64_t size = file.size();
+    QFile file(Native(path));
     if (size > MaxBytes || !file.open(QIODevice::ReadOnly)) {
         reply.Log.push_back("error transfering " + name + " to client");
         return;
@@ -125,30 +134,30 @@ void TFileServerSession::StartUpload(std::string_view block, TReply& reply) {
     }
     Target = target;
     Announced = size;
-    Stream.clear();
+    UploadStream.clear();
     Uploading = true;
     Continue(block.size() > HeaderSize ? block.substr(HeaderSize) : std::string_view(), reply);
 }
 
 void TFileServerSession::Continue(std::string_view content, TReply& reply) {
     if (content.empty()) return;
-    Stream.append(content);
-    if (int64_t(Stream.size()) > MaxBytes) {
+    UploadStream.append(content);
+    if (int64_t(UploadStream.size()) > MaxBytes) {
         reply.Log.push_back("upload refused: more than " + IntToStr(MaxBytes) + " bytes");
         Uploading = false;
-        std::string().swap(Stream);
+        std::string().swap(UploadStream);
         return;
     }
-    if (int64_t(Stream.size()) < Announced) return;
-    reply.Log.push_back("upload complete, " + IntToStr(int64_t(Stream.size())) + " bytes received");
+    if (int64_t(UploadStream.size()) < Announced) return;
+    reply.Log.push_back("upload complete, " + IntToStr(int64_t(UploadStream.size())) + " bytes received");
     reply.Log.push_back("saving file to " + Target);
     std::string error;
-    if (WriteFileAtomically(Target, Stream, &error))
+    if (WriteFileAtomically(Target, UploadStream, &error))
         reply.SavedFile = Target;
     else
         reply.Log.push_back("error saving " + Target + ": " + error);
     Uploading = false;
-    std::string().swap(Stream);
+    std::string().swap(UploadStream);
 }
 
 void TFileServerSession::Listing(const std::string& block, TReply& reply) {
@@ -168,7 +177,7 @@ void TFileServerSession::Listing(const std::string& block, TReply& reply) {
     std::vector<std::string> names;
     const std::string folder = ServedPath(ExtractFilePath(pattern), true);
     const std::string mask = ExtractFileName(pattern);
-    if (!folder.empty() && !mask.empty() && mask.find("..") == std::string::npos) ListFiles(folder, mask, names);
+    if (!folder.empty() && !mask.empty() && mask.find("..") == std::string::npos) ListDirectoryNames(folder + mask, names);
     int64_t total = 0;
     for (const std::string& name : names) total += int64_t(name.size()) + 1;
     reply.Send = FileServerHeader("dir " + IntToStr(total));

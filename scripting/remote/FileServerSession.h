@@ -49,8 +49,14 @@ private:
     bool Uploading = false;
     int64_t Announced = 0;
     std::string Target;
-    std::string Stream;
+    std::string UploadStream;
 };
+
+// The size of the file Path, -1 when there is none.
+int64_t FileSizeOf(const std::string& path);
+// Appends the names (without folder) of the files matching Pattern (folder and mask); folders
+// are left out.
+void ListDirectoryNames(const std::string& pattern, std::vector<std::string>& list);
 
 // The 128-byte header block: Text padded with NUL bytes, cut to 128 bytes.
 std::string FileServerHeader(const std::string& text);

@@ -85,9 +85,9 @@ TFormRC::TFormRC(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowClose
     Server = new QTcpServer(this);
     DServer = new QTcpServer(this);
     FServer = new QTcpServer(this);
-    connect(Server, &QTcpServer::newConnection, this, [this] { AcceptCommandClient(); });
-    connect(DServer, &QTcpServer::newConnection, this, [this] { AcceptDataClient(); });
-    connect(FServer, &QTcpServer::newConnection, this, [this] { AcceptFileClient(); });
+    connect(Server, &QTcpServer::newConnection, this, [this] { ServerClientConnect(); });
+    connect(DServer, &QTcpServer::newConnection, this, [this] { DServerClientConnect(); });
+    connect(FServer, &QTcpServer::newConnection, this, [this] { FServerClientConnect(); });
 
     Messages = std::make_unique<TMessageWindow>(this, [this](TMessage& m) {
         if (m.Msg == WM_StartRemote) WMStartRemote();

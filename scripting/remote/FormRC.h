@@ -128,11 +128,13 @@ private:
     void SendToCommandClient(const std::string& text);
     void SetCaption();
     void OpenFileServerConnection(QTcpSocket* socket);
-    void AcceptCommandClient();
-    void AcceptDataClient();
-    void AcceptFileClient();
-    void Disconnected(QTcpSocket* socket, quint16 localPort);
-    void SocketError(QTcpSocket* socket);
+    void ServerClientConnect();
+    void DServerGetSocket();
+    void DServerClientConnect();
+    void FServerClientConnect();
+    void ServerClientDisconnect(QTcpSocket* socket, quint16 localPort);
+    void FServerClientRead(QTcpSocket* socket);
+    void ServerClientError(QTcpSocket* socket);
     void PostToCallback(uint32_t wParam, uint32_t lParam);
     void WriteToDataClients(const std::string& bytes);
     bool ListenAt(QTcpServer* server, int32_t port);
@@ -155,5 +157,11 @@ private:
 };
 
 inline TFormRC* FormRC = nullptr;
+
+// The computer's name, its first IPv4 address ("0.0.0.0" when it has none), for the caption.
+std::string GetComputerNameText();
+std::string GetHostAddress(const std::string& hostName);
+// The log's horizontal scroll range covers its widest line and 10 pixels.
+void FitListBoxWidth(QListWidget* listBox);
 
 }  // namespace quib

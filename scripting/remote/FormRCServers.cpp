@@ -18,6 +18,8 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,6 +49,22 @@ std::string ListenAddressSetting() {
 
 }  // namespace
 
+std::string GetComputerNameText() { return QHostInfo::localHostName().toStdString(); }
+
+std::string GetHostAddress(const std::string& hostName) {
+    const QHostInfo info = QHostInfo::fromName(QString::fromStdString(hostName));
+    for (const QHostAddress& address : info.addresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString().toStdString();
+    return "0.0.0.0";
+}
+
+void FitListBoxWidth(QListWidget* listBox) {
+    int widest = 0;
+    for (int i = 0; i < listBox->count(); ++i)
+        widest = std::max(widest, listBox->fontMetrics().horizontalAdvance(listBox->item(i)->text()));
+    listBox->horizontalScrollBar()->setRange(0, std::max(0, widest + 10 - listBox->viewport()->width()));
+}
+
 quint16 TFormRC::CommandPort() const { return Server->serverPort(); }
 
 bool TFormRC::ListenAt(QTcpServer* server, int32_t port) {
@@ -63,9 +81,9 @@ void TFormRC::SetCaption() {
         return;
     }
     const int32_t p = Scripting.TCPBasePort;
-    setWindowTitle(QString::fromStdString("QUIB TCP/IP Servers at " + QHostInfo::localHostName().toStdString() + " (" +
-                                          Scripting.TCPListenAddress + "), ports " + IntToStr(p) + ", " +
-                                          IntToStr(p + 1) + " and " + IntToStr(p + 2)));
+    const std::string computer = GetComputerNameText();
+    setWindowTitle(QString::fromStdString("QUIB TCP/IP Servers at " + computer + " (" + GetHostAddress(computer) +
+                                          "), ports " + IntToStr(p) + ", " + IntToStr(p + 1) + " and " + IntToStr(p + 2)));
 }
 
 void TFormRC::TCPIPClick() {
@@ -112,7 +130,7 @@ bool TFormRC::SetDataServer(bool on) {
 
 // ---- Connections -------------------------------------------------------------------------------
 
-void TFormRC::AcceptCommandClient() {
+void TFormRC::ServerClientConnect() {
     while (QTcpSocket* socket = Server->nextPendingConnection()) {
         if (!CommandClients.empty()) {
             Log("Connection rejected:  " + PeerText(socket));
@@ -130,24 +148,29 @@ void TFormRC::AcceptCommandClient() {
             ServerClientRead(std::string(bytes.constData(), size_t(bytes.size())),
                              socket->peerAddress().toString().toStdString(), socket);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Disconnected(socket, Server->serverPort()); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { SocketError(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerClientDisconnect(socket, Server->serverPort()); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerClientError(socket); });
     }
 }
 
-void TFormRC::AcceptDataClient() {
+void TFormRC::DServerGetSocket() {
+    if (isVisible() && !Closing) Log("Port " + IntToStr(DServer->serverPort()) + " : Connected asynchronously (GetSocket)");
+}
+
+void TFormRC::DServerClientConnect() {
     while (QTcpSocket* socket = DServer->nextPendingConnection()) {
+        DServerGetSocket();
         DataClients.push_back(socket);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Log("Port " + IntToStr(DServer->serverPort()) + " connected to  " + PeerText(socket));
         // Data clients only listen.
         connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Disconnected(socket, DServer->serverPort()); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { SocketError(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerClientDisconnect(socket, DServer->serverPort()); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerClientError(socket); });
     }
 }
 
-void TFormRC::AcceptFileClient() {
+void TFormRC::FServerClientConnect() {
     while (QTcpSocket* socket = FServer->nextPendingConnection()) {
         if (FileClient) {
             Log("Connection rejected:  " + PeerText(socket));
@@ -159,24 +182,27 @@ void TFormRC::AcceptFileClient() {
         FileClient = socket;
         FileSession = std::make_unique<TFileServerSession>(ProgramFolder());
         Log("Port " + IntToStr(FServer->serverPort()) + " connected to  " + PeerText(socket));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            const QByteArray bytes = socket->readAll();
-            if (!FileSession) return;
-            TFileServerSession::TReply reply = FileSession->HandleBlock(
-                std::string_view(bytes.constData(), size_t(bytes.size())), socket->peerAddress().toString().toStdString());
-            if (!reply.UploadName.empty()) {
-                Scripting.RemoteWriteFile = reply.UploadName;
-                UpdateLabels();
-            }
-            for (const std::string& line : reply.Log) Log(line);
-            if (!reply.Send.empty()) socket->write(reply.Send.data(), qint64(reply.Send.size()));
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Disconnected(socket, FServer->serverPort()); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { SocketError(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { FServerClientRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerClientDisconnect(socket, FServer->serverPort()); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerClientError(socket); });
     }
 }
 
-void TFormRC::Disconnected(QTcpSocket* socket, quint16 localPort) {
+void TFormRC::FServerClientRead(QTcpSocket* socket) {
+    const QByteArray bytes = socket->readAll();
+    if (!FileSession) return;
+    TFileServerSession::TReply reply = FileSession->HandleBlock(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                                                socket->peerAddress().toString().toStdString());
+    if (!reply.UploadName.empty()) {
+        Scripting.RemoteWriteFile = reply.UploadName;
+        UpdateLabels();
+    }
+    for (const std::string& line : reply.Log) Log(line);
+    if (!reply.Send.empty()) socket->write(reply.Send.data(), qint64(reply.Send.size()));
+    FitListBoxWidth(ListBox1);
+}
+
+void TFormRC::ServerClientDisconnect(QTcpSocket* socket, quint16 localPort) {
     CommandBuffer.clear();
     std::erase(CommandClients, socket);
     std::erase(DataClients, socket);
@@ -189,7 +215,7 @@ void TFormRC::Disconnected(QTcpSocket* socket, quint16 localPort) {
     if (Scripting.SilentMode && !Scripting.RemoteDebug && !Closing) close();
 }
 
-void TFormRC::SocketError(QTcpSocket* socket) {
+void TFormRC::ServerClientError(QTcpSocket* socket) {
     static const std::pair<QAbstractSocket::SocketError, int32_t> Codes[] = {
         {QAbstractSocket::ConnectionRefusedError, 10061}, {QAbstractSocket::RemoteHostClosedError, 10054},
         {QAbstractSocket::HostNotFoundError, 11001},      {QAbstractSocket::SocketAccessError, 10013},
@@ -215,6 +241,7 @@ void TFormRC::ServerClientRead(const std::string& bytes, const std::string& remo
     TCommandLines taken = TakeCommandLines(CommandBuffer, bytes, Scripting.CommandTerminator);
     Log(remote + ": receiving packet of size " + IntToStr(int64_t(bytes.size())));
     Log(remote + ": " + taken.LogText);
+    FitListBoxWidth(ListBox1);
     for (const std::string& line : taken.Lines) HandleCommandLine(line, socket);
 }
 
