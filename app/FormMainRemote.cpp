@@ -11,7 +11,15 @@
 #include "state/ScriptingState.h"
 #include "state/TraceState.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
 #include <QLabel>
 #include <QTimer>
 
@@ -37,6 +45,58 @@ public:
         Form->UpdateLabels();
     }
     bool MainWindowVisible() const override { return Form->isVisible(); }
+
+    int32_t SignalGeneratorCommand(const std::string& command, const std::string& word) override {
+        TFormMain& f = *Form;
+        if (!f.SignalGenerator->isChecked()) f.SignalGeneratorClick();
+        double value = 0;
+        const bool number = TryStrToFloat(word, value);
+        auto check = [](QAction* on, QAction* off) {
+            on->setChecked(true);
+            off->setChecked(false);
+        };
+        if (command == "sg") {
+            if (word == "on" || word == "off") {
+                f.SGON->setChecked(word == "on");
+                f.SGONClick();
+            } else if (word == "disable") {
+                if (f.SignalGenerator->isChecked()) f.SignalGeneratorClick();
+            } else {
+                return 4;
+            }
+        } else if (command == "sg_lo") {
+            if (word != "on" && word != "off") return 4;
+            f.LO_on->setChecked(word == "on");
+            f.LO_onClick();
+        } else if (command == "sg_tr") {
+            if (word == "thru") check(f.GenThru, f.GenRefl);
+            else if (word == "reflect") check(f.GenRefl, f.GenThru);
+            else return 4;
+        } else if (command == "sg_freq") {
+            if (!number) return 4;
+            f.CSGU->setCurrentIndex(2);
+            f.CSGUChange();
+            f.WSG->setText(QString::fromStdString(word));
+            f.WSGChange();
+        } else if (command == "sg_mod") {
+            QRadioButton* const radios[] = {f.RadioNoMod, f.RadioAM, f.RadioFM, f.RadioPulse};
+            const char* const words[] = {"none", "am", "fm", "pulsed"};
+            int k = 0;
+            while (k < 4 && word != words[k]) ++k;
+            if (k == 4) return 4;
+            radios[k]->setChecked(true);
+        } else if (command == "sg_mod_freq" || command == "sg_mod_am_depth" || command == "sg_mod_fm_dev") {
+            if (!number) return 4;
+            QLineEdit* edit = command == "sg_mod_freq" ? f.EModFreq : command == "sg_mod_am_depth" ? f.EAM : f.EFM;
+            edit->setText(QString::fromStdString(word));
+        } else if (command == "sg_atten") {
+            if (!number) return 4;
+            f.TrackTXL->setValue(int(std::lround((value + 85) * 10)));
+        } else {
+            return 1;
+        }
+        return 0;
+    }
     void CloseMainWindow() override { Form->close(); }
 
 private:

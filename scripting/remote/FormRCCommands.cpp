@@ -397,6 +397,14 @@ void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket
             return;
         }
         StartCalSweep(step, false);
+    } else if (command.rfind("sg", 0) == 0 && (command == "sg" || command.rfind("sg_", 0) == 0)) {
+        // The generator exists on the USB models 2 and 3 with the device open.
+        NextWord(rest, word);
+        if (App.InstrumentType != 2 && App.InstrumentType != 3) Scripting.RemoteStatus = 1;
+        else if (App.ControlMode != 2) Scripting.RemoteStatus = 2;
+        else if (!Instrument.USBDeviceOpen) Scripting.RemoteStatus = 3;
+        else if (TRemoteMainView* main = RemoteMainView()) Scripting.RemoteStatus = main->SignalGeneratorCommand(command, word);
+        else Scripting.RemoteStatus = 4;
     } else if (command == "settxpower" && App.InstrumentType < 1) {
         Scripting.RemoteStatus = 1;
     } else if (command == "exitquib") {

@@ -1,6 +1,7 @@
 // scripting/remote/RemoteMainView.h
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -13,6 +14,9 @@ public:
     // trace's box and labels follow TraceEnabled; the labels are refreshed.
     virtual void ShowSweepTraces(bool s21, bool s11, bool s12, bool s22) = 0;
     virtual bool MainWindowVisible() const = 0;
+    // A signal generator command ("sg", "sg_lo", "sg_freq", ...) with its word or number, the
+    // generator panel opened first: 0 done, 4 the word or number was not accepted.
+    virtual int32_t SignalGeneratorCommand(const std::string& command, const std::string& argument) = 0;
     // Closes the main window: the program ends.
     virtual void CloseMainWindow() = 0;
 };

@@ -197,6 +197,13 @@ TEST_F(RemoteControl, MeasuresWritesAndReadsBackListFilesAndStreamsTheSweep) {
     EXPECT_EQ(Command.Send("writes1p " + Home.Folder + "s21.s1p s21"), "Error Code:  0");
     EXPECT_EQ(Lines(ReadFileBytes(Home.Folder + "s21.s1p")).size(), 43u);
     EXPECT_EQ(Command.Send("writes2p /nonexistent-folder/x.s2p"), "Error Code:  1");
+
+    // The emulated analyzer has a signal generator; the command opens its panel.
+    // Reflection and transmission (3) with the automatic test set (8).
+    EXPECT_EQ(Command.Send("hardware?"), "online  11 QUIB3");
+    EXPECT_EQ(Command.Send("sg_freq 10.7"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("sg_mod chirp"), "Error Code:  4");
+    EXPECT_EQ(Command.Send("sg disable"), "Error Code:  0");
 }
 
 TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched) {

@@ -7,6 +7,7 @@
 #include "measure/DataSpaces.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
+#include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tests/support/TestFiles.h"
@@ -110,6 +111,29 @@ TEST(FormRCCommands, StatusOfEveryFailingCommand) {
         EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
     }
     EXPECT_EQ(Sweep.NumPoints, pointsBefore);  // no grid was set by the refused "setgrid"
+}
+
+TEST(FormRCCommands, SignalGeneratorGates) {
+    TFormRC form;
+    struct Case {
+        int32_t type, controlMode;
+        bool open;
+        int32_t status;
+    } cases[] = {
+        {1, 2, true, 1},   // no generator in model 1
+        {3, 0, true, 2},   // model 3 on the parallel port
+        {2, 2, false, 3},  // the device is not open
+    };
+    for (const Case& c : cases) {
+        App.InstrumentType = c.type;
+        App.ControlMode = c.controlMode;
+        Instrument.USBDeviceOpen = c.open;
+        for (const char* line : {"sg on", "sg_freq 10", "sg_atten x"}) {
+            form.HandleCommandLine(line, nullptr);
+            EXPECT_EQ(Scripting.RemoteStatus, c.status) << line << " model " << c.type;
+        }
+    }
+    Instrument.USBDeviceOpen = false;
 }
 
 TEST(FormRCCommands, ListGridOfSegments) {
