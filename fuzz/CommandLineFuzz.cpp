@@ -39,6 +39,9 @@ TFormRC& Window() {
 
 }  // namespace
 
+// The window's fonts come from fontconfig, which keeps a few blocks for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFormRC& form = Window();
     fuzz::StartProgram();
