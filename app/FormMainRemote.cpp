@@ -2,6 +2,7 @@
 // The main window's side of remote control: the script window created as the last window, and
 // what remote commands do to the main window's traces.
 #include "app/FormMain.h"
+#include "app/ShellHooks.h"
 
 #include "core/NumberFormat.h"
 #include "display/traces/TraceModel.h"
@@ -21,7 +22,6 @@
 
 #include <cmath>
 #include <QLabel>
-#include <QTimer>
 
 namespace quib {
 
@@ -98,6 +98,7 @@ public:
         return 0;
     }
     void CloseMainWindow() override { Form->close(); }
+    int32_t ApplySetupFromScript(int32_t arg) override { return Form->ApplySetupFromScript(arg); }
 
 private:
     TFormMain* Form;
@@ -111,15 +112,24 @@ void TFormMain::CreateRemoteControl() {
     CreateScriptWindow(nullptr);
     View = new TMainRemoteView(this);
     SetRemoteMainView(View);
-    // Until the start-up takes the command line: a test starts TCP control through the
-    // environment, once the window runs its event loop.
-    const QString port = qEnvironmentVariable("QUIB_TEST_TCPIP");
-    int32_t p = 0;
-    if (!port.isEmpty() && TryStrToInt(port.toStdString(), p))
-        QTimer::singleShot(0, this, [p] { StartTCPControl(p); });
+    // What the start-up and the keyboard shortcuts ask of remote control.
+    ShellHooks.LoadScript = [](const std::string& fileName) {
+        if (FormRC && !FormRC->LoadScript(fileName)) FormRC->Log("No script loaded!");
+        if (FormRC) FormRC->UpdateLabels();
+    };
+    ShellHooks.SetTCPServers = [](bool on) { return FormRC && FormRC->SetTCPServers(on); };
+    ShellHooks.SetDataServer = [](bool on) { return FormRC && FormRC->SetDataServer(on); };
+    ShellHooks.DataServerActive = [] { return FormRC && FormRC->DataServerActive(); };
+    ShellHooks.ShowScriptWindow = [](bool visible) { ShowScriptWindow(visible); };
+    ShellHooks.StartRemoteControl = [] { StartWindowMessageInterface(); };
 }
 
 void TFormMain::DestroyRemoteControl() {
+    for (auto* hook : {&ShellHooks.SetTCPServers, &ShellHooks.SetDataServer}) *hook = nullptr;
+    ShellHooks.LoadScript = nullptr;
+    ShellHooks.DataServerActive = nullptr;
+    ShellHooks.ShowScriptWindow = nullptr;
+    ShellHooks.StartRemoteControl = nullptr;
     if (RemoteMainView() == View) SetRemoteMainView(nullptr);
     delete View;
     View = nullptr;

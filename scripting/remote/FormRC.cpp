@@ -376,17 +376,6 @@ bool StartWindowMessageInterface() {
     return listening;
 }
 
-bool RunScriptFileAtStart(const std::string& fileName) {
-    if (!FormRC) return false;
-    Scripting.RemoteMode = true;
-    Scripting.ScriptFileName = fileName;
-    Scripting.ScriptRunning = true;
-    FormRC->UpdateLabels();
-    if (!FormRC->LoadScript(fileName)) return false;
-    PostMessage(FormRC->Handle(), WM_StartRemote, 0, 0);
-    return true;
-}
-
 void ShowScriptWindow(bool visible) {
     if (FormRC) FormRC->setVisible(visible);
 }

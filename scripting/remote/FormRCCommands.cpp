@@ -405,6 +405,16 @@ void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket
         else if (!Instrument.USBDeviceOpen) Scripting.RemoteStatus = 3;
         else if (TRemoteMainView* main = RemoteMainView()) Scripting.RemoteStatus = main->SignalGeneratorCommand(command, word);
         else Scripting.RemoteStatus = 4;
+    } else if (command == "autosetupaudio") {
+        NextWord(rest, word);
+        int32_t n = 0;
+        if (!TryStrToInt(word, n)) {
+            Scripting.RemoteStatus = 10;
+            return;
+        }
+        TRemoteMainView* main = RemoteMainView();
+        Scripting.RemoteStatus = main ? main->ApplySetupFromScript(n) : 1;
+        ShowStatus("AutoSetupAudio " + IntToStr(n));
     } else if (command == "settxpower" && App.InstrumentType < 1) {
         Scripting.RemoteStatus = 1;
     } else if (command == "exitquib") {

@@ -19,11 +19,10 @@ void DestroyScriptWindow();
 // "-tcpip [port]": the command server on Port, the data server on Port + 1 and the file server
 // on Port + 2, under remote control. True when all three listen.
 bool StartTCPControl(int32_t port);
-// "-remote" (and a script): the window-message interface on its local socket and, when a
-// callback was named, the start-up notice to it. True when it listens.
+// "-remote" or a script (loaded before): the window-message interface on its local socket and,
+// when a callback was named, the start-up notice to it; then the script or the remote mode starts
+// (WM_USER). True when it listens.
 bool StartWindowMessageInterface();
-// A script file as first parameter: loaded and started (WM_USER). False when it has no lines.
-bool RunScriptFileAtStart(const std::string& fileName);
 // The script window shown (also "-debug") or hidden.
 void ShowScriptWindow(bool visible);
 

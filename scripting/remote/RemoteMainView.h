@@ -19,6 +19,8 @@ public:
     virtual int32_t SignalGeneratorCommand(const std::string& command, const std::string& argument) = 0;
     // Closes the main window: the program ends.
     virtual void CloseMainWindow() = 0;
+    // The automatic hardware setup with a script's argument; its result.
+    virtual int32_t ApplySetupFromScript(int32_t arg) = 0;
 };
 
 void SetRemoteMainView(TRemoteMainView* view);

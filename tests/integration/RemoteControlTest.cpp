@@ -53,7 +53,6 @@ public:
         env.insert("QUIB_HOME", QString::fromStdString(home));
         env.insert("PULSE_SERVER", "unix:/nonexistent/quib-remote-test");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-remote-test-bus");
-        env.insert("QUIB_TEST_TCPIP", QString::number(port));
         Process.setProcessEnvironment(env);
         Process.start(QUIB_TEST_PROGRAM, {"-tcpip", QString::number(port)});
     }
