@@ -7,6 +7,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -47,14 +49,15 @@ int FreeBasePort() {
 
 class TRemoteQuib {
 public:
-    TRemoteQuib(const std::string& home, int port) {
+    TRemoteQuib(const std::string& home, int port) : TRemoteQuib(home, QStringList{"-tcpip", QString::number(port)}) {}
+    TRemoteQuib(const std::string& home, const QStringList& arguments) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QUIB_HOME", QString::fromStdString(home));
         env.insert("PULSE_SERVER", "unix:/nonexistent/quib-remote-test");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-remote-test-bus");
         Process.setProcessEnvironment(env);
-        Process.start(QUIB_TEST_PROGRAM, {"-tcpip", QString::number(port)});
+        Process.start(QUIB_TEST_PROGRAM, arguments);
     }
     ~TRemoteQuib() {
         if (Process.state() != QProcess::NotRunning) {
@@ -242,3 +245,64 @@ TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched)
 }
 
 }  // namespace
+
+// Another local program drives quib through the window-message interface: it starts quib with
+// "-remote -callback", learns quib's socket from the start-up notice and sends numbered commands,
+// each after the acknowledgement of the one before.
+TEST(RemoteWindowMessages, ClientSweepsWritesAFileAndClosesTheProgram) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/";
+    QLocalServer callback;
+    ASSERT_TRUE(callback.listen(QString::fromStdString(runtime + "quib-e2e-callback")));
+    TRemoteQuib quib(home.Folder, {"-remote", "-callback", "quib-e2e-callback", "32769"});
+    ASSERT_TRUE(quib.Process.waitForStarted(10000));
+    ASSERT_TRUE(callback.waitForNewConnection(30000));
+    QLocalSocket* acks = callback.nextPendingConnection();
+    std::string received;
+    auto next = [&]() -> std::vector<uint32_t> {
+        QDeadlineTimer limit(60000);
+        for (;;) {
+            const size_t end = received.find('\n');
+            if (end != std::string::npos) {
+                std::istringstream line(received.substr(0, end));
+                received.erase(0, end + 1);
+                uint32_t msg = 0, w = 0, l = 0;
+                line >> msg >> w >> l;
+                return {msg, w, l};
+            }
+            if (limit.hasExpired() || !acks->waitForReadyRead(200) && acks->state() != QLocalSocket::ConnectedState)
+                return {};
+            received += acks->readAll().toStdString();
+        }
+    };
+    const std::vector<uint32_t> notice = next();
+    ASSERT_EQ(notice.size(), 3u);
+    EXPECT_EQ(notice[0], 32769u);
+    EXPECT_EQ(notice[1], 0x402u);
+    QLocalSocket commands;
+    commands.connectToServer(QString::fromStdString(runtime + "quib-rc-" + std::to_string(notice[2])));
+    ASSERT_TRUE(commands.waitForConnected(5000));
+    auto command = [&](uint32_t code, uint32_t parameter) {
+        const std::string text = std::to_string(0x402) + " " + std::to_string(code) + " " + std::to_string(parameter) + "\n";
+        commands.write(text.data(), qint64(text.size()));
+        commands.waitForBytesWritten(5000);
+        const std::vector<uint32_t> ack = next();
+        return ack.size() == 3 && ack[0] == 32769u ? ack[1] : 0u;
+    };
+    EXPECT_EQ(command(8, 10000000), 0x10000u);  // start 10 MHz
+    EXPECT_EQ(command(9, 60000000), 0x10000u);  // stop 60 MHz
+    EXPECT_EQ(command(10, 21), 0x10000u);       // 21 points
+    EXPECT_EQ(command(1, 3), 0x10000u);         // S21 and S11, acknowledged at the sweep's end
+    const std::string file = home.Folder + "wm.s2p";
+    EXPECT_EQ(command(7, 0), 0x10000u);
+    for (char ch : file) ASSERT_EQ(command(7, uint8_t(ch)), 0x10000u);
+    EXPECT_EQ(command(4, 0), 0x10000u);
+    const std::vector<std::string> lines = Lines(ReadFileBytes(file));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[2].rfind("10.0000000  ", 0), 0u) << lines[2];
+    EXPECT_EQ(command(6, 300), 0x20000u);  // no character
+    EXPECT_EQ(command(0, 0), 0x10000u);    // the closing notice, and the program ends
+    EXPECT_TRUE(quib.Process.waitForFinished(30000));
+}
