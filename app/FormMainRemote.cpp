@@ -99,6 +99,12 @@ public:
     }
     void CloseMainWindow() override { Form->close(); }
     int32_t ApplySetupFromScript(int32_t arg) override { return Form->ApplySetupFromScript(arg); }
+    bool LoadInstrumentState(const std::string& fileName, bool full) override {
+        return CallHook(ShellHooks.LoadInstrumentState, false, fileName, full);
+    }
+    bool SaveInstrumentState(const std::string& fileName) override {
+        return CallHook(ShellHooks.WriteInstrumentState, false, fileName);
+    }
 
 private:
     TFormMain* Form;

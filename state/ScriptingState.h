@@ -73,9 +73,6 @@ struct TScriptingState {
     std::string ScriptFileName;
     bool ScriptRunning = false;
 
-    // The font of the realtime expression label ("ParName=" and its siblings).
-    TFontSetting LParserFont;
-
     // The loaded script (empty lines left out) and the index of its next line.
     std::vector<std::string> ScriptLines;
     int32_t ScriptLineIndex = 0;
@@ -89,6 +86,9 @@ struct TScriptingState {
     // The address the TCP servers listen on ("TCPListenAddress=" of "remote.ini" in the program
     // folder): the local computer only unless the user names another.
     std::string TCPListenAddress = "127.0.0.1";
+
+    // The font of the realtime expression label ("ParName=" and its siblings).
+    TFontSetting LParserFont;
 
     void Reset() { *this = TScriptingState{}; }
 };

@@ -334,13 +334,13 @@ void TFormRC::WMRemoteCommand(uint32_t code, uint32_t p) {
     case 22: ReadSnpFile(int32_t((p >> 4) & 15), int32_t(p & 15), Scripting.RemoteReadFile); break;
     case 28: SaveCalibration(Scripting.RemoteReadFile, ""); break;
     case 29: LoadCalKit(Scripting.RemoteReadFile); break;
-    // The specification tester and the instrument states are not part of this program yet:
-    // their codes fail rather than leave the client waiting.
+    case 26: LoadState(Scripting.RemoteReadFile, p == 1); break;
+    case 27: SaveState(Scripting.RemoteWriteFile); break;
+    // The specification tester is not part of this program yet: its codes fail rather than
+    // leave the client waiting.
     case 23:
     case 24:
-    case 25:
-    case 26:
-    case 27: Finish(1); break;
+    case 25: Finish(1); break;
     case 255: PostToCallback(0x100FF, p); break;
     default: break;
     }

@@ -102,6 +102,8 @@ public:
     bool SaveCalibration(const std::string& fileName, const std::string& comment);
     bool LoadMasterCalibration(const std::string& fileName);
     bool ReadSnpFile(int32_t kind, int32_t target, const std::string& fileName);
+    bool LoadState(const std::string& fileName, bool full);
+    void SaveState(const std::string& fileName);
     void StopSweep(bool stopNow);
     void SetDirection(bool reverse);
     void StartCalSweep(int32_t step, bool interactive);

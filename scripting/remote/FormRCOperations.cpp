@@ -13,6 +13,7 @@
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
+#include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "files/DataFileReader.h"
@@ -181,6 +182,24 @@ bool TFormRC::ReadSnpFile(int32_t kind, int32_t target, const std::string& fileN
     if (TSweepView* view = SweepView()) view->RepaintMainWindow();
     Finish(ok ? 0 : 1);
     return ok;
+}
+
+bool TFormRC::LoadState(const std::string& fileName, bool full) {
+    // The state proper is the file beside it with the extension "bck_qucom". Packed states
+    // (".zis") are not unpacked here: their members would first have to be checked.
+    const std::string name = DecodeSpaces(fileName);
+    const std::string state = ReplaceFileExt(name, "bck_qucom");
+    TRemoteMainView* main = RemoteMainView();
+    const bool ok = LowerCaseAscii(ExtractFileExt(name)) != ".zis" && CheckFileExists(state) && main &&
+                    main->LoadInstrumentState(state, full);
+    Finish(ok ? 0 : 1);
+    return ok;
+}
+
+void TFormRC::SaveState(const std::string& fileName) {
+    TRemoteMainView* main = RemoteMainView();
+    // A state that could not be written is reported as such.
+    Finish(main && main->SaveInstrumentState(DecodeSpaces(fileName)) ? 0 : 1);
 }
 
 void TFormRC::StopSweep(bool stopNow) {

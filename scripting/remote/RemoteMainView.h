@@ -21,6 +21,9 @@ public:
     virtual void CloseMainWindow() = 0;
     // The automatic hardware setup with a script's argument; its result.
     virtual int32_t ApplySetupFromScript(int32_t arg) = 0;
+    // Instrument states: False when there is no state code to do it or it failed.
+    virtual bool LoadInstrumentState(const std::string& fileName, bool full) = 0;
+    virtual bool SaveInstrumentState(const std::string& fileName) = 0;
 };
 
 void SetRemoteMainView(TRemoteMainView* view);
