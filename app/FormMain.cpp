@@ -92,10 +92,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMarkerView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
+    CreateRemoteControl();
 }
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    DestroyRemoteControl();
     DestroyCalibrationWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
