@@ -95,10 +95,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMarkerView(this);
     SetTraceHint(0);
     UpdateTXLevelLabels();
+    CreateRemoteControl();
 }
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    DestroyRemoteControl();
     DestroyCalibrationWindows();
     // The state hooks call this window.
     ShellHooks.LoadInstrumentState = nullptr;

@@ -1076,6 +1076,10 @@ public:
     // The label, the menu items and the editor's and evaluator's windows; registers the views
     // through which those windows act on this one.
     void CreateExpressionControls();
+    // Remote control (app/FormMainRemote.cpp): the script window with its servers, created
+    // last, and its view of this window.
+    void CreateRemoteControl();
+    void DestroyRemoteControl();
     void ComplexCalculator1Click();
     void RealtimeExpressionEvaluator2Click();
     void offLParserClick();

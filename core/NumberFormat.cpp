@@ -356,6 +356,46 @@ static std::string ExpText(double x, int precision, int expDigits, bool plusSign
     return s;
 }
 
+void AppendExp(std::string& out, double x, int width, int precision, int expDigits) {
+    precision = std::clamp(precision, 1, MaxDigits);
+    uint64_t digits = 0;
+    int exp10 = 0;
+    const double a = std::fabs(x);
+    // The fast route: the 18 digits as an integer, rounded half away from zero to Precision
+    // digits, as RoundDecimal does with the same digits; everything else takes the general one.
+    if (std::isfinite(x) && x != 0 && precision < MaxDigits && expDigits <= 8 && Decimal18Fast(a, digits, exp10)) {
+        const uint64_t scale = Pow10U64[MaxDigits - precision];
+        uint64_t kept = digits / scale;
+        if (digits - kept * scale >= scale / 2) ++kept;
+        if (kept == Pow10U64[precision]) {
+            kept /= 10;
+            ++exp10;
+        }
+        char buf[48];
+        char* p = buf;
+        if (std::signbit(x)) *p++ = '-';
+        char digitText[20];
+        PutDigits(digitText + precision, kept, precision);
+        *p++ = digitText[0];
+        if (precision > 1) {
+            *p++ = '.';
+            std::memcpy(p, digitText + 1, size_t(precision - 1));
+            p += precision - 1;
+        }
+        *p++ = 'E';
+        *p++ = exp10 < 0 ? '-' : '+';
+        const unsigned e = unsigned(std::abs(exp10));
+        const int n = std::max(DigitCount(e), expDigits);
+        PutDigits(p + n, e, n);
+        p += n;
+        const size_t len = size_t(p - buf);
+        if (width > int(len)) out.append(size_t(width) - len, ' ');
+        out.append(buf, len);
+        return;
+    }
+    AppendPadded(out, FloatToStrExp(x, precision, expDigits), width, false);
+}
+
 std::string FloatToStrExp(double x, int precision, int expDigits) {
     if (!std::isfinite(x)) return NonFinite(x);
     return ExpText(x, precision, expDigits, true);

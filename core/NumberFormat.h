@@ -77,6 +77,9 @@ void AppendFixed(std::string& out, double x, int width, int decimals);
 // Scientific notation: one digit, the point, precision - 1 digits, "E", the exponent's sign and
 // at least `expDigits` digits ("5.00000000000000E+001" for 50 with 15 and 3).
 std::string FloatToStrExp(double x, int precision, int expDigits);
+// Format("%<width>.<precision>e") appended to Out (exponent of at least ExpDigits digits) without
+// a format to read: the data server's stream puts ninety thousand numbers in one sweep.
+void AppendExp(std::string& out, double x, int width, int precision, int expDigits);
 // The run-time's default real text, exactly 23 characters: a blank or "-", one digit, ".", 14
 // digits, "E", the exponent's sign and four digits (" 7.00000000000000E-0001"). Not-a-number and
 // infinite values are "Nan", "+Inf" and "-Inf", right-aligned.

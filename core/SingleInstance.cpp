@@ -31,8 +31,8 @@ constexpr int AnswerTimeoutMs = 5000;
 constexpr int StartingCopyWaitMs = 3000;  // a first copy that holds the lock but is not yet listening
 constexpr qsizetype MaxRequestLength = 64;
 
-// The user's runtime folder with a trailing "/", or empty when it is not private to the user
-// (then no copy could trust what it finds there).
+}  // namespace
+
 std::string PrivateRuntimeFolder() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -46,6 +46,8 @@ std::string PrivateRuntimeFolder() {
     if (result.back() != '/') result += '/';
     return result;
 }
+
+namespace {
 
 std::string GroupFile(const std::string& programPath, const char* extension) {
     const std::string folder = PrivateRuntimeFolder();

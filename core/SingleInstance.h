@@ -15,6 +15,10 @@ namespace quib {
 
 class TJoinServer;
 
+// The user's runtime folder with a trailing "/", or empty when it is not private to the user
+// (then no program could trust what it finds there). Local sockets of the program live here.
+std::string PrivateRuntimeFolder();
+
 class EInstanceControl : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -71,6 +72,20 @@ struct TScriptingState {
     uint16_t CallbackMessage = 0;
     std::string ScriptFileName;
     bool ScriptRunning = false;
+
+    // The loaded script (empty lines left out) and the index of its next line.
+    std::vector<std::string> ScriptLines;
+    int32_t ScriptLineIndex = 0;
+    // The file names the reading and the writing remote commands use.
+    std::string RemoteReadFile = "d:\\testcal.cal";
+    std::string RemoteWriteFile = "d:\\test.s1p";
+    // Points of the current sweep already sent on the data server (INT32_MAX after its end).
+    int32_t DataPointsSent = 0;
+    // The line end (NUL or LF) last received from the command client; answers end with it.
+    char CommandTerminator = '\0';
+    // The address the TCP servers listen on ("TCPListenAddress=" of "remote.ini" in the program
+    // folder): the local computer only unless the user names another.
+    std::string TCPListenAddress = "127.0.0.1";
 
     // The font of the realtime expression label ("ParName=" and its siblings).
     TFontSetting LParserFont;

@@ -242,6 +242,24 @@ TEST_F(FormMainStates, MemorySpaceCommands) {
     EXPECT_EQ(Sweep.DataSpaces[21].Re, 1.5);
 }
 
+TEST_F(FormMainStates, RemoteSaveAsksNothingAndCarriesItsComment) {
+    TFormMain form;
+    Files.StateComment = "mine";
+    const struct {
+        std::string name, written;
+    } cases[] = {
+        {StatesFolder() + "remote.zis", StatesFolder() + "remote.zis"},
+        {StatesFolder() + "remote.s", StatesFolder() + "remote.bck_qucom"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(form.SaveInstrumentState(c.name)) << c.name;
+        EXPECT_TRUE(fs::exists(c.written)) << c.written;
+    }
+    EXPECT_EQ(Files.StateComment, "saved via RC command");
+    EXPECT_NE(ReadFileBytes(StatesFolder() + "remote.bck_qucom").find("\r\nIStateComment=saved via RC command\r\n"),
+              std::string::npos);
+}
+
 TEST_F(FormMainStates, CommandLineLoadsAState) {
     TFormMain form;
     Sweep.FStart = 5e6;

@@ -354,6 +354,9 @@ TEST(Format, FastRoutesMatchTheDecimalRoute) {
         for (int decimals : {0, 2, 7, 11}) ASSERT_EQ(FloatToStrFixed(x, decimals), RefFixed(x, decimals)) << x;
         ASSERT_EQ(FloatToStrExp(x, 15, 3), RefExp(x, 15, 3)) << x;
         ASSERT_EQ(FloatToStrExp(x, 6, 3), RefExp(x, 6, 3)) << x;
+        std::string appended;
+        AppendExp(appended, x, 0, 7, 3);
+        ASSERT_EQ(appended, RefExp(x, 7, 3)) << x;
     }
 }
 
@@ -367,6 +370,11 @@ TEST(Format, AppendingFormsMatchFormat) {
                 AppendFixed(out, x, width, decimals);
                 EXPECT_EQ(out, "head" + Format("%*.*f", {width, decimals, x})) << x << " " << width << " " << decimals;
             }
+        }
+        for (int width : {0, 14, 30}) {
+            std::string out = "head";
+            AppendExp(out, x, width, 7, 3);
+            EXPECT_EQ(out, "head" + Format("%*.7e", {width, x})) << x << " " << width;
         }
         std::string out = "head";
         FormatTo(out, "%-12.3f|%e", {x, x});

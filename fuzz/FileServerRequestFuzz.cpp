@@ -1,0 +1,52 @@
+// Any bytes as the file server's requests: split into blocks at every 0xFF byte, each block one
+// read event of the connection. Whatever arrives, nothing may be read or written outside the
+// server's folder, every answer starts with its 128-byte header, and an upload never holds more
+// than the cap.
+#include "fuzz/DataFileFuzzSupport.h"
+#include "scripting/remote/FileServerSession.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace quib;
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string root = [] {
+        const std::string folder = fuzz::FuzzFolder() + "root/";
+        std::filesystem::create_directories(folder + "sub");
+        fuzz::WriteFuzzFile("root/ten.bin", reinterpret_cast<const uint8_t*>("0123456789"), 10);
+        fuzz::WriteFuzzFile("outside.txt", reinterpret_cast<const uint8_t*>("secret"), 6);
+        return folder;
+    }();
+    constexpr int64_t Cap = 1 << 16;
+    TFileServerSession session(root, Cap);
+    std::string block;
+    auto deliver = [&] {
+        const TFileServerSession::TReply reply = session.HandleBlock(block, "fuzz");
+        if (!reply.Send.empty()) {
+            Check(reply.Send.size() >= TFileServerSession::HeaderSize);
+            Check(reply.Send.compare(0, 5, "file ") == 0 || reply.Send.compare(0, 4, "dir ") == 0);
+            Check(reply.Send.find("secret") == std::string::npos);
+        }
+        if (!reply.SavedFile.empty()) Check(reply.SavedFile.compare(0, root.size(), root) == 0);
+        Check(session.UploadSize() <= Cap || !session.UploadActive());
+        block.clear();
+    };
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF)
+            deliver();
+        else
+            block += char(data[i]);
+    }
+    deliver();
+    return 0;
+}

@@ -1,0 +1,169 @@
+// scripting/remote/FormRC.h
+#pragma once
+#include "measure/RemoteSweepView.h"
+#include "platform/Messages.h"
+#include "scripting/remote/FileServerSession.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QLocalServer;
+class QLocalSocket;
+class QMenu;
+class QStatusBar;
+class QTcpServer;
+class QTcpSocket;
+
+namespace quib {
+
+// "QUIB Script Control": the hub of remote control. It runs script files line by line, hosts the
+// TCP command, data and file servers, takes the commands of the window-message interface, and
+// carries every remote command out through the same operations, which record their outcome in
+// Scripting.RemoteStatus and post WM_USER+1 to this window. Hidden, it still serves.
+class TFormRC : public QWidget, public TRemoteSweepView {
+    Q_OBJECT
+public:
+    explicit TFormRC(QWidget* parent = nullptr);
+    ~TFormRC() override;
+
+    QListWidget* ListBox1;
+    QLabel* Label1;  // "Readfile = "
+    QLabel* Label2;  // "Writefile = "
+    QLabel* Label3;  // "Scriptfile = "
+    QStatusBar* StatusBar1;
+    QMenu* PopupMenu1;
+    QAction* ClearScreen1;
+    QAction* OpenandrunScript1;
+    QAction* RerunScript1;
+    QAction* TCPIP;
+    QAction* ExitQUIB1;
+
+    HWND Handle() const;
+
+    // ---- Script files and the message heartbeat ------------------------------------------
+    bool LoadScript(const std::string& fileName);
+    void Log(const std::string& msg);
+    void WMStartRemote();
+    void WMNextCommand();
+    void ExecuteScriptLine();
+    void WMRemoteCommand(uint32_t code, uint32_t parameter);
+    void ExitQUIB1Click();
+    void ClearScreen1Click();
+    void OpenandrunScript1Click();
+    void RerunScript1Click();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void UpdateLabels();
+
+    // ---- TCP servers ---------------------------------------------------------------------
+    void TCPIPClick();
+    bool SetTCPServers(bool on);
+    bool SetDataServer(bool on);
+    bool DataServerActive() const { return DataServerOpen; }
+    quint16 CommandPort() const;
+    void HandleCommandLine(const std::string& line, QTcpSocket* socket);
+    void ExecuteCommand(const std::string& line, bool& answered, QTcpSocket* socket);
+    // Every byte stream of a command client goes here (the socket only moves the bytes).
+    void ServerClientRead(const std::string& bytes, const std::string& remote, QTcpSocket* socket);
+
+    // TRemoteSweepView: the sweep engine's reports.
+    bool SendSweepData(int32_t event, int32_t count) override;
+    void NotifySweepEnd(int32_t state) override;
+    void ContinueScript() override;
+
+    // ---- The window-message interface over local sockets -------------------------------
+    // Listens on "quib-rc-<pid>" in the user's runtime folder (owner only); when CallbackEnabled
+    // connects to the client's socket and posts the start-up notice. False when it cannot listen.
+    bool StartWindowMessages();
+    std::string WindowMessageSocket() const;
+
+    // ---- Remote command operations --------------------------------------------------------
+    void AddReadFileChar(uint32_t code);
+    void AddWriteFileChar(uint32_t code);
+    void SetStartFrequency(uint32_t f);
+    void SetStopFrequency(uint32_t f);
+    void SetRFDDSFrequency(uint32_t f);
+    void SetLODDSFrequency(uint32_t f);
+    void SetSignalFrequency(uint32_t f);
+    void SetPointCount(int64_t n);
+    void SetTXPower(int32_t level);
+    void SetTimePerPoint(uint32_t us);
+    void SetSweepScale(uint32_t log);
+    void RunScriptFile();
+    bool LoadCalibration(const std::string& fileName);
+    bool LoadCalKit(const std::string& fileName);
+    bool SaveCalibration(const std::string& fileName, const std::string& comment);
+    bool LoadMasterCalibration(const std::string& fileName);
+    bool ReadSnpFile(int32_t kind, int32_t target, const std::string& fileName);
+    bool LoadState(const std::string& fileName, bool full);
+    void SaveState(const std::string& fileName);
+    void StopSweep(bool stopNow);
+    void SetDirection(bool reverse);
+    void StartCalSweep(int32_t step, bool interactive);
+    void StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous);
+    bool WriteS2PList(const std::string& fileName);
+    bool WriteS1PList(const std::string& fileName, int32_t space);
+    struct TGridSegment {
+        double Start = 0, Stop = 0;
+        int32_t Points = 0;
+    };
+    void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments);
+
+    // Shows a text in the status bar of the script window and of the main window.
+    void ShowStatus(const std::string& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void PostNext();
+    void SetRemoteStatus(int32_t status) ;
+    void Finish(int32_t status);  // status, then WM_USER+1
+    void SendToCommandClient(const std::string& text);
+    void SetCaption();
+    void OpenFileServerConnection(QTcpSocket* socket);
+    void ServerClientConnect();
+    void DServerGetSocket();
+    void DServerClientConnect();
+    void FServerClientConnect();
+    void ServerClientDisconnect(QTcpSocket* socket, quint16 localPort);
+    void FServerClientRead(QTcpSocket* socket);
+    void ServerClientError(QTcpSocket* socket);
+    void PostToCallback(uint32_t wParam, uint32_t lParam);
+    void WriteToDataClients(const std::string& bytes);
+    bool ListenAt(QTcpServer* server, int32_t port);
+    bool RunScriptLine(std::string line);
+    bool RunGeneralCommand(const std::string& command, std::string& rest, bool& answered);
+
+    std::unique_ptr<TMessageWindow> Messages;
+    QTcpServer* Server;
+    QTcpServer* DServer;
+    QTcpServer* FServer;
+    std::vector<QTcpSocket*> CommandClients;
+    std::vector<QTcpSocket*> DataClients;
+    QTcpSocket* FileClient = nullptr;
+    std::unique_ptr<TFileServerSession> FileSession;
+    std::string CommandBuffer;
+    bool DataServerOpen = false;
+    bool Closing = false;
+    QLocalServer* MessageServer = nullptr;
+    QLocalSocket* CallbackSocket = nullptr;
+};
+
+inline TFormRC* FormRC = nullptr;
+
+// The computer's name, its first IPv4 address ("0.0.0.0" when it has none), for the caption.
+std::string GetComputerNameText();
+std::string GetHostAddress(const std::string& hostName);
+// The log's horizontal scroll range covers its widest line and 10 pixels.
+void FitListBoxWidth(QListWidget* listBox);
+
+}  // namespace quib

@@ -1,0 +1,308 @@
+// The program driven as a remote client drives it: build/bin/quib started offscreen on the
+// emulated analyzer with its TCP servers, a client on the command port that sets the sweep,
+// measures, writes and reads back list files and calibrates by connecting each standard to the
+// emulator, while a second client takes the sweep data stream.
+#include "core/NumberFormat.h"
+#include "tests/support/ProgramHome.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+const std::string TwoPort = std::string(QUIB_EMULATOR_FIXTURES) + "/twoport.s2p";
+
+// A base port whose two neighbours are free as well.
+int FreeBasePort() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
+        const int base = probe.serverPort();
+        probe.close();
+        if (base > 65000) continue;
+        bool free = true;
+        for (int k = 0; k < 3 && free; ++k) {
+            QTcpServer s;
+            free = s.listen(QHostAddress::LocalHost, quint16(base + k));
+        }
+        if (free) return base;
+    }
+    return 0;
+}
+
+class TRemoteQuib {
+public:
+    TRemoteQuib(const std::string& home, int port) : TRemoteQuib(home, QStringList{"-tcpip", QString::number(port)}) {}
+    TRemoteQuib(const std::string& home, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUIB_HOME", QString::fromStdString(home));
+        env.insert("PULSE_SERVER", "unix:/nonexistent/quib-remote-test");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-remote-test-bus");
+        Process.setProcessEnvironment(env);
+        Process.start(QUIB_TEST_PROGRAM, arguments);
+    }
+    ~TRemoteQuib() {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(5000);
+        }
+    }
+    QProcess Process;
+};
+
+// A client of one of the servers: messages end in NUL or LF.
+class TClient {
+public:
+    bool Connect(int port, int timeoutMs = 30000) {
+        QDeadlineTimer limit(timeoutMs);
+        while (!limit.hasExpired()) {
+            Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (Socket.waitForConnected(1000)) return true;
+            Socket.abort();
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    void Write(const std::string& bytes) {
+        Socket.write(bytes.data(), qint64(bytes.size()));
+        Socket.waitForBytesWritten(5000);
+    }
+    // The next message (without its end), or "<timeout>".
+    std::string Next(int timeoutMs = 60000) {
+        QDeadlineTimer limit(timeoutMs);
+        for (;;) {
+            const size_t end = Buffer.find_first_of(std::string("\n\0", 2));
+            if (end != std::string::npos) {
+                std::string message = Buffer.substr(0, end);
+                Buffer.erase(0, end + 1);
+                return message;
+            }
+            if (limit.hasExpired()) return "<timeout>";
+            if (Socket.waitForReadyRead(200)) {
+                const QByteArray bytes = Socket.readAll();
+                Buffer.append(bytes.constData(), size_t(bytes.size()));
+            } else if (Socket.state() != QAbstractSocket::ConnectedState) {
+                return "<closed>";
+            }
+        }
+    }
+    std::string Send(const std::string& line) {
+        Write(line + "\n");
+        return Next();
+    }
+    QTcpSocket Socket;
+    std::string Buffer;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The numbers of a list-file line.
+std::vector<double> Numbers(const std::string& line) {
+    std::vector<double> values;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        double v = 0;
+        if (TryStrToFloat(word, v)) values.push_back(v);
+    }
+    return values;
+}
+
+class RemoteControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Home.Prepared);
+        Port = FreeBasePort();
+        ASSERT_NE(Port, 0);
+    }
+    void StartAndConnect() {
+        Quib = std::make_unique<TRemoteQuib>(Home.Folder, Port);
+        ASSERT_TRUE(Quib->Process.waitForStarted(10000));
+        ASSERT_TRUE(Command.Connect(Port)) << Quib->Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(Data.Connect(Port + 1));
+    }
+    // Sends a measuring command: its status at once, then the end of the measurement.
+    void Measure(const std::string& line) {
+        ASSERT_EQ(Command.Send(line), "Error Code:  0") << line;
+        ASSERT_EQ(Command.Next(), "sweep_complete") << line;
+    }
+
+    TProgramHome Home;
+    int Port = 0;
+    std::unique_ptr<TRemoteQuib> Quib;
+    TClient Command;
+    TClient Data;
+};
+
+TEST_F(RemoteControl, MeasuresWritesAndReadsBackListFilesAndStreamsTheSweep) {
+    Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    StartAndConnect();
+
+    EXPECT_EQ(Command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
+    EXPECT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("frame 41 lin"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("sweep s33"), "Error Code:  1");
+    Measure("sweep s11 s21");
+
+    // The stream of that sweep: its start with the grid and the mask S11 + S21, 41 points in
+    // order, then the end.
+    std::string message = Data.Next();
+    ASSERT_EQ(message.rfind("sweep_start ", 0), 0u) << message;
+    EXPECT_EQ(message, "sweep_start     41  1.000000E+007  6.000000E+007 49 ");
+    for (int i = 0; i < 41; ++i) {
+        message = Data.Next();
+        ASSERT_EQ(message.rfind("data " + std::string(6 - IntToStr(i).size(), ' ') + IntToStr(i) + " ", 0), 0u) << message;
+    }
+    EXPECT_EQ(Data.Next().rfind("sweep_complete ", 0), 0u);
+
+    // The two-port list file, and the same data read back and written again.
+    const std::string first = Home.Folder + "first.s2p", second = Home.Folder + "second.s2p";
+    EXPECT_EQ(Command.Send("writes2p " + first), "Error Code:  0");
+    const std::vector<std::string> lines = Lines(ReadFileBytes(first));
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(lines[0], "! ListType=Lin");
+    EXPECT_EQ(lines[1], "# MHZ S RI R 50");
+    EXPECT_EQ(lines[2].rfind("10.0000000  ", 0), 0u) << lines[2];
+    const std::vector<double> point = Numbers(lines[22]);
+    ASSERT_EQ(point.size(), 9u);
+    EXPECT_GT(std::hypot(point[3], point[4]), 0.01);  // the filter passes something at 35 MHz
+
+    EXPECT_EQ(Command.Send("readsnp " + first + " 2 0"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("writes2p " + second), "Error Code:  0");
+    EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
+
+    EXPECT_EQ(Command.Send("writes1p " + Home.Folder + "s21.s1p s21"), "Error Code:  0");
+    EXPECT_EQ(Lines(ReadFileBytes(Home.Folder + "s21.s1p")).size(), 43u);
+    EXPECT_EQ(Command.Send("writes2p /nonexistent-folder/x.s2p"), "Error Code:  1");
+
+    // The emulated analyzer has a signal generator; the command opens its panel.
+    // Reflection and transmission (3) with the automatic test set (8).
+    EXPECT_EQ(Command.Send("hardware?"), "online  11 QUIB3");
+    EXPECT_EQ(Command.Send("sg_freq 10.7"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("sg_mod chirp"), "Error Code:  4");
+    EXPECT_EQ(Command.Send("sg disable"), "Error Code:  0");
+}
+
+TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched) {
+    Home.WriteEmulatorIni({{"DUT", "open"}, {"ErrorBox", "typical"}, {"NoiseDb", "-100"}, {"Speed", "fast"}});
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("caldir forward"), "Error Code:  0");
+
+    const std::pair<const char*, const char*> Steps[] = {
+        {"short", "short"}, {"open", "open"}, {"load", "load"}, {"crosstalk", "load"}, {"thru", "thru"}, {"thrumatch", "thru"},
+    };
+    for (const auto& [step, standard] : Steps) {
+        Home.WriteEmulatorIni({{"DUT", standard}});
+        Measure(std::string("calsweep ") + step);
+    }
+    EXPECT_EQ(Command.Send("calsweep bogus"), "Error Code:  1");
+
+    // With the error box taken away a thru reads |S21| = 1 and a load |S11| = 0.
+    const std::pair<const char*, int> Checks[] = {{"thru", 3}, {"load", 1}};
+    for (const auto& [standard, column] : Checks) {
+        Home.WriteEmulatorIni({{"DUT", standard}});
+        Measure("sweep s11 s21");
+        const std::string file = Home.Folder + standard + ".s2p";
+        ASSERT_EQ(Command.Send("writes2p " + file), "Error Code:  0");
+        const std::vector<std::string> lines = Lines(ReadFileBytes(file));
+        ASSERT_EQ(lines.size(), 23u);
+        for (size_t i = 2; i < lines.size(); ++i) {
+            const std::vector<double> v = Numbers(lines[i]);
+            ASSERT_EQ(v.size(), 9u);
+            EXPECT_NEAR(std::hypot(v[size_t(column)], v[size_t(column) + 1]), column == 3 ? 1.0 : 0.0, 0.02)
+                << standard << ": " << lines[i];
+        }
+    }
+    ASSERT_EQ(Command.Send("savecal " + Home.Folder + "remote.cal"), "Error Code:  0");
+    EXPECT_FALSE(ReadFileBytes(Home.Folder + "remote.cal").empty());
+}
+
+}  // namespace
+
+// Another local program drives quib through the window-message interface: it starts quib with
+// "-remote -callback", learns quib's socket from the start-up notice and sends numbered commands,
+// each after the acknowledgement of the one before.
+TEST(RemoteWindowMessages, ClientSweepsWritesAFileAndClosesTheProgram) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/";
+    QLocalServer callback;
+    ASSERT_TRUE(callback.listen(QString::fromStdString(runtime + "quib-e2e-callback")));
+    TRemoteQuib quib(home.Folder, {"-remote", "-callback", "quib-e2e-callback", "32769"});
+    ASSERT_TRUE(quib.Process.waitForStarted(10000));
+    ASSERT_TRUE(callback.waitForNewConnection(30000));
+    QLocalSocket* acks = callback.nextPendingConnection();
+    std::string received;
+    auto next = [&]() -> std::vector<uint32_t> {
+        QDeadlineTimer limit(60000);
+        for (;;) {
+            const size_t end = received.find('\n');
+            if (end != std::string::npos) {
+                std::istringstream line(received.substr(0, end));
+                received.erase(0, end + 1);
+                uint32_t msg = 0, w = 0, l = 0;
+                line >> msg >> w >> l;
+                return {msg, w, l};
+            }
+            if (limit.hasExpired() || !acks->waitForReadyRead(200) && acks->state() != QLocalSocket::ConnectedState)
+                return {};
+            received += acks->readAll().toStdString();
+        }
+    };
+    const std::vector<uint32_t> notice = next();
+    ASSERT_EQ(notice.size(), 3u);
+    EXPECT_EQ(notice[0], 32769u);
+    EXPECT_EQ(notice[1], 0x402u);
+    QLocalSocket commands;
+    commands.connectToServer(QString::fromStdString(runtime + "quib-rc-" + std::to_string(notice[2])));
+    ASSERT_TRUE(commands.waitForConnected(5000));
+    auto command = [&](uint32_t code, uint32_t parameter) {
+        const std::string text = std::to_string(0x402) + " " + std::to_string(code) + " " + std::to_string(parameter) + "\n";
+        commands.write(text.data(), qint64(text.size()));
+        commands.waitForBytesWritten(5000);
+        const std::vector<uint32_t> ack = next();
+        return ack.size() == 3 && ack[0] == 32769u ? ack[1] : 0u;
+    };
+    EXPECT_EQ(command(8, 10000000), 0x10000u);  // start 10 MHz
+    EXPECT_EQ(command(9, 60000000), 0x10000u);  // stop 60 MHz
+    EXPECT_EQ(command(10, 21), 0x10000u);       // 21 points
+    EXPECT_EQ(command(1, 3), 0x10000u);         // S21 and S11, acknowledged at the sweep's end
+    const std::string file = home.Folder + "wm.s2p";
+    EXPECT_EQ(command(7, 0), 0x10000u);
+    for (char ch : file) ASSERT_EQ(command(7, uint8_t(ch)), 0x10000u);
+    EXPECT_EQ(command(4, 0), 0x10000u);
+    const std::vector<std::string> lines = Lines(ReadFileBytes(file));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[2].rfind("10.0000000  ", 0), 0u) << lines[2];
+    EXPECT_EQ(command(6, 300), 0x20000u);  // no character
+    EXPECT_EQ(command(0, 0), 0x10000u);    // the closing notice, and the program ends
+    EXPECT_TRUE(quib.Process.waitForFinished(30000));
+}

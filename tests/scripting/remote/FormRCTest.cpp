@@ -1,0 +1,355 @@
+// The script control window without a main window: the command language's statuses, the
+// servers over loopback, scripts and the window-message interface with its acknowledgements.
+#include "scripting/remote/FormRC.h"
+
+#include "core/ProgramFolder.h"
+#include "core/SingleInstance.h"
+#include "measure/DataSpaces.h"
+#include "scripting/remote/RemoteProtocol.h"
+#include "state/AppState.h"
+#include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
+#include "state/SweepState.h"
+#include "tests/support/TestFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QDeadlineTimer>
+#include <QListWidget>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QDeadlineTimer limit(timeoutMs);
+    while (!done()) {
+        if (limit.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+int FreeBasePort() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0) || probe.serverPort() > 65000) continue;
+        const int base = probe.serverPort();
+        probe.close();
+        bool free = true;
+        for (int k = 0; k < 3 && free; ++k) {
+            QTcpServer s;
+            free = s.listen(QHostAddress::LocalHost, quint16(base + k));
+        }
+        if (free) return base;
+    }
+    return 0;
+}
+
+// A loopback client that collects what it receives.
+struct TClient {
+    QTcpSocket Socket;
+    std::string Received;
+    bool Connect(int port) {
+        Socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return PumpUntil([this] { return Socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void Send(const std::string& bytes) { Socket.write(bytes.data(), qint64(bytes.size())); }
+    bool WaitFor(size_t bytes) {
+        return PumpUntil([&] {
+            Received += Socket.readAll().toStdString();
+            return Received.size() >= bytes;
+        });
+    }
+    std::string Take() {
+        Pump();
+        Received += Socket.readAll().toStdString();
+        return std::exchange(Received, {});
+    }
+};
+
+std::string Nul(const std::string& s) { return s + '\0'; }
+
+}  // namespace
+
+TEST(FormRCCommands, StatusOfEveryFailingCommand) {
+    TFormRC form;
+    App.InstrumentType = 0;
+    const int32_t pointsBefore = Sweep.NumPoints;
+    struct Case {
+        const char* line;
+        int32_t status;
+    } cases[] = {
+        {"frame 1001", 1},          {"frame many lin", 1},       {"frame 201 sideways", 1},
+        {"frame 201 log", 0},       {"setgrid list 1e6 2e6 1", 2}, {"setgrid lin 1e6 x 3", 3},
+        {"setgrid bogus 1 2 3", 1}, {"sweep", 1},                {"sweep s33", 1},
+        {"calsweep bogus", 1},      {"calsweep short", 100},     {"caldir sideways", 1},
+        {"caldir", 1},              {"writes1p x.s1p s33", 1},   {"writes2p", 1},
+        {"readsnp f.s2p 2", 1},     {"readsnp f.s2p x 0", 1},    {"runscript nothing.scr", 1},
+        {"settxpower 5", 1},        {"range x 2e6", 1},          {"range 1e6", 1},
+        {"unknown", 1},             {"loadcal", 1},              {"loadcal /no/such.cal", 1},
+        {"writes2p /no/such/folder/x.s2p", 1},
+    };
+    for (const Case& c : cases) {
+        Scripting.RemoteStatus = -7;
+        form.HandleCommandLine(c.line, nullptr);
+        EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
+    }
+    EXPECT_EQ(Sweep.NumPoints, pointsBefore);  // no grid was set by the refused "setgrid"
+}
+
+TEST(FormRCCommands, SignalGeneratorGates) {
+    TFormRC form;
+    struct Case {
+        int32_t type, controlMode;
+        bool open;
+        int32_t status;
+    } cases[] = {
+        {1, 2, true, 1},   // no generator in model 1
+        {3, 0, true, 2},   // model 3 on the parallel port
+        {2, 2, false, 3},  // the device is not open
+    };
+    for (const Case& c : cases) {
+        App.InstrumentType = c.type;
+        App.ControlMode = c.controlMode;
+        Instrument.USBDeviceOpen = c.open;
+        for (const char* line : {"sg on", "sg_freq 10", "sg_atten x"}) {
+            form.HandleCommandLine(line, nullptr);
+            EXPECT_EQ(Scripting.RemoteStatus, c.status) << line << " model " << c.type;
+        }
+    }
+    Instrument.USBDeviceOpen = false;
+}
+
+TEST(FormRCCommands, ListGridOfSegments) {
+    TFormRC form;
+    form.HandleCommandLine("setgrid list 1e6 2e6 3 5e6 6e6 2", nullptr);
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    ASSERT_GE(Sweep.ListFreqs.size(), 5u);
+    EXPECT_EQ(TFloatArray(Sweep.ListFreqs.begin(), Sweep.ListFreqs.begin() + 5), (TFloatArray{1e6, 1.5e6, 2e6, 5e6, 6e6}));
+    EXPECT_EQ(Sweep.ListSegmentEnds, (std::vector<int32_t>{2}));
+    EXPECT_EQ(Sweep.FStart, 1e6);
+    EXPECT_EQ(Sweep.FStop, 6e6);
+}
+
+TEST(FormRCCommands, ListFilesAreWrittenWithTheirStatus) {
+    TFormRC form;
+    Sweep.NumPoints = 2;
+    AllocatePointArrays();
+    Sweep.Frequencies = {1e6, 2e6};
+    const std::string name = ProgramFolder() + "My File.s1p";
+    form.HandleCommandLine("writes1p " + ProgramFolder() + "My%20File.s1p s11", nullptr);
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    EXPECT_EQ(Scripting.RemoteWriteFile, name);
+    EXPECT_EQ(ReadFileBytes(name).substr(0, 16), "! ListType=Lin\r\n");
+    // Without a name the last one is written again.
+    WriteFileBytes(name, "");
+    form.HandleCommandLine("writes1p s21", nullptr);
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    EXPECT_FALSE(ReadFileBytes(name).empty());
+}
+
+class FormRCServers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Port = FreeBasePort();
+        ASSERT_NE(Port, 0);
+        Scripting.TCPBasePort = Port;
+        ASSERT_TRUE(Form.SetTCPServers(true));
+        ASSERT_TRUE(Scripting.TCPRemoteActive);
+    }
+    TFormRC Form;
+    int Port = 0;
+};
+
+TEST_F(FormRCServers, AnswersEndWithTheClientsTerminator) {
+    TClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    c.Send("*idn?\n");
+    ASSERT_TRUE(c.WaitFor(1));
+    std::string answer = c.Take();
+    EXPECT_EQ(answer.rfind("QX7MRL QUIB ", 0), 0u);
+    EXPECT_EQ(answer.back(), '\n');
+    c.Send(Nul("*idn?"));
+    ASSERT_TRUE(c.WaitFor(1));
+    answer = c.Take();
+    EXPECT_EQ(answer.back(), '\0');
+    // Two lines in one packet: both answered, in order; the empty line holds back the third.
+    c.Send("bogus\nframe 201 lin\n\nbogus\n");
+    ASSERT_TRUE(c.WaitFor(30));
+    EXPECT_EQ(c.Take(), "Error Code:  1\nError Code:  0\n");
+    // The held line goes first when more arrives.
+    c.Send("installation_folder?\n");
+    ASSERT_TRUE(c.WaitFor(15 + ProgramFolder().size() + 1));
+    EXPECT_EQ(c.Take(), "Error Code:  1\n" + ProgramFolder() + "\n");
+}
+
+TEST_F(FormRCServers, OneCommandClientAtATime) {
+    auto first = std::make_unique<TClient>();
+    ASSERT_TRUE(first->Connect(Port));
+    // The second is closed by the server as soon as it connects.
+    TClient second;
+    second.Socket.connectToHost(QHostAddress::LocalHost, quint16(Port));
+    EXPECT_TRUE(PumpUntil([&] { return second.Socket.state() == QAbstractSocket::UnconnectedState; }));
+    first->Send("bogus\n");
+    ASSERT_TRUE(first->WaitFor(15));
+    first.reset();
+    Pump();
+    TClient third;
+    ASSERT_TRUE(third.Connect(Port));
+    third.Send("bogus\n");
+    EXPECT_TRUE(third.WaitFor(15));
+}
+
+TEST_F(FormRCServers, DataClientsReceiveTheSameStream) {
+    TClient a, b;
+    ASSERT_TRUE(a.Connect(Port + 1));
+    ASSERT_TRUE(b.Connect(Port + 1));
+    Pump();
+    Sweep.SweepType = 1;
+    Sweep.NumPoints = 3;
+    Sweep.FStart = 1e6;
+    Sweep.FStop = 3e6;
+    AllocatePointArrays();
+    Sweep.Frequencies = {1e6, 2e6, 3e6};
+    ASSERT_TRUE(Form.SendSweepData(0, 2));
+    ASSERT_TRUE(Form.SendSweepData(1, 2));
+    EXPECT_EQ(Scripting.DataPointsSent, 2);
+    // A lower count sends nothing and lowers the count.
+    ASSERT_TRUE(Form.SendSweepData(1, 1));
+    EXPECT_EQ(Scripting.DataPointsSent, 1);
+    ASSERT_TRUE(Form.SendSweepData(2, 0));
+    ASSERT_TRUE(Form.SendSweepData(3, 0));
+    std::string expected = SweepStartMessage(2);
+    for (int32_t i : {0, 1, 1, 2}) AppendDataPointMessage(expected, i);
+    expected += SweepCompleteMessage(0) + SweepStoppedMessage;
+    ASSERT_TRUE(a.WaitFor(expected.size()));
+    ASSERT_TRUE(b.WaitFor(expected.size()));
+    EXPECT_EQ(a.Take(), expected);
+    EXPECT_EQ(b.Take(), expected);
+    // Closed servers send nothing.
+    Form.SetTCPServers(false);
+    EXPECT_FALSE(Form.SendSweepData(0, 2));
+}
+
+TEST_F(FormRCServers, FileServerOverLoopback) {
+    WriteFileBytes(ProgramFolder() + "ten.bin", "0123456789");
+    TClient c;
+    ASSERT_TRUE(c.Connect(Port + 2));
+    c.Send("download ten.bin");
+    ASSERT_TRUE(c.WaitFor(138));
+    EXPECT_EQ(c.Take(), FileServerHeader("file 10") + "0123456789");
+    TClient other;
+    other.Socket.connectToHost(QHostAddress::LocalHost, quint16(Port + 2));
+    EXPECT_TRUE(PumpUntil([&] { return other.Socket.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+// The window-message interface: a client with its own socket for the acknowledgements.
+class FormRCMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(PrivateRuntimeFolder().empty());
+        ASSERT_TRUE(Callback.listen(QString::fromStdString(PrivateRuntimeFolder() + "quib-test-callback")));
+        QObject::connect(&Callback, &QLocalServer::newConnection, [this] { Ack = Callback.nextPendingConnection(); });
+        Scripting.CallbackEnabled = true;
+        Scripting.CallbackWindow = "quib-test-callback";
+        Scripting.CallbackMessage = 0x8001;
+        Form = std::make_unique<TFormRC>();
+        ASSERT_TRUE(Form->StartWindowMessages());
+        ASSERT_TRUE(PumpUntil([this] { return Ack != nullptr; }));
+        Commands.connectToServer(QString::fromStdString(Form->WindowMessageSocket()));
+        ASSERT_TRUE(Commands.waitForConnected(2000));
+        // The start-up notice names the command message and our "handle".
+        const std::vector<TWireMessage> notice = Next(1);
+        ASSERT_EQ(notice.size(), 1u);
+        EXPECT_EQ(notice[0].Msg, 0x8001u);
+        EXPECT_EQ(notice[0].WParam, 0x402u);
+        EXPECT_EQ(notice[0].LParam, uint32_t(QCoreApplication::applicationPid()));
+    }
+    void Send(uint32_t code, uint32_t parameter) {
+        const std::string text = WireMessageText({0x402, code, parameter});
+        Commands.write(text.data(), qint64(text.size()));
+        Commands.flush();
+    }
+    // A command and its acknowledgement: a client waits for it before the next command, since an
+    // acknowledgement carries the status as it is when it is handled.
+    TWireMessage Command(uint32_t code, uint32_t parameter) {
+        Send(code, parameter);
+        const std::vector<TWireMessage> ack = Next(1);
+        return ack.empty() ? TWireMessage{} : ack[0];
+    }
+    std::vector<TWireMessage> Next(size_t count) {
+        std::vector<TWireMessage> got;
+        PumpUntil([&] {
+            Buffer += Ack->readAll().toStdString();
+            for (const TWireMessage& m : TakeWireMessages(Buffer)) got.push_back(m);
+            return got.size() >= count;
+        });
+        return got;
+    }
+    QLocalServer Callback;
+    QLocalSocket* Ack = nullptr;
+    QLocalSocket Commands;
+    std::string Buffer;
+    std::unique_ptr<TFormRC> Form;
+};
+
+TEST_F(FormRCMessages, FileNameCharactersAreAcknowledged) {
+    const std::string name = "d:\\x.cal";
+    EXPECT_EQ(Command(6, 0).WParam, 0x10000u);
+    for (char ch : name) EXPECT_EQ(Command(6, uint8_t(ch)).WParam, 0x10000u) << ch;
+    EXPECT_EQ(Command(6, 300).WParam, 0x20000u);  // no character: status 1, the name stays
+    const TWireMessage echo = Command(255, 12345);
+    EXPECT_EQ(echo.WParam, 0x100FFu);
+    EXPECT_EQ(echo.LParam, 12345u);
+    EXPECT_EQ(Scripting.RemoteReadFile, name);
+}
+
+TEST_F(FormRCMessages, ClosingNoticeAndUnknownCodes) {
+    Send(99, 1);  // logged, not acknowledged
+    Send(0, 0);
+    const std::vector<TWireMessage> acks = Next(1);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].WParam, 0x10000u);
+    EXPECT_EQ(acks[0].LParam, 1u);
+}
+
+TEST_F(FormRCMessages, ScriptRunsLineByLineAndStopsAtTheFirstError) {
+    const std::string script = ProgramFolder() + "my script.scr";
+    WriteFileBytes(script, "; a comment\r\n\r\nwrites1p \"" + ProgramFolder() + "out.s1p\" s11\n; again\nframe 201\n"
+                           "writes1p " + ProgramFolder() + "never.s1p s11\n");
+    Form->show();
+    Sweep.NumPoints = 2;
+    AllocatePointArrays();
+    ASSERT_EQ(Command(6, 0).WParam, 0x10000u);
+    for (char ch : ProgramFolder() + "my%20script.scr") ASSERT_EQ(Command(6, uint8_t(ch)).WParam, 0x10000u);
+    Send(13, 0);
+    // The loaded script, the first comment repeating that, the written file, the second comment
+    // repeating it, the failed frame; nothing after it.
+    const std::vector<TWireMessage> acks = Next(5);
+    ASSERT_EQ(acks.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(acks[i].WParam, 0x10000u) << i;
+    EXPECT_EQ(acks[4].WParam, 0x20000u);
+    EXPECT_FALSE(ReadFileBytes(ProgramFolder() + "out.s1p").empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ProgramFolder() + "never.s1p")));
+    EXPECT_EQ(Scripting.ScriptLines.size(), 5u);
+    bool counted = false;
+    for (int i = 0; i < Form->ListBox1->count(); ++i)
+        counted = counted || Form->ListBox1->item(i)->text().toStdString() == "processing command line3 of 5  \"; again\"";
+    EXPECT_TRUE(counted);
+}
