@@ -1,6 +1,7 @@
 // display/timedomain/TimeDomainView.h
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -13,7 +14,7 @@ public:
     // Transforms trace N anew (with the window's engine and diagram width).
     virtual void ComputeTimeDomainTrace(int32_t n) = 0;
     // The time axis labels, the gate captions and edges follow the settings; a redraw follows.
-    virtual void UpdateTimeLabels() = 0;
+    virtual void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) = 0;
     // A marker's time changed: the diagram and the marker readouts are refreshed.
     virtual void TimeMarkerMoved() = 0;
 };
