@@ -224,6 +224,29 @@ std::string PrintDateTimeText(const QDateTime& now, bool showDate, bool showTime
     return QStringToAnsi(text);
 }
 
+TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, double oy, double hr, double vr) {
+    TPreviewLayout out;
+    if (pw <= 0 || ph <= 0 || w <= 40 || h <= 45) return out;
+    double s = 0;
+    int sw = 0, sh = 0, left = 0, top = 0;
+    if ((w - 40.0) / (h - 45.0) >= pw / ph) {
+        sh = h - 40;
+        s = sh / ph;
+        sw = RoundHalfEven(pw * s);
+        left = (w - sw) / 2;
+        top = 25;
+    } else {
+        sw = w - 40;
+        s = sw / pw;
+        sh = RoundHalfEven(ph * s);
+        left = 20;
+        top = (h - sh) / 2 + 5;
+    }
+    out.Shape = QRect(left, top, sw, sh);
+    out.Image = QRect(left + RoundHalfEven(ox * s), top + RoundHalfEven(oy * s), RoundHalfEven(hr * s), RoundHalfEven(vr * s));
+    return out;
+}
+
 TPictureKind PictureKindFor(const std::string& fileName, int filterIndex) {
     const QString suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toLower();
     if (suffix == QStringLiteral("bmp")) return TPictureKind::Bitmap;

@@ -60,6 +60,15 @@ int PrintHeaderHeight(int& titleHeight, int& commentHeight);
 // The time, four blanks and the date, as far as they are asked for.
 std::string PrintDateTimeText(const QDateTime& now, bool showDate, bool showTime);
 
+// Where the preview shows the paper (Shape) and the printable area (Image) in a W x H area,
+// from the printer's paper size PW x PH, the printable area's offsets OX, OY and its size
+// HR x VR (device pixels): the paper scaled to fit with 40 pixels of room.
+struct TPreviewLayout {
+    QRect Shape;
+    QRect Image;
+};
+TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, double oy, double hr, double vr);
+
 // The kind of picture file a name asks for: its extension, compared without case (a ".PNG" is
 // a PNG), else the save dialog's filter index (1 JPEG, 2 bitmap, 3 PNG).
 enum class TPictureKind { Jpeg, Bitmap, Png };

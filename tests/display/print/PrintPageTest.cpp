@@ -181,5 +181,16 @@ TEST_F(PrintPage, WrittenToPdfAndPictureFiles) {
     EXPECT_FALSE(SavePagePicture(page, dir.filePath(QStringLiteral("missing/x.png")).toStdString(), TPictureKind::Png));
 }
 
+TEST(PreviewLayout, PaperFittedByHeightOrWidth) {
+    // A4 at 600 dpi: 4960 x 7016, printable from (100, 100), 4760 x 6816.
+    const TPreviewLayout tall = PreviewLayout(800, 600, 4960, 7016, 100, 100, 4760, 6816);
+    EXPECT_EQ(tall.Shape, QRect(202, 25, 396, 560));   // height limits: 560 pixels for 7016
+    EXPECT_EQ(tall.Image, QRect(210, 33, 380, 544));
+    const TPreviewLayout wide = PreviewLayout(400, 600, 7016, 4960, 0, 0, 7016, 4960);
+    EXPECT_EQ(wide.Shape, QRect(20, 177, 360, 255));  // width limits
+    EXPECT_EQ(wide.Image, QRect(20, 177, 360, 255));
+    EXPECT_TRUE(PreviewLayout(30, 30, 4960, 7016, 0, 0, 1, 1).Shape.isEmpty());
+}
+
 }  // namespace
 }  // namespace quib
