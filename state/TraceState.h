@@ -157,6 +157,9 @@ struct TTraceState {
     // MarkerGrabbed when that press hit the symbol of marker DragMarker on trace DragTrace.
     bool Dragging = false;
     bool MarkerGrabbed = false;
+    // 1 while the time-marker window is active: dragging a marker on the main window then does
+    // nothing.
+    int32_t WindowActive = 0;
     int32_t DragTrace = 0;
     int32_t DragMarker = 0;
 

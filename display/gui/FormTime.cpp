@@ -147,7 +147,10 @@ TFormTime::TFormTime(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     ApplyWindowBounds(this, Files.WindowBounds[wtFTI]);
-    UnitIndex = Core.TimeUnitIndex;
+    // The time-marker window changes the unit through this window before it was ever shown:
+    // its edits hold the stored times from the start.
+    WriteTimeEdits();
+    ComboTU->setCurrentIndex(Core.TimeUnitIndex);
 }
 
 TFormTime::~TFormTime() {
@@ -167,15 +170,7 @@ void TFormTime::LoadTraceSettings() {
     ComboWindow->setCurrentIndex(Traces.FFTWindow[t]);
     ComboTU->setCurrentIndex(Core.TimeUnitIndex);
     ComboScale->setCurrentIndex(Traces.TimeImpulsNorm);
-    UnitIndex = Core.TimeUnitIndex;
-    const double f = UnitFactor();
-    Display.TimeEditUpdateLock = true;
-    SetText(EditSG, Display.GateStart / f);
-    SetText(EditEG, Display.GateStop / f);
-    SetText(EditST, Display.TStart / f);
-    SetText(EditET, Display.TStop / f);
-    SetText(EditK, Core.ShorteningFactor);
-    Display.TimeEditUpdateLock = false;
+    WriteTimeEdits();
     SetEditHighlight(EditST, std::fabs(Display.TStart) > NyquistRange);
     SetEditHighlight(EditET, std::fabs(Display.TStop) > NyquistRange);
     Label8->setText(AnsiToQString(UnitName()));
@@ -190,6 +185,18 @@ void TFormTime::LoadTraceSettings() {
     setFixedHeight(sizeHint().height());
     if (TTimeDomainView* view = TimeDomainView())
         view->UpdateTimeLabels(TextOf(EditSG) + " " + UnitName(), TextOf(EditEG) + " " + UnitName());
+}
+
+void TFormTime::WriteTimeEdits() {
+    UnitIndex = Core.TimeUnitIndex;
+    const double f = UnitFactor();
+    Display.TimeEditUpdateLock = true;
+    SetText(EditSG, Display.GateStart / f);
+    SetText(EditEG, Display.GateStop / f);
+    SetText(EditST, Display.TStart / f);
+    SetText(EditET, Display.TStop / f);
+    SetText(EditK, Core.ShorteningFactor);
+    Display.TimeEditUpdateLock = false;
 }
 
 void TFormTime::ShowLengths() {

@@ -76,6 +76,7 @@ protected:
 
 private:
     int32_t UnitIndex = 2;  // the unit the edits are written in
+    void WriteTimeEdits();
     void EditTimeChange(QLineEdit* edit, bool stop);
     void EditGateChange(QLineEdit* edit, bool stop);
     void ShowLengths();
