@@ -62,6 +62,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateTimeDomainControls();
     CreateExpressionControls();
     InitScaleMemory();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
@@ -98,6 +99,7 @@ TFormMain::~TFormMain() {
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
     if (CalibrationView() == this) SetCalibrationView(nullptr);
+    if (TimeDomainView() == this) SetTimeDomainView(nullptr);
     SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
