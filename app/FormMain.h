@@ -533,12 +533,14 @@ public:
 
     // ---- The time domain and printing (app/FormMainTimeDomain.cpp, FormMainPrint.cpp) ----
     // The Fourier engine every time-domain computation reuses.
-    TFourierEngine FourierEngine;
+    TDSXFastFourier FourierEngine;
     QMenu* AddTimeMarker;                 // "Add Time Marker"
     QAction* AddTimeMarker1;              // "Add Normal Time Marker"
     QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
     QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
     QAction* Print1;                      // File, "&Print"
+    QAction* ExportTracetos1p1;           // the trace menu's "Export Trace to s1p"
+    void ExportTracetos1p1Click();
     void CreateTimeDomainControls();
     void ComputeTimeDomainTrace(int32_t n) override;
     void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) override;

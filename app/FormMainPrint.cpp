@@ -25,7 +25,7 @@ void TFormMain::Print1Click() {
     // The drawing clips to the window's size; the pictures may be larger than the window.
     const int32_t pixelMax = Core.PixelMax;
     Core.PixelMax = std::max(pixelMax, PixelMaxForWindow(PrintPictureWidth, PrintPictureHeight));
-    TPrintPictures pictures = CaptureDiagramPictures(boxes, DiagramData, &Placement, Layers.get());
+    TPrintPictures pictures = CaptureDiagrams(boxes, DiagramData, &Placement, Layers.get());
     Core.PixelMax = pixelMax;
 
     std::array<std::string, 7> caption;

@@ -6,8 +6,11 @@
 #include "display/gui/FTMarker.h"
 #include "display/gui/FormTime.h"
 #include "display/timedomain/TimeMarkers.h"
+#include "files/DataExport.h"
 #include "platform/AnsiText.h"
 #include "state/DisplayState.h"
+#include "state/SweepState.h"
+#include "state/TraceState.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,6 +31,10 @@ void TFormMain::CreateTimeDomainControls() {
     AddTimeDeltaMarker1 =
         AddTimeMarker->addAction(QStringLiteral("Add Delta Time Marker"), this, [this] { AddTimeDeltaMarker1Click(); });
     PopupMarker->insertMenu(ClearlastMarker1, AddTimeMarker);
+
+    ExportTracetos1p1 = new QAction(QStringLiteral("Export Trace to s1p"), PopupLTrace);
+    connect(ExportTracetos1p1, &QAction::triggered, this, [this] { ExportTracetos1p1Click(); });
+    PopupLTrace->insertAction(ExpFGrid, ExportTracetos1p1);
 
     Print1 = new QAction(QStringLiteral("&Print"), File1);
     Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -66,6 +73,17 @@ void TFormMain::AddMaximumTimeMarker1Click() {
 void TFormMain::AddTimeDeltaMarker1Click() {
     quib::AddTimeMarker(TTimeMarkerCommand::Delta, MouseX, PaintBox1->width());
     AfterMarkerCommand();
+}
+
+void TFormMain::ExportTracetos1p1Click() {
+    if (PopupTrace < 1 || PopupTrace > 6) return;
+    // A plot data space has points of its own; every other source is a block of the sweep, the
+    // time-domain and gated views included.
+    const int32_t code = Traces.TraceType[size_t(PopupTrace)];
+    if (code >= 23 && code <= 32)
+        ExportPlotToS1P(code - 23, 0);
+    else
+        ExportTraceToS1P(code * Sweep.NumPoints, 0);
 }
 
 void TFormMain::OpenTimeMarkerWindow(int32_t trace, int32_t marker) {

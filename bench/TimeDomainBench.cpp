@@ -44,7 +44,7 @@ void SetUpSweep(int32_t points) {
 
 void BM_TimeDomainGated10000(benchmark::State& state) {
     SetUpSweep(10000);
-    TFourierEngine engine;
+    TDSXFastFourier engine;
     for (auto _ : state) {
         ComputeTimeDomainTrace(1, 1000, engine);
         benchmark::DoNotOptimize(Sweep.DataSpaces.data());

@@ -53,7 +53,7 @@ protected:
         QPainter painter(this);
         painter.setPen(Qt::white);
         painter.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
-        painter.drawRect(Rects.Shape);
+        painter.drawRect(Rects.Shape1);
         if (!Page.isNull()) painter.drawImage(Rects.Image.topLeft(), Page);
     }
 
@@ -146,17 +146,17 @@ TFPrint::TFPrint(TPrintPictures pictures, const std::array<std::string, 7>& capt
     previewLayout->addWidget(Image1);
     Splitter->setStretchFactor(1, 1);
 
-    auto* panelTitle = new QWidget(this);
-    auto* titleGrid = new QGridLayout(panelTitle);
-    auto* lt = new QLabel(QStringLiteral("Title"), panelTitle);
-    auto* lc = new QLabel(QStringLiteral("Comment"), panelTitle);
-    ET = new QLineEdit(panelTitle);
-    EC = new QLineEdit(panelTitle);
+    PanelTitle = new QWidget(this);
+    auto* titleGrid = new QGridLayout(PanelTitle);
+    auto* lt = new QLabel(QStringLiteral("Title"), PanelTitle);
+    auto* lc = new QLabel(QStringLiteral("Comment"), PanelTitle);
+    ET = new QLineEdit(PanelTitle);
+    EC = new QLineEdit(PanelTitle);
     titleGrid->addWidget(lt, 0, 0);
     titleGrid->addWidget(ET, 0, 1);
     titleGrid->addWidget(lc, 1, 0);
     titleGrid->addWidget(EC, 1, 1);
-    outer->addWidget(panelTitle);
+    outer->addWidget(PanelTitle);
 
     // The settings into the controls before any handler is connected.
     ECopies->setText(QString::number(s.Copies));
@@ -186,9 +186,9 @@ TFPrint::TFPrint(TPrintPictures pictures, const std::array<std::string, 7>& capt
     connect(BPrint, &QPushButton::clicked, this, [this] { BPrintClick(); });
     connect(BSave, &QPushButton::clicked, this, [this] { BSaveClick(); });
     connect(BAbort, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
-        if (!PrintPreviewClosed) LayoutAndPage();
-    });
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
+    GPV->installEventFilter(this);
+    Image1->installEventFilter(this);
     COrientChange();
     MeasureHeader();
     ShowPrinterState();
@@ -218,9 +218,9 @@ void TFPrint::ComposePage() {
     TPrintPageInput input;
     input.BaseFont = font();
     input.BaseFont.setPointSize(8);
-    input.XYShown = Display.RectShown;
-    input.SmithShown = Display.SmithShown;
-    input.PolarShown = Display.PolarShown;
+    input.XYDiagramShown = Display.RectShown;
+    input.SmithDiagramShown = Display.SmithShown;
+    input.PolarDiagramShown = Display.PolarShown;
     input.DateTime = PrintDateTimeText(QDateTime::currentDateTime(), Traces.Print.ShowDate, Traces.Print.ShowTime);
     input.Caption = Caption;
     PageBitmap = ComposePrintPage(Pictures, input);
@@ -304,16 +304,30 @@ void TFPrint::BPrintClick() {
 
 void TFPrint::BSaveClick() {
     LayoutAndPage();
-    TSaveDialog dialog;
-    dialog.Filter = "JPeg files|*.jpg|Bitmap files (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png";
-    dialog.FilterIndex = 3;
-    dialog.DefaultExt = "*.png";
-    dialog.FileName = Files.BMPDir;
-    if (!dialog.Execute()) return;
-    Files.BMPDir = MakeFileMask(dialog.FileName);
-    if (!ConfirmOverwrite(dialog.FileName)) return;
-    if (!SavePagePicture(PageBitmap, dialog.FileName, PictureKindFor(dialog.FileName, dialog.FilterIndex)))
-        MessageDlg("Could not write " + dialog.FileName, mtError, {mbOK});
+    TSaveDialog SaveBMP;
+    SaveBMP.Filter = "JPeg files|*.jpg|Bitmap files (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png";
+    SaveBMP.FilterIndex = 3;
+    SaveBMP.DefaultExt = "*.png";
+    SaveBMP.FileName = Files.BMPDir;
+    if (!SaveBMP.Execute()) return;
+    Files.BMPDir = MakeFileMask(SaveBMP.FileName);
+    if (!ConfirmOverwrite(SaveBMP.FileName)) return;
+    if (!SavePagePicture(PageBitmap, SaveBMP.FileName, PictureKindFor(SaveBMP.FileName, SaveBMP.FilterIndex)))
+        MessageDlg("Could not write " + SaveBMP.FileName, mtError, {mbOK});
+}
+
+void TFPrint::SplitterMoved() {
+    if (!PrintPreviewClosed) LayoutAndPage();
+}
+
+void TFPrint::GPVDblClick() {
+    Splitter->setSizes({137, std::max(Splitter->width() - 137 - Splitter->handleWidth(), 0)});
+    SplitterMoved();
+}
+
+bool TFPrint::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == GPV || watched == Image1) && event->type() == QEvent::MouseButtonDblClick) GPVDblClick();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFPrint::resizeEvent(QResizeEvent* event) {

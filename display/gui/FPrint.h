@@ -57,6 +57,7 @@ public:
     QPushButton* BAbort;
     QGroupBox* GPV;      // "Print Preview"
     QWidget* Image1;     // the paper outline and the page in its printable area
+    QWidget* PanelTitle;
     QLineEdit* ET;
     QLineEdit* EC;
 
@@ -76,6 +77,9 @@ public:
     void CTransClick();
     void BPrintClick();
     void BSaveClick();
+    void SplitterMoved();
+    // A double click on the preview widens the control column.
+    void GPVDblClick();
     // The page as Image1 shows it.
     QImage PreviewImage() const { return Preview; }
 
@@ -83,6 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::array<std::string, 7> Caption;

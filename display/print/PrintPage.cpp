@@ -110,7 +110,7 @@ void DrawMarkerCaption(QPainter& painter, const TPrintPageInput& input, int page
 
 }  // namespace
 
-TPrintPictures CaptureDiagramPictures(const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
+TPrintPictures CaptureDiagrams(const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
                                       TDiagramLayers* layers) {
     TRenderStateGuard guard;
     const TDisplayState shown = Display;
@@ -122,20 +122,20 @@ TPrintPictures CaptureDiagramPictures(const TDiagramBoxes& boxes, TDiagramData& 
     if (shown.RectShown) {
         Display.SmithShown = Display.SmithRenShown = Display.PolarShown = false;
         KeepSymbolsOf(false, guard.Symbols());
-        pictures.XY = RenderPicture(boxes, data, markers, layers);
+        pictures.XYPicture = RenderPicture(boxes, data, markers, layers);
     }
     if (shown.SmithShown) {
         Display.SmithShown = true;
         Display.SmithRenShown = shown.SmithRenShown;
         Display.PolarShown = Display.RectShown = false;
         KeepSymbolsOf(true, guard.Symbols());
-        pictures.Smith = RenderPicture(boxes, data, markers, layers);
+        pictures.SmithPicture = RenderPicture(boxes, data, markers, layers);
     }
     if (shown.PolarShown) {
         Display.PolarShown = true;
         Display.SmithShown = Display.SmithRenShown = Display.RectShown = false;
         KeepSymbolsOf(true, guard.Symbols());
-        pictures.Polar = RenderPicture(boxes, data, markers, layers);
+        pictures.PolarPicture = RenderPicture(boxes, data, markers, layers);
     }
     return pictures;
 }
@@ -174,15 +174,15 @@ QImage ComposePrintPage(const TPrintPictures& pictures, const TPrintPageInput& i
         if (!picture.isNull()) painter.drawImage(QPoint(0, top), picture);
     };
     if (landscape) {
-        for (const QImage* p : {&pictures.XY, &pictures.Smith, &pictures.Polar}) draw(*p, headerHeight + 10);
-    } else if (input.XYShown && (input.SmithShown || input.PolarShown)) {
-        draw(pictures.XY, headerHeight + 10);
-        if (input.SmithShown) draw(pictures.Smith, headerHeight + 778);
-        if (input.PolarShown) draw(pictures.Polar, headerHeight + 778);
+        for (const QImage* p : {&pictures.XYPicture, &pictures.SmithPicture, &pictures.PolarPicture}) draw(*p, headerHeight + 10);
+    } else if (input.XYDiagramShown && (input.SmithDiagramShown || input.PolarDiagramShown)) {
+        draw(pictures.XYPicture, headerHeight + 10);
+        if (input.SmithDiagramShown) draw(pictures.SmithPicture, headerHeight + 778);
+        if (input.PolarDiagramShown) draw(pictures.PolarPicture, headerHeight + 778);
     } else {
-        draw(pictures.XY, headerHeight + 394);
-        if (input.SmithShown) draw(pictures.Smith, headerHeight + 394);
-        if (input.PolarShown) draw(pictures.Polar, headerHeight + 394);
+        draw(pictures.XYPicture, headerHeight + 394);
+        if (input.SmithDiagramShown) draw(pictures.SmithPicture, headerHeight + 394);
+        if (input.PolarDiagramShown) draw(pictures.PolarPicture, headerHeight + 394);
     }
 
     painter.setFont(titleFont);
@@ -242,7 +242,7 @@ TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, doub
         left = 20;
         top = (h - sh) / 2 + 5;
     }
-    out.Shape = QRect(left, top, sw, sh);
+    out.Shape1 = QRect(left, top, sw, sh);
     out.Image = QRect(left + RoundHalfEven(ox * s), top + RoundHalfEven(oy * s), RoundHalfEven(hr * s), RoundHalfEven(vr * s));
     return out;
 }

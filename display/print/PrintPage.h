@@ -24,24 +24,24 @@ inline constexpr int PrintMargin = 43;
 // background with black grids, white pixels transparent so that pictures drawn over each other
 // show through.
 struct TPrintPictures {
-    QImage XY;
-    QImage Smith;
-    QImage Polar;
+    QImage XYPicture;
+    QImage SmithPicture;
+    QImage PolarPicture;
 };
 
 // Renders each shown kind of diagram alone into its picture with the drawing engine, Boxes being
 // the diagrams' places in a 1024 x 768 client area. The display and marker state is as before
 // afterwards, whatever happens in between.
-TPrintPictures CaptureDiagramPictures(const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
+TPrintPictures CaptureDiagrams(const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,
                                       TDiagramLayers* layers);
 
 // What the page shows besides the pictures. The settings (title, comment, alignment, size,
 // transparency, orientation) are read from Traces.Print.
 struct TPrintPageInput {
     QFont BaseFont;                           // the window's font: footer, date, caption face
-    bool XYShown = false;                     // the diagram flags as they are now
-    bool SmithShown = false;
-    bool PolarShown = false;
+    bool XYDiagramShown = false;                     // the diagram flags as they are now
+    bool SmithDiagramShown = false;
+    bool PolarDiagramShown = false;
     std::string DateTime;                     // PrintDateTimeText
     std::array<std::string, 7> Caption;       // the marker caption's columns (Windows-1252)
 };
@@ -64,7 +64,7 @@ std::string PrintDateTimeText(const QDateTime& now, bool showDate, bool showTime
 // from the printer's paper size PW x PH, the printable area's offsets OX, OY and its size
 // HR x VR (device pixels): the paper scaled to fit with 40 pixels of room.
 struct TPreviewLayout {
-    QRect Shape;
+    QRect Shape1;
     QRect Image;
 };
 TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, double oy, double hr, double vr);

@@ -19,7 +19,7 @@
 
 namespace quib {
 
-void TFourierEngine::SetNumSamples(int32_t n) {
+void TDSXFastFourier::SetNumSamples(int32_t n) {
     n = std::max(n, 2);
     if (n == N) return;
     // The buffers first: a failed allocation leaves the engine without a size, not half-sized.
@@ -31,13 +31,13 @@ void TFourierEngine::SetNumSamples(int32_t n) {
     N = n;
 }
 
-void TFourierEngine::Forward() {
+void TDSXFastFourier::Forward() {
     std::memcpy(PlusSign->Complex(), InBuf.data(), sizeof(std::complex<double>) * size_t(N));
     PlusSign->Execute();
     std::memcpy(OutBuf.data(), PlusSign->Complex(), sizeof(std::complex<double>) * size_t(N));
 }
 
-void TFourierEngine::Inverse() {
+void TDSXFastFourier::Inverse() {
     std::memcpy(MinusSign->Complex(), InBuf.data(), sizeof(std::complex<double>) * size_t(N));
     MinusSign->Execute();
     const std::complex<double>* r = MinusSign->Complex();
@@ -86,7 +86,7 @@ TComplex StepValue(const TComplex& s, int32_t k, const TGrid& g) {
     return r;
 }
 
-void LoadImpulseSpectrum(const TComplex* s, const TGrid& g, TFourierEngine& e) {
+void LoadImpulseSpectrum(const TComplex* s, const TGrid& g, TDSXFastFourier& e) {
     e.SetNumSamples(g.N);
     TC* in = e.In();
     const double scale = 1.0 / g.Points;
@@ -95,7 +95,7 @@ void LoadImpulseSpectrum(const TComplex* s, const TGrid& g, TFourierEngine& e) {
     e.Forward();
 }
 
-void LoadStepSpectrum(const TComplex* s, const TGrid& g, TFourierEngine& e) {
+void LoadStepSpectrum(const TComplex* s, const TGrid& g, TDSXFastFourier& e) {
     e.SetNumSamples(g.N);
     TC* in = e.In();
     for (int32_t k = 0; k < g.Points; ++k) {
@@ -215,30 +215,37 @@ void ImpulseDFTResponse(const TComplex* s, int32_t n, const TGrid& g, int32_t di
     }, dest);
 }
 
+double RealSum(const TComplexArray& b, double t) {
+    TComplex r{0, 0};
+    ComputeDFTAtTimeReal(b, r, t);
+    return r.Re;
+}
+
+// The straight line through the step response at -15 % and -10 % of the period, before any
+// reflection: the level the direct-sum step response is measured from.
+void FitStepBaselineDFT(const TComplexArray& b, const TGrid& g, double& slope, double& offset) {
+    slope = offset = 0;
+    const int32_t a = RoundHalfEven(g.Points * -0.3 / 2), c = RoundHalfEven(g.Points * -0.2 / 2);
+    if (a == c) return;
+    const double span = std::max(std::fabs(Sweep.FStop - Sweep.FStart), 1.0);
+    const double ta = a / span, tb = c / span;
+    const double ya = RealSum(b, ta), yb = RealSum(b, tb);
+    slope = (yb - ya) / (tb - ta);
+    offset = yb - slope * tb;
+}
+
 void StepDFTResponse(const TComplex* s, int32_t n, const TGrid& g, int32_t diagramWidth, TComplex* dest) {
     TComplexArray b(size_t(g.Points));
     for (int32_t k = 0; k < g.Points; ++k) b[size_t(k)] = StepValue(s[k], k, g);
     WindowComplexData(b, g.Points, Traces.FFTWindow[size_t(n)], true, false);
-    auto realSum = [&](double t) {
-        TComplex r{0, 0};
-        ComputeDFTAtTimeReal(b, r, t);
-        return r.Re;
-    };
     double slope = 0, offset = 0;
-    const int32_t a = RoundHalfEven(g.Points * -0.3 / 2), c = RoundHalfEven(g.Points * -0.2 / 2);
-    if (a != c) {
-        const double span = std::max(std::fabs(Sweep.FStop - Sweep.FStart), 1.0);
-        const double ta = a / span, tb = c / span;
-        const double ya = realSum(ta), yb = realSum(tb);
-        slope = (yb - ya) / (tb - ta);
-        offset = yb - slope * tb;
-    }
-    FillByDFT(g, diagramWidth, true, [&](double t) { return TComplex{realSum(t) - (slope * t + offset), 0}; }, dest);
+    FitStepBaselineDFT(b, g, slope, offset);
+    FillByDFT(g, diagramWidth, true, [&](double t) { return TComplex{RealSum(b, t) - (slope * t + offset), 0}; }, dest);
 }
 
 // The gate keeps the bins of GateStart .. GateStop (times within half a period either side of
 // 0) and transforms the rest of the impulse spectrum back into the frequency domain.
-void ApplyGate(const TGrid& g, TFourierEngine& e, TComplex* dest) {
+void ApplyGate(const TGrid& g, TDSXFastFourier& e, TComplex* dest) {
     const int32_t n = e.NumSamples();
     auto bin = [&](double t) { return std::clamp(SafeRound(t * g.DF * n), -(n / 2), n / 2 - 1); };
     const int32_t g1 = bin(Display.GateStart), g2 = bin(Display.GateStop);
@@ -254,7 +261,7 @@ void ApplyGate(const TGrid& g, TFourierEngine& e, TComplex* dest) {
 
 }  // namespace
 
-void ComputeTimeDomainTrace(int32_t n, int32_t diagramWidth, TFourierEngine& engine) {
+void ComputeTimeDomainTrace(int32_t n, int32_t diagramWidth, TDSXFastFourier& engine) {
     if (n < 1 || n > 6) return;
     const TComplex* source = DataSpaceBlock(Traces.FFTSource[size_t(n)]);
     TComplex* dest = DataSpaceBlock(TimeDomainBlock(n));
@@ -309,7 +316,7 @@ void ComputeTimeDomainTrace(int32_t n, int32_t diagramWidth, TFourierEngine& eng
     Display.RedrawRequested = true;
 }
 
-void UpdateTimeDomainTraces(int32_t diagramWidth, TFourierEngine& engine) {
+void UpdateTimeDomainTraces(int32_t diagramWidth, TDSXFastFourier& engine) {
     for (int32_t n = 1; n <= 6; ++n) {
         const int32_t type = Traces.TraceType[size_t(n)];
         if (Traces.TraceEnabled[size_t(n)] && (type == TimeDomainBlock(n) || type == GatedBlock(n)))

@@ -28,7 +28,7 @@ inline constexpr int32_t GatedBlock(int32_t n) { return 44 + n; }
 // buffer of N complex values and the two transforms between them, made anew only when N changes.
 // Forward: Out[m] = sum In[k] exp(+j 2 pi k m / N), so bin m is the response at time m / (N dF).
 // Inverse: Out[k] = (1/N) sum In[m] exp(-j 2 pi k m / N). Both leave In as it was.
-class TFourierEngine {
+class TDSXFastFourier {
 public:
     // N at least 2; a power of two for the transform's read-out rules.
     void SetNumSamples(int32_t n);
@@ -54,9 +54,9 @@ int32_t TimeDomainFftSize(int32_t numPoints);
 // pixels: the direct-sum modes evaluate at most that many times plus one and interpolate the
 // rest. In those modes the gate acts on an impulse FFT of the same source. Requests a redraw.
 // Nothing is written for a trace number outside 1..6 or data spaces that do not hold the sweep.
-void ComputeTimeDomainTrace(int32_t n, int32_t diagramWidth, TFourierEngine& engine);
+void ComputeTimeDomainTrace(int32_t n, int32_t diagramWidth, TDSXFastFourier& engine);
 
 // Every shown trace whose source is its own time-domain view or gated response is computed anew.
-void UpdateTimeDomainTraces(int32_t diagramWidth, TFourierEngine& engine);
+void UpdateTimeDomainTraces(int32_t diagramWidth, TDSXFastFourier& engine);
 
 }  // namespace quib

@@ -14,12 +14,15 @@
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/TestDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -112,6 +115,24 @@ TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {
     EXPECT_EQ(Traces.TRefMarker, 1);
     Form->ClearlastMarker1->trigger();
     EXPECT_FALSE(Traces.MarkerEnabled[2]);
+}
+
+TEST_F(FormMainTimeDomain, TimeDomainViewExportedAsOnePort) {
+    Traces.TraceType[1] = TimeDomainBlock(1);
+    for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(TimeDomainBlock(1))[i] = {0.25, -0.5};
+    QTemporaryDir dir;
+    const std::string name = dir.filePath(QStringLiteral("td.s1p")).toStdString();
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerSave(name);
+        Form->PopupTrace = 1;
+        Form->ExportTracetos1p1->trigger();
+    }
+    QFile file(QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("# MHz S RI R 50"));
+    EXPECT_EQ(text.count("0.2500000  -0.5000000"), 201);
 }
 
 TEST_F(FormMainTimeDomain, PrintPreviewOverOffscreenPictures) {

@@ -26,10 +26,10 @@ namespace {
 // A rectangular diagram picture: transparent but for a blue square at 100..199.
 TPrintPictures BlueSquare() {
     TPrintPictures p;
-    p.XY = QImage(1024, 768, QImage::Format_ARGB32);
-    p.XY.fill(Qt::transparent);
+    p.XYPicture = QImage(1024, 768, QImage::Format_ARGB32);
+    p.XYPicture.fill(Qt::transparent);
     for (int y = 100; y < 200; ++y)
-        for (int x = 100; x < 200; ++x) p.XY.setPixelColor(x, y, Qt::blue);
+        for (int x = 100; x < 200; ++x) p.XYPicture.setPixelColor(x, y, Qt::blue);
     return p;
 }
 

@@ -87,7 +87,7 @@ protected:
         Boxes.Rect = QRect(60, 20, 900, 680);
         Boxes.Chart = ChartBoxFor(Boxes.Rect);
         Input.BaseFont.setPointSize(8);
-        Input.XYShown = true;
+        Input.XYDiagramShown = true;
     }
     TEngineDiagramData Data;
     TDiagramBoxes Boxes;
@@ -95,17 +95,17 @@ protected:
 };
 
 TEST_F(PrintPage, PicturesOnWhiteWithBlackGridsAndStateKept) {
-    const TPrintPictures pictures = CaptureDiagramPictures(Boxes, Data, nullptr, nullptr);
-    ASSERT_FALSE(pictures.XY.isNull());
-    EXPECT_TRUE(pictures.Smith.isNull());
-    EXPECT_TRUE(pictures.Polar.isNull());
-    EXPECT_EQ(pictures.XY.size(), QSize(1024, 768));
+    const TPrintPictures pictures = CaptureDiagrams(Boxes, Data, nullptr, nullptr);
+    ASSERT_FALSE(pictures.XYPicture.isNull());
+    EXPECT_TRUE(pictures.SmithPicture.isNull());
+    EXPECT_TRUE(pictures.PolarPicture.isNull());
+    EXPECT_EQ(pictures.XYPicture.size(), QSize(1024, 768));
     // -6 dB lies 0.6 divisions below the reference at 5 divisions: the trace is a blue line there.
     const int y = Boxes.Rect.top() + int(Boxes.Rect.height() * (10 - 4.4) / 10);
-    EXPECT_GT(CountColor(pictures.XY, QRect(Boxes.Rect.left(), y - 3, Boxes.Rect.width(), 7), Blue), 500);
-    EXPECT_EQ(CountColor(pictures.XY, pictures.XY.rect(), QColorOf(clRed)), 0);
-    EXPECT_GT(CountColor(pictures.XY, Boxes.Rect, Qt::black), 1000);   // the grid
-    EXPECT_EQ(pictures.XY.pixelColor(Boxes.Rect.left() + 3, Boxes.Rect.top() + 3).alpha(), 0);  // white shows through
+    EXPECT_GT(CountColor(pictures.XYPicture, QRect(Boxes.Rect.left(), y - 3, Boxes.Rect.width(), 7), Blue), 500);
+    EXPECT_EQ(CountColor(pictures.XYPicture, pictures.XYPicture.rect(), QColorOf(clRed)), 0);
+    EXPECT_GT(CountColor(pictures.XYPicture, Boxes.Rect, Qt::black), 1000);   // the grid
+    EXPECT_EQ(pictures.XYPicture.pixelColor(Boxes.Rect.left() + 3, Boxes.Rect.top() + 3).alpha(), 0);  // white shows through
     EXPECT_EQ(Display.GridColor, clRed);
     EXPECT_EQ(Display.DiagramBackColor, clBlack);
     EXPECT_TRUE(Display.RectShown);
@@ -118,7 +118,7 @@ TEST_F(PrintPage, PortraitPageLayoutAndTexts) {
     EXPECT_NE(Input.DateTime.find("    "), std::string::npos);
     Input.Caption[0] = "Marker 1\r\nMarker 2";
     Input.Caption[1] = "-6.02 dB\r\n-6.02 dB";
-    const QImage page = ComposePrintPage(CaptureDiagramPictures(Boxes, Data, nullptr, nullptr), Input);
+    const QImage page = ComposePrintPage(CaptureDiagrams(Boxes, Data, nullptr, nullptr), Input);
     int titleHeight = 0, commentHeight = 0;
     const int header = PrintHeaderHeight(titleHeight, commentHeight);
     ASSERT_EQ(page.width(), 1024);
@@ -153,7 +153,7 @@ TEST_F(PrintPage, LandscapeStacksAndVelocityFactorOfATimeDomainTrace) {
 }
 
 TEST_F(PrintPage, WrittenToPdfAndPictureFiles) {
-    const QImage page = ComposePrintPage(CaptureDiagramPictures(Boxes, Data, nullptr, nullptr), Input);
+    const QImage page = ComposePrintPage(CaptureDiagrams(Boxes, Data, nullptr, nullptr), Input);
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -184,12 +184,12 @@ TEST_F(PrintPage, WrittenToPdfAndPictureFiles) {
 TEST(PreviewLayout, PaperFittedByHeightOrWidth) {
     // A4 at 600 dpi: 4960 x 7016, printable from (100, 100), 4760 x 6816.
     const TPreviewLayout tall = PreviewLayout(800, 600, 4960, 7016, 100, 100, 4760, 6816);
-    EXPECT_EQ(tall.Shape, QRect(202, 25, 396, 560));   // height limits: 560 pixels for 7016
+    EXPECT_EQ(tall.Shape1, QRect(202, 25, 396, 560));   // height limits: 560 pixels for 7016
     EXPECT_EQ(tall.Image, QRect(210, 33, 380, 544));
     const TPreviewLayout wide = PreviewLayout(400, 600, 7016, 4960, 0, 0, 7016, 4960);
-    EXPECT_EQ(wide.Shape, QRect(20, 177, 360, 255));  // width limits
+    EXPECT_EQ(wide.Shape1, QRect(20, 177, 360, 255));  // width limits
     EXPECT_EQ(wide.Image, QRect(20, 177, 360, 255));
-    EXPECT_TRUE(PreviewLayout(30, 30, 4960, 7016, 0, 0, 1, 1).Shape.isEmpty());
+    EXPECT_TRUE(PreviewLayout(30, 30, 4960, 7016, 0, 0, 1, 1).Shape1.isEmpty());
 }
 
 }  // namespace

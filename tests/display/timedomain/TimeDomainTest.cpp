@@ -57,7 +57,7 @@ protected:
         Display.TStart = 0;
         Display.TStop = 255 * Bin;
     }
-    TFourierEngine Engine;
+    TDSXFastFourier Engine;
 };
 
 TEST(TimeDomainFftSize, NextPowerOfTwoAboveTheStepCount) {
@@ -154,7 +154,7 @@ TEST(TimeDomainImpulse, FlatSpectrumAndNormalisation) {
     for (int32_t k = 0; k < 101; ++k) DataSpaceBlock(0)[k] = {1, 0};
     Display.TStart = 0;
     Display.TStop = 0;  // every point at t = 0
-    TFourierEngine engine;
+    TDSXFastFourier engine;
     struct Case { int32_t norm; double expected; } cases[] = {{0, 1}, {1, 2 * 100e6}};
     for (const auto& c : cases) {
         Traces.TimeImpulsNorm = c.norm;
@@ -169,7 +169,7 @@ TEST(TimeDomainStep, ZeroHertzPointAndBaseline) {
     for (int32_t k = 0; k < 200; ++k) DataSpaceBlock(1)[k] = {-1, 0};  // a short
     Display.TStart = -5e-9;
     Display.TStop = 50e-9;
-    TFourierEngine engine;
+    TDSXFastFourier engine;
     for (int32_t mode : {StepFFT, StepFFTInterpolated, StepDFT}) {
         Traces.FFTMode[1] = mode;
         ComputeTimeDomainTrace(1, 300, engine);
@@ -177,7 +177,9 @@ TEST(TimeDomainStep, ZeroHertzPointAndBaseline) {
             const TComplex v = At(TimeDomainBlock(1), i);
             ASSERT_TRUE(std::isfinite(v.Re) && std::isfinite(v.Im)) << "mode " << mode << " point " << i;
             // The interpolated read-out turns the phase between bins of opposite sign.
-            if (mode != StepFFTInterpolated) EXPECT_EQ(v.Im, 0) << "mode " << mode;
+            if (mode != StepFFTInterpolated) {
+                EXPECT_EQ(v.Im, 0) << "mode " << mode;
+            }
         }
         // The baseline is levelled before the reflection; the short's step lies below it after.
         EXPECT_LT(At(TimeDomainBlock(1), 150).Re, At(TimeDomainBlock(1), 2).Re - 0.1) << "mode " << mode;
@@ -189,7 +191,7 @@ TEST(TimeDomainEdges, OnePointAndBadTrace) {
     DataSpaceBlock(0)[0] = {0.25, 0};
     Traces.FFTSource[1] = 0;
     Traces.GateOn[1] = true;
-    TFourierEngine engine;
+    TDSXFastFourier engine;
     ComputeTimeDomainTrace(1, 10, engine);
     EXPECT_NEAR(At(TimeDomainBlock(1), 0).Re, 0.25, 1e-12);
     EXPECT_EQ(engine.NumSamples(), 2);
@@ -210,7 +212,7 @@ TEST(UpdateTimeDomainTraces, OnlyShownTimeDomainViews) {
     Traces.GateOn[2] = true;
     Display.GateStart = -1;
     Display.GateStop = 1;
-    TFourierEngine engine;
+    TDSXFastFourier engine;
     UpdateTimeDomainTraces(100, engine);
     EXPECT_NE(At(TimeDomainBlock(1), 0).Re, 0);
     EXPECT_NEAR(At(GatedBlock(2), 5).Re, 1, 1e-12);
