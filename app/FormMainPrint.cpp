@@ -4,7 +4,7 @@
 #include "app/FormMain.h"
 
 #include "core/Rounding.h"
-#include "display/gui/FPrint.h"
+#include "display/gui/UPrint.h"
 #include "display/print/PrintPage.h"
 #include "platform/AnsiText.h"
 #include "state/CoreState.h"

@@ -4,7 +4,7 @@
 #include "app/FormMain.h"
 
 #include "display/gui/FTMarker.h"
-#include "display/gui/FormTime.h"
+#include "display/gui/UTime.h"
 #include "display/timedomain/TimeMarkers.h"
 #include "files/DataExport.h"
 #include "platform/AnsiText.h"

@@ -9,7 +9,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "display/diagrams/ScaleCommands.h"
-#include "display/gui/FormTime.h"
+#include "display/gui/UTime.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/TraceModel.h"

@@ -7,7 +7,7 @@
 #include "core/gui/KeyFilter.h"
 #include "core/gui/ScreenHelpers.h"
 #include "core/gui/WindowHelpers.h"
-#include "display/gui/FormTime.h"
+#include "display/gui/UTime.h"
 #include "display/timedomain/TimeDomainView.h"
 #include "display/timedomain/TimeMarkers.h"
 #include "platform/AnsiText.h"

@@ -4,8 +4,8 @@
 #include "app/FormMain.h"
 
 #include "core/ProgramFolder.h"
-#include "display/gui/FPrint.h"
-#include "display/gui/FormTime.h"
+#include "display/gui/UPrint.h"
+#include "display/gui/UTime.h"
 #include "display/timedomain/TimeDomain.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"

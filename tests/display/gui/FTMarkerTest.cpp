@@ -2,7 +2,7 @@
 #include "display/gui/FTMarker.h"
 
 #include "core/Rounding.h"
-#include "display/gui/FormTime.h"
+#include "display/gui/UTime.h"
 #include "display/timedomain/TimeDomain.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"

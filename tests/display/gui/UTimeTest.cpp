@@ -1,5 +1,5 @@
-// tests/display/gui/FormTimeTest.cpp
-#include "display/gui/FormTime.h"
+// tests/display/gui/UTimeTest.cpp
+#include "display/gui/UTime.h"
 
 #include "core/Rounding.h"
 #include "display/timedomain/TimeDomain.h"

@@ -1,5 +1,5 @@
-// display/gui/FormTime.cpp
-#include "display/gui/FormTime.h"
+// display/gui/UTime.cpp
+#include "display/gui/UTime.h"
 
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"

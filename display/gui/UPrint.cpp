@@ -1,5 +1,5 @@
-// display/gui/FPrint.cpp
-#include "display/gui/FPrint.h"
+// display/gui/UPrint.cpp
+#include "display/gui/UPrint.h"
 
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"

@@ -1,4 +1,4 @@
-// display/gui/FormTime.h
+// display/gui/UTime.h
 #pragma once
 #include <QWidget>
 

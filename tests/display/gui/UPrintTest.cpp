@@ -1,5 +1,5 @@
-// tests/display/gui/FPrintTest.cpp
-#include "display/gui/FPrint.h"
+// tests/display/gui/UPrintTest.cpp
+#include "display/gui/UPrint.h"
 
 #include "core/FileUtils.h"
 #include "state/DisplayState.h"

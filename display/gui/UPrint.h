@@ -1,4 +1,4 @@
-// display/gui/FPrint.h
+// display/gui/UPrint.h
 #pragma once
 #include "display/print/PrintPage.h"
 
