@@ -5,6 +5,7 @@
 
 #include "core/ProgramFolder.h"
 #include "display/gui/UPrint.h"
+#include "display/print/PrintPage.h"
 #include "display/gui/UTime.h"
 #include "display/timedomain/TimeDomain.h"
 #include "instrument/LibUSBBinding.h"
@@ -158,6 +159,21 @@ TEST_F(FormMainTimeDomain, PrintPreviewOverOffscreenPictures) {
         for (int x = 0; x < page.width(); ++x)
             if (page.pixelColor(x, y) == colour) ++traceColour;
     EXPECT_GT(traceColour, 300);
+    // The window's scale labels are drawn beside the picture's diagram: the division label at the
+    // left edge and the reference label at the right, in the trace's colour.
+    int titleHeight = 0, commentHeight = 0;
+    const int top = PrintHeaderHeight(titleHeight, commentHeight) + 394;
+    auto bluish = [&](QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.blue() - std::max(c.red(), c.green()) > 60) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(bluish(QRect(0, top, 36, 768)), 10);
+    EXPECT_GT(bluish(QRect(988, top, 36, 768)), 10);
 }
 
 }  // namespace
