@@ -541,7 +541,6 @@ public:
     QAction* AddTimeMarker1;              // "Add Normal Time Marker"
     QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
     QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
-    QAction* Print1;                      // File, "&Print"
     QAction* ExportTracetos1p1;           // the trace menu's "Export Trace to s1p"
     void ExportTracetos1p1Click();
     void CreateTimeDomainControls();
@@ -554,7 +553,6 @@ public:
     // A double click on the symbol or caption line of a time marker opens it in the time-marker
     // window.
     void OpenTimeMarkerWindow(int32_t trace, int32_t marker);
-    void Print1Click();
     void LabelT0DblClick();
 
     // Markers.

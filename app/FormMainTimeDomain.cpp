@@ -35,11 +35,6 @@ void TFormMain::CreateTimeDomainControls() {
     ExportTracetos1p1 = new QAction(QStringLiteral("Export Trace to s1p"), PopupLTrace);
     connect(ExportTracetos1p1, &QAction::triggered, this, [this] { ExportTracetos1p1Click(); });
     PopupLTrace->insertAction(ExpFGrid, ExportTracetos1p1);
-
-    Print1 = new QAction(QStringLiteral("&Print"), File1);
-    Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
-    File1->insertAction(Exit1, Print1);
 }
 
 void TFormMain::ComputeTimeDomainTrace(int32_t n) { quib::ComputeTimeDomainTrace(n, PaintBox1->width(), FourierEngine); }

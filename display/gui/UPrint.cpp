@@ -7,6 +7,7 @@
 #include "core/gui/EditEvents.h"
 #include "core/gui/KeyFilter.h"
 #include "core/gui/WindowHelpers.h"
+#include "display/print/PictureFiles.h"
 #include "files/SettingsFile.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSlider>
@@ -241,8 +241,7 @@ void TFPrint::LayoutAndPage() {
 }
 
 void TFPrint::SB_SetupClick() {
-    QPrintDialog dialog(&Printer(), this);
-    dialog.exec();
+    ChoosePrinter("QUIB print");
     ShowPrinterState();
     LayoutAndPage();
 }
@@ -305,15 +304,16 @@ void TFPrint::BPrintClick() {
 void TFPrint::BSaveClick() {
     LayoutAndPage();
     TSaveDialog SaveBMP;
-    SaveBMP.Filter = "JPeg files|*.jpg|Bitmap files (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png";
+    SaveBMP.Filter = PictureFilter;
     SaveBMP.FilterIndex = 3;
     SaveBMP.DefaultExt = "*.png";
     SaveBMP.FileName = Files.BMPDir;
     if (!SaveBMP.Execute()) return;
     Files.BMPDir = MakeFileMask(SaveBMP.FileName);
     if (!ConfirmOverwrite(SaveBMP.FileName)) return;
-    if (!SavePagePicture(PageBitmap, SaveBMP.FileName, PictureKindFor(SaveBMP.FileName, SaveBMP.FilterIndex)))
-        MessageDlg("Could not write " + SaveBMP.FileName, mtError, {mbOK});
+    std::string error;
+    if (!SavePicture(PageBitmap, SaveBMP.FileName, PictureKindForFile(SaveBMP.FileName, SaveBMP.FilterIndex), &error))
+        MessageDlg("The picture could not be saved to " + SaveBMP.FileName + ": " + error, mtError, {mbOK});
 }
 
 void TFPrint::SplitterMoved() {

@@ -10,12 +10,9 @@
 #include "state/TraceState.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFontMetrics>
-#include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -245,27 +242,6 @@ TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, doub
     out.Shape1 = QRect(left, top, sw, sh);
     out.Image = QRect(left + RoundHalfEven(ox * s), top + RoundHalfEven(oy * s), RoundHalfEven(hr * s), RoundHalfEven(vr * s));
     return out;
-}
-
-TPictureKind PictureKindFor(const std::string& fileName, int filterIndex) {
-    const QString suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toLower();
-    if (suffix == QStringLiteral("bmp")) return TPictureKind::Bitmap;
-    if (suffix == QStringLiteral("png")) return TPictureKind::Png;
-    if (suffix == QStringLiteral("jpg")) return TPictureKind::Jpeg;
-    return filterIndex == 1 ? TPictureKind::Jpeg : filterIndex == 2 ? TPictureKind::Bitmap : TPictureKind::Png;
-}
-
-bool SavePagePicture(const QImage& page, const std::string& fileName, TPictureKind kind) {
-    const char* format = kind == TPictureKind::Jpeg ? "JPEG" : kind == TPictureKind::Bitmap ? "BMP" : "PNG";
-    // The file appears only when it is complete.
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(page)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace quib

@@ -69,11 +69,5 @@ struct TPreviewLayout {
 };
 TPreviewLayout PreviewLayout(int w, int h, double pw, double ph, double ox, double oy, double hr, double vr);
 
-// The kind of picture file a name asks for: its extension, compared without case (a ".PNG" is
-// a PNG), else the save dialog's filter index (1 JPEG, 2 bitmap, 3 PNG).
-enum class TPictureKind { Jpeg, Bitmap, Png };
-TPictureKind PictureKindFor(const std::string& fileName, int filterIndex);
-// Writes the page; False when the file could not be written.
-bool SavePagePicture(const QImage& page, const std::string& fileName, TPictureKind kind);
 
 }  // namespace quib

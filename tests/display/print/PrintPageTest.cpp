@@ -5,6 +5,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/EngineDiagramData.h"
+#include "display/print/PictureFiles.h"
 #include "display/timedomain/TimeDomain.h"
 #include "measure/DataSpaces.h"
 #include "state/CoreState.h"
@@ -172,13 +173,13 @@ TEST_F(PrintPage, WrittenToPdfAndPictureFiles) {
     };
     for (const auto& c : cases) {
         const std::string name = dir.filePath(QString::fromLatin1(c.name)).toStdString();
-        EXPECT_EQ(PictureKindFor(name, c.filter), c.kind) << c.name;
-        ASSERT_TRUE(SavePagePicture(page, name, PictureKindFor(name, c.filter))) << c.name;
+        EXPECT_EQ(PictureKindForFile(name, c.filter), c.kind) << c.name;
+        ASSERT_TRUE(SavePicture(page, name, PictureKindForFile(name, c.filter))) << c.name;
         QImageReader reader(QString::fromStdString(name));
         EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
         EXPECT_EQ(reader.size(), page.size()) << c.name;
     }
-    EXPECT_FALSE(SavePagePicture(page, dir.filePath(QStringLiteral("missing/x.png")).toStdString(), TPictureKind::Png));
+    EXPECT_FALSE(SavePicture(page, dir.filePath(QStringLiteral("missing/x.png")).toStdString(), TPictureKind::Png));
 }
 
 TEST(PreviewLayout, PaperFittedByHeightOrWidth) {
