@@ -63,10 +63,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
-    CreateTimeDomainControls();
     CreateExpressionControls();
     InitScaleMemory();
     CreateShellMenus();
+    // Its items join the diagram's, the trace's and the export menus.
+    CreateTimeDomainControls();
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();

@@ -35,6 +35,24 @@ void TFormMain::CreateTimeDomainControls() {
     ExportTracetos1p1 = new QAction(QStringLiteral("Export Trace to s1p"), PopupLTrace);
     connect(ExportTracetos1p1, &QAction::triggered, this, [this] { ExportTracetos1p1Click(); });
     PopupLTrace->insertAction(ExpFGrid, ExportTracetos1p1);
+
+    // Memory 3 and 4 of the trace export menu: real-imaginary and magnitude with continuous phase
+    // before the dB item.
+    auto memoryItems = [this](QAction* dbItem, QAction*& realImag, QAction*& magPhase, void (TFormMain::*ri)(),
+                              void (TFormMain::*ma)()) {
+        QMenu* menu = nullptr;
+        for (QObject* owner : dbItem ? dbItem->associatedObjects() : QList<QObject*>{})
+            if ((menu = qobject_cast<QMenu*>(owner))) break;
+        realImag = new QAction(QStringLiteral("Real-Imag"), this);
+        magPhase = new QAction(QStringLiteral("Magnitude-cont. Phase"), this);
+        connect(realImag, &QAction::triggered, this, [this, ri] { (this->*ri)(); });
+        connect(magPhase, &QAction::triggered, this, [this, ma] { (this->*ma)(); });
+        if (menu) menu->insertActions(dbItem, {realImag, magPhase});
+    };
+    memoryItems(dBcontPhase[5], RealImag5, MagnitudecontPhase4, &TFormMain::RealImag5Click,
+                &TFormMain::MagnitudecontPhase4Click);
+    memoryItems(dBcontPhase[6], RealImag6, MagnitudecontPhase5, &TFormMain::RealImag6Click,
+                &TFormMain::MagnitudecontPhase5Click);
 }
 
 void TFormMain::ComputeTimeDomainTrace(int32_t n) { quib::ComputeTimeDomainTrace(n, PaintBox1->width(), FourierEngine); }
@@ -80,6 +98,11 @@ void TFormMain::ExportTracetos1p1Click() {
     else
         ExportTraceToS1P(code * Sweep.NumPoints, 0);
 }
+
+void TFormMain::RealImag5Click() { ExportTraceToS1P(6 * Sweep.NumPoints, 0); }
+void TFormMain::RealImag6Click() { ExportTraceToS1P(7 * Sweep.NumPoints, 0); }
+void TFormMain::MagnitudecontPhase4Click() { ExportTraceToS1P(6 * Sweep.NumPoints, 1); }
+void TFormMain::MagnitudecontPhase5Click() { ExportTraceToS1P(7 * Sweep.NumPoints, 1); }
 
 void TFormMain::OpenTimeMarkerWindow(int32_t trace, int32_t marker) {
     if (FTMarker) FTMarker->Open(trace, marker);
