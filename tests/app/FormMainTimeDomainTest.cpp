@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "core/ProgramFolder.h"
+#include "display/gui/FTMarker.h"
 #include "display/gui/UPrint.h"
 #include "display/print/PrintPage.h"
 #include "display/gui/UTime.h"
@@ -114,6 +115,13 @@ TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {
     Form->AddTimeDeltaMarker1->trigger();
     EXPECT_EQ(Traces.MarkerKind[2], 103);
     EXPECT_EQ(Traces.TRefMarker, 1);
+    // A double click on the caption line of the normal time marker opens it in its window.
+    Form->RedrawDiagrams();
+    Form->CaptionDoubleClick(1, 1);
+    ASSERT_TRUE(FTMarker);
+    EXPECT_TRUE(FTMarker->isVisible());
+    EXPECT_EQ(FTMarker->Marker, 1);
+    EXPECT_EQ(FTMarker->Trace, 1);
     Form->ClearlastMarker1->trigger();
     EXPECT_FALSE(Traces.MarkerEnabled[2]);
 }
