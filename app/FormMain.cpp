@@ -70,7 +70,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMarkerCommands();
     InitScaleMemory();
     CreateShellMenus();
-    // Its items join the diagram's, the trace's and the export menus.
+    // Its items join the diagram's menu.
     CreateTimeDomainControls();
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.

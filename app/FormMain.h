@@ -546,17 +546,6 @@ public:
     QAction* AddTimeMarker1;              // "Add Normal Time Marker"
     QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
     QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
-    QAction* ExportTracetos1p1;           // the trace menu's "Export Trace to s1p"
-    void ExportTracetos1p1Click();
-    // The one-port exports of Memory 3 and Memory 4 beside their "dB-cont. Phase" items.
-    QAction* RealImag5;
-    QAction* RealImag6;
-    QAction* MagnitudecontPhase4;
-    QAction* MagnitudecontPhase5;
-    void RealImag5Click();
-    void RealImag6Click();
-    void MagnitudecontPhase4Click();
-    void MagnitudecontPhase5Click();
     void CreateTimeDomainControls();
     void ComputeTimeDomainTrace(int32_t n) override;
     void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) override;

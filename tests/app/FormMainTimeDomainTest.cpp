@@ -144,33 +144,6 @@ TEST_F(FormMainTimeDomain, TimeDomainViewExportedAsOnePort) {
     EXPECT_EQ(text.count("0.2500000  -0.5000000"), 201);
 }
 
-TEST_F(FormMainTimeDomain, MemoryExportsInTheTraceExportMenu) {
-    for (int32_t i = 0; i < 201; ++i) {
-        DataSpaceBlock(6)[i] = {0.125, 0.5};   // Memory 3
-        DataSpaceBlock(7)[i] = {-0.75, 0};     // Memory 4
-    }
-    QTemporaryDir dir;
-    struct Case { QAction* item; const char* name; const char* option; const char* line; } cases[] = {
-        {Form->RealImag5, "m3.s1p", "# MHz S RI R 50", "0.1250000   0.5000000"},
-        {Form->MagnitudecontPhase5, "m4.s1p", "# MHz S MA R 50", "0.7500000"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(c.item);
-        ASSERT_FALSE(c.item->associatedObjects().isEmpty()) << c.name;  // it is in a menu
-        const std::string name = dir.filePath(QString::fromLatin1(c.name)).toStdString();
-        {
-            TTestDialogs dialogs;
-            dialogs.AnswerSave(name);
-            c.item->trigger();
-        }
-        QFile file(QString::fromStdString(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
-        const QByteArray text = file.readAll();
-        EXPECT_TRUE(text.contains(c.option)) << c.name;
-        EXPECT_TRUE(text.contains(c.line)) << c.name;
-    }
-}
-
 TEST_F(FormMainTimeDomain, PrintPreviewOverOffscreenPictures) {
     Form->RedrawDiagrams();
     const QSize before = Form->size();
