@@ -70,6 +70,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMarkerCommands();
     InitScaleMemory();
     CreateShellMenus();
+    // Its items join the diagram's menu.
+    CreateTimeDomainControls();
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
@@ -108,6 +110,7 @@ TFormMain::~TFormMain() {
     DestroyFormMeas();
     DestroyFGrid();
     if (CalibrationView() == this) SetCalibrationView(nullptr);
+    if (TimeDomainView() == this) SetTimeDomainView(nullptr);
     SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {

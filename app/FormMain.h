@@ -8,6 +8,8 @@
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/gui/DisplayWindowsView.h"
+#include "display/timedomain/TimeDomain.h"
+#include "display/timedomain/TimeDomainView.h"
 #include "display/traces/MarkerReadouts.h"
 #include "display/traces/MarkerView.h"
 #include "files/CalFileCommands.h"
@@ -63,7 +65,8 @@ class TFormMain : public QMainWindow,
                   public TMarkerView,
                   public TDisplayWindowsView,
                   public TCalibrationView,
-                  public TCalCommandView {
+                  public TCalCommandView,
+                  public TTimeDomainView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -535,6 +538,24 @@ public:
     void FormatItemClick(int32_t format);
     void off1Click();
     void OpenTimeDomainSettings(int32_t trace);
+
+    // ---- The time domain and printing (app/FormMainTimeDomain.cpp, FormMainPrint.cpp) ----
+    // The Fourier engine every time-domain computation reuses.
+    TDSXFastFourier FourierEngine;
+    QMenu* AddTimeMarker;                 // "Add Time Marker"
+    QAction* AddTimeMarker1;              // "Add Normal Time Marker"
+    QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
+    QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
+    void CreateTimeDomainControls();
+    void ComputeTimeDomainTrace(int32_t n) override;
+    void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) override;
+    void TimeMarkerMoved() override;
+    void AddTimeMarker1Click();
+    void AddMaximumTimeMarker1Click();
+    void AddTimeDeltaMarker1Click();
+    // A double click on the symbol or caption line of a time marker opens it in the time-marker
+    // window.
+    void OpenTimeMarkerWindow(int32_t trace, int32_t marker);
     void LabelT0DblClick();
 
     // Markers.
