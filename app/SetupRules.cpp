@@ -1,0 +1,122 @@
+// app/SetupRules.cpp
+#include "app/SetupRules.h"
+
+#include "core/NumberFormat.h"
+#include "core/Rounding.h"
+#include "instrument/CaptureThread.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quib {
+
+int32_t MinimumBufferSamples(int32_t nominalRate) { return SafeRound(nominalRate / 60.0); }
+
+bool IsBufferLongEnough(int32_t samples, int32_t nominalRate) {
+    return int64_t(samples) * 60 >= int64_t(nominalRate);
+}
+
+std::string BufferTooShortText(int32_t nominalRate) {
+    return "Buffer size must be >= " + IntToStr(MinimumBufferSamples(nominalRate)) + " !";
+}
+
+int32_t CaptureBufferAfterSetup(int32_t bufferSamples, int32_t nominalRate) {
+    const int32_t samples = bufferSamples / 8 * 8;
+    return IsBufferLongEnough(samples, nominalRate) ? samples : MinimumBufferSamples(nominalRate);
+}
+
+int32_t TestCaptureBufferSamples(int32_t samplesPerPeriod, int32_t nominalRate) {
+    int32_t samples = 4 * samplesPerPeriod;
+    if (samples > 0 && samples < 0.05 * nominalRate) samples *= SafeRound(0.05 * nominalRate / samples);
+    return samples;
+}
+
+double IFForSamples(double rate, int32_t samplesPerPeriod) {
+    return samplesPerPeriod > 0 ? rate / samplesPerPeriod : 0;
+}
+
+double MinimumSamplingTimeMs(int32_t presamples, int32_t postsamples, int32_t samplesPerPeriod, double rate) {
+    return rate > 0 ? (presamples + postsamples + samplesPerPeriod) * 1000.0 / rate : 0;
+}
+
+std::string SampleRateItemText(int32_t rate) { return IntToStr(rate) + " Hz"; }
+
+int32_t OverloadBitsForIndex(int32_t index) {
+    switch (index) {
+        case 1: return 1;
+        case 2: return 3;
+        default: return 0;
+    }
+}
+
+int32_t OverloadIndexForBits(int32_t bits) { return (bits & 1) + ((bits >> 1) & 1); }
+
+TNoSyncPolicy NoSyncPolicyForIndex(int32_t index) {
+    switch (index) {
+        case 0: return {true, false, false};
+        case 1: return {true, true, false};
+        case 3: return {true, true, true};
+        default: return {false, false, false};
+    }
+}
+
+int32_t NoSyncIndexForPolicy(const TNoSyncPolicy& policy) {
+    const int code = (policy.Stop ? 1 : 0) + (policy.Restart ? 2 : 0) + (policy.Silent ? 4 : 0);
+    if (code == 0) return 2;
+    if (code == 1) return 0;
+    if (code <= 3) return 1;
+    return 3;
+}
+
+bool IsValidTestSetDelay(int32_t ms) { return ms >= 0 && ms <= MaxTestSetDelay; }
+
+uint32_t ComposeOptionWord(const TOptionWordSettings& s) {
+    uint32_t word = 0;
+    if (s.RFIVMode) {
+        word = s.DeviceWord & 7u;
+    } else {
+        if (s.TestSetAvailable) word |= 1u;
+        if (s.TestSetAuto) word |= 2u;
+        if (s.ControlTestSet) word |= 4u;
+    }
+    if (s.ControlS11S21) word |= 8u;
+    if (s.LeftChannel) word |= 16u;
+    if (IsValidTestSetDelay(s.TestSetDelay)) word |= uint32_t(s.TestSetDelay) << 16;
+    return word;
+}
+
+void ReadLevelBlock(std::span<const uint8_t> block, int32_t bits, int32_t count, TLevelBlock& levels) {
+    count = std::max(count, 0);
+    levels.Left.assign(size_t(count), 128);
+    levels.Right.assign(size_t(count), 128);
+    const int32_t divisor = bits > 8 ? 1 << (bits - 8) : 1;
+    levels.Min = levels.Max = GetChannelSample(block, 0, true, bits);
+    int32_t left = 0;
+    int32_t right = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!GetStereoSample(block, i, left, bits, right)) break;
+        levels.Left[size_t(i)] = left / divisor + 128;
+        levels.Right[size_t(i)] = right / divisor + 128;
+        levels.Min = std::min({levels.Min, left, right});
+        levels.Max = std::max({levels.Max, left, right});
+    }
+}
+
+double LOTuningStep(int32_t loMult, double loClock, double premultiplier) {
+    return loMult * loClock * premultiplier / 4294967296.0;
+}
+
+std::string TemperatureCorrectionText(double temperatureOffset) {
+    if (temperatureOffset <= NoTemperatureCalibration || !std::isfinite(temperatureOffset)) return "-";
+    return FloatToStr(340 - SafeRound(temperatureOffset * 10) / 10.0);
+}
+
+std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int32_t maxDelayFrames, double rate,
+                                double averageSweepMs) {
+    if (sweepCount <= 0 || rate <= 0) return "No statistics available!";
+    return "Sweep Statistics:\r\rmin sync delay time = " + IntToStr(SafeRound(minDelayFrames / rate * 1000)) +
+           " millisecs\rmax sync delay time = " + IntToStr(SafeRound(maxDelayFrames / rate * 1000)) +
+           " millisecs\raverage sweep time  = " + IntToStr(SafeRound(averageSweepMs)) + " millisecs";
+}
+
+}  // namespace quib

@@ -1,0 +1,155 @@
+// The audio, close and miscellaneous rules of the hardware setup with the worked numbers.
+#include "app/SetupRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace quib;
+
+TEST(BufferRule, AtLeastOneSixtiethOfASecond) {
+    struct Case {
+        int32_t samples, rate;
+        bool accepted;
+    } cases[] = {
+        {700, 48000, false}, {799, 48000, false}, {800, 48000, true}, {3000, 48000, true},
+        {735, 44100, true},  {734, 44100, false}, {5, 300, true},     {4, 300, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsBufferLongEnough(c.samples, c.rate), c.accepted) << c.samples << " at " << c.rate;
+    EXPECT_EQ(BufferTooShortText(48000), "Buffer size must be >= 800 !");
+    EXPECT_EQ(MinimumBufferSamples(44100), 735);
+}
+
+TEST(BufferRule, CaptureBufferAfterClose) {
+    struct Case {
+        int32_t buffer, rate, expected;
+    } cases[] = {
+        {3001, 48000, 3000},  // down to a multiple of 8
+        {3000, 48000, 3000},
+        {700, 48000, 800},    // shorter than 1/60 s: the minimum
+        {807, 48000, 800},    // 800 is a multiple of 8 and exactly long enough
+        {799, 48000, 800},    // 792 after rounding down is too short
+        {12000, 192000, 12000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CaptureBufferAfterSetup(c.buffer, c.rate), c.expected) << c.buffer;
+}
+
+TEST(TestCapture, BufferCoversFiftyMilliseconds) {
+    struct Case {
+        int32_t samplesPerPeriod, rate, expected;
+    } cases[] = {
+        {80, 48000, 2560},    // 320 * round(7.5) = 320 * 8
+        {4, 48000, 2400},     // 16 * 150
+        {2000, 48000, 8000},  // already longer than 50 ms: four periods
+        {12, 300, 48},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestCaptureBufferSamples(c.samplesPerPeriod, c.rate), c.expected) << c.samplesPerPeriod;
+}
+
+TEST(IFAndSamplingTime, WorkedNumbers) {
+    EXPECT_DOUBLE_EQ(IFForSamples(48000, 80), 600);
+    EXPECT_DOUBLE_EQ(IFForSamples(48000, 4), 12000);
+    // 3 + 3 + 80 samples at 48 kHz: 1.79 ms, above the warning limit.
+    const double t = MinimumSamplingTimeMs(3, 3, 80, 48000);
+    EXPECT_NEAR(t, 1.7917, 1e-4);
+    EXPECT_GT(t, SamplingTimeWarningMs);
+    EXPECT_LT(MinimumSamplingTimeMs(2, 2, 4, 48000), SamplingTimeWarningMs);
+    EXPECT_EQ(IFForSamples(48000, 0), 0) << "no division by a zero period";
+    EXPECT_EQ(SampleRateItemText(11025), "11025 Hz");
+}
+
+TEST(OverloadAndNoSyncChoices, RoundTripAndNormalisation) {
+    for (int index = 0; index < 3; ++index) EXPECT_EQ(OverloadIndexForBits(OverloadBitsForIndex(index)), index);
+    EXPECT_EQ(OverloadBitsForIndex(2), 3) << "immediately implies stopping";
+    EXPECT_EQ(OverloadIndexForBits(2), 1) << "at once without stop shows one bit";
+
+    for (int index = 0; index < 4; ++index) EXPECT_EQ(NoSyncIndexForPolicy(NoSyncPolicyForIndex(index)), index);
+    struct Case {
+        TNoSyncPolicy stored;
+        int32_t index;
+    } cases[] = {
+        {{false, false, false}, 2}, {{true, false, false}, 0}, {{false, true, false}, 1},
+        {{true, true, false}, 1},   {{false, false, true}, 3}, {{true, true, true}, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoSyncIndexForPolicy(c.stored), c.index);
+    // The handler then stores the item's own flags: a silent restart always stops and restarts.
+    const TNoSyncPolicy silent = NoSyncPolicyForIndex(3);
+    EXPECT_TRUE(silent.Stop && silent.Restart && silent.Silent);
+}
+
+TEST(OptionWord, BitsAndTheRFIVModeKeepsTheDevicesTestSetBits) {
+    TOptionWordSettings s;
+    s.TestSetAvailable = true;
+    s.ControlTestSet = true;
+    s.ControlS11S21 = true;
+    s.TestSetDelay = 100;
+    EXPECT_EQ(ComposeOptionWord(s), 0x00640000u | 1u | 4u | 8u);
+
+    s.RFIVMode = true;
+    s.DeviceWord = 0xFFFFFFFAu;  // device bits 0-2: 0b010
+    s.LeftChannel = true;
+    EXPECT_EQ(ComposeOptionWord(s), 0x00640000u | 2u | 8u | 16u);
+
+    s.TestSetDelay = 32767;
+    EXPECT_EQ(ComposeOptionWord(s) >> 16, 32767u);
+    EXPECT_EQ(ComposeOptionWord(s) & 0x8000FFE0u, 0u) << "bits 5-15 and 31 stay 0";
+    s.TestSetDelay = 32768;
+    EXPECT_EQ(ComposeOptionWord(s) >> 16, 0u) << "a delay beyond 15 bits is not sent";
+    s.TestSetDelay = -1;
+    EXPECT_EQ(ComposeOptionWord(s) >> 16, 0u);
+}
+
+namespace {
+
+std::vector<uint8_t> Frames16(const std::vector<std::pair<int16_t, int16_t>>& frames) {
+    std::vector<uint8_t> bytes;
+    for (auto [l, r] : frames)
+        for (int16_t v : {l, r}) {
+            bytes.push_back(uint8_t(v & 0xFF));
+            bytes.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(LevelDisplay, ScalesSamplesAndStartsExtremesAtTheFirstLeftSample) {
+    TLevelBlock levels;
+    const auto block = Frames16({{1000, -2000}, {2560, 512}, {-256, 300}});
+    ReadLevelBlock(block, 16, 3, levels);
+    EXPECT_EQ(levels.Left, (std::vector<int32_t>{131, 138, 127}));
+    EXPECT_EQ(levels.Right, (std::vector<int32_t>{121, 130, 129}));
+    EXPECT_EQ(levels.Min, -2000);
+    EXPECT_EQ(levels.Max, 2560);
+
+    // Extremes start at the block's first left sample, not at zero.
+    ReadLevelBlock(Frames16({{5000, 6000}, {7000, 5500}}), 16, 2, levels);
+    EXPECT_EQ(levels.Min, 5000);
+    EXPECT_EQ(levels.Max, 7000);
+
+    // A block shorter than the arrays: the rest stays on the centre line, nothing is read beyond.
+    ReadLevelBlock(Frames16({{-32768, 32767}}), 16, 4, levels);
+    ASSERT_EQ(levels.Left.size(), 4u);
+    EXPECT_EQ(levels.Left[0], 0);
+    EXPECT_EQ(levels.Right[0], 255);
+    EXPECT_EQ(levels.Left[3], 128);
+}
+
+TEST(LevelDisplay, TuningStepIsOneLOWordStep) {
+    EXPECT_DOUBLE_EQ(LOTuningStep(10, 12e6, 3), 10 * 12e6 * 3 / 4294967296.0);
+    EXPECT_NEAR(LOTuningStep(10, 12e6, 3), 0.0838, 1e-4);
+}
+
+TEST(MiscSettings, TemperatureCorrectionAndStatistics) {
+    EXPECT_EQ(TemperatureCorrectionText(337.5), "2.5");
+    EXPECT_EQ(TemperatureCorrectionText(0), "340");
+    EXPECT_EQ(TemperatureCorrectionText(339.96), "0");
+    EXPECT_EQ(TemperatureCorrectionText(NoTemperatureCalibration), "-") << "no calibration: no number";
+
+    EXPECT_EQ(SweepStatisticsText(0, 0, 0, 48000, 0), "No statistics available!");
+    EXPECT_EQ(SweepStatisticsText(3, 480, 4800, 48000, 1234.4),
+              "Sweep Statistics:\r\rmin sync delay time = 10 millisecs\rmax sync delay time = 100 millisecs\r"
+              "average sweep time  = 1234 millisecs");
+}
