@@ -74,7 +74,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
             if (const std::string* text = message.BlockValue<std::string>()) ShowStatus(*text);
             return;
         }
-        HandleSweepMessage(message);
+        WindowMessage(message);
     });
     App.MainWindowHandle = GetWindowHandle(this);
     SetMainWindowView(this);

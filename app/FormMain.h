@@ -230,6 +230,36 @@ public:
     void BackwdClick() override;
     void MeasureSParameters() override;
     void SParameterSequenceInterrupted() override;
+
+    // ---- Measurement commands and sequences (app/FormMainMeasure.cpp) -------------------------
+    QLabel* LabelDir = nullptr;        // the measurement direction: "=>" forward, "<=" reverse
+    QLabel* L12term = nullptr;         // "12 term correction", shown while that correction runs
+    QAction* Isolationoff1 = nullptr;  // "Isolation off" of the calibration label's menu
+    bool SaveTwoPortToFile = false;    // the running two-port sequence ends with a Touchstone file
+    // The calibration label's double click opens the calibration window; not while sweeping.
+    bool LabelCalDblClickOn = true;
+    // Menu "&S-Parameters": "&2-Port" "to &Memory   F2" and "to &File", "&3-Port    F3".
+    void toMemory1Click();
+    void toFile1Click();
+    void N3Port2Click();
+    void Calibrate1Click();
+    void LabelCalDblClick();
+    void Isolationoff1Click();
+    // The window's messages (the struct is platform/Messages.h's TMessage): each to its handler,
+    // the engine's own to the sweep engine. WM_USER+2 runs the three-port sequence's next pair,
+    // the capture's buffers go to the audio analysis, WM_USER+6 is an audio error that ends the
+    // program.
+    void WindowMessage(struct TMessage& message);
+    void WMNextPortPair(struct TMessage& message);
+    void WMMainAudio(struct TMessage& message);
+    void WMAuxAudio(struct TMessage& message);
+    void WMAudioError(struct TMessage& message);
+    // The desktop's screen saver held off while a sweep runs ("Screensaver=" 2).
+    void DisableScreenSaver();
+    void EnableScreenSaver();
+    // The controls and views of this block; the constructor calls it once.
+    void CreateMeasureControls();
+    // ---- end of the measurement block ----------------------------------------------------------
     void SwitchSignalGeneratorOff() override;
     int32_t FrequencyCounterSource() const override;
     void UpdateFrequencyCounter() override;

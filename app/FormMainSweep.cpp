@@ -144,6 +144,7 @@ void TFormMain::CreateSweepControls() {
     // The buttons latch: a click has already changed the state the handler reads.
     connect(SpeedButtonSweep, &QToolButton::clicked, this, [this] { SpeedButtonSweepClick(); });
     connect(SpeedButtonCont, &QToolButton::clicked, this, [this] { SpeedButtonContClick(); });
+    CreateMeasureControls();
 }
 
 void TFormMain::SetFrequencyLabelMenus(bool on) {
@@ -157,7 +158,7 @@ void TFormMain::LayoutSweepControls() { ApplyMainLayout(); }
 // ---- The looks --------------------------------------------------------------------------------
 
 void TFormMain::MarkSweepRunning() {
-    if (Traces.ScreenSaverMode == 2) HoldOffScreenSaver(true);
+    if (Traces.ScreenSaverMode == 2) DisableScreenSaver();
     ShapeProgress->resize(0, ProgressHeight);
     ShapeProgress->setVisible(Sweep.ProgressBarOn);
     // Only the built-in analyzers report their progress from the audio analysis.
@@ -171,11 +172,12 @@ void TFormMain::MarkSweepRunning() {
     SpeedButtonSweep->setText("sweeping");
     // The calibration must not change under a running sweep.
     LabelCal->setContextMenuPolicy(Qt::NoContextMenu);
+    LabelCalDblClickOn = false;
     if (!SpeedButtonCont->isChecked()) SpeedButtonCont->setEnabled(false);
 }
 
 void TFormMain::MarkSweepStopped() {
-    if (Traces.ScreenSaverMode == 2) HoldOffScreenSaver(false);
+    if (Traces.ScreenSaverMode == 2) EnableScreenSaver();
     Timer1->stop();
     EnableSweepControls(true);
     SpeedButtonSweep->setChecked(false);
@@ -189,6 +191,7 @@ void TFormMain::MarkSweepStopped() {
     ShowSweepProgress();
     ShapeProgress->setVisible(SpeedButtonCont->isChecked() && Sweep.ProgressBarOn);
     LabelCal->setContextMenuPolicy(Qt::CustomContextMenu);
+    LabelCalDblClickOn = true;
     SetFrequencyLabelMenus(true);
 }
 
@@ -250,6 +253,9 @@ void TFormMain::ShowSweepRange() {
 }
 
 void TFormMain::RemoveFrequencyLabelMenus() { SetFrequencyLabelMenus(false); }
+
+void TFormMain::DisableScreenSaver() { HoldOffScreenSaver(true); }
+void TFormMain::EnableScreenSaver() { HoldOffScreenSaver(false); }
 
 // ---- The sweep engine's view --------------------------------------------------------------------
 

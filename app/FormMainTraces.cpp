@@ -392,7 +392,8 @@ void TFormMain::UpdateLabels() {
     for (size_t t = 0; t <= 6; ++t) CaptionLabels[t]->setVisible(columns[t]);
 
     for (QLabel* label :
-         {LabelTr, LabelCal, LabelDel, Labelfc, Labelfl, Labelfr, Labelfs, LabelImZ0, LabelReZ0, LabelS11, LabelZoom, LPower})
+         {LabelTr, LabelCal, LabelDel, LabelDir, Labelfc, Labelfl, Labelfr, Labelfs, LabelImZ0, LabelReZ0, LabelS11,
+          LabelZoom, LPower, L12term})
         SetFontColor(label, Display.TextColor);
     SetFontColor(GroupSigGen, Display.TextColor);
     SetFontColor(LabelAv, LabelAv->text() == QStringLiteral("Sm") ? TColor(255) : Display.TextColor);

@@ -245,6 +245,10 @@ std::string ExtractFilePath(const std::string& path) { return path.substr(0, Nam
 
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
 
+std::string ExtractNameFromPath(const std::string& path) { return ExtractFileName(path); }
+
+std::string ExtractLowerNameFromPath(const std::string& path) { return LowerCaseAscii(ExtractFileName(path)); }
+
 std::string ExtractFileExt(const std::string& path) {
     const size_t start = NameStart(path);
     const size_t dot = path.rfind('.');

@@ -28,6 +28,11 @@ bool IsBareFileName(const std::string& name);
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
+// The name part under the measurement code's names: the text after the last separator, and the
+// same with its ASCII letters in lower case. Names compared on Linux keep their case (the file
+// system tells "a.cal" from "A.cal"), so a comparison of file names takes ExtractNameFromPath.
+std::string ExtractNameFromPath(const std::string& path);
+std::string ExtractLowerNameFromPath(const std::string& path);
 
 // True when Folder names a folder; an empty one is the current folder.
 bool FolderExists(const std::string& folder);

@@ -171,6 +171,16 @@ void SaveS3PFile(int32_t format) {
     if (!WriteS3PFile(name, comment, format, &error)) ReportWriteFailure(name, error);
 }
 
+TSequenceSave SaveSequenceTwoPortFile() {
+    std::string name, error;
+    if (!ExecuteSaveDialog("Touchstone files (*.s2p)|*.s2p", "s2p", Files.S2PDir, name)) return TSequenceSave::NotChosen;
+    Files.S2PDir = MakeFileMask(name);
+    if (!ConfirmOverwrite(name)) return TSequenceSave::OverwriteRefused;
+    if (WriteS2PFile(name, "", 0, &error)) return TSequenceSave::Written;
+    ReportWriteFailure(name, error);
+    return TSequenceSave::Failed;
+}
+
 void SaveV1BFile(int32_t kind) {
     const double time = DateTimeToDays(QDateTime::currentDateTime());
     std::string name;

@@ -29,6 +29,12 @@ void SaveS2PFile(int32_t format);
 // Three-port file of data spaces 14..22, renormalised to 50 ohms first when asked. Nothing
 // while a sweep runs.
 void SaveS3PFile(int32_t format);
+// The end of the two-port sequence "to &File": the save dialog on the remembered two-port mask
+// (which then remembers the chosen folder and extension), the overwrite question, and the
+// two-port buffer written as a real-imaginary Touchstone file without comment. A write that fails
+// is reported in an error box.
+enum class TSequenceSave { Written, NotChosen, OverwriteRefused, Failed };
+TSequenceSave SaveSequenceTwoPortFile();
 // Binary one-port file of data space Kind - 1 and binary two-port file, written by a background
 // job at normal priority.
 void SaveV1BFile(int32_t kind);

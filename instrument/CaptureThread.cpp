@@ -34,6 +34,9 @@ int64_t MonotonicToPerfCounter(int64_t monotonicNs) {
     return counter - static_cast<int64_t>(static_cast<double>(ageNs) * static_cast<double>(Core.PerfFrequency) / 1e9);
 }
 
+// The next recording's number; 0 is none.
+std::atomic<uint64_t> NextRecording{1};
+
 // Written by the capture threads, read by the GUI thread.
 void SetLastWaveError(TAudioError error) {
     std::lock_guard guard(CaptureLock);
@@ -42,7 +45,8 @@ void SetLastWaveError(TAudioError error) {
 
 }  // namespace
 
-TCaptureP::TCaptureP(const T_Capturesettings& settings, int priority) : Settings(settings) {
+TCaptureP::TCaptureP(const T_Capturesettings& settings, int priority)
+    : Settings(settings), RecordingNumber(NextRecording.fetch_add(1)) {
     {
         std::lock_guard guard(CaptureLock);
         Failed = false;
@@ -88,11 +92,11 @@ void TCaptureP::run() {
     StartedAt = ReadPerfCounter();
     try {
         if (StartRecording()) {
-            // Each pass hands the buffer just read to its receiver and reads the next one.
+            // Each pass hands the buffer just read to its receiver and fills the next slot.
             for (;;) {
                 WIMData();
                 if (!Running.load() || !Stream) break;
-                if (!ReadBuffer(NextBuffer)) break;
+                if (!RequeueBuffer(NextBuffer)) break;
             }
             WaitUntilStopped();
         } else {
@@ -188,6 +192,10 @@ bool TCaptureP::ReadBuffer(int32_t slot) {
     return true;
 }
 
+// Ring slot Slot, whose copy has gone to the receiver, takes the device's next frames. A read
+// that fails while recording is reported to the main window in the requeue phase.
+bool TCaptureP::RequeueBuffer(int32_t slot) { return ReadBuffer(slot); }
+
 // One buffer is complete in ring slot NextBuffer: its copy goes to the receiver.
 void TCaptureP::WIMData() {
     if (!Running.load()) {
@@ -202,7 +210,7 @@ void TCaptureP::WIMData() {
         NextBuffer = (NextBuffer + 1) % Settings.BufferCount;
         // A receiver that no longer exists refuses the message; the copy is freed with it.
         PostMessage(Settings.TargetWindow, static_cast<uint32_t>(Settings.MessageNumber), BufferNumber, BytesPerBuffer,
-                    MakeMessageBlock(std::move(copy)));
+                    std::make_unique<TCapturedBuffer>(std::move(copy), RecordingNumber));
     } catch (const std::bad_alloc&) {
         StopWaveIn();
         CloseWaveIn();

@@ -22,6 +22,16 @@ enum TAudioError : int32_t;
 // buffer message carries (TMessage::BlockValue<TCapBuffer>()).
 using TCapBuffer = std::vector<uint8_t>;
 
+// The block of a buffer a capture thread posts: the frames, and the recording they belong to.
+// Every capture thread is one recording with a number of its own, never reused. A buffer still
+// queued when its thread was stopped belongs to no later recording: the receiver tells it by the
+// number (TCaptureP::Recording) and drops it.
+struct TCapturedBuffer : TMessageData<TCapBuffer> {
+    TCapturedBuffer(TCapBuffer frames, uint64_t recording)
+        : TMessageData<TCapBuffer>(std::move(frames)), Recording(recording) {}
+    uint64_t Recording;
+};
+
 using TCaptureCallback = void (*)();
 
 // How a capture thread records, copied into the thread when it is created.
@@ -51,7 +61,7 @@ constexpr intptr_t AudioPhaseStart = 7;
 // One capture thread per open audio device. It opens its device, reads it buffer by buffer
 // into a ring of BufferCount buffers and posts each filled buffer to TargetWindow as an owned
 // copy: MessageNumber, WParam the running buffer number from 0, LParam the buffer's size in
-// bytes, the block a TCapBuffer. The receiver may keep the block; otherwise it is freed with
+// bytes, the block a TCapturedBuffer (a TCapBuffer with the thread's recording number). The receiver may keep the block; otherwise it is freed with
 // the message, on every path.
 //
 // The thread starts in the constructor. A device that cannot be opened, or that delivers no
@@ -70,6 +80,8 @@ public:
     // frame was sampled; -1 until it is known.
     int64_t GetStartPosition() const;
     bool GetFailed() const;
+    // The number of this recording, carried by every buffer it posts.
+    uint64_t Recording() const { return RecordingNumber; }
 
 protected:
     void run() override;
@@ -79,6 +91,7 @@ private:
     bool OpenWaveIn();
     int64_t StartWaveIn();
     bool ReadBuffer(int32_t slot);
+    bool RequeueBuffer(int32_t slot);
     void WIMData();
     void StopWaveIn();
     void CloseWaveIn();
@@ -87,6 +100,7 @@ private:
     void ReportError(TAudioError error, intptr_t wParam, intptr_t phase, const char* text);
 
     T_Capturesettings Settings;
+    const uint64_t RecordingNumber;
     TCapBuffer CapBuffer;
     bool Failed = false;          // under CaptureLock
     int32_t BytesPerFrame = 0;

@@ -2,7 +2,7 @@
 #include "instrument/CodecLibrary.h"
 
 #include "core/Rounding.h"
-#include "platform/CodecVolume.h"
+#include "platform/UCodecIF.h"
 #include "state/InstrumentState.h"
 
 #include <algorithm>
@@ -11,6 +11,17 @@
 namespace quib {
 
 namespace {
+
+// The codec of one operation: opened by the device's name, closed again on every path.
+class TOpenCodec {
+public:
+    explicit TOpenCodec(const std::string& device) : Handle(Instrument.CodecLoaded ? openCodec(device.c_str()) : 0) {}
+    ~TOpenCodec() { closeCodec(Handle); }
+    TOpenCodec(const TOpenCodec&) = delete;
+    TOpenCodec& operator=(const TOpenCodec&) = delete;
+    explicit operator bool() const { return Handle != 0; }
+    const TCodecHandle Handle;
+};
 
 // The level of setting Percent in the range Min .. Max.
 float CodecLevelForPercent(int32_t percent, float minLevel, float maxLevel) {
@@ -33,14 +44,12 @@ int32_t LoadCodecDLL() {
 }
 
 bool SetCodecVolumeLevel(const std::string& device, int32_t percent, float& level) {
-    if (!Instrument.CodecLoaded) return false;
-    const auto codec = OpenCodecControl(device);
-    if (!codec) return false;
+    const TOpenCodec codec(device);
     float minLevel = 0, maxLevel = 0, step = 0;
-    if (!codec->GetVolumeRange(minLevel, maxLevel, step)) return false;
+    if (!codec || !getVolumeRange(codec.Handle, &minLevel, &maxLevel, &step)) return false;
     level = CodecLevelForPercent(percent, minLevel, maxLevel);
-    codec->SetVolume(level);
-    codec->BalanceChannels();
+    setVolume(codec.Handle, level);
+    balanceChannels(codec.Handle);
     return true;
 }
 
@@ -49,27 +58,24 @@ bool SetCodecVolume(const std::string& device, int32_t percent) {
     return SetCodecVolumeLevel(device, percent, level);
 }
 
-bool TestCodec(const std::string& device) { return Instrument.CodecLoaded && OpenCodecControl(device) != nullptr; }
+bool TestCodec(const std::string& device) { return static_cast<bool>(TOpenCodec(device)); }
 
 bool GetCodecVolume(const std::string& device, float& level) {
-    if (!Instrument.CodecLoaded) return false;
-    const auto codec = OpenCodecControl(device);
-    return codec && codec->GetVolume(level);
+    const TOpenCodec codec(device);
+    return codec && getVolume(codec.Handle, &level);
 }
 
 int32_t GetCodecUnityVolume(const std::string& device) {
-    if (!Instrument.CodecLoaded) return -1;
-    const auto codec = OpenCodecControl(device);
+    const TOpenCodec codec(device);
     float minLevel = 0, maxLevel = 0, step = 0;
-    if (!codec || !codec->GetVolumeRange(minLevel, maxLevel, step)) return -1;
+    if (!codec || !getVolumeRange(codec.Handle, &minLevel, &maxLevel, &step)) return -1;
     return CodecUnityPercent(minLevel, maxLevel);
 }
 
 bool UnmuteCodec(const std::string& device) {
-    if (!Instrument.CodecLoaded) return false;
-    const auto codec = OpenCodecControl(device);
+    const TOpenCodec codec(device);
     if (!codec) return false;
-    codec->SetMute(false);
+    setMuteState(codec.Handle, 0);
     return true;
 }
 

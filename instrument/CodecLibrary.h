@@ -11,9 +11,10 @@ namespace quib {
 // 10 its middle, 100 its maximum. Each operation opens the device's level control, does its
 // work and closes it again, so nothing survives between two operations.
 //
-// The level control is part of the audio layer (the sound server's source volume, or the
-// emulated codec's gain), not a library of its own: binding it cannot fail. Every operation
-// does nothing (False, or -1) until it is bound.
+// The codec's calls (openCodec, getVolumeRange, setVolume, ...) are those of the codec interface
+// of the audio layer (platform/UCodecIF.h: the sound server's source volume, or the emulated
+// codec's gain), not those of a library of its own: binding it cannot fail. Every operation does
+// nothing (False, or -1) until it is bound.
 
 // Binds the level control (Instrument.CodecLoaded): 0.
 int32_t LoadCodecDLL();

@@ -57,6 +57,17 @@ int32_t FindWaveInDevice(std::string& name, int32_t which) {
     return FindWaveInDevice(ListCaptureDevices(), name, which);
 }
 
+int32_t ListMixers(const std::vector<TAudioDevice>& devices) {
+    // The capture devices stand for the sound cards' mixers: a device's level is its own
+    // control on the sound server.
+    const size_t count = std::min<size_t>(devices.size(), MaxMixers);
+    Instrument.MixerNames.clear();
+    for (size_t i = 0; i < count; ++i) Instrument.MixerNames.push_back(devices[i].Name);
+    return static_cast<int32_t>(count);
+}
+
+int32_t ListMixers() { return ListMixers(ListCaptureDevices()); }
+
 bool FindSoundDevices(const std::vector<TAudioDevice>& devices) {
     TInstrumentState& in = Instrument;
     if (IsMixerInactive()) {
@@ -64,11 +75,7 @@ bool FindSoundDevices(const std::vector<TAudioDevice>& devices) {
         in.AuxDeviceID = std::max(FindWaveInDevice(devices, in.AuxSoundDevice, 1), 0);
         return true;
     }
-    // The capture devices stand for the sound cards' mixers: a device's level is its own
-    // control on the sound server.
-    in.MixerNames.clear();
-    for (const TAudioDevice& device : devices) in.MixerNames.push_back(device.Name);
-    const bool mixers = !devices.empty();
+    const bool mixers = ListMixers(devices) > 0;
 
     auto resolve = [&](std::string& name, int32_t& id, int32_t which, int32_t* mixerIndex) {
         const int32_t mixer = LastNamed(devices, name);

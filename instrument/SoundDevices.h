@@ -29,6 +29,13 @@ int32_t FindWaveInDevice(const std::vector<TAudioDevice>& devices, std::string& 
 // The same over the capture devices listed now.
 int32_t FindWaveInDevice(std::string& name, int32_t which);
 
+// The sound mixers, in the order of their numbers: the capture devices, each of which is its own
+// level control on the sound server; at most MaxMixers. Instrument.MixerNames receives their
+// names; the result is their number.
+constexpr size_t MaxMixers = 65535;
+int32_t ListMixers(const std::vector<TAudioDevice>& devices);
+int32_t ListMixers();
+
 // Resolves Instrument.SoundDevice and AuxSoundDevice into MainDeviceID and AuxDeviceID.
 // Without the sound mixer (IsMixerInactive) each takes FindWaveInDevice's number, 0 when none
 // is found. With it, Instrument.MixerNames lists the devices; a main name that is not among them

@@ -189,24 +189,26 @@ void RaiseOverload(const TChannel& ch) {
     Sweep.OverloadFlag = true;
 }
 
+// Point Point's window is weighted: "AnalysisWindowing=" 1 only at or below 40 kHz, 2 always.
+bool PointWindowed(int32_t point) {
+    switch (Sweep.AnalysisWindowing) {
+        case 1:
+            return point >= 0 && static_cast<size_t>(point) < Sweep.Frequencies.size() &&
+                   Sweep.Frequencies[point] <= 40000;
+        case 2: return true;
+        default: return false;  // 0, and values the settings never produce: no window
+    }
+}
+
 // The analysis window of point Point for N frames, or null when the point is not windowed.
 // The weights are computed once per length and window type, not per point.
 const double* AnalysisWindowWeights(int32_t point, int32_t n) {
-    bool windowed = false;
-    switch (Sweep.AnalysisWindowing) {
-        case 1:
-            windowed = point >= 0 && static_cast<size_t>(point) < Sweep.Frequencies.size() &&
-                       Sweep.Frequencies[point] <= 40000;
-            break;
-        case 2: windowed = true; break;
-        default: break;  // 0, and values the settings never produce: no window
-    }
-    if (!windowed || Sweep.AnalysisWindow == WindowTypeRect) return nullptr;
+    if (!PointWindowed(point) || Sweep.AnalysisWindow == WindowTypeRect) return nullptr;
     static std::vector<double> weights;
     static int32_t weightsType = -1;
     if (weightsType != Sweep.AnalysisWindow || weights.size() != static_cast<size_t>(n)) {
         weights.resize(n);
-        for (int32_t i = 0; i < n; ++i) weights[i] = WindowValue(Sweep.AnalysisWindow, i, n, false);
+        for (int32_t i = 0; i < n; ++i) weights[i] = AnalysisWindowWeight(i);
         weightsType = Sweep.AnalysisWindow;
     }
     return weights.data();
@@ -640,6 +642,13 @@ void ProcessBuffer(const TChannel& ch, std::span<const uint8_t> block) {
 
 }  // namespace
 
+double AnalysisWindowWeight(int32_t i) {
+    if (Sweep.AnalysisWindow == WindowTypeRect) return 1;
+    return WindowValue(Sweep.AnalysisWindow, i, WindowFrames(), false);
+}
+
+double WindowedSample(int32_t i, double x) { return PointWindowed(Sweep.SweepPoint) ? x * AnalysisWindowWeight(i) : x; }
+
 void SetAudioAnalysisView(TAudioAnalysisView* view) { View = view; }
 TAudioAnalysisView* AudioAnalysisView() { return View; }
 
@@ -647,6 +656,13 @@ void ProcessMainAudioBuffer(std::span<const uint8_t> block) { ProcessBuffer(Main
 void ProcessAuxAudioBuffer(std::span<const uint8_t> block) { ProcessBuffer(AuxChannel(), block); }
 
 void ProcessAudioMessage(const TMessage& message) {
+    // A buffer that was still queued when its recording was stopped belongs to no sweep: taken
+    // as the first buffer of a later one it would start the instrument too early, or put old
+    // audio (with an old sync pulse) into the new sweep's ring.
+    if (const auto* captured = dynamic_cast<const TCapturedBuffer*>(message.Block.get())) {
+        const std::unique_ptr<TCaptureP>& thread = message.Msg == WM_AUX_AUDIO ? CaptureThreadAux : CaptureThreadMain;
+        if (!thread || thread->Recording() != captured->Recording) return;
+    }
     const TCapBuffer* buffer = message.BlockValue<TCapBuffer>();
     const std::span<const uint8_t> block = buffer ? std::span<const uint8_t>(*buffer) : std::span<const uint8_t>();
     if (message.Msg == WM_MAIN_AUDIO)

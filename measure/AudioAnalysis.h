@@ -40,7 +40,8 @@ constexpr int32_t AudioDelayUnknown = 21474836;
 // and frees it.
 void ProcessMainAudioBuffer(std::span<const uint8_t> block);
 void ProcessAuxAudioBuffer(std::span<const uint8_t> block);
-// The same for a buffer message as the capture thread posts it.
+// The same for a buffer message as the capture thread posts it. A buffer of a recording that is
+// not the channel's running capture thread (one stopped since it posted) is dropped unseen.
 void ProcessAudioMessage(const TMessage& message);
 
 // The analysis of one buffer, without the bookkeeping: ring, raw dump, stop request, sync,
@@ -66,6 +67,13 @@ bool AuxPointStartSample(int32_t i, int64_t& start);
 // starts. A sample beyond the device's overload level raises OverloadFlag.
 void DetectPointMain(int32_t start, TComplex& left, TComplex& right);
 void DetectPointAux(int32_t start, TComplex& left, TComplex& right);
+
+// The analysis window: the weight of frame I of a point's window of SamplesPerPeriod *
+// PeriodsPerPoint frames under Sweep.AnalysisWindow (1 for the rectangular window), and sample X
+// at frame I of the window of the point under detection (Sweep.SweepPoint) as the detector takes
+// it: weighted when "AnalysisWindowing=" is 2, or 1 and the point lies at or below 40 kHz.
+double AnalysisWindowWeight(int32_t i);
+double WindowedSample(int32_t i, double x);
 
 // RMS levels of both channels over the same window, as (level, 0); a sample beyond the
 // overload level raises OverloadFlag.

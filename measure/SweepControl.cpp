@@ -64,20 +64,6 @@ void HideSyncLabels() {
     if (TSweepView* view = SweepView()) view->HideOverloadAndNoSyncLabels();
 }
 
-void SelectForward() {
-    if (TSweepView* view = SweepView())
-        view->ForwdClick();
-    else
-        Sweep.MeasDirection = Sweep.MeasSlot = 0;
-}
-
-void SelectReverse() {
-    if (TSweepView* view = SweepView())
-        view->BackwdClick();
-    else
-        Sweep.MeasDirection = Sweep.MeasSlot = 2;
-}
-
 bool DirectionIsForward() { return Sweep.MeasDirection == 0; }
 
 void PlainSleepMs(int32_t ms) {
@@ -300,6 +286,20 @@ void WaitTestSetSettling() {
 
 }  // namespace
 
+void SelectForward() {
+    if (TSweepView* view = SweepView())
+        view->ForwdClick();
+    else
+        Sweep.MeasDirection = Sweep.MeasSlot = 0;
+}
+
+void SelectReverse() {
+    if (TSweepView* view = SweepView())
+        view->BackwdClick();
+    else
+        Sweep.MeasDirection = Sweep.MeasSlot = 2;
+}
+
 bool SweepButtonIsDown() {
     if (TSweepView* view = SweepView()) return view->SweepButtonDown();
     return SweepButtonState;
@@ -440,6 +440,7 @@ void InitSweep() {
         MarkSweepStopped();
         ShowStatus("Error: Instrument library not available!");
         if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
+        InterruptSequence();
         return;
     }
 

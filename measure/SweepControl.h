@@ -33,6 +33,11 @@ void MarkSweepStopped();
 // calibration option back.
 void InterruptSequence();
 
+// The direction commands "&Forward (S11,S21)" and "&Reverse (S22,S12)" of the main window, or
+// without one the direction alone.
+void SelectForward();
+void SelectReverse();
+
 // The sweep button's state, through the view when one is registered.
 bool SweepButtonIsDown();
 void SetSweepButton(bool down);

@@ -8,6 +8,7 @@ namespace {
 
 TSweepView* RegisteredSweepView = nullptr;
 TCalibrationSweepView* RegisteredCalibrationView = nullptr;
+TCalibrationWindowView* RegisteredCalibrationWindow = nullptr;
 TToolSweepView* RegisteredToolView = nullptr;
 TSweepLogWriter* RegisteredLogWriter = nullptr;
 TPostProcessor* RegisteredPostProcessor = nullptr;
@@ -20,6 +21,9 @@ TSweepView* SweepView() { return RegisteredSweepView; }
 
 void SetCalibrationSweepView(TCalibrationSweepView* view) { RegisteredCalibrationView = view; }
 TCalibrationSweepView* CalibrationSweepView() { return RegisteredCalibrationView; }
+
+void SetCalibrationWindowView(TCalibrationWindowView* view) { RegisteredCalibrationWindow = view; }
+TCalibrationWindowView* CalibrationWindowView() { return RegisteredCalibrationWindow; }
 
 void SetToolSweepView(TToolSweepView* view) { RegisteredToolView = view; }
 TToolSweepView* ToolSweepView() { return RegisteredToolView; }

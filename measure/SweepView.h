@@ -98,6 +98,18 @@ public:
 void SetCalibrationSweepView(TCalibrationSweepView* view);
 TCalibrationSweepView* CalibrationSweepView();
 
+// The Full Calibration window as the main window's "&Calibrate" opens it: shown without blocking,
+// its trace-update option ("NoGraphUpdate=") kept in its own store and switched off while it is
+// open, its error line hidden, the radio button of the measurement direction checked, in front.
+class TCalibrationWindowView {
+public:
+    virtual ~TCalibrationWindowView() = default;
+    virtual void ShowFromMainWindow(bool forward) = 0;
+};
+
+void SetCalibrationWindowView(TCalibrationWindowView* view);
+TCalibrationWindowView* CalibrationWindowView();
+
 // The analysis tools that follow sweeps: the specification tester, the power sweep and the
 // crystal analyzer.
 class TToolSweepView {

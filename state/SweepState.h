@@ -35,6 +35,15 @@ struct TSweepClockSegment {
     int32_t PremultIndex = 0;
 };
 
+// One step of the three-port sequence: the device terminals on analyzer port 1 (PortI) and
+// port 2 (PortJ), and the port-extension values (s) of those two terminals.
+struct TPortStep {
+    int32_t PortI = 1;
+    int32_t PortJ = 2;
+    double ExtensionI = 0;
+    double ExtensionJ = 0;
+};
+
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
 // from the GUI thread; the struct is plain data so tests can reset it.
 struct TSweepState {
@@ -141,6 +150,17 @@ struct TSweepState {
     int32_t SeqState = 0;                 // S-parameters the sequence has acquired so far
     int32_t SweepKinds = 0;               // bit 0: the sweep measures a transmission, bit 1 a reflection
     bool BothDirectionsCalibrated = false;  // both directions have full correction sources
+
+    // The two- and three-port sequences. PortPair: the device terminals on analyzer port 1 and
+    // port 2 in the current step; NumPorts 2 for the two-port, 3 for the three-port sequence.
+    std::array<int32_t, 2> PortPair{1, 2};
+    int32_t NumPorts = 2;
+    std::vector<TPortStep> PortSequence;  // the three-port steps still to measure, taken from the end
+    // [1..3]: the port-extension value (s) of each device terminal of a three-port measurement;
+    // terminal 3 below -1e4 has none yet.
+    std::array<double, 4> TerminalPortExtension{0, 0, 0, -1e99};
+    bool FirstPairPending = false;        // the three-port sequence's first step copies nothing
+    bool SequenceStartForward = true;     // the direction was forward when the sequence began
 
     // Set while a command rewrites the data spaces; the display preparation then leaves its
     // arrays alone.

@@ -57,6 +57,20 @@ TEST(FileNames, PartsMasksAndDrives) {
     EXPECT_EQ(GetDriveLetter(""), '\0');
 }
 
+// A stored path of the Windows-era files separates its folders with backslashes.
+TEST(FileNames, NameFromPathAfterEitherSeparator) {
+    struct Case { const char* path; const char* name; const char* lower; } cases[] = {
+        {"C:\\Kits\\Open Std.S1P", "Open Std.S1P", "open std.s1p"},
+        {"/home/u/cal/Load.s1p", "Load.s1p", "load.s1p"},
+        {"Thru.S2P", "Thru.S2P", "thru.s2p"},
+        {"C:\\Kits\\", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractNameFromPath(c.path), c.name) << c.path;
+        EXPECT_EQ(ExtractLowerNameFromPath(c.path), c.lower) << c.path;
+    }
+}
+
 TEST(FileNames, MasksMatchWithoutRegardToCase) {
     struct Case { std::string name, mask; bool match; } cases[] = {
         {"A.CKF", "*.ckf", true},        {"a.ckf.bak", "*.ckf", false},

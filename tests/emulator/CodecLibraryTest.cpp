@@ -6,7 +6,7 @@
 
 #include "core/ProgramFolder.h"
 #include "platform/AudioCapture.h"
-#include "platform/CodecVolume.h"
+#include "platform/UCodecIF.h"
 #include "platform/EmulatedCodec.h"
 
 #include <dlfcn.h>
@@ -101,16 +101,17 @@ TEST_F(EmulatedCodecLibrary, ListedAndOpenedLikeTheInstrumentsSoundCard) {
     EXPECT_LE(stream->FirstFrameTime(), MonotonicNanoseconds());
 
     // The recording level through quib's codec binding.
-    auto control = OpenCodecControl("USB Audio CODEC ");
-    ASSERT_TRUE(control);
+    const TCodecHandle codec = openCodec("USB Audio CODEC ");
+    ASSERT_NE(codec, 0);
     float lo = 0, hi = 0, step = 0, db = 1;
-    ASSERT_TRUE(control->GetVolumeRange(lo, hi, step));
+    ASSERT_TRUE(getVolumeRange(codec, &lo, &hi, &step));
     EXPECT_LT(lo, 0);
     EXPECT_GT(hi, 0);
-    ASSERT_TRUE(control->SetVolume(-6));
-    ASSERT_TRUE(control->GetVolume(db));
+    ASSERT_TRUE(setVolume(codec, -6));
+    ASSERT_TRUE(getVolume(codec, &db));
     EXPECT_EQ(db, -6);
-    control->SetVolume(0);
+    setVolume(codec, 0);
+    closeCodec(codec);
 }
 
 TEST_F(EmulatedCodecLibrary, ASweepLoadedOverUsbReadsTheTwoPortThroughTheCodec) {

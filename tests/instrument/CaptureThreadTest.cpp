@@ -118,6 +118,29 @@ TEST_F(CaptureThread, PostsEveryBufferInOrderAcrossTheRingWithItsStartPosition) 
     }
 }
 
+TEST_F(CaptureThread, EveryBufferNamesItsRecording) {
+    Codec.Set("stall_after", 4 * 1000);
+    TTestWindow target;
+    std::vector<uint64_t> recordings;
+    target.Messages->SetHandler([&](TMessage& m) {
+        const auto* captured = dynamic_cast<const TCapturedBuffer*>(m.Block.get());
+        recordings.push_back(captured ? captured->Recording : 0);
+    });
+    auto first = std::make_unique<TCaptureP>(Settings(target.Handle()), QThread::HighPriority);
+    const uint64_t firstRecording = first->Recording();
+    ASSERT_TRUE(PumpUntil([&] { return recordings.size() >= 2; }));
+    first.reset();
+    QCoreApplication::sendPostedEvents();
+    const size_t fromFirst = recordings.size();
+    Codec.Set("reset", 0);
+    Codec.Set("stall_after", 4 * 1000);
+    auto second = std::make_unique<TCaptureP>(Settings(target.Handle()), QThread::HighPriority);
+    EXPECT_NE(second->Recording(), firstRecording);
+    ASSERT_TRUE(PumpUntil([&] { return recordings.size() >= fromFirst + 2; }));
+    for (size_t i = 0; i < recordings.size(); ++i)
+        EXPECT_EQ(recordings[i], i < fromFirst ? firstRecording : second->Recording()) << "buffer " << i;
+}
+
 TEST_F(CaptureThread, BuffersForAWindowThatWentAwayAreDropped) {
     Codec.Set("stall_after", 50 * 1000);
     auto target = std::make_unique<TTestWindow>();

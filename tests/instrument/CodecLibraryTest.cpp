@@ -2,6 +2,7 @@
 
 #include "platform/EmulatedCodec.h"
 #include "platform/PulseConnection.h"
+#include "platform/UCodecIF.h"
 #include "state/InstrumentState.h"
 #include "tests/support/FakeCodecControl.h"
 #include "tests/support/PulseDaemon.h"
@@ -96,6 +97,28 @@ TEST_F(CodecLibrary, UnknownOrUnpluggedDeviceFails) {
     EXPECT_FALSE(TestCodec(MainCodec));
 }
 
+// The codec interface's handles: one per open, none after the close, none for an unknown name.
+TEST_F(CodecLibrary, HandlesLiveFromOpenToClose) {
+    const TCodecHandle first = openCodec(MainCodec.c_str());
+    const TCodecHandle second = openCodec(MainCodec.c_str());
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(openCodec("Microphone"), 0);
+    EXPECT_EQ(openCodec(nullptr), 0);
+    float db = 0;
+    ASSERT_TRUE(setVolume(first, -4));
+    closeCodec(first);
+    EXPECT_FALSE(getVolume(first, &db)) << "a closed handle";
+    ASSERT_TRUE(getVolume(second, &db));
+    EXPECT_EQ(db, -4);
+    EXPECT_EQ(getMuteState(second), -1) << "the emulated codec keeps no mute state to read";
+    int32_t rate = 0, channels = 0, bits = 0;
+    EXPECT_FALSE(getMixerFormat(second, &rate, &channels, &bits));
+    closeCodec(second);
+    closeCodec(second);  // twice: nothing
+}
+
 namespace {
 
 struct TSourceVolume {
@@ -156,7 +179,16 @@ TEST(CodecLibraryPulse, SetsReadsBalancesAndUnmutesTheSource) {
     EXPECT_EQ(GetCodecUnityVolume(name), 49) << "10^(60 * 2 / 71)";
 
     EXPECT_EQ(QuerySource("codec_src").Mute, 1);
+    const TCodecHandle codec = openCodec(name.c_str());
+    ASSERT_NE(codec, 0);
+    EXPECT_EQ(getMuteState(codec), 1);
+    int32_t rate = 0, channels = 0, bits = 0;
+    ASSERT_TRUE(getMixerFormat(codec, &rate, &channels, &bits));
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(bits, 16);
     EXPECT_TRUE(UnmuteCodec(name));
+    EXPECT_EQ(getMuteState(codec), 0);
+    closeCodec(codec);
     EXPECT_EQ(QuerySource("codec_src").Mute, 0);
     EXPECT_TRUE(TestCodec(name));
 

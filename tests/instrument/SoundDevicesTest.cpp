@@ -76,6 +76,14 @@ TEST(FindSoundDevices, WithoutTheMixerNumbersOfBothInputs) {
     EXPECT_EQ(Instrument.SoundDevice, "");
 }
 
+TEST(ListMixers, TheCaptureDevicesInTheirOrder) {
+    Instrument.MixerNames = {"stale"};
+    EXPECT_EQ(ListMixers({BuiltIn, Emulated, EmulatedAux}), 3);
+    EXPECT_EQ(Instrument.MixerNames, (std::vector<std::string>{BuiltIn.Name, Emulated.Name, EmulatedAux.Name}));
+    EXPECT_EQ(ListMixers({}), 0);
+    EXPECT_TRUE(Instrument.MixerNames.empty());
+}
+
 TEST(FindSoundDevices, WithTheMixerUnknownNamesBecomeTheFirstDevice) {
     quib::test::TRecordingInstrumentView view;
     App.MixerOn = 1;

@@ -5,6 +5,10 @@
 #include "app/FormMain.h"
 
 #include "measure/DataSpaces.h"
+#include "core/InstrumentLevels.h"
+#include "measure/SweepSequences.h"
+#include "state/CalibrationState.h"
+#include "state/FilesState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
 #include "tests/support/ProgramHome.h"
 #include "state/DisplayState.h"
@@ -217,6 +221,154 @@ TEST_F(MainWindowSweep, SweepWithoutSyncPulseStartsAgain) {
 
     Form->SpeedButtonCont->click();
     Form->SpeedButtonSweep->click();
+    ExpectIdleLook();
+}
+
+// ---- The two- and three-port sequences ---------------------------------------------------------
+
+constexpr const char* SequenceCaption = "Multiport S-Parameter Measurement";
+
+// The emulated analyzer switches its direction with the test-set word: the user answers the
+// prompts and leaves the device where it is, the analyzer's switch reverses it.
+class MainWindowSequence : public MainWindowSweep {
+protected:
+    // The emulated analyzer reports an automatic test set; without AutoTestSet its option word
+    // says that the test set is switched by hand, so that the sequence prompts for each direction.
+    void StartOnTheTwoPort(bool autoTestSet) {
+        Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+        ShowOneTrace(0);
+        Start();
+        if (!autoTestSet) {
+            uint32_t options = 0;
+            ASSERT_TRUE(ReadUSBOptions(options));
+            ASSERT_TRUE(WriteUSBOptions(options & ~uint32_t(2)));
+            App.TestSetAuto = false;
+        }
+        ASSERT_TRUE(App.TestSetAvailable);
+        ASSERT_EQ(HasAutoTestSet(), autoTestSet);
+        SetSweep(41, 10e6, 60e6);
+    }
+    void AnswerPrompts(std::initializer_list<const char*> prompts) {
+        for (const char* text : prompts) Dialogs.AnswerMessage(text, mrOk, SequenceCaption);
+    }
+    // Runs the event loop until the sequence has ended; meanwhile the window must be disabled
+    // and the acquisition's calibration option in force.
+    bool RunSequence(const std::function<bool()>& done) {
+        return PumpUntil([&] {
+            if (SequenceRunning()) {
+                DisabledMeanwhile = DisabledMeanwhile && !Form->isEnabled();
+                OptionMeanwhile = OptionMeanwhile && Calibration.DisplayCalOption == Calibration.AcquisitionCalOption;
+            }
+            return !SequenceRunning() && done();
+        });
+    }
+    void ExpectTheTwoPortInBlocksAndBuffer() {
+        ExpectBlockIsTheDut(0, TwoPort, &TSParameters::S21, "S21");
+        ExpectBlockIsTheDut(1, TwoPort, &TSParameters::S11, "S11");
+        ExpectBlockIsTheDut(2, TwoPort, &TSParameters::S12, "S12");
+        ExpectBlockIsTheDut(3, TwoPort, &TSParameters::S22, "S22");
+        const TComplex* blocks = DataSpaceBlock(0);
+        const size_t n = size_t(Sweep.NumPoints);
+        auto same = [](const TComplex& a, const TComplex& b) { return a.Re == b.Re && a.Im == b.Im; };
+        EXPECT_TRUE(std::equal(blocks, blocks + 2 * n, Sweep.S2PForward.begin(), same));
+        EXPECT_TRUE(std::equal(blocks + 2 * n, blocks + 4 * n, Sweep.S2PReverse.begin(), same));
+    }
+    bool DisabledMeanwhile = true;
+    bool OptionMeanwhile = true;
+};
+
+// Two prompts, the device reversed between them (SeqState 0, 3, 15).
+TEST_F(MainWindowSequence, TwoPortForwardThenReverseGivesAllFourParameters) {
+    StartOnTheTwoPort(false);
+    Calibration.DisplayCalOption = 3;
+    Calibration.AcquisitionCalOption = 1;
+    AnswerPrompts({"Terminal 1 => Terminal 2", "Terminal 2 => Terminal 1"});
+    Form->toMemory1->trigger();
+    ASSERT_TRUE(RunSequence([] { return Sweep.S2PBufferValid; })) << Form->StatusBar1->currentMessage().toStdString();
+
+    EXPECT_TRUE(DisabledMeanwhile);
+    EXPECT_TRUE(OptionMeanwhile);
+    EXPECT_EQ(Sweep.SeqState, 15);
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "S-parameters acquired successfully");
+    ExpectTheTwoPortInBlocksAndBuffer();
+    EXPECT_TRUE(Form->isEnabled());
+    EXPECT_EQ(Calibration.DisplayCalOption, 3);
+    EXPECT_TRUE(Form->Forwd->isChecked()) << "back to the direction of the start";
+    EXPECT_EQ(Form->LabelDir->text(), "=>");
+    ExpectIdleLook();
+}
+
+// With an automatic test set one prompt (SeqState 0, 15); the buffer goes to a file.
+TEST_F(MainWindowSequence, TwoPortToFileWritesTheBuffer) {
+    StartOnTheTwoPort(true);
+    const std::string file = ProgramFolder() + "sequence.s2p";
+    AnswerPrompts({"Terminal 1 <=> Terminal 2"});
+    Dialogs.AnswerSave(file);
+    Form->toFile1->trigger();
+    ASSERT_TRUE(RunSequence([] { return Sweep.S2PBufferValid; })) << Form->StatusBar1->currentMessage().toStdString();
+
+    EXPECT_EQ(Files.S2PDir, ProgramFolder() + "*.s2p");
+    TTouchstone written;
+    std::string error;
+    ASSERT_TRUE(ReadTouchstoneFile(file, written, error)) << error;
+    ASSERT_EQ(written.Points.size(), size_t(Sweep.NumPoints));
+    const std::vector<TSParameters> dut = DutOnGrid(TwoPort);
+    std::vector<TCx> got, expected;
+    for (size_t i = 0; i < dut.size(); ++i) {
+        for (TPhasor TSParameters::*p : {&TSParameters::S11, &TSParameters::S21, &TSParameters::S12, &TSParameters::S22}) {
+            got.push_back(written.Points[i].*p);
+            expected.push_back(dut[i].*p);
+        }
+    }
+    TComplexArray gotValues;
+    for (const TCx& z : got) gotValues.push_back({z.real(), z.imag()});
+    ExpectReadings(gotValues, expected, "file");
+}
+
+// A stop from outside the disabled window (a script, the calibration window) during a pass ends
+// the sequence; the window and the calibration option come back.
+TEST_F(MainWindowSequence, StopDuringAPassGivesTheWindowBack) {
+    StartOnTheTwoPort(false);
+    Calibration.DisplayCalOption = 4;
+    Calibration.AcquisitionCalOption = 0;
+    AnswerPrompts({"Terminal 1 => Terminal 2"});
+    Form->toMemory1->trigger();
+    ASSERT_TRUE(PumpUntil([] { return Sweep.SweepPoint > 0; }));
+    ASSERT_FALSE(Form->isEnabled());
+    Form->SpeedButtonSweep->setChecked(false);
+    Form->SpeedButtonSweepClick();
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Sweep stopped incomplete!");
+    EXPECT_FALSE(SequenceRunning());
+    EXPECT_TRUE(Form->isEnabled());
+    EXPECT_EQ(Calibration.DisplayCalOption, 4);
+    EXPECT_FALSE(Sweep.S2PBufferValid);
+    ExpectIdleLook();
+}
+
+// Three two-port sequences, one per terminal pair, in the order (1, 2), (1, 3), (2, 3). The
+// emulator's device sits between whichever two terminals are measured, so that terminal i of
+// pair (i, j) shows its S11 and terminal j its S22; a later pair's reflection replaces an
+// earlier one's.
+TEST_F(MainWindowSequence, ThreePortSequenceAssemblesTheMatrix) {
+    StartOnTheTwoPort(false);
+    AnswerPrompts({"Terminal 1 => Terminal 2", "Terminal 2 => Terminal 1", "Terminal 1 => Terminal 3",
+                   "Terminal 3 => Terminal 1", "Terminal 2 => Terminal 3", "Terminal 3 => Terminal 2"});
+    Form->N3Port2->trigger();
+    ASSERT_TRUE(RunSequence([] { return Sweep.S3PBufferValid && Sweep.PortSequence.empty(); }))
+        << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(DisabledMeanwhile);
+
+    const struct {
+        int32_t block;
+        TPhasor TSParameters::*p;
+        const char* name;
+    } matrix[] = {
+        {14, &TSParameters::S11, "S(1,1)"}, {15, &TSParameters::S12, "S(1,2)"}, {16, &TSParameters::S12, "S(1,3)"},
+        {17, &TSParameters::S21, "S(2,1)"}, {18, &TSParameters::S11, "S(2,2)"}, {19, &TSParameters::S12, "S(2,3)"},
+        {20, &TSParameters::S21, "S(3,1)"}, {21, &TSParameters::S21, "S(3,2)"}, {22, &TSParameters::S22, "S(3,3)"},
+    };
+    for (const auto& m : matrix) ExpectBlockIsTheDut(m.block, TwoPort, m.p, m.name);
+    EXPECT_TRUE(Form->isEnabled());
     ExpectIdleLook();
 }
 

@@ -201,6 +201,53 @@ TEST_F(AudioAnalysis, BufferMessagesAsTheCaptureThreadPostsThem) {
     for (int32_t i = 0; i < Sweep.NumPoints; ++i) ExpectReading(DataSpace(0, i), Quotient(points[i]), "point " + std::to_string(i));
 }
 
+// A buffer that was still queued when its recording was stopped reaches the window after the
+// next sweep has been prepared: it must neither start the instrument nor enter the new ring.
+TEST_F(AudioAnalysis, BufferOfAStoppedRecordingIsDropped) {
+    TRecordingView view;
+    PrepareSweep(TTestSweep{});
+    const TSyntheticIF s = Stream(300, VariedPoints(Sweep.NumPoints));
+    QObject mainWindow;
+    auto* receiver = new TMessageWindow(&mainWindow, [](TMessage& m) { ProcessAudioMessage(m); });
+    const int32_t frames = App.CaptureBufferSamples;
+    ASSERT_FALSE(CaptureThreadMain);  // the recording that posted it is gone
+    PostMessage(receiver->Handle(), WM_MAIN_AUDIO, 7, frames, std::make_unique<TCapturedBuffer>(s.Frames(0, frames), 12345));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.DelayedStarts(), 0u);
+    EXPECT_EQ(Sweep.MainSamplesReceived, 0);
+    EXPECT_TRUE(Sweep.MainFirstBuffer) << "the next buffer is still the sweep's first";
+
+    // The sweep's own first buffer starts the instrument.
+    ProcessMainAudioBuffer(s.Frames(0, frames));
+    EXPECT_EQ(view.DelayedStarts(), 1u);
+    EXPECT_EQ(Sweep.MainSamplesReceived, frames);
+}
+
+// The detector's window: the weights of the chosen window over the point's frames, applied to
+// the point under detection when the windowing choice asks for it.
+TEST_F(AudioAnalysis, WindowWeightsAndTheSamplesTheyWeigh) {
+    Sweep.SamplesPerPeriod = 4;
+    Sweep.PeriodsPerPoint = 5;
+    for (int32_t type = 0; type <= 4; ++type) {
+        Sweep.AnalysisWindow = type;
+        for (int32_t i : {0, 3, 10, 19})
+            EXPECT_DOUBLE_EQ(AnalysisWindowWeight(i), type == 0 ? 1.0 : WindowValue(type, i, 20, false))
+                << "window " << type << " frame " << i;
+    }
+    Sweep.AnalysisWindow = 4;
+    const double w = WindowValue(4, 3, 20, false);
+    ASSERT_LT(w, 0.9);
+    Sweep.Frequencies = {40000, 40001};
+    struct Case { int32_t windowing, point; double expected; } cases[] = {
+        {0, 0, 2.0}, {1, 0, 2.0 * w}, {1, 1, 2.0}, {2, 1, 2.0 * w},
+    };
+    for (const Case& c : cases) {
+        Sweep.AnalysisWindowing = c.windowing;
+        Sweep.SweepPoint = c.point;
+        EXPECT_DOUBLE_EQ(WindowedSample(3, 2.0), c.expected) << "windowing " << c.windowing << " point " << c.point;
+    }
+}
+
 TEST_F(AudioAnalysis, SyncThresholdOnTheReferenceChannelOnly) {
     struct Case { int32_t bits; bool left; } cases[] = {{8, true}, {16, false}, {24, true}};
     for (const auto& c : cases) {

@@ -1,0 +1,80 @@
+// measure/SweepSequences.h
+#pragma once
+#include "platform/Messages.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quib {
+
+// The two- and three-port measurement sequences. An analyzer with one source port measures a
+// two-port completely only when the device is turned round between a forward and a reverse
+// sweep (an automatic test set turns it by itself): the two-port sequence prompts the user,
+// runs the passes of both directions and fills the two-port buffer; the three-port sequence
+// repeats it for the terminal pairs (1, 2), (1, 3), (2, 3) and assembles the three-port matrix in
+// data spaces 14..22. The passes between the prompts are run by the sweep-done handler
+// (SweepRequester 128), which calls the main window's MeasureSParameters when the passes of a
+// direction are done. GUI thread only.
+
+// What a sequence needs of the main window beyond its sweep view.
+class TSequenceWindow {
+public:
+    virtual ~TSequenceWindow() = default;
+    // The whole window (menus and buttons with it) is disabled while a sequence runs.
+    virtual void SetWindowEnabled(bool enabled) = 0;
+    // "to &File": the sequence ends with the two-port buffer saved as a Touchstone file.
+    virtual bool SavesToFile() const = 0;
+    // Asks for the file and writes the two-port buffer. False when the user would not overwrite
+    // an existing file: the sequence then leaves the saving to the user.
+    virtual bool SaveTwoPortFile() = 0;
+};
+
+// The main window's message that runs the next pair of the three-port sequence.
+constexpr uint32_t WM_NEXT_PORT_PAIR = WM_USER + 2;
+
+// The prompt of a sequence step for the terminals I and J: "Terminal i => Terminal j", with an
+// automatic test set "Terminal i <=> Terminal j".
+std::string SequencePrompt(int32_t i, int32_t j, bool autoTestSet);
+
+// The menu items "to &Memory" and "to &File" start a two-port sequence: its state back to the
+// start, two ports.
+void StartTwoPortSequence();
+// One step of the sequence by Sweep.SeqState: 0 the start (prompt, forward passes), 3 the
+// forward half acquired (prompt to reverse the device, reverse passes), 15 all four acquired
+// (correction, de-embedding, the buffer, the optional file, the next port pair). While it runs
+// the window is disabled and Calibration.DisplayCalOption follows AcquisitionCalOption; both
+// come back when the sequence ends, whichever way it ends.
+void MeasureSParameters(TSequenceWindow& window);
+// A sweep of the sequence ended before its last pass (stopped, refused, failed): the sequence
+// ends, the buffers stay invalid. Nothing while no sequence runs.
+void SParameterSequenceInterrupted();
+// Nothing of a running sequence may outlive Window: its hold on the calibration option is given
+// back, the window left alone (it is going).
+void ForgetSequenceWindow(TSequenceWindow& window);
+// A sequence is running: the main window is disabled for it.
+bool SequenceRunning();
+
+// "&3-Port": the steps of the three pairs, each with the port extensions of its two terminals,
+// and WM_NEXT_PORT_PAIR to the main window. False (nothing done) while the single-sweep button
+// is down.
+bool StartThreePortSequence();
+// WM_NEXT_PORT_PAIR: the pair just measured into the three-port blocks, then the next pair's
+// first step, or, after the last pair, the analyzer ports' extensions back to those of terminals
+// 1 and 2.
+void WMNextPortPair(TSequenceWindow& window);
+// The two-port result of the pair (I, J) in data spaces 0..3 into the three-port blocks:
+// S(i,i) from S11, S(i,j) from S12, S(j,i) from S21, S(j,j) from S22.
+void CopyPairToThreePortBlocks(int32_t i, int32_t j);
+
+// The direction the sequence began with, selected again.
+void UpdateSweepDirection();
+
+// The switches of the selected direction (0 forward, 2 reverse): a built-in model's test set,
+// on the parallel port or through the USB switch-box request.
+void SwitchTestSetDirection(int32_t direction);
+
+// "Isolation off": the isolation term of both current slots switched off, the correction
+// sources and the calibration label after it.
+void IsolationOff();
+
+}  // namespace quib
