@@ -62,7 +62,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateExpressionControls();
     InitScaleMemory();
+    // The set-up windows take the range labels, the progress shape and the diagrams as they are.
+    CreateSweepSetup();
     // The background picture of the last session, when the settings ask for it.
     PictureLayer.Visible = AutoloadBackgroundPicture();
 
@@ -94,6 +97,8 @@ TFormMain::~TFormMain() {
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
+    if (CalibrationView() == this) SetCalibrationView(nullptr);
+    SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {
         FormMain = nullptr;

@@ -1,5 +1,6 @@
 // app/FormMain.h
 #pragma once
+#include "calibration/CalibrationView.h"
 #include "core/MainWindowView.h"
 #include "display/diagrams/DiagramRender.h"
 #include "display/diagrams/EngineDiagramData.h"
@@ -7,6 +8,7 @@
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/traces/MarkerView.h"
+#include "files/CalFileCommands.h"
 #include "instrument/InstrumentView.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/SignalGenerator.h"
@@ -51,7 +53,9 @@ class TFormMain : public QMainWindow,
                   public TInstrumentView,
                   public TSweepView,
                   public TAudioAnalysisView,
-                  public TMarkerView {
+                  public TMarkerView,
+                  public TCalibrationView,
+                  public TCalCommandView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -87,6 +91,13 @@ public:
     QLabel* LabelAv;                // averaging: its hint counts the sweeps averaged
     QLabel* LabelCal;               // the calibration in force
     QMenu* PopupCal;
+    // The calibration label's menu (app/FormMainCalibration.cpp).
+    QAction* Reflectoff1;           // "Reflect off"
+    QAction* Isolationoff1;         // "Isolation off"
+    QAction* hruoff1;               // "Thru off"
+    QAction* alloff1;               // "all off"
+    QAction* MasterCaloff;          // "MasterCal off"
+    QLabel* L12term;                // "12 term correction" while the two-port correction runs
     // The sweep range: start, stop, centre, span, with the sweep-type menu.
     QLabel* Labelfl;
     QLabel* Labelfr;
@@ -112,6 +123,9 @@ public:
     QMenu* ImportData1;        // "&Import Data"
     QMenu* Save1;              // "Sa&ve"
     QMenu* Retrieve1;          // "&Retrieve"
+    QAction* SaveCalibration1;       // "Sa&ve" > "&Calibration"
+    QAction* RetrieveCalibration1;   // "&Retrieve" > "&Calibration"
+    QAction* Mastercalibration1;     // "&Retrieve" > "&Mastercalibration"
     QMenu* Preset1;            // "Preset"
     QAction* Exit1;            // "&Exit"
     QMenu* Measure1;           // "&Measure"
@@ -169,15 +183,34 @@ public:
     // traces' parser and the trace controls; finds the capture devices of the instrument;
     // switches the power-level feature on or off.
     void InitLibUSBAndDataSpaces();
-    // The instrument part of the window's creation: the USB library and the data, the search
-    // for the analyzer, its capture devices and supply; then the range labels, the unlocked
-    // commands and the display timer. Ends the program's start-up.
+    // The instrument part of the window's creation: the settings files, the USB library and the
+    // data, the search for the analyzer, its capture devices and supply; then the range labels,
+    // the unlocked commands and the display timer. Ends the program's start-up.
     void StartInstrument();
     // The instrument part of the window's end: capture stopped, supply as the setting says,
-    // the USB library unloaded, the debug log closed.
+    // the instrument state and settings autosaved, the USB library unloaded, the debug log
+    // closed.
     void ShutdownInstrument();
     bool FindSoundDevices();
     void SetPowerLevelsAvailable(bool value);
+
+    // The settings files (app/FormMainSettings.cpp). Loading, while the window is created: the
+    // dialogs' folders and default states at start, then every settings file; the window takes
+    // what it shows of them. Saving: every settings file, a failure shown in an error box.
+    void LoadAllSettings();
+    bool SaveAllSettings();
+    // The window's normal bounds and whether it is maximised, the calibration into the mode's
+    // own file, and all settings.
+    void AutosaveInstrumentState();
+    // The stored bounds, before the window is first shown; maximised when it was.
+    void ApplyMainWindowBounds();
+    // Closing: the autosave and the dialogs' folders.
+    void SaveSettingsOnClose();
+    // The settings that the window's own controls show (menus' check marks, the generator's and
+    // the counter's panels): into the controls after loading, back into the settings before
+    // saving.
+    void ShowLoadedSettings();
+    void TakeWindowSettings();
 
     // The four clock-multiplier table files: loaded at start (offering once the newer built-in
     // tables), written with the other settings; False when a file could not be written.
@@ -233,8 +266,6 @@ public:
 
     // ---- Measurement commands and sequences (app/FormMainMeasure.cpp) -------------------------
     QLabel* LabelDir = nullptr;        // the measurement direction: "=>" forward, "<=" reverse
-    QLabel* L12term = nullptr;         // "12 term correction", shown while that correction runs
-    QAction* Isolationoff1 = nullptr;  // "Isolation off" of the calibration label's menu
     bool SaveTwoPortToFile = false;    // the running two-port sequence ends with a Touchstone file
     // The calibration label's double click opens the calibration window; not while sweeping.
     bool LabelCalDblClickOn = true;
@@ -242,9 +273,6 @@ public:
     void toMemory1Click();
     void toFile1Click();
     void N3Port2Click();
-    void Calibrate1Click();
-    void LabelCalDblClick();
-    void Isolationoff1Click();
     // The window's messages (the struct is platform/Messages.h's TMessage): each to its handler,
     // the engine's own to the sweep engine. WM_USER+2 runs the three-port sequence's next pair,
     // the capture's buffers go to the audio analysis, WM_USER+6 is an audio error that ends the
@@ -272,13 +300,34 @@ public:
     void RedrawDiagrams() override;
     void Exit1Click();
 
-    // The calibration windows (app/FormMainCalibration.cpp): the kit window and the port
-    // extensions, created with the main window and kept for the run.
+    // The calibration (app/FormMainCalibration.cpp): the calibration windows, created with the
+    // main window and kept for the run; the calibration label and its menu; the calibration file
+    // commands.
     QAction* PortExtensions1 = nullptr;  // "&Port Extensions"
     void CreateCalibrationWindows();
     void DestroyCalibrationWindows();
     void CalKitSettings1Click();
     void PortExtensions1Click();
+    void Calibrate1Click();
+    void LabelCalDblClick();
+    void Reflectoff1Click();
+    void Isolationoff1Click();
+    void hruoff1Click();
+    void alloff1Click();
+    void MasterCaloffClick();
+    void SaveCalibration1Click();
+    void RetrieveCalibration1Click();
+    void Mastercalibration1Click();
+    void UpdateCalLabel() override;
+    void ShowTwelveTermIndicator(bool visible) override;
+    void RefreshCalibrationWindow() override;
+    void ClearCalibrationDescription() override;
+    int AskCalComment(std::string& comment) override;
+    bool BrowseCalFile(std::string& fileName) override;
+    void ShowStatusText(const std::string& text) override;
+    void LeaveZoom() override;
+    // The calibration window's progress shape follows the sweep.
+    void ShowCalibrationProgress();
 
     bool SigGenPanelVisible() const override;  // both views ask it
     void ShowTXLevelLabels(const TTXLevelLabels& labels) override;
@@ -286,6 +335,37 @@ public:
     void ShowInstrumentStatus(const std::string& text) override;
     bool SweepButtonsDown() const override;
     void ShowPowerLevelsItem(bool visible) override;
+
+    // ---- The sweep set-up (app/FormMainSweepSetup.cpp) ----
+    // Creates the set-up windows (sweep settings, spectrum-analyzer settings, frequency axis,
+    // frequency list editor, clock-multiplier table) and connects the sweep set-up commands.
+    void CreateSweepSetup();
+    // The unit items of the frequency labels' menu, for the label it was opened on.
+    QAction* Hz1 = nullptr;
+    QAction* kHz1 = nullptr;
+    QAction* MHz1 = nullptr;
+    QAction* GHz1 = nullptr;
+    QLabel* PopupListTypeLabel = nullptr;  // the frequency label whose menu opened last
+    void Sweep1Click();
+    void LinearSweep1Click();
+    void LogarithmicSweep1Click();
+    void ListedSweep1Click();
+    void linearsweepClick();
+    void logarithmicsweepClick();
+    void listedsweepClick();
+    void openfrequencylisteditor1Click();
+    void Hz1Click();
+    void kHz1Click();
+    void MHz1Click();
+    void GHz1Click();
+    void SetFrequencyLabelUnit(QLabel* label, int32_t unitIndex);
+    // Double click on a frequency label: the range input (the axis dialog, or the list editor
+    // of a listed sweep).
+    void LabelflDblClick(QLabel* label);
+    // The point count through the sweep dialog of the operation mode.
+    void SetNumPoints(int32_t n);
+    // "FList.csv": the frequency list kept for the next run.
+    void SaveFrequencyList();
 
     // ---- The diagrams (app/FormMainDisplay.cpp, FormMainZoom.cpp, FormMainTraces.cpp,
     // FormMainMarkers.cpp) ---------------------------------------------------------------------
@@ -297,7 +377,8 @@ public:
     QImage DiagramImage;
     QImage BackgroundImage;
     TMainLayout Layout;
-    QLabel* LabelZoom;     // "Zoom" while zoomed; right-click to unzoom
+    // "Zoom" while zoomed; right-click to unzoom. Null until created: the layout waits for it.
+    QLabel* LabelZoom = nullptr;
     QLabel* LabelTr;       // frequency tracking
     QLabel* LabelDel;      // port extensions
     QLabel* LabelT0;       // start and stop of the time axis
@@ -636,6 +717,30 @@ public:
     void LTimeDblClick();
     void UpdateFrequencyMeter();
 
+    // ---- Expressions: the custom traces' editor, the calculator and the realtime label
+    // (app/FormMainExpressions.cpp) ----
+    QLabel* LParser = nullptr;                        // the realtime expression's value
+    QMenu* PopupLParser = nullptr;                    // the label's menu
+    QAction* ComplexCalculator1 = nullptr;            // "Com&plex Calculator" of "&Tools"
+    QAction* RealtimeExpressionEvaluator2 = nullptr;  // "Realtime Expression Evaluator"
+    QAction* offLParser = nullptr;                    // "off"
+    // The label, the menu items and the editor's and evaluator's windows; registers the views
+    // through which those windows act on this one.
+    void CreateExpressionControls();
+    void ComplexCalculator1Click();
+    void RealtimeExpressionEvaluator2Click();
+    void offLParserClick();
+    // Shows the expression editor for Traces.CustomTraceNumber, in front.
+    void OpenExpressionEditor();
+    // While the editor is shown its "ok" takes the edited expression over (before another
+    // custom source is chosen).
+    void CommitExpressionEditor();
+    // The realtime label's value, while the label is shown (after every marker readout).
+    void RefreshRealtimeLabel();
+    // The realtime label's colour and place (with the other labels).
+    void UpdateRealtimeLabel();
+    QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -644,6 +749,7 @@ protected:
 
 private:
     void CreateMainMenu();
+    void CreateCalibrationMenus();
     void CreateInstrumentMenu();
     void CreateSweepControls();
     void LayoutSweepControls();

@@ -409,6 +409,7 @@ void TFormMain::UpdateMarkerReadouts() {
         const bool shown = t == 0 || Traces.TraceEnabled[t];
         if (shown) left += label->width() + CaptionColumnGap;
     }
+    RefreshRealtimeLabel();
 }
 
 }  // namespace quib

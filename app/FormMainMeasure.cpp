@@ -55,77 +55,17 @@ TMainSequenceWindow* SequenceWindow(const TFormMain& form) {
     return dynamic_cast<TMainSequenceWindow*>(form.findChild<QObject*>(SequenceWindowName, Qt::FindDirectChildrenOnly));
 }
 
-// The main window as the calibration sees it: the calibration label with its menu item
-// "Isolation off", and the "12 term correction" indicator. What the calibration asks of the Full
-// Calibration window goes on to that window.
-class TMainCalibrationView final : public QObject, public TCalibrationView {
-public:
-    explicit TMainCalibrationView(TFormMain& form) : QObject(&form), Form(form) { SetCalibrationView(this); }
-    ~TMainCalibrationView() override {
-        if (CalibrationView() == this) SetCalibrationView(nullptr);
-    }
-
-    void UpdateCalLabel() override {
-        const TCalLabel label = GetCalLabel();
-        Form.LabelCal->setText(AnsiToQString(label.Text));
-        Form.LabelCal->setToolTip(AnsiToQString(label.Hint));
-        Form.LabelCal->adjustSize();
-        Form.LabelCal->setVisible(label.Visible);
-        const uint32_t status = Calibration.CalStatus[Sweep.MeasDirection == 0 ? 0 : 2];
-        Form.Isolationoff1->setVisible((status & CalIsolation) != 0);
-    }
-    // The correction runs wherever the points are stored; the label changes on the GUI thread.
-    void ShowTwelveTermIndicator(bool visible) override {
-        if (QThread::currentThread() == thread())
-            Form.L12term->setVisible(visible);
-        else
-            QMetaObject::invokeMethod(this, [this, visible] { Form.L12term->setVisible(visible); }, Qt::QueuedConnection);
-    }
-    void RefreshCalibrationWindow() override {
-        if (TCalibrationSweepView* window = CalibrationSweepView()) window->ShowCalibrationState(false);
-    }
-    void ClearCalibrationDescription() override { Files.LastCalName.clear(); }
-
-private:
-    TFormMain& Form;
-};
-
-// The calibration label's double click, while the sweep allows it.
-class TLabelCalClicks final : public QObject {
-public:
-    explicit TLabelCalClicks(TFormMain& form) : QObject(&form), Form(form) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick && Form.LabelCalDblClickOn) {
-            Form.LabelCalDblClick();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TFormMain& Form;
-};
-
 }  // namespace
 
 void TFormMain::CreateMeasureControls() {
     LabelDir = new QLabel(Sweep.MeasDirection == 0 ? "=>" : "<=", Client);
     LabelDir->adjustSize();
-    L12term = new QLabel("12 term correction", PaintBox1);
-    L12term->adjustSize();
-    L12term->hide();
-    Isolationoff1 = PopupCal->addAction("Isolation off");
-    Isolationoff1->setVisible(false);
 
     new TMainSequenceWindow(*this);
-    new TMainCalibrationView(*this);
-    LabelCal->installEventFilter(new TLabelCalClicks(*this));
 
     connect(toMemory1, &QAction::triggered, this, [this] { toMemory1Click(); });
     connect(toFile1, &QAction::triggered, this, [this] { toFile1Click(); });
     connect(N3Port2, &QAction::triggered, this, [this] { N3Port2Click(); });
-    connect(Calibrate1, &QAction::triggered, this, [this] { Calibrate1Click(); });
-    connect(Isolationoff1, &QAction::triggered, this, [this] { Isolationoff1Click(); });
 }
 
 void TFormMain::ForwdClick() {
@@ -172,17 +112,6 @@ void TFormMain::WMNextPortPair(TMessage&) {
     if (TMainSequenceWindow* window = SequenceWindow(*this)) quib::WMNextPortPair(*window);
 }
 
-void TFormMain::Calibrate1Click() {
-    if (App.DataClientMode) {
-        ShowStatus("Not allowed in data client mode!");
-        return;
-    }
-    if (TCalibrationWindowView* window = CalibrationWindowView()) window->ShowFromMainWindow(Sweep.MeasDirection == 0);
-}
-
-void TFormMain::LabelCalDblClick() { Calibrate1Click(); }
-
-void TFormMain::Isolationoff1Click() { IsolationOff(); }
 
 void TFormMain::WindowMessage(TMessage& message) {
     switch (message.Msg) {
@@ -204,8 +133,5 @@ void TFormMain::WMAudioError(TMessage& message) {
     close();
 }
 
-// The window has no frequency-axis dialog yet: the engine's calls for it find nothing to do.
-void TFormMain::SetAxisField(int32_t, const std::string&, bool) {}
-void TFormMain::OpenFrequencyAxisDialog() {}
 
 }  // namespace quib

@@ -11,6 +11,7 @@
 #include "instrument/LibUSBBinding.h"
 #include "instrument/SoundDevices.h"
 #include "instrument/USBDevices.h"
+#include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -100,7 +101,7 @@ void TFormMain::LayoutTraceControls() {
 }
 
 void TFormMain::StartInstrument() {
-    LoadMultiplierTables();
+    LoadAllSettings();
     InitLibUSBAndDataSpaces();
     AllocatePointArrays();
     if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
@@ -127,11 +128,15 @@ void TFormMain::StartInstrument() {
     Timer2->start();
     App.StartingUp = false;
     UpdateFrequencyMeter();
+    // The grid above was built while starting, without the instrument's segment table: the
+    // first sweep needs it.
+    if (App.InstrumentType >= 0 && App.ControlMode == 2) BuildUSBSegments();
 }
 
 void TFormMain::ShutdownInstrument() {
     Timer1->stop();
     Timer2->stop();
+    SaveFrequencyList();
     // The capture threads read through the USB library (the emulated codec lives in it): they
     // end before it goes.
     ShutdownCapture(3);
@@ -143,6 +148,7 @@ void TFormMain::ShutdownInstrument() {
             // An instrument that is gone is off anyway.
         }
     }
+    SaveSettingsOnClose();
     UnloadLibUSB();
     StopDebugLog();
 }

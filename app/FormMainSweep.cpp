@@ -235,6 +235,7 @@ void TFormMain::ShowSweepProgress() {
 void TFormMain::ShowSweepProgressLook(const std::optional<std::string>& statusText) {
     if (statusText) StatusBar1->showMessage(AnsiToQString(*statusText));
     if (Sweep.ProgressBarOn) ShapeProgress->resize(SweepProgressWidth(PaintBox1->width()), ProgressHeight);
+    ShowCalibrationProgress();
 }
 
 void TFormMain::ShowSweepRange() {

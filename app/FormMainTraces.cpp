@@ -192,12 +192,15 @@ void TFormMain::SourceItemClick(int32_t item) {
         }
         StatusBar1->clearMessage();
     }
+    // The expression being edited is taken over before the editor turns to another trace.
+    if (item >= 33 && item <= 38) CommitExpressionEditor();
     const TSourceChange change = ChangeTraceSource(n, item);
     if (change.Status.empty())
         StatusBar1->clearMessage();
     else
         StatusBar1->showMessage(AnsiToQString(change.Status));
     UpdateLabels();
+    if (change.OpenExpressionWindow) OpenExpressionEditor();
 }
 
 void TFormMain::FormatItemClick(int32_t format) {
@@ -259,6 +262,7 @@ void TFormMain::LTraceDblClick(int32_t trace) {
         SourceItemClick(code);
     } else if (IsCustomSubexprCode(code)) {
         Traces.CustomTraceNumber = std::max(1, Traces.CustomTraceNumber);
+        OpenExpressionEditor();
     } else if (code == trace + 38 || code == trace + 44) {
         OpenTimeDomainSettings(trace);
     }
@@ -396,6 +400,7 @@ void TFormMain::UpdateLabels() {
           LabelZoom, LPower, L12term})
         SetFontColor(label, Display.TextColor);
     SetFontColor(GroupSigGen, Display.TextColor);
+    UpdateRealtimeLabel();
     SetFontColor(LabelAv, LabelAv->text() == QStringLiteral("Sm") ? TColor(255) : Display.TextColor);
 
     if (Display.LeftScaleTrace > 0 || Display.RightScaleTrace > 0) BuildPointValueTexts();

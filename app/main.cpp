@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         quib::TFormMain form;
-        form.resize(1024, 700);
         if (signalsCaught) CloseOnTerminationSignals(&form);
         form.StartInstrument();
+        form.ApplyMainWindowBounds();
         // Only for the demo: what a user does first, pressing "Continuous".
         if (qEnvironmentVariable("QUIB_DEMO_CONTINUOUS") == QStringLiteral("1")) quib::App.ContinuousAtStart = true;
         if (!TerminationRequested) {

@@ -4,6 +4,7 @@
 #include "calibration/CalKitModel.h"
 #include "core/NumberFormat.h"
 #include "core/StringUtils.h"
+#include "scripting/parser/ExpressionEditor.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
 
@@ -86,14 +87,6 @@ void SetNetwork(bool portB, const std::string& x21, const std::string& x11, cons
 }
 
 }  // namespace
-
-bool IsValidAliasName(const std::string& s) {
-    if (s.empty()) return true;
-    const std::string upper = UpperCaseAscii(s);
-    if (upper[0] < 'A' || upper[0] > 'Z') return false;
-    return std::all_of(upper.begin(), upper.end(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
-}
 
 TPortNetworks::TPortNetworks() {
     for (const char* name : {"f", "w", "s", "Mem1", "Mem2", "Mem3", "Mem4"}) NetworkParser.AddVariable(name);

@@ -35,10 +35,6 @@ struct TNetworkCompileResult {
     std::string Error2;  // the parser's message; "no Errors" when all compiled
 };
 
-// An alias may be empty; otherwise, upper-cased, it begins with a letter A..Z and holds only
-// letters, digits and "_".
-bool IsValidAliasName(const std::string& s);
-
 // What an alias check found: Failed is false when every alias is fine; otherwise Focus is the
 // alias row (1..10) that gets the focus, Highlight the row that is marked, Message the text.
 struct TAliasCheck {

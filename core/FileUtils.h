@@ -1,5 +1,7 @@
 // core/FileUtils.h
 #pragma once
+#include "state/ToolsState.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -109,15 +111,6 @@ void ResetToDefaults(int kind);
 bool LoadBandFile(const std::string& fileName);
 
 // Settings of the power sweep kept in "PSweep.dat" in the program folder.
-struct TLevelEntry {
-    int32_t Code = 0;   // 14-bit TX attenuator code
-    double Target = 0;  // dB
-    double Actual = 0;  // dB
-    double Re = 0;
-    double Im = 0;
-};
-using TLevelAy = std::vector<TLevelEntry>;
-
 struct TPSweepSettings {
     int32_t LastResult = -1;                         // PSweepLastResult
     TLevelAy Levels;                                 // PSweepLevels

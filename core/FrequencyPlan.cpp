@@ -77,29 +77,35 @@ void UpdateFrequencyPlan() {
     if (std::isfinite(word)) p[7] = word;
 }
 
-double SliderToTimePerPoint(int pos) {
+double SliderPositionToMs(int pos) {
     pos = std::clamp(pos, 0, 400);
-    double t;
-    if (pos <= 100)
-        t = pos / 25.0;
-    else if (pos <= 200)
-        t = 4 + 6.0 * (pos - 100) / 100;
-    else if (pos <= 300)
-        t = 10 + 30.0 * (pos - 200) / 100;
-    else
-        t = 40 + 60.0 * (pos - 300) / 100;
+    if (pos <= 100) return pos / 25.0;
+    if (pos <= 200) return 4 + 6.0 * (pos - 100) / 100;
+    if (pos <= 300) return 10 + 30.0 * (pos - 200) / 100;
+    return 40 + 60.0 * (pos - 300) / 100;
+}
 
+void USBTimerForValue(int32_t n, int32_t& count, int32_t& prescaler) {
+    count = n;
+    prescaler = 125;
+    if (n == -1) {
+        count = 1;
+        prescaler = Instrument.USBMinTimerMult;
+    } else if (n == 0) {
+        count = 1;
+        prescaler = 63;
+    }
+}
+
+double SliderToTimePerPoint(int pos) {
+    const double t = SliderPositionToMs(pos);
     switch (App.ControlMode) {
     case 0:
     case 1: return SafeRound(0.99 * t + 1);  // whole milliseconds of the port's sweep timer
     case 2: {
         // The instrument's timer runs at 187.5 kHz: count a times prescaler b.
-        const int32_t n = SafeRound(1.51 * t - 1);
-        int32_t a = n, b = 125;
-        if (n == -1)
-            a = 1, b = Instrument.USBMinTimerMult;
-        else if (n == 0)
-            a = 1, b = 63;
+        int32_t a = 0, b = 0;
+        USBTimerForValue(SafeRound(1.51 * t - 1), a, b);
         return b * a / 187.5;
     }
     default: return t;

@@ -34,6 +34,13 @@ void UpdateFrequencyPlan();
 // The signed intermediate frequency: (IFFrequency + IFOffset) * LOInjection.
 double GetIFFrequency();
 
+// The sweep-time slider's time per point (ms) of position 0..400 before any interface realises
+// it: 0..4 ms, 4..10 ms, 10..40 ms and 40..100 ms over the four quarters of the slider.
+double SliderPositionToMs(int pos);
+// The USB instrument's timer setting for the timing value n (1.51 t - 1 rounded): -1 gives
+// count 1 with the smallest prescaler USBMinTimerMult, 0 count 1 with prescaler 63, any other n
+// count n with prescaler 125.
+void USBTimerForValue(int32_t n, int32_t& count, int32_t& prescaler);
 // Time per point (ms) of the sweep-time slider position 0..400 as the selected interface
 // realises it (parallel port: whole milliseconds; USB: timer count times prescaler of the
 // instrument's 187.5 kHz timer).

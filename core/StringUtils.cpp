@@ -157,6 +157,14 @@ std::string TrimLeadingBlanks(const std::string& s) {
     return s.substr(i);
 }
 
+std::string Trim(const std::string& s) {
+    auto low = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    size_t first = 0, last = s.size();
+    while (first < last && low(s[first])) ++first;
+    while (last > first && low(s[last - 1])) --last;
+    return s.substr(first, last - first);
+}
+
 void TrimTrailingLineBreaks(std::string& s) {
     // A bare LF (texts from Linux files and the clipboard) goes alone: cutting two characters
     // there would eat the last character of the text.

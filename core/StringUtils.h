@@ -53,6 +53,9 @@ std::string CollapseSpaces(const std::string& s);      // runs of blanks become 
 std::string NormalizeSpaces(const std::string& s);
 // s from its first character that is neither blank, tab nor NUL.
 std::string TrimLeadingBlanks(const std::string& s);
+// s without the characters at or below the blank (blanks, tabs, line breaks, control characters)
+// at both ends.
+std::string Trim(const std::string& s);
 // While s is longer than one character and ends with a line feed, that line break (CR LF, or a
 // bare LF) is removed.
 void TrimTrailingLineBreaks(std::string& s);

@@ -7,6 +7,7 @@
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "files/MasterCalFiles.h"
+#include "files/SettingsFile.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
@@ -79,9 +80,7 @@ void SaveCalibration1Click() {
     if (!saveCal.Execute()) return;
     const std::string fileName = saveCal.FileName;
     Files.CalDir = ExtractFilePath(fileName);
-    if (FileExists(fileName) &&
-        MessageBox("File " + fileName + " exists.\n\rOk to overwrite?", "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-        return;
+    if (!ConfirmOverwrite(fileName)) return;
     if (!WriteCalFile(fileName, Files.CalComment)) {
         ReportWriteFailure(fileName);
         return;

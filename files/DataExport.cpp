@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "files/DataFileView.h"
+#include "files/SettingsFile.h"
 #include "files/TouchstoneWriter.h"
 #include "files/UBinDiskWriteThread.h"
 #include "measure/DataSpaces.h"
@@ -100,12 +101,6 @@ bool RunCommentStep(std::string& expanded) {
     Calibration.CommentText = ExpandCommentLines(Calibration.CommentText);
     expanded = Calibration.CommentText;
     return true;
-}
-
-bool ConfirmOverwrite(const std::string& fileName) {
-    if (!CheckFileExists(fileName)) return true;
-    return MessageBox("File " + fileName + " exists.\n\rOk to overwrite?", "Warning",
-                      MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
 
 void ExportTraceToS1P(int32_t offset, int32_t format) {

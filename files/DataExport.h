@@ -14,9 +14,6 @@ namespace quib {
 // it was cancelled or aborted (nothing changed). Otherwise SParComment keeps the new text and
 // Expanded gets it with one "!!" line per typed line (ExpandCommentLines).
 bool RunCommentStep(std::string& expanded);
-// When the file exists: the question "File <name> exists." / "Ok to overwrite?"; False for
-// Cancel. True when the file does not exist.
-bool ConfirmOverwrite(const std::string& fileName);
 
 // One-port export of the data-space block that starts at Offset (block * NumPoints) in format
 // 0 real-imaginary, 1 magnitude and 2 dB with continuous phase.

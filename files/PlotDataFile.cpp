@@ -7,6 +7,7 @@
 #include "core/TextFiles.h"
 #include "files/DataExport.h"
 #include "files/DataFileView.h"
+#include "files/SettingsFile.h"
 #include "measure/DataSpaces.h"
 #include "measure/TraceValues.h"
 #include "platform/Dialogs.h"

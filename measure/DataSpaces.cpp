@@ -74,6 +74,14 @@ void ClearMeasuredData() {
         if (k < memoriesFirst || k >= memoriesEnd) Sweep.DataSpaces[k] = {0, 0};
 }
 
+void ClearDataSpacesExceptPlotSpaces() {
+    const size_t plotFirst = size_t(FirstPlotDataSpace) * Points();
+    const size_t plotEnd = size_t(FirstPlotDataSpace + PlotSpacesWithDataSpace) * Points();
+    for (size_t k = 0; k < Sweep.DataSpaces.size(); ++k)
+        if (k < plotFirst || k >= plotEnd) Sweep.DataSpaces[k] = {0, 0};
+    Display.RedrawRequested = true;
+}
+
 void SetPointCountView(TPointCountView* view) { PointCountView = view; }
 
 void SetMasterCalActivator(void (*activator)()) { MasterCalActivator = activator; }

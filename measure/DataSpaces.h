@@ -35,6 +35,8 @@ void AllocatePointArrays();
 void SizeDisplayArrays();
 // Zeroes every data space except the memories Mem1..Mem4 (blocks 4..7).
 void ClearMeasuredData();
+// Zeroes every data space except the plot data spaces (blocks 23..32).
+void ClearDataSpacesExceptPlotSpaces();
 
 // What a point-count change needs of the main window, above the engine; the window registers
 // itself when it is created. Without one those steps are left out.

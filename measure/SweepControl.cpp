@@ -14,6 +14,7 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysis.h"
 #include "measure/AudioAnalysisView.h"
+#include "measure/CalibrationDisplay.h"
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepDone.h"
@@ -338,6 +339,8 @@ void MarkSweepStopped() {
     Sweep.ContinuousCapture = false;
     Sweep.SweepIdle = true;
     if (TSweepView* view = SweepView()) view->MarkSweepStopped();
+    // A standard's sweep that ends, however, gives the calibration window back.
+    UnlockCalibrationForm();
 }
 
 bool UninterruptibleUSBSweep() {

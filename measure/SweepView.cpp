@@ -8,7 +8,6 @@ namespace {
 
 TSweepView* RegisteredSweepView = nullptr;
 TCalibrationSweepView* RegisteredCalibrationView = nullptr;
-TCalibrationWindowView* RegisteredCalibrationWindow = nullptr;
 TToolSweepView* RegisteredToolView = nullptr;
 TSweepLogWriter* RegisteredLogWriter = nullptr;
 TPostProcessor* RegisteredPostProcessor = nullptr;
@@ -22,8 +21,6 @@ TSweepView* SweepView() { return RegisteredSweepView; }
 void SetCalibrationSweepView(TCalibrationSweepView* view) { RegisteredCalibrationView = view; }
 TCalibrationSweepView* CalibrationSweepView() { return RegisteredCalibrationView; }
 
-void SetCalibrationWindowView(TCalibrationWindowView* view) { RegisteredCalibrationWindow = view; }
-TCalibrationWindowView* CalibrationWindowView() { return RegisteredCalibrationWindow; }
 
 void SetToolSweepView(TToolSweepView* view) { RegisteredToolView = view; }
 TToolSweepView* ToolSweepView() { return RegisteredToolView; }

@@ -93,22 +93,13 @@ public:
     // The standard's sweep is complete (WM_USER+0 to the window).
     virtual void CalibrationSweepDone() = 0;
     virtual void SlidingLoadSweepDone() = 0;
+    // The window locked while a standard is measured (or unlocked), with its progress shape
+    // shown or hidden (measure/CalibrationDisplay.h).
+    virtual void EnableCalibrationWindow(bool enable, bool progressVisible) = 0;
 };
 
 void SetCalibrationSweepView(TCalibrationSweepView* view);
 TCalibrationSweepView* CalibrationSweepView();
-
-// The Full Calibration window as the main window's "&Calibrate" opens it: shown without blocking,
-// its trace-update option ("NoGraphUpdate=") kept in its own store and switched off while it is
-// open, its error line hidden, the radio button of the measurement direction checked, in front.
-class TCalibrationWindowView {
-public:
-    virtual ~TCalibrationWindowView() = default;
-    virtual void ShowFromMainWindow(bool forward) = 0;
-};
-
-void SetCalibrationWindowView(TCalibrationWindowView* view);
-TCalibrationWindowView* CalibrationWindowView();
 
 // The analysis tools that follow sweeps: the specification tester, the power sweep and the
 // crystal analyzer.

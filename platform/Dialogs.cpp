@@ -232,6 +232,13 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
     return QtFile(prompt);
 }
 
+bool PromptsScripted() {
+    if (Responder.load()) return true;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return !app || QThread::currentThread() != app->thread() ||
+           QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
     std::vector<int> answers;
     switch (flags & 0xF) {

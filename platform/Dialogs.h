@@ -145,4 +145,9 @@ TPromptResponder* SetPromptResponder(TPromptResponder* responder);
 // Shows any prompt: through the responder when one is installed, else as a Qt dialog.
 TPromptReply ShowPrompt(const TPrompt& prompt);
 
+// True when a window of the program's own that asks modally (a prompt with a picture, a comment
+// editor) must ask through ShowPrompt instead: a responder is installed (a test), or nobody can
+// answer a window (a headless run, where ShowPrompt ends the process rather than hang).
+bool PromptsScripted();
+
 }  // namespace quib

@@ -17,6 +17,8 @@ declare -A Rank=(
   [scripting/parser]=2
   [instrument]=3
   [calibration]=4
+  # The calculator reads the measured data through the calibration's interpolation.
+  [scripting/calc]=5
   [measure]=5
   [display]=6 [files]=6
   [instrument/gui]=7 [calibration/gui]=7 [measure/gui]=7 [display/gui]=7

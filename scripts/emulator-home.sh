@@ -2,9 +2,9 @@
 # Prepares a program folder in which quib runs on the emulated analyzer.
 #   scripts/emulator-home.sh DIR
 # DIR gets the emulated USB library (a link to the build's, as libusb0.so, the name quib looks
-# for in its program folder) and, unless it has one already, an emulator.ini with every
-# setting at its default (change them with quib-emulator or by editing the file). Run quib with
-# QUIB_HOME=DIR. The build folder is $QUIB_BUILD, else build/ of this repository; it must hold
+# for in its program folder), unless it has one already an emulator.ini with every setting at
+# its default (change them with quib-emulator or by editing the file), and unless it has one a
+# QUIB.ini that says it is not quib's first start there. Run quib with QUIB_HOME=DIR. The build folder is $QUIB_BUILD, else build/ of this repository; it must hold
 # a build (scripts/build.sh).
 #
 # This is the one place that seeds a program folder (the demo and the tests call it), so whatever quib needs to start on the emulator without first-start questions is
@@ -42,4 +42,13 @@ if [ ! -e "$home/emulator.ini" ]; then
     exit 1
   fi
   mv "$home/emulator.ini.tmp" "$home/emulator.ini"
+fi
+
+# Without an instrument settings file quib starts for the first time and asks about
+# overclocking. These lines are all it needs not to: the model, and the two USB settings without
+# which the model's first-start defaults would be applied. quib writes the whole file when it
+# ends.
+if [ ! -e "$home/QUIB.ini" ]; then
+  printf 'QUIB=3\r\nUSB_EnergyMode=2\r\nUSB_MinTimermult=30\r\n' > "$home/QUIB.ini.tmp"
+  mv "$home/QUIB.ini.tmp" "$home/QUIB.ini"
 fi

@@ -68,6 +68,7 @@ struct TAppState {
 
     // Audio capture settings of the hardware setup.
     int32_t NominalSampleRate = 48000;     // Hz, the rate of the current operating mode
+    double NormBufferSize = 0.0625;        // "NormBufferSize=": seconds of one capture buffer
     int32_t CaptureBufferSamples = 3000;   // frames per capture buffer in use (a multiple of 8);
                                            // the capture and the analysis call it SamplesPerBuffer
     int32_t AudioBuffers = 22;             // "AudioBuffers=": buffers in each capture ring
@@ -78,6 +79,40 @@ struct TAppState {
     // The main window's message handle (platform/Messages.h), 0 while it does not exist: where
     // the capture threads report audio errors, whoever receives their buffers.
     uint32_t MainWindowHandle = 0;
+
+    // The settings of the shell and the hardware setup kept in the settings files.
+    int32_t SetUpPanel = 2;            // "SetUpPanel=": the page the hardware setup opens on
+    bool NoAutoState = false;          // "NoAutoState=": no state autosave before the setup opens
+    bool AutoCheckSoft = true;         // "AutoCheckSoft=": look for a newer version at start
+    bool ShowCalWarning = true;        // "ShowCalWarning="
+    bool EnableReset = false;          // "EnableReset=": the power-cycle and DDS reset commands are offered
+    bool SelectIsMute = false;         // "SelectIsMute=": the mixer's select control is a mute
+    // The nominal sample rates of the analyzer modes and of the spectrum analyzer, and the
+    // measured factors of the main and auxiliary device ("QUIB_SampleRate=", "SA_SampleRate=",
+    // "FrameRateFactor=", "AuxFrameRateFactor="); the rate has not been calibrated
+    // ("SampleRateCalibrated=" written as its negation).
+    int32_t QUIBSampleRate = 48000;
+    int32_t SASampleRate = 48000;
+    double FrameRateFactor = 1;
+    double AuxFrameRateFactor = 1;
+    bool SampleRateUncalibrated = true;
+    // The auxiliary audio channel ("AuxAudio="; its keys are kept while it is on), its codec
+    // ("AuxCodecAvailable="), the codec check options ("EvalAllCodecs=",
+    // "AutoCheckAudioOnProgramStart=").
+    bool AuxAudio = true;
+    bool AuxCodecAvailable = false;
+    int32_t EvalAllCodecs = 0;
+    bool AutoCheckAudioOnProgramStart = false;
+
+    // The second analyzer family is offered: "QF6T.ini" or its library lies in the program folder.
+    bool SecondFamilyOption = false;
+    // An instrument chosen from the Instrument menu during this run stands against the
+    // instrument settings file's "QUIB=" once; the reader clears it.
+    bool KeepInstrumentOnce = false;
+    // The instrument settings file was missing at start: the first start of the program.
+    bool FirstStart = false;
+    // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
+    bool DefaultPremultRequest = false;
 };
 
 inline TAppState App;

@@ -198,6 +198,32 @@ struct TCalibrationState {
 
     // The text the comment window edits, line breaks stored as "!!".
     std::string CommentText;
+
+    // The Full Calibration window's automatic sequences, 255 while none runs: the step of the
+    // electronic calibrator's sequences (started at 0 for SOLT in both directions, 20 for SOL,
+    // 30 for SOLT) and of the built-in calibrator's SOL sequence.
+    uint8_t AutoCalStep = 255;
+    uint8_t InternalCalStep = 255;
+    // "SLIDING_LOAD=": the LOAD button offers the sliding load.
+    bool SlidingLoadEnabled = false;
+    // Window positions: "FCF." Full Calibration, "FKS." the standard prompt, "FCOM." Enter
+    // Comment, "FCI." the kit picture viewer.
+    TWindowBounds FullCalibrationBounds{0, 0, 640, 680};
+    TWindowBounds CalStdBounds{0, 0, 400, 250};
+    TWindowBounds CommentBounds;
+    TWindowBounds CalImageBounds;
+    // The sliding load window: its two slider positions ("tpos=", "tspos="), grid, automatic
+    // scale, automatic copy and autosave options.
+    int32_t SlidingLoadPointPos = 0;
+    int32_t SlidingLoadZoomPos = 0;
+    bool SlidingLoadShowGrid = false;
+    bool SlidingLoadAutoScale = false;
+    bool SlidingLoadAutoCopy = false;
+    bool SlidingLoadAutoSave = true;
+    // The kit file browser: folder tree width (-1 not yet set), column widths, folder.
+    int32_t CalKitDirTreeWidth = -1;
+    std::array<int32_t, 5> CalStdColWidth{150, 40, 100, 100, 10000};
+    std::string CalStdDir;
     void Reset() { *this = TCalibrationState{}; }
 };
 

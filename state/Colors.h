@@ -14,7 +14,10 @@ inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clYellow = 0x00FFFF;
 // The button-face system colour. As a colour setting it means "none": the element is not drawn.
 inline constexpr TColor clBtnFace = 0xFF00000F;
+// The button-shadow system colour.
+inline constexpr TColor clBtnShadow = 0xFF000010;
 
 }  // namespace quib

@@ -162,6 +162,11 @@ struct TCoreState {
     int32_t HelpMode = 0;
     std::string HelpViewerPath;
     std::string HelpPDFPath;
+    // The user's help settings: 0 built-in help, 1 a viewer program, 2 the PDF help
+    // ("HelpByExe="), the viewer ("HelpViewer=") and the PDF ("HelpPDF=").
+    int32_t HelpByExe = 0;
+    std::string HelpViewer = "viewhlp.exe";
+    std::string HelpPDF;
 };
 
 inline TCoreState Core;

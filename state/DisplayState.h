@@ -2,6 +2,7 @@
 #pragma once
 #include "state/Colors.h"
 #include "state/FloatTypes.h"
+#include "state/FontSetting.h"
 
 #include <QString>
 #include <array>
@@ -11,11 +12,13 @@
 
 namespace quib {
 
-// The state before one zoom step of the rectangular diagram, so that the step can be undone.
-// A free text over the diagrams: 0 the title, 1..6 one per trace (shown only with its trace).
+// A free text over the diagrams: 0 the title, 1..6 one per trace (shown only with its trace),
+// 7 the specification tester's. Left and top in pixels of the main window's client area.
 struct TAnnotation {
     bool Shown = false;
     std::string Caption;
+    int32_t Left = 30;
+    int32_t Top = 30;
 };
 
 // The background picture painted by the drawing plug-in, as the settings keep it.
@@ -35,6 +38,7 @@ struct TBackgroundPicture {
     bool Transparent = true;     // "svg_transparent=": the picture's background lets the layers below show
 };
 
+// The state before one zoom step of the rectangular diagram, so that the step can be undone.
 struct TZoomHistoryEntry {
     int32_t Trace = 1;         // trace whose vertical scale the step changed
     double DispFStart = 0;     // Hz
@@ -165,18 +169,33 @@ struct TDisplayState {
 
     int32_t DiagramTop = 12;         // top edge of the diagrams in the main window
 
-    std::array<TAnnotation, 7> Annotations{{{false, "Annotation Title"},
-                                            {false, "Annotation Trace1"},
-                                            {false, "Annotation Trace2"},
-                                            {false, "Annotation Trace3"},
-                                            {false, "Annotation Trace4"},
-                                            {false, "Annotation Trace5"},
-                                            {false, "Annotation Trace6"}}};
+    std::array<TAnnotation, 8> Annotations{{{false, "Annotation Title", 30, 30},
+                                            {false, "Annotation Trace1", 30, 50},
+                                            {false, "Annotation Trace2", 30, 70},
+                                            {false, "Annotation Trace3", 30, 90},
+                                            {false, "Annotation Trace4", 30, 110},
+                                            {false, "Annotation Trace5", 30, 130},
+                                            {false, "Annotation Trace6", 30, 150},
+                                            {false, "Annotation7", 30, 170}}};
     TBackgroundPicture BackgroundPicture;
 
     void Reset() { *this = TDisplayState{}; }
 
     int32_t DiagramWidth = 1;        // pixels of the rectangular diagram, kept by the main window's layout
+
+    // Settings of the grid options window and the main window kept in the common settings file.
+    int32_t DefaultW = 640;             // "DefaultW=", "DefaultH=": the size "Apply Size" sets
+    int32_t DefaultH = 480;
+    bool ExtendBackColor = false;       // "ExtendBackColor=": background over the whole window
+    TColor ProgressBarColor = clGreen;  // "ProgressBarColor=": the sweep progress shape
+    bool OverlayUnzoomed = false;       // "OverlayUnzoomed=": a zoomed trace over its unzoomed view
+    bool StorageScreen = false;         // "StorageScreen=": the storage screen is switched on
+    int32_t CircType = 1;               // "CircType=": mode of the VSWR circles
+    int32_t GridOptionsPage = 0;        // "gridoptionspage="
+    std::array<int32_t, 5> GridsColWidth{50, 80, 80, 80, 80};
+    // The fonts of the annotation labels: the title's, and the one the others share.
+    TFontSetting AnnotationTitleFont;
+    TFontSetting AnnotationFont;
 };
 
 inline TDisplayState Display;

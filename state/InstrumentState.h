@@ -197,6 +197,42 @@ struct TInstrumentState {
 
     int32_t PostProcessThreadCount = 0;  // post-processing jobs at work
 
+    // The settings of the instrument libraries and the audio devices kept in the settings files.
+    uint32_t DLLDeviceId = 0;          // the selected instrument library's identifier ("DLL_ID=")
+    std::string PostDLL;               // "PostDLL=": the user's post-processing library
+    bool FreqDLLLoaded = false;        // "FreqDLLLoaded=": the counter's library was loaded
+    std::string FreqDLL;               // "FreqDLL=": its file
+    // Recording source, destination and levels of the mixer, of the main and the auxiliary
+    // device, and the codec's levels ("RecSource=" .. "CoreAuxLevel=", "AuxRec...=").
+    std::string RecSource = "Mikrofon";
+    std::string RecDest = "Capture";
+    int32_t RecLevelLeft = 0;
+    int32_t RecLevelRight = 0;
+    int32_t CoreLevel = 100;
+    int32_t CoreAuxLevel = 100;
+    std::string AuxRecSource = "Mikrofon";
+    std::string AuxRecDest = "Capture";
+    int32_t AuxRecLevelLeft = 0;
+    int32_t AuxRecLevelRight = 0;
+    bool AuxSelectIsMute = false;
+
+    // QF6T family settings of "QF6T.ini".
+    int32_t QF6TLPTAddress = 0x378;    // "LPTAdress="
+    double QF6TClock = 156.25;         // "Clock=": DDS clock
+    int32_t QF6TThruDetF = 2;          // "ThruDetF=", "ThruDetB=": thru detectors forward, backward
+    int32_t QF6TThruDetB = 1;
+    bool QF6TSBoxPolarity = true;      // "S-Box-Polarity="
+    int32_t QF6TSwitchNum = 1;         // "qf6t_SwitchNum="
+    int32_t QF6TOpMode = 0;            // "OpMode=": acquisition mode
+    int32_t QF6TAverage = 1;           // "Average=": ADC averaging
+    uint8_t QF6TADCRate = 1;           // "ADC_Rate="
+    int32_t QF6TDUTSettling = 1;       // "DUT_Settling="
+    int32_t QF6TFFT = 1;               // "qf6t_FFT=": FFT order
+    int32_t QF6THarmonic = 1;          // "harmonic="
+    uint8_t QF6TExpADCs = 3;           // "ExpADCs="
+    double QF6TVNAMinTime = 0;         // "VNA_MinTime="
+    int32_t QF6TAltSwitch = 0;         // "AltSwitch="
+
     void Reset() { *this = TInstrumentState{}; }
 };
 

@@ -1,11 +1,26 @@
 // state/ScriptingState.h
 #pragma once
 #include "state/FloatTypes.h"
+#include "state/FontSetting.h"
+#include "state/WindowBounds.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace quib {
+
+// The settings of the realtime expression label of the main window ("LPar.Top=" .. "LPar.Size=").
+struct TLPar {
+    int32_t Top = 1;                   // position of the label in the main window's client area
+    int32_t Left = 1;
+    std::string Expr = "m(1)";         // a calculator statement
+    std::string Pre = "Marker1 @";     // text before the value
+    int32_t Mode = 0;                  // 0 real part, 1 imaginary part, 2 complex
+    std::string Post = " Hz";          // text after the value
+    int32_t Digits = 9;                // significant digits, 1..9
+    int32_t Size = 0;                  // kept for the settings
+};
 
 // Program-wide state of the expressions and remote control.
 struct TScriptingState {
@@ -24,11 +39,28 @@ struct TScriptingState {
     // by whoever evaluates formulas per frequency point, read by the component-value functions.
     double CurrentOmega = 0;
 
+    // The complex calculator's window is active (from its activation until it closes): only then
+    // does it write its history and refresh the list rows of existing variables.
+    bool CalcWindowActive = false;
+    // The realtime expression label: its settings, its colour (0 the main window's text colour,
+    // 1..6 the colour of trace 1..6, "LParserColor=") and whether it is shown ("LParIsOn=").
+    TLPar RealtimePar;
+    int32_t LParserColor = 0;
+    bool LParIsOn = false;
+    // Remembered bounds of the expression editor, the calculator and the realtime evaluator: -1
+    // in Left until the window has been placed once, a width of 0 keeps its own size.
+    TWindowBounds FParserBounds{-1, -1, 0, 0};
+    TWindowBounds FCalcBounds{-1, -1, 520, 420};
+    TWindowBounds FLParserBounds{-1, -1, 0, 0};
+
     // Remote control: the program was started by a script, "-remote" or "-tcpip"; TCP control is
     // active; the status a script reads after a sweep (0 success, -1 started, 1 and above errors).
     bool RemoteMode = false;
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
+
+    // The font of the realtime expression label ("ParName=" and its siblings).
+    TFontSetting LParserFont;
 
     void Reset() { *this = TScriptingState{}; }
 };

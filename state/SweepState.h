@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quib {
@@ -278,6 +279,69 @@ struct TSweepState {
     // The main window's sweep display: progress while sweeping and the range labels.
     bool ProgressBarOn = true;       // "ProgressBarOn=": the progress shape under the diagram
     bool DLLRangeExceeded = false;   // the sweep range leaves the instrument library's range
+    bool DLLSweepRefused = false;    // the last start of an instrument library's sweep was refused
+
+    // The sweep set-up windows: the sweep settings and spectrum-analyzer settings dialogs, the
+    // frequency axis dialog, the frequency list editor and the clock-multiplier table.
+    int32_t NetworkNumPoints = 200;  // "QUIB_NPoints=": points of the network-analyzer modes
+    // "QUIB_MillisecsPerPoint=": the time slider's position 0..430 in those modes (not ms).
+    int32_t NetworkSliderPos = 48;
+    int32_t TimeSliderPos = 48;      // the slider position of the current operation mode
+    int32_t SANumPoints = 200;       // "SA_NPoints=": points of the spectrum-analyzer mode
+    int32_t SASliderPos = 1;         // "SA_MillisecsPerPoint=": its slider position 0..400
+    int32_t SA_SampleRate = 48000;   // "SA_SampleRate=": Hz, the spectrum analyzer's capture rate
+    // The capture rate times "NormBufferSize=" (App.NormBufferSize), rounded.
+    int32_t NominalBufferFrames = 3000;
+    bool NumericTimeInput = false;   // "NumericTimeInput=": the wanted time is typed in
+    double FastSweepTime = 0;        // "FastSweepTime=": ms per point of the command Fast
+    double SlowSweepTime = 100;      // "SlowSweepTime=": ms per point of the command Slow
+    bool OfsSweepVis = false;        // "OfsSweepVis=": the offset-frequency mode box is shown
+    double DialogTimePerPoint = 0;   // ms per point the sweep settings dialog computed last
+    // Saved places of the windows ("FMS.", "FAx.", "FFL.", "FMU." with "L=", "T=", "W=", "H=");
+    // a width of 0 keeps the window's own size.
+    struct TWindowPlace {
+        int32_t Left = 100;
+        int32_t Top = 100;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    TWindowPlace SettingsPlace, AxisPlace, ListPlace, MultPlace;
+    // "FListColWidth0=".. and "MultColWidth0=".. of the list editor's and the multiplier table's
+    // columns.
+    std::array<int32_t, 5> FListColWidth{50, 104, 104, 104, 104};
+    std::array<int32_t, 7> MultColWidth{50, 104, 104, 104, 104, 104, 104};
+
+    // Sweep settings of the instrument settings file: samples per IF period and milliseconds per
+    // point of the analyzer modes and of the spectrum analyzer ("QUIB_SamplesPerPeriod=" ...),
+    // the ones in force (the spectrum analyzer's in operation mode 3), the point counts of both
+    // ("QUIB_NPoints=", "SA_NPoints="), the sweep-time input ("NumericTimeInput=",
+    // "FastSweepTime=", "SlowSweepTime="), the offset sweep's controls ("OfsSweepVis="), the
+    // detector's dead zone ("DeadZone=") and phase calibration interval ("PhaseCalInt=").
+    int32_t QUIBSamplesPerPeriod = 4;
+    int32_t SASamplesPerPeriod = 4;
+    int32_t QUIBMillisecsPerPoint = 48;
+    int32_t SAMillisecsPerPoint = 1;
+    int32_t MillisecsPerPoint = 48;
+    int32_t QUIBNPoints = 200;
+    int32_t SANPoints = 200;
+    int32_t DeadZone = 64;
+    int32_t PhaseCalInt = 2;
+
+    // The signal generator panel as the instrument settings keep it: shown ("SigGen="), and the
+    // positions of the pulse rate and duty cycle sliders ("ModPRate=", "ModPDC="; -1: the middle
+    // of its range). The panel takes them when the settings are read and gives them back before
+    // they are saved.
+    bool SigGenShown = false;
+    int32_t ModPRate = 500;
+    int32_t ModPDC = -1;
+    // The frequency meter: shown, its combo boxes' items (the unit in MHz at first), logging to a
+    // file.
+    bool FreqMeterOn = false;
+    int32_t FreqDisp = 0;
+    int32_t FreqUnit = 2;
+    int32_t FreqSource = 0;
+    bool FreqLog = false;
+    std::string FreqLogFile;
 
     void Reset() { *this = TSweepState{}; }
 };

@@ -1,9 +1,24 @@
 // state/ToolsState.h
 #pragma once
+#include "state/Colors.h"
+#include "state/FloatTypes.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
+
+// One level of the power sweep's level table.
+struct TLevelEntry {
+    int32_t Code = 0;   // 14-bit TX attenuator code
+    double Target = 0;  // dB
+    double Actual = 0;  // dB
+    double Re = 0;
+    double Im = 0;
+};
+using TLevelAy = std::vector<TLevelEntry>;
 
 // Program-wide settings of the analysis tools.
 struct TToolsState {
@@ -50,6 +65,138 @@ struct TToolsState {
         bool AutoSave = false;
     };
     std::array<TExternalTool, 5> ToolTable{};
+    // The integrated tools offered in the tools menu ("MatcherOn=", "CalculatorOn=").
+    bool MatcherOn = true;
+    bool CalculatorOn = true;
+
+    // The crystal analyzer: source, reference impedance (ohm), table column widths.
+    int32_t CrystalSource = 0;
+    double CrystalZ0 = 50;
+    std::array<int32_t, 15> CrystColWidth{50, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104, 104};
+
+    // The power sweep utility ("PowerLevels=", "PSweepExpr=" .. "PS_linewidth="): the level
+    // table, result and guide expressions, options, plot range and colours ([1..4] of the
+    // memory curves), memory curves shown, page, warning, the analysis library and its
+    // channel, the curve width, and the column widths of its two tables.
+    TLevelAy PSweepLevels;
+    std::string PSweepExpr = "db(S21)";
+    bool PSweepNotNorm = true;
+    bool PSweepPhaseRemove = true;
+    int32_t PSweepResult = 0;
+    int32_t PSSweepPOpts = 7;
+    std::string PSweepGExpr = "0-x";
+    std::string PSSweepCapRe = "Re(Result)";
+    std::string PSSweepCapIm = "Im(Result)";
+    double PSSweepX1 = -40;
+    double PSSweepX2 = 10;
+    TColor PSXColor = clGreen;
+    TColor PSColorR = clBlue;
+    TColor PSColorI = clRed;
+    TColor PSColGuide = clFuchsia;
+    std::array<TColor, 5> PSMemColorR{clBlack, clWhite, clYellow, clGreen, clBlack};
+    std::array<TColor, 5> PSMemColorI{clBlack, clWhite, clYellow, clGreen, clBlack};
+    std::array<bool, 5> PSMem{};
+    int32_t PSweepTab = 0;
+    bool PSWarning = true;
+    bool PSWasMaximized = false;
+    std::string PS_dll;
+    int32_t PS_dll_chan = 1;
+    int32_t PS_linewidth = 1;
+    std::array<int32_t, 3> PowerColWidth{30, 200, 200};
+    std::array<int32_t, 4> ResultColWidth{30, 70, 70, 70};
+
+    // The specification tester ("SpecLog=" .. "DataStr="): logging, timed repetition (time in
+    // the unit "SpecTU"), the specification library, the tool's two working texts.
+    bool SpecLog = false;
+    std::string SpecLogPath;
+    bool SpecTimed = false;
+    double SpecTime = 2;
+    int32_t SpecTU = 0;
+    bool SpecStopTimer = false;
+    std::string SpecDLL;
+    std::string SpecStr;
+    std::string DataStr;
+
+    // The model-fitting tool ("OptMode=" .. "OptSN=", the spline nodes and their check boxes).
+    int32_t OptMode = 0;
+    int32_t OptFrom = 2;
+    int32_t OptTo = 1;
+    std::string OptImage;   // the model picture's full path
+    std::string OptIText;   // the text shown with it
+    bool OptRestrictF = false;
+    double OptF1 = 0;
+    double OptF2 = 1.3e9;
+    bool OptRT = false;     // "Realtime Update (slow!)"
+    std::array<std::string, 10> OptAlias{"l", "r"};
+    std::array<double, 10> OptD{1e-9, 0.1};
+    std::array<bool, 10> OptFit{true, true};  // "Opt<n>=": parameter n is fitted
+    int32_t OptSplitter = -1;
+    bool OptStayOnTop = false;
+    std::string OptSExpr = "S11";
+    std::string OptDistExpr = "s11-spline";
+    int32_t OptSMode = 0;
+    double OptYP0 = 0;      // boundary values at the first and last node of the Y and Z splines
+    double OptYPn = 0;
+    double OptZP0 = 0;
+    double OptZPn = 0;
+    int32_t OptSplineOrder = 2;
+    bool OptSRestrictF = false;
+    double OptSF1 = 0;
+    double OptSF2 = 1.3e9;
+    bool OptDRestrictF = false;
+    double OptDF1 = 0;
+    double OptDF2 = 1.3e9;
+    // The spline nodes: frequency and the two values of each ("OptSN=" of them).
+    TFloatArray OptSF = TFloatArray(5);
+    TFloatArray OptSY = TFloatArray(5);
+    TFloatArray OptSZ = TFloatArray(5);
+    bool CFY = true;        // the boundary check boxes of the Y and Z spline
+    bool CFZ = true;
+
+    // The custom plotting tool ("CPExprX=" .. "CP_LineWidth=").
+    std::string CPExprX = "f";
+    std::string CPExprY = "n";
+    std::string CPLabX = "frequency/Hz";
+    std::string CPLabY = "point";
+    std::string CPLabZ;
+    bool CPLogX = false;
+    int32_t CPLogY = 1;
+    int32_t CPLogZ = 0;
+    TColor CPColX = clBlue;
+    TColor CPColY = clBlue;
+    TColor CPColz = clRed;
+    TColor CPColBack = clBtnFace;
+    bool CPDrawGrid = true;
+    bool CPDrawPoints = false;
+    bool CPDrawLines = true;
+    bool CPWasMaximized = false;
+    bool CPPreview = false;
+    bool CPXNum = false;
+    bool CPXFix = false;
+    double CPX0 = 1;
+    double CPX1 = 2;
+    bool CPYNum = false;
+    bool CPYFix = false;
+    double CPY0 = 1;
+    double CPY1 = 2;
+    bool CPZNum = false;
+    bool CPZFix = false;
+    double CPZ0 = 1;
+    double CPZ1 = 2;
+    bool CPGuide = false;
+    std::string CPGuideExpr = "1-x";
+    TColor CPColGuide = clGreen;
+    int32_t CP_PW = 700;
+    std::string CP_Title = "Title";
+    TColor CP_TColor = clBlack;
+    int32_t CP_LineWidth = 1;
+
+    // The Allan deviation plot.
+    bool APWasMaximized = false;
+    TColor allan_col = clBlue;
+    TColor allan_back_col = clBtnFace;
+    bool allan_grid = true;
+    int32_t allan_linewidth = 1;
 
     void Reset() { *this = TToolsState{}; }
 };

@@ -2,6 +2,7 @@
 #pragma once
 #include "state/Colors.h"
 #include "state/FloatTypes.h"
+#include "state/FontSetting.h"
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,22 @@ struct TMarkerSearchState {
     bool RadarRightDone = false;
 };
 
+// The print preview's settings.
+struct TPrintSettings {
+    int32_t Copies = 1;               // "PCopies="
+    int32_t HAlign = 8;               // "PHAlign=", "PVAlign=": position sliders 0..1000
+    int32_t VAlign = 24;
+    bool ShowDate = true;             // "PSDate=", "PSTime="
+    bool ShowTime = true;
+    std::string Title = "QUIB Measurement";  // "PTitle="
+    std::string Comment;              // "PComment="
+    int32_t Orientation = 0;          // "PLSPT=": 0 portrait, 1 landscape
+    int32_t MarkerSize = 8;           // "PMSize=": the "Size:" slider, 2..30
+    int32_t Transparent = 1;          // "PMTrans="
+    TFontSetting TitleFont;           // "PTitleName=" ...
+    TFontSetting CommentFont;         // "PCommentName=" ...
+};
+
 // Program-wide settings of the six traces. The arrays are indexed by the trace number 1..6;
 // entry 0 is unused.
 struct TTraceState {
@@ -79,6 +96,9 @@ struct TTraceState {
     // The custom trace (1..6) the expression window edits, and the trace that chose it.
     int32_t CustomTraceNumber = 0;
     int32_t CustomTraceOwner = 0;
+    // The captions of custom traces 1..6 ("ParserCaption<n>=", at most 8 characters), shown as
+    // their data sources' names.
+    std::array<std::string, 7> CustomTraceCaptions{"", "Cus1", "Cus2", "Cus3", "Cus4", "Cus5", "Cus6"};
     // Time domain of trace n [1..6]: the gate is on ("Gate<n>="); the transform's mode.
     std::array<bool, 7> GateOn{};
     std::array<int32_t, 7> FFTMode{};
@@ -162,6 +182,32 @@ struct TTraceState {
     bool Hilbert = false;
     int32_t HSrc = 0;   // data space 0..7
     int32_t HDest = 0;  // plot space 0..3
+
+    // The main window's trace check boxes [1..6] that are shown ("CheckBoxes="); an enabled
+    // trace always has its box.
+    std::array<bool, 7> TraceCheckBoxShown{false, true, true, false, false, false, false};
+    // Time domain of trace n [1..6]: window function ("FFTWindow<n>=": 0 rectangular, 1 Hamming,
+    // 2 Hanning, 3 Blackman, 4 Blackman squared), lowpass form ("FFT_TPF<n>="); "TimeImpulsNorm=":
+    // 0 normalised to the impulse height, 1 unnormalised.
+    std::array<int32_t, 7> FFTWindow{};
+    std::array<bool, 7> FFT_TPF{};
+    int32_t TimeImpulsNorm = 0;
+    // Item indices of the data-space copy selectors ComboFrom and ComboTo.
+    int32_t ComboFromIndex = 0;
+    int32_t ComboToIndex = 0;
+    int32_t LCRDigits = 2;            // "LCR_Post": decimals of the LCR readout
+    // The cursor readout: the trace it follows (1..6, -1 off, "CursorOn="), its label's place
+    // and font.
+    int32_t CursorTrace = -1;
+    int32_t CursorLabelLeft = 0;
+    int32_t CursorLabelTop = 0;
+    TFontSetting CursorFont;
+    // The marker caption: place ("MarCapLeft=", "MarCapTop="), transparency, font ("MarName=").
+    int32_t MarCapLeft = 54;
+    int32_t MarCapTop = 0;
+    bool MarCapTransparent = false;
+    TFontSetting MarkerCaptionFont;
+    TPrintSettings Print;
 
     void Reset() { *this = TTraceState{}; }
 };

@@ -29,6 +29,15 @@ void CopyLabelFont(QWidget* dest, const QWidget* source) {
 
 void SetEditHighlight(QWidget* control, bool on) { SetBase(control, on); }
 
+void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect) {
+    window->setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
+}
+
+TWindowBounds WindowBoundsOf(const QWidget* window) {
+    const QRect g = window->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
 void SetMemoHighlight(QPlainTextEdit* memo, bool on) { SetBase(memo, on); }
 
 void GetMouseClientPos(const QWidget* form, QPoint& p) {

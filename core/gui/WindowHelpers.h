@@ -1,5 +1,7 @@
 // core/gui/WindowHelpers.h
 #pragma once
+#include "state/WindowBounds.h"
+
 #include <QPoint>
 
 #include <string>
@@ -16,6 +18,10 @@ void CopyLabelFont(QWidget* dest, const QWidget* source);
 // when On, the style's colour for entries otherwise.
 void SetEditHighlight(QWidget* control, bool on);
 void SetMemoHighlight(QPlainTextEdit* memo, bool on);
+
+// A window's stored rectangle applied to it, and its present rectangle for storing.
+void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect);
+TWindowBounds WindowBoundsOf(const QWidget* window);
 
 // The mouse position in the form's client coordinates.
 void GetMouseClientPos(const QWidget* form, QPoint& p);

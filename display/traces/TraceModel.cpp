@@ -70,6 +70,10 @@ std::string TraceSourceName(int32_t code) {
         const std::string& alias = Scripting.CustomAliases[size_t(code - 72 + 7)];
         return alias.empty() ? "CS" + IntToStr(code - 71) : Cut8(alias);
     }
+    if (code >= 33 && code <= 38) {
+        const std::string& caption = Traces.CustomTraceCaptions[size_t(code - 32)];
+        return caption.empty() ? "Cus" + IntToStr(code - 32) : Cut8(caption);
+    }
     return std::string(TraceSourceNames[size_t(code)]);
 }
 

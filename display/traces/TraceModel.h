@@ -45,7 +45,8 @@ inline constexpr std::array<bool, 36> FormatMenuForUnitarity{
 // The item text of data source Code (0..96) in the source combo boxes; empty outside.
 std::string TraceSourceLongName(int32_t code);
 // The short name a trace's source label shows: the optimizer's sub-expressions (52..71) and
-// the custom sub-expressions (72..81) by their aliases, cut to 8 characters, when set.
+// the custom sub-expressions (72..81) by their aliases, cut to 8 characters, when set; the
+// custom traces (33..38) by their captions, "Cus" + n while a caption is empty.
 std::string TraceSourceName(int32_t code);
 
 // The built-in scale of every format, the same for all six traces.

@@ -21,13 +21,6 @@ namespace {
 // The rates the instrument's codec runs at.
 constexpr std::array<int, 13> CodecRates{300, 900, 3000, 6000, 9000, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000};
 
-std::string Trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 bool ReadInteger(const std::string& text, int lowest, int highest, int& value) {
     int32_t v = 0;
     if (!TryStrToInt(text, v) || v < lowest || v > highest) return false;

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
+#include "calibration/gui/FormCalFull.h"
 #include "core/ProgramFolder.h"
 #include "instrument/CaptureThread.h"
 #include "measure/DataSpaces.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -31,15 +33,6 @@
 using namespace quib;
 
 namespace {
-
-// The Full Calibration window as the main window opens it.
-class TCalibrationWindow : public TCalibrationWindowView {
-public:
-    TCalibrationWindow() { SetCalibrationWindowView(this); }
-    ~TCalibrationWindow() override { SetCalibrationWindowView(nullptr); }
-    void ShowFromMainWindow(bool forward) override { Opened.push_back(forward); }
-    std::vector<bool> Opened;
-};
 
 class FormMainMeasure : public ::testing::Test {
 protected:
@@ -77,22 +70,27 @@ TEST_F(FormMainMeasure, DirectionCommandsSetTheDirectionAndItsLabel) {
 // "&Calibrate" and the calibration label's double click open the calibration window on the
 // measurement direction; not in data-client mode, and the label not while a sweep runs.
 TEST_F(FormMainMeasure, CalibrationWindowFromTheMenuAndTheLabel) {
-    TCalibrationWindow window;
     Form->Calibrate1->trigger();
+    EXPECT_TRUE(FormCalFull->isVisible());
+    EXPECT_TRUE(FormCalFull->RadioFWD->isChecked());
+    FormCalFull->hide();
     Form->Backwd->trigger();
     DoubleClickCalibrationLabel();
-    EXPECT_EQ(window.Opened, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(FormCalFull->isVisible());
+    EXPECT_TRUE(FormCalFull->RadioBWD->isChecked());
+    FormCalFull->hide();
 
     Form->MarkSweepRunning();
     DoubleClickCalibrationLabel();
     Form->MarkSweepStopped();
-    EXPECT_EQ(window.Opened.size(), 2u) << "no calibration under a running sweep";
+    EXPECT_FALSE(FormCalFull->isVisible()) << "no calibration under a running sweep";
     DoubleClickCalibrationLabel();
-    EXPECT_EQ(window.Opened.size(), 3u);
+    EXPECT_TRUE(FormCalFull->isVisible());
+    FormCalFull->hide();
 
     App.DataClientMode = true;
     Form->Calibrate1->trigger();
-    EXPECT_EQ(window.Opened.size(), 3u);
+    EXPECT_FALSE(FormCalFull->isVisible());
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "Not allowed in data client mode!");
 }
 
@@ -105,11 +103,13 @@ TEST_F(FormMainMeasure, CalibrationLabelAndIsolationOff) {
     EXPECT_EQ(Form->LabelCal->text(), "Cal");
     EXPECT_EQ(Form->LabelCal->toolTip(), "Reflect  Isolation  Thru  ");
     ASSERT_TRUE(Form->PopupCal->actions().contains(Form->Isolationoff1));
+    emit Form->PopupCal->aboutToShow();
     EXPECT_TRUE(Form->Isolationoff1->isVisible());
 
     Form->Isolationoff1->trigger();
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0x37, 0, 0x37, 0}));
     EXPECT_EQ(Form->LabelCal->toolTip(), "Reflect  Thru  ");
+    emit Form->PopupCal->aboutToShow();
     EXPECT_FALSE(Form->Isolationoff1->isVisible());
 
     Calibration.CalStatus = {};

@@ -52,6 +52,11 @@ protected:
         Form = std::make_unique<TFormMain>();
         Form->resize(1000, 700);
         Form->show();
+        // The display timer asks the instrument for its temperature whenever an event loop runs
+        // late enough (the generator's stop waits in one): on a busy machine that request would
+        // land among the ones these tests count.
+        Form->StopDisplayTimer();
+        Form->Timer3->stop();
         Device.Fake->Transfers.clear();
     }
     // Requests and their wValue since the last call.
@@ -279,13 +284,15 @@ TEST_F(FormMainPanels, CounterPanelReadsItsSource) {
     Sweep.NumPoints = 20;
     AllocatePointArrays();
     Sweep.FStart = Sweep.FStop = 10e6;
-    const double step = 2 * std::numbers::pi * 0.0123456789 * Sweep.TimePerPointMs / 1000;
-    TComplex* s11 = DataSpaceBlock(1);
-    for (int k = 0; k < Sweep.NumPoints; ++k) s11[k] = {std::cos(step * k), std::sin(step * k)};
     EXPECT_EQ(Form->FrequencyCounterSource(), -1);
     Form->FrequencyMeter->trigger();
     EXPECT_TRUE(Form->FrequencyMeter->isChecked());
     EXPECT_FALSE(Form->GroupFMeter->isHidden());
+    EXPECT_EQ(Sweep.FStart, 10e6) << "the span went to 0 around the sweep's centre";
+    // The zero-span sweep that follows.
+    const double step = 2 * std::numbers::pi * 0.0123456789 * Sweep.TimePerPointMs / 1000;
+    TComplex* s11 = DataSpaceBlock(1);
+    for (int k = 0; k < Sweep.NumPoints; ++k) s11[k] = {std::cos(step * k), std::sin(step * k)};
     Form->CSource->setCurrentIndex(1);
     EXPECT_EQ(Form->FrequencyCounterSource(), 1);
     Form->CF->setCurrentIndex(1);

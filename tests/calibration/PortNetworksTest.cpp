@@ -1,6 +1,7 @@
 #include "calibration/PortNetworks.h"
 
 #include "calibration/UDeembed.h"
+#include "scripting/parser/ExpressionEditor.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
 #include "tests/support/ComplexExpect.h"

@@ -95,6 +95,9 @@ TEST(Cleaners, Table) {
         {NormalizeSpaces("\t a  b \t"), "a b"},
         {NormalizeSpaces("   "), ""},
         {NormalizeSpaces("  x  "), "x"},
+        {Trim("\t a b\r\n\x01"), "a b"},
+        {Trim(" \xB5 "), "\xB5"},  // bytes above 127 are text
+        {Trim(" \t "), ""},
         {MakeIdentifier("a-b{c}.1 \xB5"), "a_b{c__1__"},
         {BoolToText(true), "true"},
         {FlagToText(false), "false"},

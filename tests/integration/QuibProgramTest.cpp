@@ -83,14 +83,75 @@ TEST(QuibProgram, SweepsTheEmulatedAnalyzerContinuouslyAndEndsOnTermination) {
 
 TEST(QuibProgram, StartsWithoutAnyAnalyzerAndEndsOnTermination) {
     // A program folder without the emulator: the system's USB library, no analyzer on any bus.
+    // Its instrument settings say that this is not the first start, which would ask questions.
     const std::string home = ProgramFolder() + "bare/";
     QDir().mkpath(QString::fromStdString(home));
+    WriteFileBytes(home + "QUIB.ini", "QUIB=3\r\nUSB_EnergyMode=2\r\nUSB_MinTimermult=30\r\n");
     TRunningQuib quib(home, true);
     ASSERT_TRUE(quib.Process.waitForStarted(10000));
     ASSERT_TRUE(quib.WaitForLog("USB Device not found", 1)) << quib.Log()
                                                             << quib.Process.readAllStandardError().toStdString();
     ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
     EXPECT_EQ(quib.Log().find("Capture started"), std::string::npos);
+}
+
+// The line of Key in a settings file's text, without its line end; "" when there is none.
+std::string SettingsLine(const std::string& text, const std::string& key) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(key, 0) == 0) return line;
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    return "";
+}
+
+// Replaces the line of Key in the settings file Path by Line.
+void ChangeSetting(const std::string& path, const std::string& key, const std::string& line) {
+    std::string text = ReadFileBytes(path);
+    const std::string old = SettingsLine(text, key);
+    ASSERT_NE(old, "") << key;
+    text.replace(text.find(old), old.size(), line);
+    WriteFileBytes(path, text);
+}
+
+TEST(QuibProgram, SettingsSurviveARestart) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string common = home.Folder + "QUCommon.ini", instrument = home.Folder + "QUIB.ini";
+    {
+        TRunningQuib quib(home.Folder, true);
+        ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    }
+    // The first run wrote every settings file whole, the instrument file with what the
+    // analyzer reported about itself.
+    EXPECT_EQ(ReadFileBytes(common).rfind("IniFiletype=1\r\n", 0), 0u);
+    EXPECT_EQ(SettingsLine(ReadFileBytes(instrument), "QUIB_ID="), "QUIB_ID=QX7MRL-QUIB 3");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(instrument), "Firmware="), "Firmware=5 22");
+    EXPECT_NE(SettingsLine(ReadFileBytes(home.Folder + "Paths.ini"), "StateDir="), "");
+
+    // Settings changed between two runs, as a user or a copied file would.
+    ChangeSetting(common, "FStart=", "FStart=2000000.00");
+    ChangeSetting(common, "FStop=", "FStop=20000000.00");
+    ChangeSetting(common, "GraphColor2=", "GraphColor2=65280");
+    ChangeSetting(instrument, "SigGenFreq=", "SigGenFreq= 7.00000000000000E+0006");
+    ChangeSetting(home.Folder + "IStates.ini", "IState3=", "IState3=/states/bench.zis");
+    ChangeSetting(home.Folder + "Paths.ini", "S2PDir=", "S2PDir=/data/*.s2p");
+    {
+        TRunningQuib quib(home.Folder, true);
+        ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    }
+    // The second run read them and kept them: had it not, its own values would stand there.
+    EXPECT_EQ(SettingsLine(ReadFileBytes(common), "FStart="), "FStart=2000000.00");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(common), "FStop="), "FStop=20000000.00");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(common), "GraphColor2="), "GraphColor2=65280");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(instrument), "SigGenFreq="), "SigGenFreq= 7.00000000000000E+0006");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "IStates.ini"), "IState3="), "IState3=/states/bench.zis");
+    EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "Paths.ini"), "S2PDir="), "S2PDir=/data/*.s2p");
 }
 
 }  // namespace

@@ -144,7 +144,12 @@ public:
     bool ForwardChecked() const override { return Forward; }
     void CalibrationSweepDone() override { ++CalibrationDone; }
     void SlidingLoadSweepDone() override { ++SlidingLoadDone; }
+    void EnableCalibrationWindow(bool enable, bool progressVisible) override {
+        Enabled = enable;
+        ProgressVisible = progressVisible;
+    }
     std::vector<bool> Shown;
+    bool Enabled = true, ProgressVisible = false;
     bool Forward = true;
     int CalibrationDone = 0, SlidingLoadDone = 0;
 };

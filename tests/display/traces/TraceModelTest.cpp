@@ -136,6 +136,11 @@ TEST_F(TraceModel, SourceNamesAndHints) {
     EXPECT_EQ(TraceSourceName(53), "L1");
     EXPECT_EQ(TraceSourceName(0), "S21 ");
     EXPECT_EQ(TraceSourceName(97), "");
+    EXPECT_EQ(TraceSourceName(35), "Cus3");
+    Traces.CustomTraceCaptions[3] = "gain of the amplifier";
+    EXPECT_EQ(TraceSourceName(35), "gain of ");
+    Traces.CustomTraceCaptions[3].clear();
+    EXPECT_EQ(TraceSourceName(35), "Cus3");
     EXPECT_EQ(TraceSourceLongName(16), "3 port s_13");
     EXPECT_EQ(TraceSourceLongName(85), "Memory 8");
     EXPECT_EQ(TraceSourceLongName(42), "Time");

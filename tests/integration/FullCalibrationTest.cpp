@@ -1,0 +1,218 @@
+// A full two-port calibration as a user makes it: the main window's "Calibrate" opens the
+// calibration window, the keys measure the standards of both directions, and each prompt is
+// answered by connecting that standard to the emulated analyzer (its emulator.ini). The analyzer
+// has its typical error box, which the calibration must take away: a two-port measured
+// afterwards reads as the file it is made of. The calibration then goes to a file and comes back
+// into a program started afresh, with the same result.
+#include "app/FormMain.h"
+
+#include "calibration/gui/FormCalFull.h"
+#include "files/CalFile.h"
+#include "measure/DataSpaces.h"
+#include "platform/Dialogs.h"
+#include "state/DisplayState.h"
+#include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/support/ProgramHome.h"
+#include "tests/support/ProgramState.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+const std::string TwoPort = std::string(QUIB_EMULATOR_FIXTURES) + "/twoport.s2p";
+
+// The user at the analyzer: every connect prompt of the calibration is answered by connecting
+// the standard it names. Any other prompt is a failure.
+class TStandardConnector : public TPromptResponder {
+public:
+    explicit TStandardConnector(const TProgramHome& home) : Home(home) { Previous = SetPromptResponder(this); }
+    ~TStandardConnector() override { SetPromptResponder(Previous); }
+
+    TPromptReply Respond(const TPrompt& prompt) override {
+        static const std::pair<const char*, const char*> Standards[] = {
+            {"Connect SHORT to NWA output!", "short"},
+            {"Connect OPEN to NWA output!", "open"},
+            {"Connect LOAD to NWA output!", "load"},
+            {"Connect NWA input with output!", "thru"},
+            // Nothing connected: both ports open.
+            {"Disconnect all NWA ports!", "open"},
+        };
+        TPromptReply reply;
+        for (const auto& [text, standard] : Standards) {
+            if (prompt.Caption == "Calibration" && prompt.Text == text) {
+                Home.WriteEmulatorIni({{"DUT", standard}});
+                Prompts.push_back(prompt.Text);
+                reply.Answer = mrOk;
+                return reply;
+            }
+        }
+        ADD_FAILURE() << "unexpected prompt: " << prompt.Caption << ": " << prompt.Text;
+        reply.Answer = prompt.EscapeAnswer;
+        return reply;
+    }
+
+    std::vector<std::string> Prompts;
+
+private:
+    const TProgramHome& Home;
+    TPromptResponder* Previous = nullptr;
+};
+
+class FullCalibration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The session's sound server must not take part: the emulator's codec is the only device.
+        setenv("PULSE_SERVER", "unix:/nonexistent/quib-full-calibration-test", 1);
+        ASSERT_TRUE(Home.Prepared);
+        Home.WriteEmulatorIni({{"ErrorBox", "typical"}, {"NoiseDb", "-90"}, {"Speed", "fast"}, {"DUT", "open"}});
+    }
+    void TearDown() override {
+        Stop();
+        unsetenv("PULSE_SERVER");
+    }
+
+    void Start() {
+        Form = std::make_unique<TFormMain>();
+        Form->resize(1000, 700);
+        Form->StartInstrument();
+        Form->show();
+        ASSERT_TRUE(Instrument.USBDeviceOpen);
+        ASSERT_NE(FormCalFull, nullptr);
+    }
+    void Stop() {
+        if (!Form) return;
+        Form->ShutdownInstrument();
+        Form.reset();
+    }
+
+    // A linear sweep over the DUT file's range, shown whole.
+    void SetSweep() {
+        Sweep.SweepType = 1;
+        Sweep.FStart = quib::Display.DispFStart = 10e6;
+        Sweep.FStop = quib::Display.DispFStop = 60e6;
+        Sweep.NumPoints = quib::Display.DispPoints = 41;
+        AllocatePointArrays();
+        Sweep.USBReloadNeeded = true;
+        Form->ShowSweepRange();
+    }
+
+    // Traces 1..4 show S21, S11, S12, S22, so that a sweep measures all four.
+    static void ShowFourTraces() {
+        Traces.TraceEnabled = {};
+        for (int32_t n = 1; n <= 4; ++n) {
+            Traces.TraceEnabled[static_cast<size_t>(n)] = true;
+            Traces.TraceType[static_cast<size_t>(n)] = n - 1;
+        }
+    }
+
+    bool Idle() const { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }
+
+    // One step by its key in the calibration window, until its standard is stored.
+    void Measure(char key, uint32_t bit) {
+        const size_t slot = static_cast<size_t>(Sweep.MeasDirection);
+        QTest::keyClick(FormCalFull, key);
+        ASSERT_TRUE(PumpUntil([&] { return (Calibration.CalMeasured[slot] & bit) && Idle() && FormCalFull->FormEnabled(); }))
+            << "key " << key << ": " << Form->StatusBar1->currentMessage().toStdString();
+        EXPECT_FALSE(Sweep.NoSyncFlag) << "key " << key;
+    }
+
+    void CalibrateDirection() {
+        Measure('s', CalShort);
+        Measure('o', CalOpen);
+        Measure('l', CalLoad);
+        Measure('c', CalIsolation);
+        Measure('t', CalThru);
+        Measure('r', CalThruMatch);
+    }
+
+    // A sweep of all four S-parameters of the DUT file; each reads as the file within 0.05 dB
+    // and 0.5 degree at every point.
+    void ExpectTheDutCorrected(const std::string& when) {
+        Home.WriteEmulatorIni({{"DUT", TwoPort}});
+        ShowFourTraces();
+        Form->SpeedButtonSweep->click();
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+        ASSERT_TRUE(Sweep.S2PBufferValid) << when << ": the sweep was not corrected as a two-port";
+        const std::vector<TSParameters> dut = DutOnGrid(TwoPort);
+        const std::pair<int32_t, TPhasor TSParameters::*> blocks[] = {
+            {0, &TSParameters::S21}, {1, &TSParameters::S11}, {2, &TSParameters::S12}, {3, &TSParameters::S22}};
+        for (const auto& [block, which] : blocks) {
+            const TComplex* data = DataSpaceBlock(block);
+            ASSERT_NE(data, nullptr);
+            int wrong = 0;
+            for (int32_t i = 0; i < Sweep.NumPoints && wrong < 5; ++i) {
+                const TCx expected = dut[static_cast<size_t>(i)].*which;
+                const double db = Db(ToCx(data[i])) - Db(expected);
+                const double deg = DegreesBetween(ToCx(data[i]), expected);
+                if (std::abs(db) > 0.05 || std::abs(deg) > 0.5) {
+                    ++wrong;
+                    ADD_FAILURE() << when << ": block " << block << " point " << i << " at " << Sweep.Frequencies[i]
+                                  << " Hz: " << db << " dB, " << deg << " degrees off";
+                }
+            }
+        }
+    }
+
+    TProgramHome Home;
+    std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromItsFile) {
+    Start();
+    SetSweep();
+    TStandardConnector user(Home);
+
+    Form->Calibrate1Click();
+    ASSERT_TRUE(FormCalFull->isVisible());
+    EXPECT_FALSE(FormCalFull->GroupDir->isHidden()) << "the emulated analyzer has a test set";
+    FormCalFull->RadioFWD->click();
+    CalibrateDirection();
+    QTest::keyClick(FormCalFull, '<');
+    ASSERT_EQ(Sweep.MeasDirection, 2);
+    CalibrateDirection();
+
+    constexpr uint32_t Full = CalReflect | CalIsolation | CalThru | CalThruMatch;
+    EXPECT_EQ(Calibration.CalStatus[0], Full);
+    EXPECT_EQ(Calibration.CalStatus[2], Full);
+    EXPECT_EQ(user.Prompts.size(), 12u);
+    // Every group measured in both directions: every circle green, every term switched on.
+    for (TShape* shape : {FormCalFull->ShapeS, FormCalFull->ShapeO, FormCalFull->ShapeL, FormCalFull->ShapeAll,
+                          FormCalFull->ShapeIso, FormCalFull->ShapeThru, FormCalFull->ShapeMatch})
+        EXPECT_EQ(shape->BrushColor(), MakeColor(0, 255, 0));
+    EXPECT_TRUE(FormCalFull->CheckTM->isChecked());
+    EXPECT_EQ(Form->LabelCal->text(), "Cal");
+    QTest::keyClick(FormCalFull, Qt::Key_Escape);
+    EXPECT_FALSE(FormCalFull->isVisible());
+
+    ExpectTheDutCorrected("calibrated");
+    const std::string file = ProgramFolder() + "twoport-e2e.cal";
+    ASSERT_TRUE(WriteCalFile(file, "full calibration"));
+
+    // A program that starts afresh knows nothing of it until the file is read.
+    Stop();
+    ResetProgramState();
+    Home.WriteEmulatorIni({{"ErrorBox", "typical"}, {"NoiseDb", "-90"}, {"Speed", "fast"}, {"DUT", "open"}});
+    Start();
+    EXPECT_EQ(Calibration.CalStatus[0], 0u);
+    ASSERT_TRUE(ReadCalFile(file));
+    EXPECT_EQ(Sweep.NumPoints, 41);
+    EXPECT_EQ(Calibration.CalStatus[0], Full);
+    EXPECT_EQ(Calibration.CalStatus[2], Full);
+    EXPECT_EQ(Form->LabelCal->text(), "Cal");
+    ExpectTheDutCorrected("reloaded");
+}
+
+}  // namespace
