@@ -92,6 +92,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 TFormMain::~TFormMain() {
     Destroying = true;
     DestroyCalibrationWindows();
+    DestroySetupDialog();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

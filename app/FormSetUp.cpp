@@ -216,6 +216,10 @@ void TFormSetUp::FormCreate() {
     ListBoxHeight = ListBox1->height();
     WheelStep = 1e6;
 
+    // The tabs that depend on the interface are shown or hidden before the stored page is
+    // restored, so that a page hidden meanwhile gives way to the USB tab.
+    SetTabShown(TabCal, App.ControlMode == 0);
+    SetTabShown(TabUSB, App.ControlMode == 2);
     if (App.RestoreSetupPage) {
         QWidget* page = PageControl1->widget(App.SetUpPanel);
         PageControl1->setCurrentWidget(page && TabShown(page) ? page : TabUSB);
@@ -335,7 +339,7 @@ void TFormSetUp::hideEvent(QHideEvent* event) {
 
 void TFormSetUp::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isVisible()) return;
+    if (event->type() != QEvent::ActivationChange || !isVisible() || Closing) return;
     if (isActiveWindow()) {
         // Coming back from a message box of this window is no activation: the refresh would
         // show the same box again.
@@ -521,6 +525,11 @@ bool TFormSetUp::FormCloseQuery() {
 }
 
 void TFormSetUp::FormClose() {
+    Closing = true;
+    struct TClosingGuard {
+        bool& Flag;
+        ~TClosingGuard() { Flag = false; }
+    } closingGuard{Closing};
     StoreBounds();
     App.SetUpPanel = PageControl1->currentIndex();
     TimerTemp->stop();

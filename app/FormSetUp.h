@@ -532,6 +532,9 @@ private:
     void TuneLevelTab(double deltaF, bool showOffset);
 
     HWND WindowHandle = 0;
+    // Set while the close applies the dialog: it waits with messages running, and an activation
+    // that arrives meanwhile must not refresh the dialog or lock the main window again.
+    bool Closing = false;
     int PreviousPage = -1;
     bool PageChanging = false;
     bool ReturningFromPrompt = false;     // the window lost the focus to a message box

@@ -7,6 +7,7 @@
 #include "app/DDSClockRules.h"
 #include "app/FormMain.h"
 #include "app/InstrumentProfiles.h"
+#include "app/SetupRules.h"
 #include "calibration/CalibrationView.h"
 #include "calibration/MasterCal.h"
 #include "calibration/UDeembed.h"
@@ -649,7 +650,12 @@ void TFormSetUp::BLoadClick() {
     TProfileReading r;
     if (!OpenProf.Execute() || !ReadInstrumentProfile(OpenProf.FileName, r)) return;
 
-    if (r.RFClock) SetEditText(Edit3, FloatToStr(*r.RFClock));
+    // Each clock takes effect as it arrives, so the premultiplier's handler below remembers the
+    // file's clock rather than bringing back the one in use before.
+    if (r.RFClock) {
+        SetEditText(Edit3, FloatToStr(*r.RFClock));
+        Edit3Change();
+    }
     if (r.RFMultiplier) ComboBox6->setCurrentIndex(*r.RFMultiplier - 1);
     if (r.DDSPreMultN) {
         Core.PremultiplierIndex = *r.DDSPreMultN;
@@ -657,7 +663,10 @@ void TFormSetUp::BLoadClick() {
         ComboPreChange();
     }
     if (r.RFDDSType) ComboBox3->setCurrentIndex(*r.RFDDSType);
-    if (r.LOClock) SetEditText(Edit1, FloatToStr(*r.LOClock));
+    if (r.LOClock) {
+        SetEditText(Edit1, FloatToStr(*r.LOClock));
+        Edit1Exit();
+    }
     if (r.LOMultiplier) ComboBox5->setCurrentIndex(*r.LOMultiplier - 1);
     if (r.LODDSType) ComboBox1->setCurrentIndex(*r.LODDSType);
     if (r.Injection) {

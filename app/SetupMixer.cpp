@@ -2,7 +2,7 @@
 #include "app/SetupMixer.h"
 
 #include "platform/AudioCapture.h"
-#include "platform/CodecVolume.h"
+#include "platform/UCodecIF.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,33 +31,43 @@ public:
     }
 
     bool GetLine(int32_t destination, int32_t line, TLineState& state) override {
-        auto control = Open(destination, line);
+        TCodec codec(Open(destination, line));
         float db = 0;
-        if (!control || !control->GetVolume(db)) return false;
+        if (!codec.Handle || !getVolume(codec.Handle, &db)) return false;
         state.HasVolume = true;
         state.Left = state.Right = MixerDbToPosition(db);
-        state.Selected = true;
+        state.Selected = getMuteState(codec.Handle) != 1;
         return true;
     }
 
     bool SetVolume(int32_t destination, int32_t line, int32_t left, int32_t right, int32_t mute) override {
-        auto control = Open(destination, line);
-        if (!control) return false;
+        TCodec codec(Open(destination, line));
+        if (!codec.Handle) return false;
         // The server's source keeps one level for both channels here: their mean.
         const double db = MixerPositionToDb((left + right) / 2);
-        const bool ok = control->SetVolume(float(db));
-        if (mute > 0) control->SetMute(false);
+        const bool ok = setVolume(codec.Handle, float(db));
+        if (mute > 0) setMuteState(codec.Handle, 0);
         return ok;
     }
 
     void SelectLine(int32_t destination, int32_t line) override {
-        if (auto control = Open(destination, line)) control->SetMute(false);
+        TCodec codec(Open(destination, line));
+        if (codec.Handle) setMuteState(codec.Handle, 0);
     }
 
 private:
-    std::unique_ptr<TCodecControl> Open(int32_t destination, int32_t line) const {
-        if (DeviceName.empty() || destination != 0 || line != 0) return nullptr;
-        return OpenCodecControl(DeviceName);
+    // Closes the codec on every path.
+    struct TCodec {
+        explicit TCodec(TCodecHandle handle) : Handle(handle) {}
+        ~TCodec() { closeCodec(Handle); }
+        TCodec(const TCodec&) = delete;
+        TCodec& operator=(const TCodec&) = delete;
+        TCodecHandle Handle;
+    };
+
+    TCodecHandle Open(int32_t destination, int32_t line) const {
+        if (DeviceName.empty() || destination != 0 || line != 0) return 0;
+        return openCodec(DeviceName.c_str());
     }
 
     std::string DeviceName;

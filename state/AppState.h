@@ -113,6 +113,23 @@ struct TAppState {
     bool FirstStart = false;
     // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
     bool DefaultPremultRequest = false;
+
+    // The hardware setup: the buffer length as edited (frames; "NormBufferSize=" keeps it as a
+    // duration), the parallel-port RF level bits or-ed into the control byte (0 low, 32 high).
+    int32_t BufferSamples = 3000;
+    int32_t RFLevel = 0;
+    // Stored settings are being applied (an instrument state loads): handlers neither discard
+    // calibrations nor warn. An instrument profile loads: the overclock warning stays silent.
+    bool SettingsLoading = false;
+    bool ProfileLoading = false;
+    // Flags of the hardware setup shared with other windows: a running USB test stops at its
+    // next step; the USB test and a rescan of the bus run; the first creation restores the
+    // saved page and bounds.
+    bool SetupAbortRequested = false;
+    bool USBTestRunning = false;
+    bool USBRescanRunning = false;
+    bool RestoreSetupPage = true;
+    bool RestoreSetupBounds = true;
 };
 
 inline TAppState App;
