@@ -49,12 +49,15 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <random>
+
 namespace quib {
 
 TFormSetUp::TFormSetUp(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setWindowTitle("PC and Instrument Hardware Related Setup");
     ListMixers = &ListSoundMixers;
+    EchoRandom = [generator = std::mt19937(std::random_device{}())]() mutable { return uint32_t(generator()); };
 
     PageControl1 = new QTabWidget(this);
     TabInterface = new QWidget;

@@ -99,12 +99,37 @@ public:
     QLabel* LabelHex;  // "Hex"
     QPushButton* BLPT;  // "Test Speed"
     QFrame* PanelLPT2;  // the pin test
+    // Output lines (check boxes write them) and input lines (shapes show them) of the port.
+    QCheckBox* cbStrobe;
+    std::array<QCheckBox*, 8> cbData{};  // "2 Data0" .. "9 Data7"
+    QCheckBox* cbAutoFeed;
+    QCheckBox* cbInit;
+    QCheckBox* cbSelIn;
+    QLabel* shAck;
+    QLabel* shBusy;
+    QLabel* shPE;
+    QLabel* shSelect;
+    QLabel* shError;
 
     // ---- USB tab ------------------------------------------------------------------------------
+    QPushButton* ButtonScan;    // "Rescan USB Bus"
+    QPushButton* ButtonTest;    // "Test USB Interface"
+    QPushButton* ButtonVerify;  // "Verify Firmware"
+    QPushButton* ButtonFlash;   // "Flash Firmware"
     QListWidget* ListBox1;
+    QProgressBar* Gauge1;
     QComboBox* ComboDevs;
+    QLabel* Label20;            // "QUIB Energy Settings:"
+    QLabel* Label2;             // "Firmware Energy Settings"
+    QComboBox* ComboPowerUp;    // "OFF on power up", "ON on power up"
+    QLabel* Label21;            // "Software Energy Settings"
     QComboBox* ComboEnergy;  // "QUIB always OFF", "QUIB always ON", "ON if software started"
     QPushButton* ButtonSerial;  // "Change QUIB USB Identifier", hidden until the first close
+    QLabel* LSerial;
+    QLabel* Label35;            // "New Serial Number (digits only!)"
+    QLineEdit* MaskESerial;     // four digits
+    QPushButton* ButtonSerialChange;  // "Change Now!"
+    QPushButton* ButtonAbortSerial;   // "Abort"
 
     // ---- Audio tab ----------------------------------------------------------------------------
     QGroupBox* GroupBoxAudio;  // "Audio Capture Device"
@@ -437,14 +462,26 @@ public:
     void WMDelayCalResult(TMessage& message);
     void WMDelayCalBlock(TMessage& message);
     void StopSweepTimer();
-    // The USB maintenance.
+    // The USB maintenance (FormSetUpUSB.cpp).
     void ButtonScanClick();
     void ComboDevsChange();
+    void ButtonTestClick();
+    void ButtonFlashClick();
+    void ButtonVerifyClick();
+    void ButtonSerialClick();
+    void ButtonSerialChangeClick();
+    void ButtonAbortSerialClick();
     void TabUSBShow();
     void TabUSBExit();
     void ComboEnergyChange();
+    void ComboPowerUpChange();
+    // The parallel port's address, speed test and pin test.
     void EditLPTExit();
+    void BLPTClick();
+    void PinClick(QCheckBox* box);  // cbStrobeClick, cbData0Click .. cbSelInClick
     void UpdateLPTStatusLights();
+    // Picks the USB interface test's random value pairs; tests replace it.
+    std::function<uint32_t()> EchoRandom;
     // The automatic audio setup and the small handlers that belong to it.
     void WMAutoDetect(TMessage& message);
     void BAutoAudioClick();

@@ -98,6 +98,34 @@ void TFormSetUp::CreateInterfaceTab() {
     lpt->addWidget(BLPT);
     PanelLPT2 = new QFrame(TabInterface);
     PanelLPT2->setFrameShape(QFrame::StyledPanel);
+    auto* pins = new QGridLayout(PanelLPT2);
+    cbStrobe = new QCheckBox("1 -Strobe", PanelLPT2);
+    pins->addWidget(cbStrobe, 0, 0);
+    for (int i = 0; i < 8; ++i) {
+        cbData[size_t(i)] = new QCheckBox(QString("%1 Data%2").arg(i + 2).arg(i), PanelLPT2);
+        pins->addWidget(cbData[size_t(i)], i + 1, 0);
+    }
+    cbAutoFeed = new QCheckBox("14 -AutoFeed", PanelLPT2);
+    cbInit = new QCheckBox("16 Init", PanelLPT2);
+    cbSelIn = new QCheckBox("17 -SelIn", PanelLPT2);
+    pins->addWidget(cbAutoFeed, 0, 2);
+    pins->addWidget(cbInit, 1, 2);
+    pins->addWidget(cbSelIn, 2, 2);
+    const auto shape = [this, pins](const char* caption, int row) {
+        auto* light = new QLabel(PanelLPT2);
+        light->setFixedSize(12, 12);
+        light->setFrameShape(QFrame::Box);
+        light->setAutoFillBackground(true);
+        pins->addWidget(light, row, 1, Qt::AlignRight);
+        pins->addWidget(new QLabel(caption, PanelLPT2), row, 2 + 1);
+        return light;
+    };
+    shAck = shape("10 Ack", 4);
+    shBusy = shape("11 -Busy", 5);
+    shPE = shape("12 PE", 6);
+    shSelect = shape("13 Select", 7);
+    shError = shape("15 Error", 8);
+    pins->addWidget(new QLabel("18 Gnd .. 25 Gnd", PanelLPT2), 9, 2);
     grid->addWidget(PanelLPT1, 3, 0, 1, 2);
     grid->addWidget(PanelLPT2, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
@@ -105,18 +133,55 @@ void TFormSetUp::CreateInterfaceTab() {
 
 void TFormSetUp::CreateUSBTab() {
     auto* layout = new QVBoxLayout(TabUSB);
+    auto* buttons = new QHBoxLayout;
+    ButtonScan = new QPushButton("Rescan USB Bus", TabUSB);
+    ButtonTest = new QPushButton("Test USB Interface", TabUSB);
+    ButtonVerify = new QPushButton("Verify Firmware", TabUSB);
+    ButtonFlash = new QPushButton("Flash Firmware", TabUSB);
+    ButtonVerify->hide();
+    ButtonFlash->hide();
+    for (QPushButton* b : {ButtonScan, ButtonTest, ButtonVerify, ButtonFlash}) buttons->addWidget(b);
     ComboDevs = new QComboBox(TabUSB);
     ComboDevs->hide();
     ListBox1 = new QListWidget(TabUSB);
     ListBox1->setStyleSheet("color: blue");
-    auto* energy = new QHBoxLayout;
-    energy->addWidget(new QLabel("Software Energy Settings", TabUSB));
+    Gauge1 = new QProgressBar(TabUSB);
+    Gauge1->setRange(0, 100);
+    Gauge1->hide();
+    auto* energy = new QGridLayout;
+    Label20 = new QLabel("QUIB Energy Settings:", TabUSB);
+    Label2 = new QLabel("Firmware Energy Settings", TabUSB);
+    ComboPowerUp = Combo(TabUSB, {"OFF on power up", "ON on power up"});
+    Label21 = new QLabel("Software Energy Settings", TabUSB);
     ComboEnergy = Combo(TabUSB, {"QUIB always OFF", "QUIB always ON", "ON if software started"});
-    energy->addWidget(ComboEnergy);
+    energy->addWidget(Label20, 0, 0, 1, 2);
+    energy->addWidget(Label2, 1, 0);
+    energy->addWidget(ComboPowerUp, 1, 1);
+    energy->addWidget(Label21, 2, 0);
+    energy->addWidget(ComboEnergy, 2, 1);
     ButtonSerial = new QPushButton("Change QUIB USB Identifier", TabUSB);
     ButtonSerial->hide();
+    auto* serial = new QGridLayout;
+    LSerial = new QLabel(TabUSB);
+    Label35 = new QLabel("New Serial Number (digits only!)", TabUSB);
+    MaskESerial = new QLineEdit(TabUSB);
+    MaskESerial->setInputMask("0000;_");
+    ButtonSerialChange = new QPushButton("Change Now!", TabUSB);
+    ButtonSerialChange->setStyleSheet("color: red");
+    ButtonAbortSerial = new QPushButton("Abort", TabUSB);
+    serial->addWidget(LSerial, 0, 0, 1, 4);
+    serial->addWidget(Label35, 1, 0);
+    serial->addWidget(MaskESerial, 1, 1);
+    serial->addWidget(ButtonSerialChange, 1, 2);
+    serial->addWidget(ButtonAbortSerial, 1, 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{LSerial, Label35, MaskESerial, ButtonSerialChange,
+                                                      ButtonAbortSerial})
+        w->hide();
+    layout->addLayout(buttons);
     layout->addWidget(ComboDevs);
     layout->addWidget(ListBox1, 1);
+    layout->addWidget(Gauge1);
+    layout->addLayout(serial);
     layout->addLayout(energy);
     layout->addWidget(ButtonSerial);
 }
@@ -559,6 +624,17 @@ void TFormSetUp::ConnectHandlers() {
     SetOnExit(EditLPT, [this] { EditLPTExit(); });
     choose(ComboDevs, &TFormSetUp::ComboDevsChange);
     choose(ComboEnergy, &TFormSetUp::ComboEnergyChange);
+    choose(ComboPowerUp, &TFormSetUp::ComboPowerUpChange);
+    click(ButtonScan, &TFormSetUp::ButtonScanClick);
+    click(ButtonTest, &TFormSetUp::ButtonTestClick);
+    click(ButtonFlash, &TFormSetUp::ButtonFlashClick);
+    click(ButtonVerify, &TFormSetUp::ButtonVerifyClick);
+    click(ButtonSerial, &TFormSetUp::ButtonSerialClick);
+    click(ButtonSerialChange, &TFormSetUp::ButtonSerialChangeClick);
+    click(ButtonAbortSerial, &TFormSetUp::ButtonAbortSerialClick);
+    click(BLPT, &TFormSetUp::BLPTClick);
+    for (QCheckBox* box : {cbStrobe, cbAutoFeed, cbInit, cbSelIn}) connect(box, &QCheckBox::clicked, this, [this, box] { PinClick(box); });
+    for (QCheckBox* box : cbData) connect(box, &QCheckBox::clicked, this, [this, box] { PinClick(box); });
 
     // Audio tab.
     choose(ComboAudioDevice, &TFormSetUp::ComboAudioDeviceChange);

@@ -1,8 +1,7 @@
 // app/FormSetUpPending.cpp
 // Handlers of the setup dialog's features that are not built yet: the system timing
-// calibration (its tab "Calibrate System Timing" and "Calibrate Sample Rate"), the USB device
-// maintenance and the parallel-port test (the tab "USB Settings" and the port panels), and the
-// automatic audio setup. The rest of the dialog already calls them where they belong; until
+// calibration (its tab "Calibrate System Timing" and "Calibrate Sample Rate") and the automatic
+// audio setup. The rest of the dialog already calls them where they belong; until
 // their features exist they do nothing, except where noted.
 #include "app/FormSetUp.h"
 
@@ -29,31 +28,6 @@ void TFormSetUp::WMDelayCalResult(TMessage&) {}
 void TFormSetUp::WMDelayCalBlock(TMessage&) {}
 // No timing calibration runs a timer yet.
 void TFormSetUp::StopSweepTimer() {}
-
-// ---- USB device maintenance and parallel port ---------------------------------------------------
-
-// Until the USB tab has its own rescan, the main window's search and opening stand in for it, so
-// closing the dialog and showing it reconnect the analyzer as before.
-void TFormSetUp::ButtonScanClick() {
-    if (!Instrument.LibUSBLoaded) {
-        AutoSetupFinished = true;
-        return;
-    }
-    App.USBRescanRunning = true;
-    Find_USB_Devices();
-    ReopenInterface();
-    UpdateAutoSetupButton();
-    AutoSetupFinished = true;
-    App.USBRescanRunning = false;
-}
-
-void TFormSetUp::ComboDevsChange() {}
-void TFormSetUp::TabUSBShow() {}
-void TFormSetUp::TabUSBExit() {}
-void TFormSetUp::ComboEnergyChange() {}
-void TFormSetUp::EditLPTExit() {}
-void TFormSetUp::UpdateLPTStatusLights() {}
-void TFormSetUp::RefreshUSBTab() {}
 
 // ---- Automatic audio setup ----------------------------------------------------------------------
 

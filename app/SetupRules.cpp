@@ -119,4 +119,17 @@ std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int3
            " millisecs\raverage sweep time  = " + IntToStr(SafeRound(averageSweepMs)) + " millisecs";
 }
 
+std::string USBDeviceLine(const TDevice& device, bool withPort) {
+    std::string line = device.Product + "  " + device.Manufacturer + "  Serial=" + device.SerialNumber +
+                       "  VID=0x" + IntToHex(uint32_t(device.VendorID) & 0xFFFF, 4) + "  PID=0x" +
+                       IntToHex(uint32_t(device.ProductID) & 0xFFFF, 4);
+    if (withPort) line += "  USB Port ID=" + IntToStr(device.DevNum);
+    return line;
+}
+
+int32_t CountEchoErrors(uint16_t v, uint16_t x, const uint8_t* answer) {
+    const auto word = [answer](int at) { return uint16_t(answer[at] | (answer[at + 1] << 8)); };
+    return (word(0) != v ? 1 : 0) + (word(2) != x ? 1 : 0);
+}
+
 }  // namespace quib

@@ -1,5 +1,6 @@
 // app/SetupRules.h
 #pragma once
+#include "state/InstrumentState.h"
 #include <cstdint>
 #include <span>
 #include <string>
@@ -104,5 +105,14 @@ std::string TemperatureCorrectionText(double temperatureOffset);
 // the average sweep time; "No statistics available!" without any sweep counted.
 std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int32_t maxDelayFrames, double rate,
                                 double averageSweepMs);
+
+// ---- USB maintenance ---------------------------------------------------------------------------
+
+// A device of the USB tab's list: product, manufacturer, serial, IDs and, with withPort, the
+// bus's device number ("USB Port ID").
+std::string USBDeviceLine(const TDevice& device, bool withPort);
+// One round of the link test: the echo must carry v in bytes 0-1 and x in bytes 2-3
+// (little-endian); each pair that differs is one error.
+int32_t CountEchoErrors(uint16_t v, uint16_t x, const uint8_t* answer);
 
 }  // namespace quib
