@@ -3,6 +3,8 @@
 #include "app/PaintBox.h"
 #include "app/RadioGroup.h"
 #include "app/SetupMixer.h"
+#include "instrument/CaptureThread.h"
+#include "state/AppState.h"
 #include "core/gui/WheelEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
@@ -297,6 +299,7 @@ public:
     bool AutoSetupFinished = false;
     bool AutoSetupSucceeded = false;
     bool ScanningDevices = false;
+    bool CaptureStarted = false;    // a test capture of the auto-detection runs
     std::string StatusPrefix;       // before the level readout in the status bar
     int ListBoxHeight = 0;
     int32_t MainDestination = 0;    // the selected mixer destinations
@@ -482,9 +485,17 @@ public:
     void UpdateLPTStatusLights();
     // Picks the USB interface test's random value pairs; tests replace it.
     std::function<uint32_t()> EchoRandom;
-    // The automatic audio setup and the small handlers that belong to it.
+    // The audio auto-detection, the automatic setup and the small handlers that belong to it
+    // (FormSetUpAutoSetup.cpp).
     void WMAutoDetect(TMessage& message);
     void BAutoAudioClick();
+    // The silent setup: 0 done; 1 not a model 1..3; 2 no instrument; 3 aborted while looking for
+    // it; 4 model 3 on an external clock; 5 aborted during the detection; 6 detection failed;
+    // 7 the sample-rate calibration failed.
+    int32_t AutoSetup(int32_t calibrate);
+    bool RunAudioAutoDetect(bool verbose);
+    bool CalibrateSampleRateAndWait();
+    bool CheckInstrumentPresent(bool verbose);
     void FreeCaptureThreads();
     bool PageControl1Changing();
     void TabInstrumentHide();
@@ -567,6 +578,29 @@ private:
     void StopTestCapture();
     void ShowTestAudioButtons(bool down);
     void TuneLevelTab(double deltaF, bool showOffset);
+
+    // The auto-detection's steps.
+    bool StartAutoCapture(int32_t deviceNumber);
+    bool WaitCaptureStarted();
+    void StopAutoCapture();
+    void CheckCodecProperties();
+    void RestoreCodecMixer(const TAutoDev& device);
+    void KeepDetectedDevices();
+    void ApplyUnityLevel(int channel);
+    void PostAutoDetectPhase(int32_t phase);
+    void FailAutoDetect(const std::string& message, const std::string& logLine);
+    bool RecordNextDevice();
+    void SetTestFrequencies(double rfHz, double loHz);
+    void AutoDetectRecordPhase(int32_t phase, const char* errorLog);
+    void AutoDetectStart();
+    bool AutoDetectFormatCheck();
+    void AutoDetectEvaluate();
+    void ShowPage(QWidget* page);
+    bool WaitAutoSetupFinished();
+    void PrepareAutoSetup(bool verbose);
+    void SelectNetworkAnalyzerMode();
+    // The auto-detection's test captures, one at a time.
+    std::vector<std::unique_ptr<TCaptureP>> AutoCaptureThreads;
 
     HWND WindowHandle = 0;
     // Set while the close applies the dialog: it waits with messages running, and an activation

@@ -3,8 +3,24 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
+
+// One capture device under test by the audio auto-detection.
+struct TAutoDev {
+    int32_t DeviceNumber = 0;   // index in the capture device list
+    std::string Name;
+    bool Candidate = true;      // still possibly a codec of the instrument
+    bool ToneFound = false;     // the test tone came with the generators on and went with them off
+    bool L1 = false, R1 = false;  // the channel carries the IF with the S21 switch code
+    bool L2 = false, R2 = false;  // the same with the S11 code
+    int32_t SavedMute = -1;     // mute state and volume before the detection
+    float Volume = 0;
+    float VolumeMin = 0, VolumeMax = 0, VolumeStep = 0;
+    int32_t Channels = 0, DataBits = 0, SampleRate = 0;  // the mixer's recording format
+    bool MixerAccessible = false;
+};
 
 // Program-wide state of the application shell (instrument selection and operating mode).
 struct TAppState {
@@ -130,6 +146,12 @@ struct TAppState {
     bool USBRescanRunning = false;
     bool RestoreSetupPage = true;
     bool RestoreSetupBounds = true;
+    // The audio auto-detection: the devices under test, the phase and the next device to record,
+    // whether message boxes are shown.
+    std::vector<TAutoDev> AutoDetectDevices;
+    int32_t AutoDetectPhase = 0;
+    int32_t AutoDetectIndex = 0;
+    bool AutoDetectVerbose = false;
 };
 
 inline TAppState App;

@@ -311,7 +311,9 @@ TEST_F(FormSetUpTest, MultiplierCombosFollowTheChipsRules) {
         Choose(Form->ComboBox5, 0);
         Choose(Form->ComboBox5, c.multiplier - 1);
         EXPECT_EQ(Core.DDS1Mult, c.accepted ? c.multiplier : 1);
-        if (!c.accepted) EXPECT_NE(Status(*Form).find("Factor not allowed"), std::string::npos);
+        if (!c.accepted) {
+            EXPECT_NE(Status(*Form).find("Factor not allowed"), std::string::npos);
+        }
     }
 }
 
