@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -455,9 +456,11 @@ public:
     void Edit2MouseWheel(bool up);
     void WheelStepClick(int index);   // N1Click .. N100MHz1Click
 
-    // ---- Handlers of the pages still empty (FormSetUpPending.cpp) ----------------------------
-    // The timing calibration.
+    // ---- The sample-rate measurement (FormSetUpTiming.cpp) -----------------------------------
     void Button7Click();
+    void USBCalFrameRate();
+    void StopRateCalibration();
+    // ---- The audio-delay measurement, not offered yet (FormSetUpPending.cpp) -----------------
     void TimerUSBStartSweepTimer();
     void TabCalShow();
     void WMRateCalResult(TMessage& message);
@@ -599,6 +602,18 @@ private:
     bool WaitAutoSetupFinished();
     void PrepareAutoSetup(bool verbose);
     void SelectNetworkAnalyzerMode();
+    // The sample-rate measurement: the auxiliary input's part runs; the first mark of each input
+    // was found; the last sample of each input's previous block; inputs done; the buffer numbers
+    // that end the searches; the marks' positions (0, 1 main, 4, 5 aux); the marks' distance in
+    // time; the optional data files.
+    bool RateCalRunning = false;
+    bool MainMarkFound = false, AuxMarkFound = false;
+    int32_t MainLastSample = 0, AuxLastSample = 0;
+    int32_t RateCalChannelsDone = 0;
+    int32_t RateCalMaxBuffers = 0, FirstMarkBufferLimit = 0;
+    std::array<int64_t, 6> RateCalTimestamps{};
+    double RateCalIntervalMs = 0;
+    std::ofstream MainRateCalFile, AuxRateCalFile;
     // The auto-detection's test captures, one at a time.
     std::vector<std::unique_ptr<TCaptureP>> AutoCaptureThreads;
 

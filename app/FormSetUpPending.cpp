@@ -1,6 +1,6 @@
 // app/FormSetUpPending.cpp
-// Handlers of the setup dialog's feature that is not built yet: the system timing calibration
-// (its tab "Calibrate System Timing" and "Calibrate Sample Rate"). The rest of the dialog already calls them where they belong; until
+// Handlers of the setup dialog's feature that is not built yet: the audio-delay measurement of
+// the parallel-port interface (the tab "Calibrate System Timing"). The rest of the dialog already calls them where they belong; until
 // their features exist they do nothing, except where noted.
 #include "app/FormSetUp.h"
 
@@ -18,11 +18,7 @@ namespace quib {
 
 // ---- System timing calibration ------------------------------------------------------------------
 
-void TFormSetUp::Button7Click() {}
-void TFormSetUp::TimerUSBStartSweepTimer() {}
 void TFormSetUp::TabCalShow() {}
-void TFormSetUp::WMRateCalResult(TMessage&) {}
-void TFormSetUp::WMRateCalBlock(TMessage&, bool) {}
 void TFormSetUp::WMDelayCalResult(TMessage&) {}
 void TFormSetUp::WMDelayCalBlock(TMessage&) {}
 // No timing calibration runs a timer yet.

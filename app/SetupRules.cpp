@@ -119,6 +119,38 @@ std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int3
            " millisecs\raverage sweep time  = " + IntToStr(SafeRound(averageSweepMs)) + " millisecs";
 }
 
+TRateCalPlan PlanUSBRateCalibration(int32_t nominalRate, int32_t captureSamples) {
+    TRateCalPlan plan;
+    if (nominalRate <= 0 || captureSamples <= 0) return plan;
+    const double g = double(captureSamples) / nominalRate;
+    const double n = std::trunc(30 / g);
+    const double u = std::trunc((n + 0.5) * g * 100) / 100;
+    plan.IntervalSeconds = u;
+    plan.IntervalHundredths = int32_t(std::lround(u * 100));
+    plan.MaxBuffers = int32_t(std::lround((u + 0.5) * 1.1 * nominalRate / captureSamples)) + 1;
+    plan.FirstMarkBufferLimit = int32_t(nominalRate * 0.5 / captureSamples) + 1;
+    return plan;
+}
+
+int32_t FindTimeMark(std::span<const uint8_t> block, int32_t frames, bool left, int32_t bits, int32_t& last) {
+    const int32_t threshold = (1 << (bits - 1)) / 10;
+    int32_t found = -1;
+    for (int32_t i = 0; i < frames; ++i) {
+        const int32_t x = GetChannelSample(block, i, left, bits);
+        if (found < 0 && std::abs(x - last) > threshold) found = i;
+        last = x;
+    }
+    return found;
+}
+
+double MeasuredSampleRate(int64_t firstPosition, int64_t secondPosition, double intervalMs) {
+    return intervalMs > 0 ? double(secondPosition - firstPosition) * 1000 / intervalMs : 0;
+}
+
+bool IsPlausibleSampleRate(double measured, double nominal) {
+    return nominal > 0 && std::abs(measured - nominal) / nominal <= 0.3;
+}
+
 std::string USBDeviceLine(const TDevice& device, bool withPort) {
     std::string line = device.Product + "  " + device.Manufacturer + "  Serial=" + device.SerialNumber +
                        "  VID=0x" + IntToHex(uint32_t(device.VendorID) & 0xFFFF, 4) + "  PID=0x" +

@@ -1,5 +1,6 @@
 // app/SetupRules.h
 #pragma once
+#include <span>
 #include "state/InstrumentState.h"
 #include <cstdint>
 #include <span>
@@ -105,6 +106,28 @@ std::string TemperatureCorrectionText(double temperatureOffset);
 // the average sweep time; "No statistics available!" without any sweep counted.
 std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int32_t maxDelayFrames, double rate,
                                 double averageSweepMs);
+
+// ---- Sample-rate measurement --------------------------------------------------------------------
+
+// The USB measurement's sweep and search limits for buffers of captureSamples frames: the marks'
+// distance (about 30 s, a whole number of buffers and a half, cut to hundredths of a second),
+// the buffer at which the search for the second mark gives up and the one up to which the first
+// is looked for.
+struct TRateCalPlan {
+    double IntervalSeconds = 0;
+    int32_t IntervalHundredths = 0;
+    int32_t MaxBuffers = 0;
+    int32_t FirstMarkBufferLimit = 0;
+};
+TRateCalPlan PlanUSBRateCalibration(int32_t nominalRate, int32_t captureSamples);
+// The first of frames samples of the block on the chosen channel that differs from the one
+// before by more than a tenth of full scale; last is the sample before the block and becomes
+// its last sample. -1 when there is none.
+int32_t FindTimeMark(std::span<const uint8_t> block, int32_t frames, bool left, int32_t bits, int32_t& last);
+// Samples per second between two marks intervalMs apart.
+double MeasuredSampleRate(int64_t firstPosition, int64_t secondPosition, double intervalMs);
+// Within 30 % of the nominal rate.
+bool IsPlausibleSampleRate(double measured, double nominal);
 
 // ---- USB maintenance ---------------------------------------------------------------------------
 

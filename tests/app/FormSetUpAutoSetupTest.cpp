@@ -186,6 +186,21 @@ TEST_F(AutoSetupOnTheEmulator, InteractiveFormReportsAMonoCodec) {
     EXPECT_FALSE(Form->AutoSetupBusy);
 }
 
+// With the calibration asked for, the sample rate is measured between the instrument's two time
+// marks; without them (audio of the sweeps lost) the measurement fails with code 7.
+TEST_F(AutoSetupOnTheEmulator, SampleRateCalibrationAfterTheDetection) {
+    EXPECT_EQ(Form->AutoSetup(1), 0) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_FALSE(App.SampleRateUncalibrated);
+    EXPECT_NEAR(App.SampleRate, 48000, 48000 * 1e-3);
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString().rfind("Measured sample rates: Main = ", 0), 0u);
+
+    WriteEmulatorIni("Speed=fast\nNoiseDb=-90\nDropSync=always\n");
+    CloseUSBDevice();
+    EXPECT_EQ(Form->AutoSetup(1), 7);
+    EXPECT_TRUE(App.SampleRateUncalibrated);
+    EXPECT_FALSE(Form->CaptureRunning);
+}
+
 TEST_F(AutoSetupOnTheEmulator, ResultCodesOfTheSilentSetup) {
     App.InstrumentType = 0;
     EXPECT_EQ(Form->AutoSetup(0), 1);

@@ -153,3 +153,41 @@ TEST(MiscSettings, TemperatureCorrectionAndStatistics) {
               "Sweep Statistics:\r\rmin sync delay time = 10 millisecs\rmax sync delay time = 100 millisecs\r"
               "average sweep time  = 1234 millisecs");
 }
+
+TEST(RateCalibration, PlanOfTheUSBMeasurement) {
+    struct Case {
+        int32_t rate, buffer;
+        int32_t hundredths, maxBuffers, firstLimit;
+    } cases[] = {
+        {48000, 2400, 3002, 672, 11},  // n = 600, interval 30.025 s, u = 30.02 s
+        {48000, 3000, 3003, 538, 9},   // n = 480: 30.03125 s
+        {96000, 2400, 3001, 1343, 21}, // n = 1200: 30.0125 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        const TRateCalPlan plan = PlanUSBRateCalibration(c.rate, c.buffer);
+        EXPECT_EQ(plan.IntervalHundredths, c.hundredths);
+        EXPECT_EQ(plan.MaxBuffers, c.maxBuffers);
+        EXPECT_EQ(plan.FirstMarkBufferLimit, c.firstLimit);
+    }
+}
+
+TEST(RateCalibration, MarksAndPlausibility) {
+    // A step of more than a tenth of full scale is the mark, also across two blocks.
+    std::vector<uint8_t> block(4 * 4, 0);
+    const auto put = [&](int frame, int16_t right) {
+        block[size_t(frame) * 4 + 2] = uint8_t(right);
+        block[size_t(frame) * 4 + 3] = uint8_t(uint16_t(right) >> 8);
+    };
+    put(0, 100), put(1, 3300), put(2, 3400), put(3, 20000);
+    int32_t last = 0;
+    EXPECT_EQ(FindTimeMark(block, 4, false, 16, last), 3);  // 3200 is not above 3276
+    EXPECT_EQ(last, 20000);
+    EXPECT_EQ(FindTimeMark(block, 1, false, 16, last), 0);  // from the last block's 20000 down to 100
+    EXPECT_EQ(FindTimeMark(block, 4, true, 16, last), -1);   // the silent left channel
+
+    EXPECT_DOUBLE_EQ(MeasuredSampleRate(1000, 1000 + 1440960, 30020), 48000);
+    EXPECT_TRUE(IsPlausibleSampleRate(47000, 48000));
+    EXPECT_TRUE(IsPlausibleSampleRate(34000, 48000));
+    EXPECT_FALSE(IsPlausibleSampleRate(30000, 48000));
+}
