@@ -59,6 +59,10 @@ void KeepUSBDevices(std::vector<TAutoDev>& devices) {
     std::erase_if(devices, [](const TAutoDev& d) { return LowerCaseAscii(d.Name).find("usb") == std::string::npos; });
 }
 
+void SwapFirstDevices(std::vector<TAutoDev>& devices) {
+    if (devices.size() >= 2) std::swap(devices[0], devices[1]);
+}
+
 bool MainCodecRole(const TAutoDev& device, int32_t& reference) {
     reference = device.R1 != device.R2 ? 1 : 0;
     return device.L1 != device.L2 || device.R1 != device.R2;

@@ -28,6 +28,8 @@ void TestCodecChannels(std::span<const uint8_t> frames, int32_t n, bool& left, b
 
 // Keeps the devices whose name contains "usb" (without regard to case).
 void KeepUSBDevices(std::vector<TAutoDev>& devices);
+// Exchanges the first two devices.
+void SwapFirstDevices(std::vector<TAutoDev>& devices);
 // The main codec has a channel that follows the switch; the reference is the other one
 // (1 left, 0 right).
 bool MainCodecRole(const TAutoDev& device, int32_t& reference);

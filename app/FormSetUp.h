@@ -119,6 +119,7 @@ public:
     QPushButton* ButtonTest;    // "Test USB Interface"
     QPushButton* ButtonVerify;  // "Verify Firmware"
     QPushButton* ButtonFlash;   // "Flash Firmware"
+    QPushButton* Button11;      // hidden: switches the instrument on
     QListWidget* ListBox1;
     QProgressBar* Gauge1;
     QComboBox* ComboDevs;
@@ -477,6 +478,7 @@ public:
     void ButtonSerialClick();
     void ButtonSerialChangeClick();
     void ButtonAbortSerialClick();
+    void Button11Click();
     void TabUSBShow();
     void TabUSBExit();
     void ComboEnergyChange();

@@ -375,10 +375,10 @@ void TFormSetUp::AutoDetectEvaluate() {
                        "Error", MB_OK | MB_ICONERROR);
         }
     } else if (devices.size() == 2) {
-        std::swap(devices[0], devices[1]);
+        SwapFirstDevices(devices);
         LogDetect("=> autodetect found 2 QUIB codecs");
         int32_t ref = 0, auxRef = 0;
-        if (!MainCodecRole(devices[0], ref)) std::swap(devices[0], devices[1]);
+        if (!MainCodecRole(devices[0], ref)) SwapFirstDevices(devices);
         const bool main = MainCodecRole(devices[0], ref);
         const bool aux = AuxCodecRole(devices[1], auxRef);
         success = main && aux;

@@ -138,9 +138,11 @@ void TFormSetUp::CreateUSBTab() {
     ButtonTest = new QPushButton("Test USB Interface", TabUSB);
     ButtonVerify = new QPushButton("Verify Firmware", TabUSB);
     ButtonFlash = new QPushButton("Flash Firmware", TabUSB);
+    Button11 = new QPushButton("Power On", TabUSB);
     ButtonVerify->hide();
     ButtonFlash->hide();
-    for (QPushButton* b : {ButtonScan, ButtonTest, ButtonVerify, ButtonFlash}) buttons->addWidget(b);
+    Button11->hide();
+    for (QPushButton* b : {ButtonScan, ButtonTest, ButtonVerify, ButtonFlash, Button11}) buttons->addWidget(b);
     ComboDevs = new QComboBox(TabUSB);
     ComboDevs->hide();
     ListBox1 = new QListWidget(TabUSB);
@@ -632,6 +634,7 @@ void TFormSetUp::ConnectHandlers() {
     click(ButtonSerial, &TFormSetUp::ButtonSerialClick);
     click(ButtonSerialChange, &TFormSetUp::ButtonSerialChangeClick);
     click(ButtonAbortSerial, &TFormSetUp::ButtonAbortSerialClick);
+    click(Button11, &TFormSetUp::Button11Click);
     click(BLPT, &TFormSetUp::BLPTClick);
     for (QCheckBox* box : {cbStrobe, cbAutoFeed, cbInit, cbSelIn}) connect(box, &QCheckBox::clicked, this, [this, box] { PinClick(box); });
     for (QCheckBox* box : cbData) connect(box, &QCheckBox::clicked, this, [this, box] { PinClick(box); });

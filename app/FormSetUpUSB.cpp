@@ -370,6 +370,8 @@ void TFormSetUp::ComboEnergyChange() {
     SetUSBPower(Instrument.USB_EnergyMode != 0 ? 1 : 0);
 }
 
+void TFormSetUp::Button11Click() { SetUSBPower(1); }
+
 void TFormSetUp::ComboPowerUpChange() {
     if (UpdatingControls) return;
     WriteUSBPowerSettings(ComboPowerUp->currentIndex() == 1);

@@ -162,6 +162,16 @@ TEST_F(AutoSetupOnTheEmulator, FindsTheEmulatedCodec) {
     EXPECT_TRUE(Form->AutoSetupSucceeded);
 }
 
+// The analyzer with its second receiver: the codec that follows the switch becomes the main
+// device, the other the auxiliary one.
+TEST_F(AutoSetupOnTheEmulator, TwoCodecsTakeTheirRoles) {
+    WriteEmulatorIni("Speed=fast\nNoiseDb=-90\nAuxCodec=1\n");
+    EXPECT_EQ(Form->AutoSetup(0), 0) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(App.AuxCodecAvailable);
+    EXPECT_EQ(Instrument.SoundDevice, "USB Audio CODEC ");
+    EXPECT_EQ(Instrument.AuxSoundDevice, "USB Audio CODEC  (2)");
+}
+
 // A codec that records nothing fails where the test tone is looked for; one that the desktop
 // keeps in mono fails the format check, which the silent setup does not ask the user to fix.
 TEST_F(AutoSetupOnTheEmulator, SilentOrMonoCodecFailsTheDetection) {
