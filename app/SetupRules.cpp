@@ -119,6 +119,47 @@ std::string SweepStatisticsText(int32_t sweepCount, int32_t minDelayFrames, int3
            " millisecs\raverage sweep time  = " + IntToStr(SafeRound(averageSweepMs)) + " millisecs";
 }
 
+TDelayCalPlan PlanDelayCalibration(int32_t nominalRate, double rfHz) {
+    TDelayCalPlan plan;
+    if (nominalRate <= 0) return plan;
+    plan.StepPeriodMs = std::max(96000 / nominalRate, 1);
+    plan.ToneOnLOHz = std::max(nominalRate / 6.4, 19.0) + rfHz;
+    plan.CaptureBufferSamples = int32_t(plan.StepPeriodMs * 71 * 0.001 * nominalRate * 0.6);
+    return plan;
+}
+
+TDelayCorrelation CorrelateDelay(std::span<const int32_t> reference, std::span<const int64_t> stepPositions,
+                                 int32_t resolution) {
+    TDelayCorrelation result;
+    result.Curve.assign(DelayCalMaxLag + 1, 0);
+    if (stepPositions.size() < 52 || resolution < 8) return result;
+    const int32_t d = 1 << (resolution - 8);
+    const int64_t frames = int64_t(reference.size());
+    const int64_t highestLag = std::min<int64_t>(frames - stepPositions[51] - 1, DelayCalMaxLag);
+    for (int64_t lag = 0; lag <= highestLag; ++lag) {
+        int64_t sum = 0;
+        for (int k = 0; k <= 25; ++k)
+            for (int64_t s = stepPositions[size_t(2 * k)]; s <= stepPositions[size_t(2 * k + 1)]; ++s) {
+                const int64_t at = s + lag;
+                if (at >= 0 && at < frames) sum += std::abs(reference[size_t(at)]) / d;
+            }
+        result.Curve[size_t(lag)] = int32_t(std::min<int64_t>(sum, INT32_MAX));
+        if (result.Curve[size_t(lag)] > result.Max) {
+            result.Max = result.Curve[size_t(lag)];
+            result.Delay = int32_t(lag);
+        }
+    }
+    return result;
+}
+
+int32_t DeadZoneOf(std::span<const int8_t> reduced) {
+    int32_t largest = 0;
+    for (int8_t b : reduced) largest = std::max(largest, std::abs(int32_t(b)));
+    for (size_t i = 0; i < reduced.size(); ++i)
+        if (std::abs(int32_t(reduced[i])) > largest / 2) return int32_t(i) + 16;
+    return 16;
+}
+
 TRateCalPlan PlanUSBRateCalibration(int32_t nominalRate, int32_t captureSamples) {
     TRateCalPlan plan;
     if (nominalRate <= 0 || captureSamples <= 0) return plan;

@@ -129,6 +129,34 @@ double MeasuredSampleRate(int64_t firstPosition, int64_t secondPosition, double 
 // Within 30 % of the nominal rate.
 bool IsPlausibleSampleRate(double measured, double nominal);
 
+// ---- Audio-delay measurement (parallel port) ----------------------------------------------------
+
+// The switching of the delay measurement: step period (ms), the LO frequency while the tone is
+// on (Hz, the IF a sixth and a bit of the rate above the RF) and the capture buffer that two
+// buffers cover 1.2 times the 71 ticks with.
+struct TDelayCalPlan {
+    int32_t StepPeriodMs = 1;
+    double ToneOnLOHz = 0;
+    int32_t CaptureBufferSamples = 0;
+};
+TDelayCalPlan PlanDelayCalibration(int32_t nominalRate, double rfHz);
+constexpr int32_t DelayCalMaxLag = 200;
+constexpr int32_t DelayCalMinPeak = 950;  // a weaker peak means no tone reached the input
+// The cross-correlation of the switching with the audio: for each lag 0..200 (fewer when the
+// recording is short) the sum over the 26 tone-on intervals [2k, 2k+1] of the step positions
+// (samples, relative to the capture start; both ends included) of |reference sample| div
+// 2^(resolution - 8). Delay is the first lag with the largest sum, Max that sum.
+struct TDelayCorrelation {
+    std::vector<int32_t> Curve;
+    int32_t Delay = 0;
+    int32_t Max = 0;
+};
+TDelayCorrelation CorrelateDelay(std::span<const int32_t> reference, std::span<const int64_t> stepPositions,
+                                 int32_t resolution);
+// The dead zone after the switching: 16 samples past the first reduced sample whose magnitude
+// exceeds half of the largest.
+int32_t DeadZoneOf(std::span<const int8_t> reduced);
+
 // ---- USB maintenance ---------------------------------------------------------------------------
 
 // A device of the USB tab's list: product, manufacturer, serial, IDs and, with withPort, the

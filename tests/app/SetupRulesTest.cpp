@@ -191,3 +191,44 @@ TEST(RateCalibration, MarksAndPlausibility) {
     EXPECT_TRUE(IsPlausibleSampleRate(34000, 48000));
     EXPECT_FALSE(IsPlausibleSampleRate(30000, 48000));
 }
+
+TEST(DelayCalibration, PlanOfTheSwitching) {
+    struct Case {
+        int32_t rate;
+        int32_t periodMs;
+        double toneOnIF;
+        int32_t buffer;
+    } cases[] = {
+        {48000, 2, 7500, 4089},     // trunc(2 * 71 * 0.001 * 48000 * 0.6)
+        {192000, 1, 30000, 8179},
+        {11025, 8, 11025 / 6.4, 3757},
+    };
+    for (const Case& c : cases) {
+        const TDelayCalPlan plan = PlanDelayCalibration(c.rate, 1e6);
+        EXPECT_EQ(plan.StepPeriodMs, c.periodMs);
+        EXPECT_DOUBLE_EQ(plan.ToneOnLOHz - 1e6, c.toneOnIF);
+        EXPECT_EQ(plan.CaptureBufferSamples, c.buffer);
+    }
+}
+
+// The tone follows the switching 37 samples late: the correlation finds that lag; a silent input
+// stays far below the peak a working instrument gives.
+TEST(DelayCalibration, CorrelationFindsTheDelayAndTheDeadZone) {
+    constexpr int32_t step = 96, delay = 37;
+    std::vector<int64_t> steps(52);
+    for (int i = 0; i < 52; ++i) steps[size_t(i)] = 300 + int64_t(i) * step;
+    std::vector<int32_t> reference(size_t(steps[51] + 400), 0);
+    for (int k = 0; k <= 25; ++k)
+        for (int64_t s = steps[size_t(2 * k)]; s <= steps[size_t(2 * k + 1)]; ++s)
+            reference[size_t(s + delay)] = (s % 2 ? 1 : -1) * 12000;
+    const TDelayCorrelation found = CorrelateDelay(reference, steps, 16);
+    EXPECT_EQ(found.Delay, delay);
+    EXPECT_GE(found.Max, DelayCalMinPeak);
+    EXPECT_EQ(found.Curve.size(), size_t(DelayCalMaxLag + 1));
+
+    const std::vector<int32_t> silent(reference.size(), 3);
+    EXPECT_LT(CorrelateDelay(silent, steps, 16).Max, DelayCalMinPeak);
+
+    const std::vector<int8_t> reduced{0, 1, -2, 5, -60, 100, 3};
+    EXPECT_EQ(DeadZoneOf(reduced), 4 + 16);
+}
