@@ -65,6 +65,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateDataFileCommands();
     CreateExpressionControls();
     CreateMarkerCommands();
     InitScaleMemory();
