@@ -101,6 +101,7 @@ TFormMain::~TFormMain() {
     Destroying = true;
     DestroyRemoteControl();
     DestroyCalibrationWindows();
+    DestroySetupDialog();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

@@ -163,6 +163,7 @@ public:
     QMenu* SelectInstrument1;  // "Select Instrument"
     QMenu* ConfigureInstruments;  // "Add to / Remove from Select List"
     QMenu* OperationMode1;     // "&Operation Mode"
+    QAction* Setup1;           // "&Setup": the instrument's setup
     QAction* PowercycleQUIB1;  // "&Powercycle QUIB", hidden unless the setup shows it
     QAction* HardresetDDS1;    // "Hardreset DDS"
     // Main menu "Power &Levels", shown only while the instrument offers programmable levels.
@@ -183,6 +184,11 @@ public:
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
+
+    // The instrument's setup (app/FormMainSetup.cpp): the hardware setup dialog for the
+    // built-in models, created on first use and kept for the run.
+    void SetupClick();
+    void DestroySetupDialog();
 
     // The USB analyzer (app/FormMainInstrument.cpp).
     void PowercycleQUIB1Click();
