@@ -73,6 +73,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMarkerCommands();
     InitScaleMemory();
     CreateShellMenus();
+    // Its items join the diagram's menu.
+    CreateTimeDomainControls();
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
@@ -106,6 +108,7 @@ TFormMain::~TFormMain() {
     ShellHooks.LoadInstrumentState = nullptr;
     ShellHooks.WriteInstrumentState = nullptr;
     ShellHooks.SaveMemorySpaces = nullptr;
+    DestroySetupDialog();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
@@ -115,6 +118,7 @@ TFormMain::~TFormMain() {
     DestroyFormMeas();
     DestroyFGrid();
     if (CalibrationView() == this) SetCalibrationView(nullptr);
+    if (TimeDomainView() == this) SetTimeDomainView(nullptr);
     SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);
     if (FormMain == this) {

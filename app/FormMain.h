@@ -8,6 +8,8 @@
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/gui/DisplayWindowsView.h"
+#include "display/timedomain/TimeDomain.h"
+#include "display/timedomain/TimeDomainView.h"
 #include "display/traces/MarkerReadouts.h"
 #include "display/traces/MarkerView.h"
 #include "files/CalFileCommands.h"
@@ -63,7 +65,8 @@ class TFormMain : public QMainWindow,
                   public TMarkerView,
                   public TDisplayWindowsView,
                   public TCalibrationView,
-                  public TCalCommandView {
+                  public TCalCommandView,
+                  public TTimeDomainView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -208,6 +211,7 @@ public:
     QMenu* SelectInstrument1;  // "Select Instrument"
     QMenu* ConfigureInstruments;  // "Add to / Remove from Select List"
     QMenu* OperationMode1;     // "&Operation Mode"
+    QAction* Setup1;           // "&Setup": the instrument's setup
     QAction* PowercycleQUIB1;  // "&Powercycle QUIB", hidden unless the setup shows it
     QAction* HardresetDDS1;    // "Hardreset DDS"
     // Main menu "Power &Levels", shown only while the instrument offers programmable levels.
@@ -228,6 +232,11 @@ public:
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
+
+    // The instrument's setup (app/FormMainSetup.cpp): the hardware setup dialog for the
+    // built-in models, created on first use and kept for the run.
+    void SetupClick();
+    void DestroySetupDialog();
 
     // The USB analyzer (app/FormMainInstrument.cpp).
     void PowercycleQUIB1Click();
@@ -583,6 +592,24 @@ public:
     void FormatItemClick(int32_t format);
     void off1Click();
     void OpenTimeDomainSettings(int32_t trace);
+
+    // ---- The time domain and printing (app/FormMainTimeDomain.cpp, FormMainPrint.cpp) ----
+    // The Fourier engine every time-domain computation reuses.
+    TDSXFastFourier FourierEngine;
+    QMenu* AddTimeMarker;                 // "Add Time Marker"
+    QAction* AddTimeMarker1;              // "Add Normal Time Marker"
+    QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
+    QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
+    void CreateTimeDomainControls();
+    void ComputeTimeDomainTrace(int32_t n) override;
+    void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) override;
+    void TimeMarkerMoved() override;
+    void AddTimeMarker1Click();
+    void AddMaximumTimeMarker1Click();
+    void AddTimeDeltaMarker1Click();
+    // A double click on the symbol or caption line of a time marker opens it in the time-marker
+    // window.
+    void OpenTimeMarkerWindow(int32_t trace, int32_t marker);
     void LabelT0DblClick();
 
     // Markers.

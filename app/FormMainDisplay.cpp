@@ -303,6 +303,8 @@ void TFormMain::ApplyRedrawLook() {
 
 void TFormMain::RedrawDiagrams() {
     if (Core.DebugLevel >= 21) WriteDebugLog("-----------------RedrawingDiagrams");
+    // Shown time-domain views follow the data they are computed from.
+    UpdateTimeDomainTraces();
     Display.RedrawRequested = false;
     DeriveShownFlags();
     UpdateCalLabel();

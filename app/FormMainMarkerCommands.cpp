@@ -325,8 +325,11 @@ void TFormMain::CaptionDoubleClick(int32_t column, int32_t y) {
     const int32_t m = CaptionLineMarker(y, CaptionLabels[0]->height());
     if (m == 0) return;
     const int32_t kind = Traces.MarkerKind[size_t(m)];
-    // The time markers have a window of their own (the time-domain windows').
-    if (kind <= 50) FormMarker->ShowMarker(column, m, kind == 0);
+    // The time markers have a window of their own.
+    if (kind <= 50)
+        FormMarker->ShowMarker(column, m, kind == 0);
+    else if (kind >= 100 && kind <= 109)
+        OpenTimeMarkerWindow(column, m);
 }
 
 void TFormMain::LockPosition1Click() {

@@ -51,6 +51,8 @@ void TFormMain::CreateMainMenu() {
     SelectInstrument1 = Options1->addMenu("Select Instrument");
     ConfigureInstruments = Options1->addMenu("Add to / Remove from Select List");
     OperationMode1 = Options1->addMenu("&Operation Mode");
+    Setup1 = Options1->addAction("&Setup");
+    connect(Setup1, &QAction::triggered, this, [this] { SetupClick(); });
     CreateInstrumentMenu();
 
     PopupTXLevel = new QMenu(this);

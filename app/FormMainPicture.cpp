@@ -114,18 +114,6 @@ void TFormMain::oClipBoard1Click() {
     QGuiApplication::clipboard()->setImage(ClientPicture());
 }
 
-void TFormMain::Print1Click() {
-    if (!ChoosePrinter("QUIB")) return;
-    QImage picture;
-    {
-        TPictureLook look(*this);
-        const QDateTime now = QDateTime::currentDateTime();
-        picture = ComposeWindowPicture(ClientPicture(), PictureHeaderLine(ShortDate(now), ShortTime(now), Files.PrintComment),
-                                       Qt::white, Qt::black, font());
-    }
-    if (!PrintBitmap(picture, "QUIB")) MessageBox("The printer could not be started!", "Error", MB_OK | MB_ICONERROR);
-}
-
 void TFormMain::HideOtherForms(QWidget* except) {
     HiddenForms.clear();
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -292,9 +292,8 @@ void TFormMain::ShowPostProcessingLabel(const std::string& text) {
 
 void TFormMain::RepaintMainWindow() { repaint(); }
 
-// The window shows no LCR readouts, time-domain traces or storage screen yet, and it runs no
-// parallel-port sweep timer of its own: nothing to refresh or to stop.
-void TFormMain::UpdateTimeDomainTraces() {}
+// The window shows no storage screen yet, and it runs no parallel-port sweep timer of its own:
+// nothing to refresh or to stop.
 void TFormMain::StoreScreenTraces() {}
 void TFormMain::KillSweepTimer() {}
 void TFormMain::WriteTimingDump() {}

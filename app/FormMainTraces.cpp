@@ -9,6 +9,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "display/diagrams/ScaleCommands.h"
+#include "display/gui/UTime.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/TraceModel.h"
@@ -235,6 +236,14 @@ void TFormMain::OpenTimeDomainSettings(int32_t trace) {
     else
         StatusBar1->showMessage(AnsiToQString(change.Status));
     UpdateLabels();
+    if (!FormTime) return;
+    FormTime->TraceIndex = trace;
+    // A window already shown gets no show event: it loads the trace itself.
+    if (FormTime->isVisible())
+        FormTime->FormShow();
+    else
+        FormTime->show();
+    FormTime->raise();
 }
 
 void TFormMain::LabelT0DblClick() {

@@ -154,6 +154,7 @@ void TFormMain::PaintBox1MouseMove(QMouseEvent* event) {
 }
 
 void TFormMain::PaintBox1MouseUp(QMouseEvent* event) {
+    UpdateTimeDomainTraces();
     if (Traces.Dragging) {
         ControlMouseUp();
         return;

@@ -1,5 +1,7 @@
 // app/WindowPicture.h
 #pragma once
+#include "display/print/PictureFiles.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -11,16 +13,6 @@ namespace quib {
 
 // The picture of the main window that "SaveScreen" writes: the window's client area under a
 // header with the program's title and a line of date, time and the user's comment.
-
-enum class TPictureKind : int32_t { Jpeg = 1, Bitmap = 2, Png = 3 };
-
-// The picture dialog's filter; its entries are the kinds in their order.
-inline constexpr const char* PictureFilter =
-    "JPeg files (*.jpg)|*.jpg|Bitmap files (*.bmp)|*.bmp|Portable Network Graphics (*.png)|*.png";
-
-// The kind of a picture file: its extension in any case (".bmp", ".png", ".jpg"), else the
-// kind of the filter entry FilterIndex (1 JPEG, 2 bitmap, 3 PNG; any other index JPEG).
-TPictureKind PictureKindForFile(const std::string& fileName, int32_t filterIndex);
 
 // The header's second line: date, three blanks, time, four blanks, the comment as stored (its
 // line joints "!!" included).
@@ -36,9 +28,5 @@ inline constexpr int32_t PictureExtraHeight = 35;
 // stands at (40, 10) in bold in TitleColor, the header line at (40, 30) in black, both in Font.
 QImage ComposeWindowPicture(const QImage& client, const std::string& headerLine, const QColor& face,
                             const QColor& titleColor, const QFont& font);
-
-// Writes the picture as Kind (JPEG in its default quality). The file appears only when complete;
-// False, with Error saying why, when it could not be written.
-bool SavePicture(const QImage& picture, const std::string& fileName, TPictureKind kind, std::string* error = nullptr);
 
 }  // namespace quib

@@ -44,8 +44,8 @@ bool FileExists(const std::string& fileName) {
     return std::filesystem::exists(std::filesystem::symlink_status(fileName, error));
 }
 
-// Copies a chosen master file into the program folder under its own name; False when the user
-// declined to replace a file of that name or the copy failed (which is reported).
+}  // namespace
+
 bool CopyIntoProgramFolder(const std::string& source, const std::string& target) {
     if (CopyFileWritable(source, target, true)) return true;
     if (FileExists(target)) {
@@ -57,8 +57,6 @@ bool CopyIntoProgramFolder(const std::string& source, const std::string& target)
     MessageBox("The file could not be copied to " + target + "!", "Error", MB_OK | MB_ICONERROR);
     return false;
 }
-
-}  // namespace
 
 void SetCalCommandView(TCalCommandView* view) { View = view; }
 TCalCommandView* CalCommandView() { return View; }

@@ -32,6 +32,7 @@ bool RegisterEmulatedCodec(void* library) {
                           Bind(library, QUIB_CODEC_GET_GAIN, table->GetGain) &&
                           Bind(library, QUIB_CODEC_SET_GAIN, table->SetGain) &&
                           Bind(library, QUIB_CODEC_SET_MUTE, table->SetMute);
+    if (complete) Bind(library, QUIB_CODEC_FORMAT, table->Format);
     std::lock_guard guard(RegistryLock);
     Registered = complete ? std::move(table) : nullptr;
     return complete;

@@ -28,6 +28,7 @@ struct TEmulatedCodecTable {
     quib_codec_get_gain_fn GetGain = nullptr;
     quib_codec_set_gain_fn SetGain = nullptr;
     quib_codec_set_mute_fn SetMute = nullptr;
+    quib_codec_format_fn Format = nullptr;  // optional
 };
 std::shared_ptr<const TEmulatedCodecTable> EmulatedCodecTable();
 

@@ -71,6 +71,11 @@ typedef int (*quib_codec_set_gain_fn)(int codec, float db);
 typedef int (*quib_codec_set_mute_fn)(int codec, int mute);
 #define QUIB_CODEC_SET_MUTE "quib_codec_set_mute"
 
+/* Optional: the recording format codec `codec` is kept in (frames per second, channels, bits);
+ * 0 when it tells one, negative when it records whatever it is asked for. */
+typedef int (*quib_codec_format_fn)(int codec, int* rate, int* channels, int* bits);
+#define QUIB_CODEC_FORMAT "quib_codec_format"
+
 #ifdef __cplusplus
 }
 #endif

@@ -156,7 +156,14 @@ public:
         float db = 0;
         return Table->GetGain(Codec, &db) >= 0;
     }
-    bool GetFormat(int32_t&, int32_t&, int32_t&) override { return false; }
+    bool GetFormat(int32_t& rate, int32_t& channels, int32_t& bits) override {
+        int r = 0, c = 0, b = 0;
+        if (!Table->Format || Table->Format(Codec, &r, &c, &b) < 0) return false;
+        rate = r;
+        channels = c;
+        bits = b;
+        return true;
+    }
 
 private:
     std::shared_ptr<const TEmulatedCodecTable> Table;

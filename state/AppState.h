@@ -7,6 +7,21 @@
 
 namespace quib {
 
+// One capture device under test by the audio auto-detection.
+struct TAutoDev {
+    int32_t DeviceNumber = 0;   // index in the capture device list
+    std::string Name;
+    bool Candidate = true;      // still possibly a codec of the instrument
+    bool ToneFound = false;     // the test tone came with the generators on and went with them off
+    bool L1 = false, R1 = false;  // the channel carries the IF with the S21 switch code
+    bool L2 = false, R2 = false;  // the same with the S11 code
+    int32_t SavedMute = -1;     // mute state and volume before the detection
+    float Volume = 0;
+    float VolumeMin = 0, VolumeMax = 0, VolumeStep = 0;
+    int32_t Channels = 0, DataBits = 0, SampleRate = 0;  // the mixer's recording format
+    bool MixerAccessible = false;
+};
+
 // Program-wide state of the application shell (instrument selection and operating mode).
 struct TAppState {
     int32_t ControlMode = 2;  // "ControlMode=": 2 USB, 0 and 1 parallel port
@@ -129,6 +144,29 @@ struct TAppState {
     bool FirstStart = false;
     // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
     bool DefaultPremultRequest = false;
+
+    // The hardware setup: the buffer length as edited (frames; "NormBufferSize=" keeps it as a
+    // duration), the parallel-port RF level bits or-ed into the control byte (0 low, 32 high).
+    int32_t BufferSamples = 3000;
+    int32_t RFLevel = 0;
+    // Stored settings are being applied (an instrument state loads): handlers neither discard
+    // calibrations nor warn. An instrument profile loads: the overclock warning stays silent.
+    bool SettingsLoading = false;
+    bool ProfileLoading = false;
+    // Flags of the hardware setup shared with other windows: a running USB test stops at its
+    // next step; the USB test and a rescan of the bus run; the first creation restores the
+    // saved page and bounds.
+    bool SetupAbortRequested = false;
+    bool USBTestRunning = false;
+    bool USBRescanRunning = false;
+    bool RestoreSetupPage = true;
+    bool RestoreSetupBounds = true;
+    // The audio auto-detection: the devices under test, the phase and the next device to record,
+    // whether message boxes are shown.
+    std::vector<TAutoDev> AutoDetectDevices;
+    int32_t AutoDetectPhase = 0;
+    int32_t AutoDetectIndex = 0;
+    bool AutoDetectVerbose = false;
 };
 
 inline TAppState App;

@@ -148,6 +148,9 @@ struct TDisplayState {
     double TStop = 1e-9;             // "TStop=": stop of the time-domain axis, s
     double GateStart = 0;            // s
     double GateStop = 0;             // s
+    // Set while code writes the time edits of the time-domain settings (a unit change, a gate
+    // dragged on the diagram): their change handlers then store nothing.
+    bool TimeEditUpdateLock = false;
     bool ZoomActive = false;
     int32_t ZoomMode = 2;            // 0 x only, 1 y only, 2 x and y
     std::vector<TZoomHistoryEntry> ZoomHistory;  // newest last

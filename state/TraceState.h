@@ -160,6 +160,9 @@ struct TTraceState {
     // MarkerGrabbed when that press hit the symbol of marker DragMarker on trace DragTrace.
     bool Dragging = false;
     bool MarkerGrabbed = false;
+    // 1 while the marker window or the time-marker window is active: dragging a marker on the
+    // main window then does nothing.
+    int32_t WindowActive = 0;
     int32_t DragTrace = 0;
     int32_t DragMarker = 0;
     // At the press on a marker symbol: its left edge, its x value and the level of its group,

@@ -40,15 +40,15 @@ namespace quib {
 
 namespace {
 
-bool WindowActive = false;
-
 constexpr const char* KeyHint = "Press '<' or '>' to switch to the previous/next marker";
 
 double UnitFactor() { return FreqUnitFactors[std::clamp(Core.cUnit, 0, 3)]; }
 
 }  // namespace
 
-bool MarkerWindowActive() { return WindowActive; }
+// The marker window and the time-marker window share the flag: while either is active, a marker
+// on the main window is not dragged.
+bool MarkerWindowActive() { return Traces.WindowActive != 0; }
 
 TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Absolute Marker Values:"));
@@ -97,7 +97,7 @@ TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
     LastValue = Traces.MarkerData[1][1];
 }
 
-TFormMarker::~TFormMarker() { WindowActive = false; }
+TFormMarker::~TFormMarker() { Traces.WindowActive = 0; }
 
 void TFormMarker::ShowMarker(int32_t trace, int32_t marker, bool editable) {
     Trace = std::clamp(trace, 1, 6);
@@ -221,7 +221,7 @@ void TFormMarker::TimerTimer() {
 void TFormMarker::FormShow() {
     KeepOnScreen(this);
     Timer->start();
-    WindowActive = true;
+    Traces.WindowActive = 1;
     const bool analyser = App.OperationMode == 3;
     CExt->setVisible(!analyser);
     CTrack->setVisible(analyser);
@@ -254,7 +254,7 @@ void TFormMarker::showEvent(QShowEvent* event) {
 }
 
 void TFormMarker::hideEvent(QHideEvent* event) {
-    WindowActive = false;
+    Traces.WindowActive = 0;
     Timer->stop();
     QWidget::hideEvent(event);
 }
@@ -276,7 +276,7 @@ void TFormMarker::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormMarker::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) WindowActive = isActiveWindow();
+    if (event->type() == QEvent::ActivationChange) Traces.WindowActive = isActiveWindow() ? 1 : 0;
     QWidget::changeEvent(event);
 }
 

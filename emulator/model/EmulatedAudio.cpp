@@ -42,6 +42,9 @@ void TEmulatedAudio::ConfigApplied(const TEmulatorConfig& config) {
     {
         std::lock_guard guard(Lock);
         Config = config;
+        for (auto& open : Streams)
+            if (open->Stream->Codec() >= 0 && open->Stream->Codec() < MaxCodecs)
+                open->Stream->SetGain(Gain[size_t(open->Stream->Codec())], Silenced(open->Stream->Codec()));
         Dut = TDeviceUnderTest::FromConfig(config);
         if (Current->Kind == TSceneKind::Quiet) Current = TAudioScene::Quiet(config);
         const bool keep = Fifo && Fifo->Path() == config.AudioFifo && Fifo->Format() == config.AudioFifoFormat &&
@@ -113,7 +116,23 @@ bool TEmulatedAudio::SetGain(int codec, float db) {
     const float stepped = std::round(std::clamp(db, MinGainDb, MaxGainDb) / GainStepDb) * GainStepDb;
     Gain[size_t(codec)] = stepped;
     for (auto& open : Streams)
-        if (open->Stream->Codec() == codec) open->Stream->SetGain(stepped, Muted[size_t(codec)]);
+        if (open->Stream->Codec() == codec) open->Stream->SetGain(stepped, Silenced(codec));
+    return true;
+}
+
+bool TEmulatedAudio::Silenced(int codec) const {
+    return Muted[size_t(codec)] || Config.CodecFormat == TCodecFormatKind::Silent;
+}
+
+bool TEmulatedAudio::Format(int codec, int& rate, int& channels, int& bits) {
+    if (codec < 0 || codec >= CodecCount()) return false;
+    std::lock_guard guard(Lock);
+    // Only a codec that imitates a device set up wrongly tells a format; the others record
+    // whatever they are asked for.
+    if (Config.CodecFormat != TCodecFormatKind::Mono) return false;
+    rate = Config.SampleRate;
+    channels = 1;
+    bits = 16;
     return true;
 }
 
@@ -122,14 +141,14 @@ bool TEmulatedAudio::SetMute(int codec, bool mute) {
     std::lock_guard guard(Lock);
     Muted[size_t(codec)] = mute;
     for (auto& open : Streams)
-        if (open->Stream->Codec() == codec) open->Stream->SetGain(Gain[size_t(codec)], mute);
+        if (open->Stream->Codec() == codec) open->Stream->SetGain(Gain[size_t(codec)], Silenced(codec));
     return true;
 }
 
 TCodecStream* TEmulatedAudio::OpenLocked(int codec, const TCodecFormat& format, TEmulatorSpeed speed, bool internal) {
     auto open = std::make_unique<TOpenStream>();
     open->Stream = std::make_unique<TCodecStream>(format, codec, speed, Clock(), Current, ++Seeds);
-    open->Stream->SetGain(Gain[size_t(codec)], Muted[size_t(codec)]);
+    open->Stream->SetGain(Gain[size_t(codec)], Silenced(codec));
     open->Internal = internal;
     Streams.push_back(std::move(open));
     return Streams.back()->Stream.get();

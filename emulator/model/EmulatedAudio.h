@@ -60,6 +60,8 @@ public:
     bool GetGain(int codec, float& db);
     bool SetGain(int codec, float db);
     bool SetMute(int codec, bool mute);
+    // The recording format the codec reports; false when it reports none.
+    bool Format(int codec, int& rate, int& channels, int& bits);
 
     // A capture stream; null for a codec that is not offered or a format it does not take.
     TCodecStream* Open(int codec, int rate, int bits, int channels);
@@ -91,6 +93,8 @@ private:
     TOpenStream* Find(TCodecStream* stream);
     void CheckPresence(int64_t nowNs);
     static bool Offered(const TEmulatorConfig& config);
+    // Muted, or every codec silenced by the configuration (under Lock).
+    bool Silenced(int codec) const;
 
     std::mutex Lock;
     std::vector<std::unique_ptr<TOpenStream>> Streams;

@@ -85,7 +85,7 @@ const std::vector<std::string>& EmulatorConfigKeys() {
     static const std::vector<std::string> keys{"DUT",       "ErrorBox",      "NoiseDb",   "Speed",
                                                "SampleRate", "DropSync",     "ForceOverload", "Connected",
                                                "Devices",   "AuxCodec",      "AudioFifo", "AudioFifoFormat",
-                                               "FailRequest", "EchoFault",   "FlashFault"};
+                                               "FailRequest", "EchoFault",   "FlashFault", "CodecFormat"};
     return keys;
 }
 
@@ -162,6 +162,12 @@ bool ApplyEmulatorSetting(TEmulatorConfig& config, const std::string& rawKey, co
     } else if (key == "FlashFault") {
         ok = ReadInteger(value, 0, 1 << 30, c.FlashFault);
         c.FlashFaultText = value;
+    } else if (key == "CodecFormat") {
+        ok = true;
+        if (lower == "stereo") c.CodecFormat = TCodecFormatKind::Stereo;
+        else if (lower == "mono") c.CodecFormat = TCodecFormatKind::Mono;
+        else if (lower == "silent") c.CodecFormat = TCodecFormatKind::Silent;
+        else ok = false;
     }
     if (ok) config = c;
     return ok;
@@ -213,6 +219,8 @@ std::string EmulatorSettingText(const TEmulatorConfig& c, const std::string& raw
     if (key == "FailRequest") return c.FailRequest < 0 ? "none" : c.FailRequestText;
     if (key == "EchoFault") return c.EchoFault == TEchoFaultKind::None ? "none" : c.EchoFaultText;
     if (key == "FlashFault") return IntToStr(c.FlashFault);
+    if (key == "CodecFormat")
+        return c.CodecFormat == TCodecFormatKind::Mono ? "mono" : c.CodecFormat == TCodecFormatKind::Silent ? "silent" : "stereo";
     return {};
 }
 

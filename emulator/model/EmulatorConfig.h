@@ -31,11 +31,15 @@ namespace quib {
 //   EchoFault=    value, index or both, optionally @n: the echo request answers that pair
 //                 wrong, in every round or only in the n-th
 //   FlashFault=   n: the n-th flash block write stores one byte wrong (only a verify sees it)
+//   CodecFormat=  stereo (default); mono: the codecs report a mono recording format, as a
+//                 device set up wrongly on the desktop does; silent: their recordings hold
+//                 nothing but zeros
 enum class TDutKind { Demo, Open, Short, Load, Thru, File };
 enum class TErrorBoxKind { Typical, None };
 enum class TEmulatorSpeed { Realtime, Fast };
 enum class TEchoFaultKind { None, Value, Index, Both };
 enum class TFifoFormat { U8, S16LE, S24In32LE };
+enum class TCodecFormatKind { Stereo, Mono, Silent };
 
 constexpr int DropSyncAlways = -1;
 constexpr int MaxEmulatedDevices = 8;
@@ -61,6 +65,7 @@ struct TEmulatorConfig {
     TEchoFaultKind EchoFault = TEchoFaultKind::None;
     int EchoFaultNth = 0;      // 0 every echo
     int FlashFault = 0;        // n-th block write, 0 none
+    TCodecFormatKind CodecFormat = TCodecFormatKind::Stereo;
     // The fault values as written, so a device restarts its counting only when one changes.
     std::string FailRequestText, EchoFaultText, FlashFaultText;
 };

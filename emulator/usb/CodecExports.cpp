@@ -60,6 +60,15 @@ int quib_codec_set_gain(int codec, float db) { return LibraryAudio().SetGain(cod
 
 int quib_codec_set_mute(int codec, int mute) { return LibraryAudio().SetMute(codec, mute != 0) ? 0 : -1; }
 
+int quib_codec_format(int codec, int* rate, int* channels, int* bits) {
+    int r = 0, c = 0, b = 0;
+    if (!LibraryAudio().Format(codec, r, c, b)) return -1;
+    if (rate) *rate = r;
+    if (channels) *channels = c;
+    if (bits) *bits = b;
+    return 0;
+}
+
 }  // extern "C"
 
 #pragma GCC visibility pop

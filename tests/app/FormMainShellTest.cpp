@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"
+#include "display/gui/UPrint.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -434,10 +436,18 @@ TEST_F(FormMainShell, ClipboardAndPrinterTakeThePicture) {
     EXPECT_TRUE(Status().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), Form->ClientPicture().size());
 
+    // The print command opens the preview; its printer set-up chooses a PDF file, its print
+    // button prints the page there.
     const std::string pdf = ProgramFolder() + "print.pdf";
     {
         TTestDialogs dialogs;
         dialogs.AnswerPrint(pdf);
+        QTimer::singleShot(0, [] {
+            auto* preview = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
+            if (!preview) return;
+            preview->SB_SetupClick();
+            preview->BPrintClick();
+        });
         Form->Print1Click();
     }
     EXPECT_EQ(test::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);

@@ -42,7 +42,8 @@ TEST(EmulatorConfig, ReadsEveryKey) {
         "AudioFifoFormat=S24-32LE\n"
         "FailRequest=238@5\n"
         "EchoFault=index@7\n"
-        "FlashFault=2\n");
+        "FlashFault=2\n"
+        "codecformat=Mono\n");
     EXPECT_EQ(c.Dut, TDutKind::Short);
     EXPECT_EQ(c.ErrorBox, TErrorBoxKind::None);
     EXPECT_FALSE(c.NoiseOff);
@@ -61,6 +62,7 @@ TEST(EmulatorConfig, ReadsEveryKey) {
     EXPECT_EQ(c.EchoFault, TEchoFaultKind::Index);
     EXPECT_EQ(c.EchoFaultNth, 7);
     EXPECT_EQ(c.FlashFault, 2);
+    EXPECT_EQ(c.CodecFormat, TCodecFormatKind::Mono);
 }
 
 TEST(EmulatorConfig, MissingFileKeyOrBadValueKeepsTheDefault) {
@@ -71,6 +73,7 @@ TEST(EmulatorConfig, MissingFileKeyOrBadValueKeepsTheDefault) {
         std::function<bool(const TEmulatorConfig&)> isDefault;
     } cases[] = {
         {"DUT=banana", [](const TEmulatorConfig& c) { return c.Dut == TDutKind::Demo; }},
+        {"CodecFormat=quad", [](const TEmulatorConfig& c) { return c.CodecFormat == TCodecFormatKind::Stereo; }},
         {"DUT=", [](const TEmulatorConfig& c) { return c.Dut == TDutKind::Demo; }},
         {"NoiseDb=loud", [](const TEmulatorConfig& c) { return c.NoiseDb == -100 && !c.NoiseOff; }},
         {"NoiseDb=6", [](const TEmulatorConfig& c) { return c.NoiseDb == -100; }},  // above full scale

@@ -1,0 +1,187 @@
+// The main window's time domain and print command without an instrument: the settings window
+// opened from the menu, the time-domain view recomputed at every redraw, time markers from the
+// diagram's menu, and the print preview over offscreen pictures.
+#include "app/FormMain.h"
+
+#include "core/ProgramFolder.h"
+#include "display/gui/FTMarker.h"
+#include "display/gui/UPrint.h"
+#include "display/print/PrintPage.h"
+#include "display/gui/UTime.h"
+#include "display/timedomain/TimeDomain.h"
+#include "instrument/LibUSBBinding.h"
+#include "measure/DataSpaces.h"
+#include "measure/FrequencyGrid.h"
+#include "scripting/parser/CustomParser.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
+#include "state/TraceState.h"
+#include "tests/support/TestDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace quib;
+
+namespace {
+
+class FormMainTimeDomain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
+        const std::string library = ProgramFolder() + LibUSBFileName;
+        std::remove(library.c_str());
+        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        Traces.TraceEnabled = {false, true, false, false, false, false, false};
+        Traces.TraceType[1] = 0;
+        Traces.DisplayType[1] = 0;
+        Form = std::make_unique<TFormMain>();
+        Form->resize(1000, 700);
+        Form->show();
+        Form->InitLibUSBAndDataSpaces();
+        Sweep.SweepType = 1;
+        Sweep.FStart = quib::Display.DispFStart = 1e6;
+        Sweep.FStop = quib::Display.DispFStop = 201e6;
+        Sweep.NumPoints = quib::Display.DispPoints = 201;
+        AllocatePointArrays();
+        FillFrequencyGrid();
+        for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(0)[i] = {1, 0};  // a flat S21
+        Form->UpdateLabels();
+    }
+    void TearDown() override {
+        Form.reset();
+        UnloadLibUSB();
+        CustomParser.reset();
+        std::remove((ProgramFolder() + LibUSBFileName).c_str());
+        unsetenv("PULSE_SERVER");
+    }
+    std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(FormMainTimeDomain, SettingsMenuShowsTheViewAndTheRedrawComputesIt) {
+    // The settings menu shows the trace's gated view, with its gate on.
+    Form->TT[1]->trigger();
+    EXPECT_EQ(Traces.TraceType[1], GatedBlock(1));
+    EXPECT_TRUE(Traces.GateOn[1]);
+    ASSERT_TRUE(FormTime);
+    EXPECT_TRUE(FormTime->isVisible());
+    EXPECT_EQ(FormTime->TraceIndex, 1);
+    Traces.FFTSource[1] = 0;
+    quib::Display.TStart = 0;
+    quib::Display.TStop = 1e-6;
+    quib::Display.GateStart = -1;  // open over the whole period
+    quib::Display.GateStop = 1;
+    Form->RedrawDiagrams();
+    // A flat response is an impulse of height 1 at t = 0; the open gate gives it back.
+    EXPECT_NEAR(DataSpaceBlock(TimeDomainBlock(1))[0].Re, 1, 1e-12);
+    EXPECT_NEAR(DataSpaceBlock(GatedBlock(1))[100].Re, 1, 1e-9);
+    // The next sweep's data are transformed at the next redraw.
+    for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(0)[i] = {0.5, 0};
+    Form->RedrawDiagrams();
+    EXPECT_NEAR(DataSpaceBlock(TimeDomainBlock(1))[0].Re, 0.5, 1e-12);
+    EXPECT_NEAR(DataSpaceBlock(GatedBlock(1))[100].Re, 0.5, 1e-9);
+    FormTime->close();
+}
+
+TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {
+    Traces.TraceType[1] = TimeDomainBlock(1);
+    quib::Display.TStart = 0;
+    quib::Display.TStop = 100e-9;
+    Form->RedrawDiagrams();
+    const int w = Form->PaintBox1->width();
+    const QPoint at(w / 4, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Form->PaintBox1->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    Form->PaintBoxMouseDown(&press);
+    Form->PopupMarker->hide();
+    EXPECT_TRUE(Form->AddTimeMarker->menuAction()->isVisible());
+    Form->AddTimeMarker1->trigger();
+    ASSERT_TRUE(Traces.MarkerEnabled[1]);
+    EXPECT_EQ(Traces.MarkerKind[1], 100);
+    EXPECT_NEAR(Traces.MarkerFreq[1], 25e-9, 0.5e-9);
+    Form->AddTimeDeltaMarker1->trigger();
+    EXPECT_EQ(Traces.MarkerKind[2], 103);
+    EXPECT_EQ(Traces.TRefMarker, 1);
+    // A double click on the caption line of the normal time marker opens it in its window.
+    Form->RedrawDiagrams();
+    Form->CaptionDoubleClick(1, 1);
+    ASSERT_TRUE(FTMarker);
+    EXPECT_TRUE(FTMarker->isVisible());
+    EXPECT_EQ(FTMarker->Marker, 1);
+    EXPECT_EQ(FTMarker->Trace, 1);
+    Form->ClearlastMarker1->trigger();
+    EXPECT_FALSE(Traces.MarkerEnabled[2]);
+}
+
+TEST_F(FormMainTimeDomain, TimeDomainViewExportedAsOnePort) {
+    Traces.TraceType[1] = TimeDomainBlock(1);
+    for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(TimeDomainBlock(1))[i] = {0.25, -0.5};
+    QTemporaryDir dir;
+    const std::string name = dir.filePath(QStringLiteral("td.s1p")).toStdString();
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerSave(name);
+        Form->PopupTrace = 1;
+        Form->ExportTracetos1p1->trigger();
+    }
+    QFile file(QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("# MHz S RI R 50"));
+    EXPECT_EQ(text.count("0.2500000  -0.5000000"), 201);
+}
+
+TEST_F(FormMainTimeDomain, PrintPreviewOverOffscreenPictures) {
+    Form->RedrawDiagrams();
+    const QSize before = Form->size();
+    QImage page;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TFPrint*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        seen = true;
+        page = preview->PageBitmap;
+        preview->BAbort->click();
+    });
+    Form->Print1->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(page.width(), 1024);
+    // The window kept its size; the page shows trace 1 in its colour.
+    EXPECT_EQ(Form->size(), before);
+    int traceColour = 0;
+    const QColor colour(Qt::blue);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == colour) ++traceColour;
+    EXPECT_GT(traceColour, 300);
+    // The window's scale labels are drawn beside the picture's diagram: the division label at the
+    // left edge and the reference label at the right, in the trace's colour.
+    int titleHeight = 0, commentHeight = 0;
+    const int top = PrintHeaderHeight(titleHeight, commentHeight) + 394;
+    auto bluish = [&](QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.blue() - std::max(c.red(), c.green()) > 60) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(bluish(QRect(0, top, 36, 768)), 10);
+    EXPECT_GT(bluish(QRect(988, top, 36, 768)), 10);
+}
+
+}  // namespace
