@@ -62,6 +62,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateTraceCommandMenus();
     CreateExpressionControls();
     InitScaleMemory();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.

@@ -550,6 +550,61 @@ public:
     void RemoveMarker(int32_t pos);
     void ControlMouseDown(int32_t trace, int32_t marker);
     void ControlMouseUp();
+    // ---- Data spaces, scales, averaging (app/FormMainTraceCommands.cpp) -----------------------
+    QMenu* Clear1 = nullptr;                       // "&Options" > "Clear"
+    QAction* S1 = nullptr;                         // "S2P buffer"
+    QAction* SijandS2Pbuffer1 = nullptr;           // "Sij and S2P buffer"
+    QAction* Memdataspaces1 = nullptr;             // "Mem data spaces"
+    QAction* Plotdataspaces = nullptr;             // "Plot data spaces"
+    QAction* AllexceptPlotdataspaces1 = nullptr;   // "All but Plot data spaces"
+    QAction* Clearalldataspaces1 = nullptr;        // "All data spaces"
+    QAction* CopyTraceData1 = nullptr;             // the source menu's "Copy Trace"
+    QAction* PasteTraceData1 = nullptr;            // "Paste Trace"
+    QAction* ClearTrace1 = nullptr;                // "Clear Trace"
+    QMenu* PopupCopy = nullptr;                    // the data-space copy commands
+    QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
+    QMenu* PopupAA = nullptr;                      // the averaging label's menu
+    // "Get Scales from" of the division, reference and format labels' menus: the items
+    // "Trace 1" .. "Trace 6" of each; "Export Scales to" of the division and format labels.
+    std::array<QAction*, 7> GetScalesY{};
+    std::array<QAction*, 7> GetScalesRef{};
+    std::array<QAction*, 7> GetScalesFormat{};
+    QAction* ExpAllY = nullptr;
+    QAction* ExpVisY = nullptr;
+    QAction* ExpAll = nullptr;
+    QAction* ExpVisible = nullptr;
+    void CreateTraceCommandMenus();
+    void RefreshShownTraceMarkers();
+    void S1Click();
+    void SijandS2Pbuffer1Click();
+    void Memdataspaces1Click();
+    void PlotdataspacesClick();
+    void AllexceptPlotdataspaces1Click();
+    void Clearalldataspaces1Click();
+    void ClearTrace1Click();
+    void CopyTraceData1Click();
+    void PasteTraceData1Click();
+    void ExpFGridClick();
+    void N3PortAnalyzer1Click();
+    void MatchingTool1Click();
+    // A left click on the reference or division label of Trace: the scale dialog, again until
+    // the trace has a value per division above zero.
+    void yLabelClick(int32_t trace);
+    void AverageandAutosave1Click();
+    void averagingoff1Click();
+    void averagingclear1Click();
+    void autosavingoff1Click();
+    void smoothingoff1Click();
+    // LabelAv from the averaging switches.
+    void UpdateAveragingLabel();
+    // "Get Scales from" Trace K for the trace of the label the menu opened on (Target).
+    void GetScalesClick(int32_t target, int32_t k);
+    // "Export Scales to" all traces (or the visible ones) from Source.
+    void ExportScalesClick(int32_t source, bool visibleOnly);
+    // The menu items of "Get Scales from": each trace's source and format, ">" before a shown one.
+    void UpdateScaleMenuItems();
+    bool TraceCommandEvent(QLabel* label, QEvent* event);
+    // ---- end of the data-space block ----------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
     QAction* DefineTXLevel2;   // the same in the level label's menu
