@@ -52,7 +52,10 @@ TFInput::TFInput(QWidget* parent) : QDialog(parent) {
     connect(EVal, &QLineEdit::textEdited, this, &TFInput::EValChange);
     SetOnExit(EVal, [this] { EValChange(); });
     // A minus sign only for an absolute level; relative levels are magnitudes below a peak.
-    SetOnKeyPress(EVal, [this](char& key) { FilterKey(nullptr, key, TitleText == "Absolute Level" ? 3 : 2); });
+    SetOnKeyPress(EVal, [this](char& key) {
+        // Escape is the window's key, not a character of the number.
+        if (key != '\x1B') FilterKey(nullptr, key, TitleText == "Absolute Level" ? 3 : 2);
+    });
     connect(CUnit, &QComboBox::activated, this, &TFInput::CUnitChange);
     connect(CTrace, &QComboBox::activated, this, &TFInput::CTraceChange);
     connect(BOK, &QPushButton::clicked, this, &TFInput::BOKClick);

@@ -99,7 +99,11 @@ TFormAy::TFormAy(QWidget* parent) : QDialog(parent) {
         {Edit5, &TFormAy::Edit5Change},     {Edit6, &TFormAy::Edit6Change},       {EditPhi1, &TFormAy::EditPhi1Change},
         {EditPhi2, &TFormAy::EditPhi2Change}};
     for (const auto& [edit, handler] : handlers) {
-        connect(edit, &QLineEdit::textEdited, this, handler);
+        connect(edit, &QLineEdit::textEdited, this, [this, handler = handler] {
+            Typing = true;
+            (this->*handler)();
+            Typing = false;
+        });
         SetOnExit(edit, [this, handler = handler] { (this->*handler)(); });
     }
     connect(ComboBox1, &QComboBox::activated, this, &TFormAy::ComboBox1Change);
@@ -164,6 +168,8 @@ bool TFormAy::Enter(QLineEdit* edit, TScaleField field, bool focusOnReject) {
     if (Trace < 1) return false;
     if (ApplyScaleEntry(Trace, field, Text(edit), UnitFactor)) return true;
     ErrorBeep();
+    // While typing, a marked text would be replaced by the next key ("-" of "-90" lost).
+    if (Typing) return false;
     if (focusOnReject)
         edit->setFocus();
     else

@@ -85,6 +85,7 @@ private:
     void ShowRange(bool radial);
     void Notify(bool relayout = false);
     int32_t Trace = 0;
+    bool Typing = false;  // the entry comes from a key, not from leaving the edit
 };
 
 }  // namespace quib
