@@ -247,6 +247,7 @@ void TFormMain::MatchingTool1Click() {
                        MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
             return;
         CopyDisplayToS2PBuffer();
+        Sweep.S2PBufferValid = true;
     }
 }
 
