@@ -63,6 +63,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     CreateTraceCommandMenus();
+    CreateDisplayCommandMenus();
     CreateExpressionControls();
     InitScaleMemory();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.

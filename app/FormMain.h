@@ -605,6 +605,45 @@ public:
     void UpdateScaleMenuItems();
     bool TraceCommandEvent(QLabel* label, QEvent* event);
     // ---- end of the data-space block ----------------------------------------------------------
+    // ---- Option and display commands (app/FormMainDisplayCommands.cpp) ------------------------
+    QMenu* Screensaver1 = nullptr;       // "&Options" > "Screensaver"
+    QAction* scrs_on = nullptr;          // "ON"
+    QAction* scrs_off = nullptr;         // "OFF"
+    QAction* scrs_auto = nullptr;        // "off while sweeping"
+    QMenu* MarkerCaption1 = nullptr;     // "&Settings" > "&Diagrams" > "&Marker Caption"
+    QAction* RestoreMarkerCaptionPosition1 = nullptr;
+    QAction* LockMarker1 = nullptr;
+    QAction* RestoreDefaultPosition2 = nullptr;  // the diagram menu's "Marker Caption" items
+    QAction* Lock1 = nullptr;
+    QAction* RestoreDefaultPosition1 = nullptr;  // the caption menu's "Position" items
+    QAction* LockPosition1 = nullptr;
+    QAction* transparent = nullptr;      // the caption menu's "Style" > "Transparent"
+    QMenu* PopupAnno = nullptr;          // the annotation labels' menu
+    QAction* transparent1 = nullptr;     // its "Style" > "Transparent"
+    std::array<QAction*, 3> SmithMarkerItems{};     // the caption menu's "S", "Z", "Y"
+    std::array<QAction*, 3> SmithMarkerItemsMenu{};  // their twins in "&Settings" > "&Diagrams"
+    QMenu* PopupT0T1 = nullptr;          // the time labels' menu
+    QLabel* PopupT0T1Label = nullptr;    // the time label it opened on
+    QAction* SetMyquistRange1 = nullptr; // "Set Nyquist Range"
+    QFrame* Freq_Marker = nullptr;       // the frequency marker line other windows ask for
+    std::array<QAction*, 4> AllUnits{};  // "all units" "Hz" .. "GHz"
+    QAction* P1 = nullptr;               // "Output Port" "Port 1", "Port 2"
+    QAction* P2 = nullptr;
+    void CreateDisplayCommandMenus();
+    void AttachAnnotationMenu();
+    void scrs_onClick();
+    void scrs_offClick();
+    void scrs_autoClick();
+    void ShowScreenSaverMode();
+    void RestoreMarkerCaptionPosition1Click();
+    void LockMarker1Click();
+    void transparentClick();
+    void S_menClick(int32_t tag);
+    void SetMyquistRange1Click();
+    void WMShowFreqMarker(struct TMessage& message);
+    void Hz2Click(int32_t unit);
+    void P1Click(int32_t tag);
+    // ---- end of the option block --------------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
     QAction* DefineTXLevel2;   // the same in the level label's menu

@@ -208,6 +208,7 @@ struct TTraceState {
     int32_t MarCapLeft = 54;
     int32_t MarCapTop = 0;
     bool MarCapTransparent = false;
+    bool MarkerCaptionLocked = false;  // the caption stays where it is put
     TFontSetting MarkerCaptionFont;
     TPrintSettings Print;
 

@@ -9,6 +9,7 @@
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
+#include "platform/Messages.h"
 #include "scripting/parser/CustomParser.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
@@ -217,6 +220,69 @@ TEST_F(FormMainTraceCommands, AveragingLabelFollowsTheWindowAndItsMenu) {
 
     Form->AverageandAutosave1->trigger();
     EXPECT_TRUE(FormAA->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormMainTraceCommands, ScreenSaverChoicesAreExclusive) {
+    Form->scrs_off->trigger();
+    EXPECT_EQ(Traces.ScreenSaverMode, 1);
+    EXPECT_TRUE(Form->scrs_off->isChecked());
+    EXPECT_FALSE(Form->scrs_on->isChecked() || Form->scrs_auto->isChecked());
+    Form->scrs_auto->trigger();
+    EXPECT_EQ(Traces.ScreenSaverMode, 2);
+    Traces.ScreenSaverMode = 0;  // as the settings file may leave it
+    Form->ShowScreenSaverMode();
+    EXPECT_TRUE(Form->scrs_on->isChecked());
+    EXPECT_FALSE(Form->scrs_auto->isChecked());
+}
+
+TEST_F(FormMainTraceCommands, MarkerCaptionPlaceLockAndTransparency) {
+    Form->LockPosition1->trigger();
+    EXPECT_TRUE(Traces.MarkerCaptionLocked);
+    Traces.MarCapLeft = Traces.MarCapTop = 500;
+    Form->RestoreDefaultPosition2->trigger();
+    EXPECT_FALSE(Traces.MarkerCaptionLocked);  // restoring also unlocks
+    EXPECT_EQ(Traces.MarCapTop, Form->PaintBox1->y() + 1);
+    EXPECT_EQ(Traces.MarCapLeft, Form->PaintBox1->x() + 10);
+
+    Form->transparent->trigger();
+    EXPECT_TRUE(Form->transparent->isChecked());
+    EXPECT_TRUE(Form->transparent1->isChecked());
+    EXPECT_FALSE(Form->CaptionLabels[0]->autoFillBackground());
+    Form->transparent1->trigger();
+    EXPECT_FALSE(Form->transparent->isChecked());
+    EXPECT_FALSE(Form->transparent1->isChecked());
+    EXPECT_TRUE(Form->AnnotationLabels[2]->autoFillBackground());
+}
+
+TEST_F(FormMainTraceCommands, SmithMarkerFormAndNyquistRange) {
+    Form->SmithMarkerItems[1]->trigger();
+    EXPECT_EQ(Traces.MarkerSmith, 1);
+    EXPECT_TRUE(Form->SmithMarkerItemsMenu[1]->isChecked());
+    Form->SmithMarkerItemsMenu[2]->trigger();
+    EXPECT_TRUE(Form->SmithMarkerItems[2]->isChecked());
+
+    quib::Display.TStart = 1e-9;
+    Form->PopupT0T1Label = Form->LabelT1;
+    Form->SetMyquistRange1->trigger();
+    EXPECT_EQ(quib::Display.TStart, 1e-9);
+    EXPECT_NEAR(quib::Display.TStop, 5 / (2 * 4e6), 1e-15);
+}
+
+TEST_F(FormMainTraceCommands, FrequencyMarkerMessageShowsAndHidesTheLine) {
+    TMessage message;
+    message.Msg = 1034;
+    message.WParam = 2;
+    message.LParam = intptr_t(std::bit_cast<uint32_t>(3e6f));
+    Form->WindowMessage(message);
+    EXPECT_FALSE(Form->Freq_Marker->isHidden());
+    EXPECT_GT(Form->Freq_Marker->x(), 0);
+    message.WParam = 0;
+    Form->WindowMessage(message);
+    EXPECT_TRUE(Form->Freq_Marker->isHidden());
 }
 
 }  // namespace
