@@ -564,6 +564,9 @@ public:
     QMenu* PopupCopy = nullptr;                    // the data-space copy commands
     QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
     QMenu* PopupAA = nullptr;                      // the averaging label's menu
+    QAction* setup2 = nullptr;                     // "settings"
+    QAction* averagingoff1 = nullptr;              // "averaging/peak hold OFF"
+    QAction* autosavingoff1 = nullptr;             // "autosaving OFF"
     // "Get Scales from" of the division, reference and format labels' menus: the items
     // "Trace 1" .. "Trace 6" of each; "Export Scales to" of the division and format labels.
     std::array<QAction*, 7> GetScalesY{};
@@ -585,6 +588,18 @@ public:
     void CopyTraceData1Click();
     void PasteTraceData1Click();
     void ExpFGridClick();
+    // The copy menu's commands.
+    void CopyS11S11to1Click();
+    void CS21_S11Click();
+    void CS21_S22Click();
+    void CS21S11M5Click();
+    void CS21S11M1Click();
+    void CM58S21S11Click();
+    void CopyPlot14toS21S11S12S221Click();
+    void CopyPlot14toMem141Click();
+    void CopyS21S11S12S22toPlot141Click();
+    void CopyMem14toPlot141Click();
+    void CopyDisplayDatatoS2PBuffer1Click();
     void N3PortAnalyzer1Click();
     void MatchingTool1Click();
     // A left click on the reference or division label of Trace: the scale dialog, again until
@@ -601,6 +616,10 @@ public:
     void GetScalesClick(int32_t target, int32_t k);
     // "Export Scales to" all traces (or the visible ones) from Source.
     void ExportScalesClick(int32_t source, bool visibleOnly);
+    // The export items of the division and the format labels' menus: the source is the trace of
+    // the label the menu opened on.
+    void ExpAllClick(QAction* item);
+    void ExpVisibleClick(QAction* item);
     // The menu items of "Get Scales from": each trace's source and format, ">" before a shown one.
     void UpdateScaleMenuItems();
     bool TraceCommandEvent(QLabel* label, QEvent* event);
@@ -620,13 +639,20 @@ public:
     QAction* transparent = nullptr;      // the caption menu's "Style" > "Transparent"
     QMenu* PopupAnno = nullptr;          // the annotation labels' menu
     QAction* transparent1 = nullptr;     // its "Style" > "Transparent"
-    std::array<QAction*, 3> SmithMarkerItems{};     // the caption menu's "S", "Z", "Y"
-    std::array<QAction*, 3> SmithMarkerItemsMenu{};  // their twins in "&Settings" > "&Diagrams"
+    QAction* S_men = nullptr;            // the caption menu's "Smith Marker shows" "S", "Z", "Y"
+    QAction* Z_men = nullptr;
+    QAction* Y_men = nullptr;
+    QAction* S_menu = nullptr;           // their twins in "&Settings" > "&Diagrams"
+    QAction* Z_menu = nullptr;
+    QAction* Y_menu = nullptr;
     QMenu* PopupT0T1 = nullptr;          // the time labels' menu
     QLabel* PopupT0T1Label = nullptr;    // the time label it opened on
     QAction* SetMyquistRange1 = nullptr; // "Set Nyquist Range"
     QFrame* Freq_Marker = nullptr;       // the frequency marker line other windows ask for
-    std::array<QAction*, 4> AllUnits{};  // "all units" "Hz" .. "GHz"
+    QAction* Hz2 = nullptr;              // "all units" "Hz" .. "GHz"
+    QAction* kHz2 = nullptr;
+    QAction* MHz2 = nullptr;
+    QAction* GHz2 = nullptr;
     QAction* P1 = nullptr;               // "Output Port" "Port 1", "Port 2"
     QAction* P2 = nullptr;
     void CreateDisplayCommandMenus();
@@ -636,7 +662,9 @@ public:
     void scrs_autoClick();
     void ShowScreenSaverMode();
     void RestoreMarkerCaptionPosition1Click();
+    void RestoreDefaultPosition1Click();
     void LockMarker1Click();
+    void LockPosition1Click();
     void transparentClick();
     void S_menClick(int32_t tag);
     void SetMyquistRange1Click();

@@ -66,8 +66,8 @@ void TFormMain::CreateDisplayCommandMenus() {
     Lock1 = caption->addAction(QStringLiteral("Lock Position"), this, [this] { LockMarker1Click(); });
     QMenu* position = PopupMarCap->addMenu(QStringLiteral("Position"));
     RestoreDefaultPosition1 = position->addAction(QStringLiteral("Restore Default Position"), this,
-                                                  [this] { RestoreMarkerCaptionPosition1Click(); });
-    LockPosition1 = position->addAction(QStringLiteral("Lock Position"), this, [this] { LockMarker1Click(); });
+                                                  [this] { RestoreDefaultPosition1Click(); });
+    LockPosition1 = position->addAction(QStringLiteral("Lock Position"), this, [this] { LockPosition1Click(); });
     QMenu* style = PopupMarCap->addMenu(QStringLiteral("Style"));
     transparent = style->addAction(QStringLiteral("Transparent"), this, [this] { transparentClick(); });
     transparent->setCheckable(true);
@@ -84,17 +84,18 @@ void TFormMain::CreateDisplayCommandMenus() {
 
     QMenu* smith = PopupMarCap->addMenu(QStringLiteral("Smith Marker shows"));
     QMenu* smithMenu = Diagrams1->addMenu(QStringLiteral("Smith Marker shows"));
+    QAction** items[] = {&S_men, &Z_men, &Y_men};
+    QAction** twins[] = {&S_menu, &Z_menu, &Y_menu};
     const char* const forms[] = {"S", "Z", "Y"};
     for (int32_t tag = 0; tag < 3; ++tag) {
-        SmithMarkerItems[size_t(tag)] = smith->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
-        SmithMarkerItemsMenu[size_t(tag)] =
-            smithMenu->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
+        *items[tag] = smith->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
+        *twins[tag] = smithMenu->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
     }
-    ExclusiveGroup(this, {SmithMarkerItems[0], SmithMarkerItems[1], SmithMarkerItems[2]});
-    ExclusiveGroup(this, {SmithMarkerItemsMenu[0], SmithMarkerItemsMenu[1], SmithMarkerItemsMenu[2]});
-    for (QAction* item : {SmithMarkerItems[size_t(std::clamp(Traces.MarkerSmith, 0, 2))],
-                          SmithMarkerItemsMenu[size_t(std::clamp(Traces.MarkerSmith, 0, 2))]})
-        item->setChecked(true);
+    ExclusiveGroup(this, {S_men, Z_men, Y_men});
+    ExclusiveGroup(this, {S_menu, Z_menu, Y_menu});
+    const int32_t form = std::clamp(Traces.MarkerSmith, 0, 2);
+    (*items[form])->setChecked(true);
+    (*twins[form])->setChecked(true);
 
     PopupT0T1 = new QMenu(this);
     SetMyquistRange1 = PopupT0T1->addAction(QStringLiteral("Set Nyquist Range"), this, [this] { SetMyquistRange1Click(); });
@@ -112,9 +113,10 @@ void TFormMain::CreateDisplayCommandMenus() {
     Freq_Marker->hide();
 
     QMenu* allUnits = PopupListType->addMenu(QStringLiteral("all units"));
+    QAction** unitItems[] = {&Hz2, &kHz2, &MHz2, &GHz2};
     const char* const units[] = {"Hz", "kHz", "MHz", "GHz"};
     for (int32_t u = 0; u < 4; ++u)
-        AllUnits[size_t(u)] = allUnits->addAction(QString::fromLatin1(units[u]), this, [this, u] { Hz2Click(u); });
+        *unitItems[u] = allUnits->addAction(QString::fromLatin1(units[u]), this, [this, u] { Hz2Click(u); });
 
     QMenu* outputPort = PopupRFGen->addMenu(QStringLiteral("Output Port"));
     P1 = outputPort->addAction(QStringLiteral("Port 1"), this, [this] { P1Click(0); });
@@ -170,7 +172,11 @@ void TFormMain::RestoreMarkerCaptionPosition1Click() {
     Display.RedrawRequested = true;
 }
 
+void TFormMain::RestoreDefaultPosition1Click() { RestoreMarkerCaptionPosition1Click(); }
+
 void TFormMain::LockMarker1Click() { Traces.MarkerCaptionLocked = true; }
+
+void TFormMain::LockPosition1Click() { LockMarker1Click(); }
 
 void TFormMain::transparentClick() {
     const bool on = transparent->isChecked();
@@ -188,9 +194,10 @@ void TFormMain::transparentClick() {
 }
 
 void TFormMain::S_menClick(int32_t tag) {
+    if (tag < 0 || tag > 2) return;
     Traces.MarkerSmith = tag;
-    SmithMarkerItems[size_t(tag)]->setChecked(true);
-    SmithMarkerItemsMenu[size_t(tag)]->setChecked(true);
+    (tag == 0 ? S_men : tag == 1 ? Z_men : Y_men)->setChecked(true);
+    (tag == 0 ? S_menu : tag == 1 ? Z_menu : Y_menu)->setChecked(true);
     Display.RedrawRequested = true;
     DisplayTimerTick();
 }

@@ -92,23 +92,20 @@ void TFormMain::CreateTraceCommandMenus() {
     ExpFGrid->setEnabled(true);
 
     PopupCopy = new QMenu(this);
-    const std::pair<const char*, std::function<void()>> copies[] = {
-        {"Copy S11, S_11 to Mem1, Mem4", [] { CopyDataSpaceBlocks({{1, 4}, {14, 7}}); }},
-        {"Copy S21,S11 to Mem1...2", [] { CopyDataSpaceBlocks({{0, 4}, {1, 5}}); }},
-        {"Copy S21,S11,S12,S22 to Mem1...4", [] { CopyDataSpaceBlocks({{0, 4}, {1, 5}, {2, 6}, {3, 7}}); }},
-        {"Copy S21,S11,S12,S22 to Mem5...8", [] { CopyDataSpaceBlocks({{0, 82}, {1, 83}, {2, 84}, {3, 85}}); }},
-        {"Copy Mem1...4 to S21,S11,S12,S22", [] { CopyDataSpaceBlocks({{4, 0}, {5, 1}, {6, 2}, {7, 3}}); }},
-        {"Copy Mem5...8 to S21,S11,S12,S22", [] { CopyDataSpaceBlocks({{82, 0}, {83, 1}, {84, 2}, {85, 3}}); }},
-        {"Copy Plot1...4 to S21,S11,S12,S22", [] { CopyDataSpaceBlocks({{23, 0}, {24, 1}, {25, 2}, {26, 3}}); }},
-        {"Copy Plot1...4 to Mem1...4", [] { CopyDataSpaceBlocks({{23, 4}, {24, 5}, {25, 6}, {26, 7}}); }},
-        {"Copy S21,S11,S12,S22 to Plot1...4", [] { CopyDataSpacesToPlots(0); }},
-        {"Copy Mem1...4 to Plot1...4", [] { CopyDataSpacesToPlots(4); }},
+    const std::pair<const char*, void (TFormMain::*)()> copies[] = {
+        {"Copy S11, S_11 to Mem1, Mem4", &TFormMain::CopyS11S11to1Click},
+        {"Copy S21,S11 to Mem1...2", &TFormMain::CS21_S11Click},
+        {"Copy S21,S11,S12,S22 to Mem1...4", &TFormMain::CS21_S22Click},
+        {"Copy S21,S11,S12,S22 to Mem5...8", &TFormMain::CS21S11M5Click},
+        {"Copy Mem1...4 to S21,S11,S12,S22", &TFormMain::CS21S11M1Click},
+        {"Copy Mem5...8 to S21,S11,S12,S22", &TFormMain::CM58S21S11Click},
+        {"Copy Plot1...4 to S21,S11,S12,S22", &TFormMain::CopyPlot14toS21S11S12S221Click},
+        {"Copy Plot1...4 to Mem1...4", &TFormMain::CopyPlot14toMem141Click},
+        {"Copy S21,S11,S12,S22 to Plot1...4", &TFormMain::CopyS21S11S12S22toPlot141Click},
+        {"Copy Mem1...4 to Plot1...4", &TFormMain::CopyMem14toPlot141Click},
     };
-    for (const auto& [caption, command] : copies)
-        PopupCopy->addAction(QString::fromLatin1(caption), this, [this, command = command] {
-            command();
-            DisplayTimerTick();
-        });
+    for (const auto& [caption, handler] : copies) PopupCopy->addAction(QString::fromLatin1(caption), this, handler);
+    connect(CopyDisplayDatatoS2PBuffer1, &QAction::triggered, this, [this] { CopyDisplayDatatoS2PBuffer1Click(); });
 
     connect(MatchingTool1, &QAction::triggered, this, [this] { MatchingTool1Click(); });
     connect(N3PortAnalyzer1, &QAction::triggered, this, [this] { N3PortAnalyzer1Click(); });
@@ -121,10 +118,10 @@ void TFormMain::CreateTraceCommandMenus() {
     AverageandAutosave1 = Measure1->addAction(QStringLiteral("&Average, Peak Hold, Autosave..."), this,
                                               [this] { AverageandAutosave1Click(); });
     PopupAA = new QMenu(this);
-    PopupAA->addAction(QStringLiteral("settings"), this, [this] { AverageandAutosave1Click(); });
-    PopupAA->addAction(QStringLiteral("averaging/peak hold OFF"), this, [this] { averagingoff1Click(); });
+    setup2 = PopupAA->addAction(QStringLiteral("settings"), this, [this] { AverageandAutosave1Click(); });
+    averagingoff1 = PopupAA->addAction(QStringLiteral("averaging/peak hold OFF"), this, [this] { averagingoff1Click(); });
     PopupAA->addAction(QStringLiteral("averaging/peak hold CLEAR"), this, [this] { averagingclear1Click(); });
-    PopupAA->addAction(QStringLiteral("autosaving OFF"), this, [this] { autosavingoff1Click(); });
+    autosavingoff1 = PopupAA->addAction(QStringLiteral("autosaving OFF"), this, [this] { autosavingoff1Click(); });
     PopupAA->addAction(QStringLiteral("smoothing OFF"), this, [this] { smoothingoff1Click(); });
     LabelAv->setText(QStringLiteral("Av"));
     LabelAv->setCursor(Qt::PointingHandCursor);
@@ -144,18 +141,15 @@ void TFormMain::CreateTraceCommandMenus() {
     QMenu* getY = PopupY->addMenu(QStringLiteral("Get Scales from"));
     traceItems(getY, GetScalesY, fromMouseDown);
     QMenu* exportY = PopupY->addMenu(QStringLiteral("Export Scales to"));
-    ExpAllY = exportY->addAction(QStringLiteral("all traces"), this,
-                                 [this] { ExportScalesClick(TraceOfControl(MouseDownControl, DivLabels), false); });
-    ExpVisY = exportY->addAction(QStringLiteral("visible traces"), this,
-                                 [this] { ExportScalesClick(TraceOfControl(MouseDownControl, DivLabels), true); });
+    ExpAllY = exportY->addAction(QStringLiteral("all traces"), this, [this] { ExpAllClick(ExpAllY); });
+    ExpVisY = exportY->addAction(QStringLiteral("visible traces"), this, [this] { ExpVisibleClick(ExpVisY); });
     QMenu* getRef = PopupRef->addMenu(QStringLiteral("Get Scales from"));
     traceItems(getRef, GetScalesRef, fromMouseDown);
     QMenu* getFormat = PopupLTrace_->addMenu(QStringLiteral("Get Scales from"));
     traceItems(getFormat, GetScalesFormat, fromFormatLabel);
     QMenu* exportFormat = PopupLTrace_->addMenu(QStringLiteral("Export Scales to"));
-    ExpAll = exportFormat->addAction(QStringLiteral("all traces"), this, [this] { ExportScalesClick(PopupTrace, false); });
-    ExpVisible = exportFormat->addAction(QStringLiteral("visible traces"), this,
-                                         [this] { ExportScalesClick(PopupTrace, true); });
+    ExpAll = exportFormat->addAction(QStringLiteral("all traces"), this, [this] { ExpAllClick(ExpAll); });
+    ExpVisible = exportFormat->addAction(QStringLiteral("visible traces"), this, [this] { ExpVisibleClick(ExpVisible); });
     for (QMenu* menu : {PopupY, PopupRef, PopupLTrace_})
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateScaleMenuItems(); });
     UpdateAveragingLabel();
@@ -232,6 +226,52 @@ void TFormMain::ExpFGridClick() {
     SetNumPoints(count);
 }
 
+void TFormMain::CopyS11S11to1Click() {
+    CopyDataSpaceBlocks({{1, 4}, {14, 7}});
+    DisplayTimerTick();
+}
+void TFormMain::CS21_S11Click() {
+    CopyDataSpaceBlocks({{0, 4}, {1, 5}});
+    DisplayTimerTick();
+}
+void TFormMain::CS21_S22Click() {
+    CopyDataSpaceBlocks({{0, 4}, {1, 5}, {2, 6}, {3, 7}});
+    DisplayTimerTick();
+}
+void TFormMain::CS21S11M5Click() {
+    CopyDataSpaceBlocks({{0, 82}, {1, 83}, {2, 84}, {3, 85}});
+    DisplayTimerTick();
+}
+void TFormMain::CS21S11M1Click() {
+    CopyDataSpaceBlocks({{4, 0}, {5, 1}, {6, 2}, {7, 3}});
+    DisplayTimerTick();
+}
+void TFormMain::CM58S21S11Click() {
+    CopyDataSpaceBlocks({{82, 0}, {83, 1}, {84, 2}, {85, 3}});
+    DisplayTimerTick();
+}
+void TFormMain::CopyPlot14toS21S11S12S221Click() {
+    CopyDataSpaceBlocks({{23, 0}, {24, 1}, {25, 2}, {26, 3}});
+    DisplayTimerTick();
+}
+void TFormMain::CopyPlot14toMem141Click() {
+    CopyDataSpaceBlocks({{23, 4}, {24, 5}, {25, 6}, {26, 7}});
+    DisplayTimerTick();
+}
+void TFormMain::CopyS21S11S12S22toPlot141Click() {
+    CopyDataSpacesToPlots(0);
+    DisplayTimerTick();
+}
+void TFormMain::CopyMem14toPlot141Click() {
+    CopyDataSpacesToPlots(4);
+    DisplayTimerTick();
+}
+
+void TFormMain::CopyDisplayDatatoS2PBuffer1Click() {
+    CopyDisplayToS2PBuffer();
+    Sweep.S2PBufferValid = true;
+}
+
 void TFormMain::N3PortAnalyzer1Click() {
     if (!Sweep.S3PBufferValid &&
         MessageBox("No valid 3 port parameters appear to be in buffer, continue anyway?", "WARNING",
@@ -246,8 +286,7 @@ void TFormMain::MatchingTool1Click() {
         if (MessageBox("No valid 2 port data in S2P-buffer! Do you want to copy display buffer to s2p buffer?", "WARNING",
                        MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
             return;
-        CopyDisplayToS2PBuffer();
-        Sweep.S2PBufferValid = true;
+        CopyDisplayDatatoS2PBuffer1Click();
     }
 }
 
@@ -290,6 +329,14 @@ void TFormMain::ExportScalesClick(int32_t source, bool visibleOnly) {
     FormResize();
     ShowStatus(IntToStr(source));
     DisplayTimerTick();
+}
+
+void TFormMain::ExpAllClick(QAction* item) {
+    ExportScalesClick(item == ExpAllY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, false);
+}
+
+void TFormMain::ExpVisibleClick(QAction* item) {
+    ExportScalesClick(item == ExpVisY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, true);
 }
 
 void TFormMain::UpdateScaleMenuItems() {

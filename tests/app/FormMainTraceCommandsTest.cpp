@@ -259,11 +259,11 @@ TEST_F(FormMainTraceCommands, MarkerCaptionPlaceLockAndTransparency) {
 }
 
 TEST_F(FormMainTraceCommands, SmithMarkerFormAndNyquistRange) {
-    Form->SmithMarkerItems[1]->trigger();
+    Form->Z_men->trigger();
     EXPECT_EQ(Traces.MarkerSmith, 1);
-    EXPECT_TRUE(Form->SmithMarkerItemsMenu[1]->isChecked());
-    Form->SmithMarkerItemsMenu[2]->trigger();
-    EXPECT_TRUE(Form->SmithMarkerItems[2]->isChecked());
+    EXPECT_TRUE(Form->Z_menu->isChecked());
+    Form->Y_menu->trigger();
+    EXPECT_TRUE(Form->Y_men->isChecked());
 
     quib::Display.TStart = 1e-9;
     Form->PopupT0T1Label = Form->LabelT1;
