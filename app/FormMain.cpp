@@ -15,6 +15,7 @@
 #include "state/AppState.h"
 
 #include <QGroupBox>
+#include <QShowEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -66,10 +67,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateDisplayCommandMenus();
     CreateExpressionControls();
     InitScaleMemory();
+    CreateShellMenus();
+    CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
-    // The background picture of the last session, when the settings ask for it.
-    PictureLayer.Visible = AutoloadBackgroundPicture();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
@@ -115,9 +116,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (FirstShowDone) return;
-    FirstShowDone = true;
-    Timer3->start();
+    if (!event->spontaneous()) FormShow();
 }
 
 // A control's own visibility, whether or not the window is on screen yet.

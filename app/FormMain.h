@@ -17,12 +17,15 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -183,9 +186,9 @@ public:
     // traces' parser and the trace controls; finds the capture devices of the instrument;
     // switches the power-level feature on or off.
     void InitLibUSBAndDataSpaces();
-    // The instrument part of the window's creation: the settings files, the USB library and the
-    // data, the search for the analyzer, its capture devices and supply; then the range labels,
-    // the unlocked commands and the display timer. Ends the program's start-up.
+    // The window's start-up as the program runs it (FormCreate with the settings files, the
+    // USB library and the search for the analyzer; then InitializeData), for a window that
+    // is used on its own.
     void StartInstrument();
     // The instrument part of the window's end: capture stopped, supply as the setting says,
     // the instrument state and settings autosaved, the USB library unloaded, the debug log
@@ -839,6 +842,147 @@ public:
     void LTimeDblClick();
     void UpdateFrequencyMeter();
 
+    // ---- The application shell (app/FormMainLifecycle.cpp, FormMainModes.cpp,
+    // FormMainCommands.cpp, FormMainKeys.cpp, FormMainPicture.cpp) ---------------------------
+    // The window's life. FormCreate runs the window's start-up steps after it is built, and
+    // again when the instrument family changes; InitializeData finishes the program's start-up
+    // once every window exists. Showing runs FormShow once, each activation FormActivate; a close
+    // asks FormCloseQuery and then runs FormClose.
+    void FormCreate();
+    void InitializeData();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    // Count times: 10 ms pause, then the pending events.
+    void WaitProcessing(int32_t count);
+    // The desktop session ends: the state is saved as at a close.
+    void WMQueryEndSession();
+    // The system suspends (4) or resumes (7).
+    void WMPowerBroadcast(int32_t event);
+    // This copy may run beside a first one: a data client.
+    bool IsDataClientInstance() const;
+    // Restored and brought to the front (another copy of the program was started).
+    void BringToFront();
+    // Closing the window ends the program's event loop (the program's own window).
+    bool QuitWhenClosed = false;
+
+    // Operation modes and instrument selection.
+    QAction* MenuQUIB = nullptr;       // "&QUIB"
+    QAction* MenuQUIB_EB = nullptr;    // "QUIB, &external Bridge"
+    QAction* MenuQUIBRFIV = nullptr;   // "QUIB, &RF-IV"
+    QAction* MenuSA = nullptr;         // "&Spectrum Analyzer"
+    QAction* MenuQUIB_2BR = nullptr;   // "QUIB, internal + external Bridge"
+    QAction* QUIB1 = nullptr;          // "QX7MRL QUIB"
+    QAction* QF6TVNA1 = nullptr;       // "QF6T VNA"
+    QAction* QUIB2 = nullptr;          // "QUIB" of the select list
+    QAction* QF6TVNA2 = nullptr;       // "QF6T-VNA" of the select list
+    QAction* SelectAll1 = nullptr;     // "Add All"
+    QAction* RemoveAll1 = nullptr;     // "Remove All"
+    void MenuQUIBClick();
+    void MenuQUIB_EBClick();
+    void MenuQUIBRFIVClick();
+    void MenuSAClick();
+    void MenuQUIB_2BRClick();
+    // Switches to operation mode Mode (0..4) of a built-in instrument.
+    void SwitchOperationMode(int32_t mode);
+    void ShowOperationMode();
+    void AutosaveCalOnModeChange();
+    void QUIB1Click();
+    void QF6TVNA1Click();
+    void QUIB2Click();
+    void QF6TVNA2Click();
+    void SelectAll1Click();
+    void RemoveAll1Click();
+    // Before the hardware setup opens: the warning and the "PreSetup" state. False when the
+    // user cancelled.
+    bool ConfirmSetupChange();
+    // The hardware setup dialog in front, after the guard (the QF6T family's own setup too).
+    void OpenSetup(bool autoSetupOnActivate);
+    int32_t ApplySetupFromScript(int32_t arg);
+
+    // Commands of the menus and labels.
+    QMenu* SaveScreen = nullptr;        // "SaveScreen"
+    QAction* SaveScreen1 = nullptr;     // "to &File"
+    QAction* oClipBoard1 = nullptr;     // "to &Clipboard"
+    QAction* Print1 = nullptr;          // "&Print"
+    QAction* s3p1 = nullptr;            // "from s&3p File"
+    QMenu* S2PExport = nullptr;
+    QAction* RealImag7 = nullptr;       // "Real-Imag"
+    QAction* MagPhase1 = nullptr;       // "Mag-Phase"
+    QAction* DBPhase1 = nullptr;        // "dB-Phase"
+    QMenu* TraceExport = nullptr;
+    std::array<QAction*, 7> dBcontPhase{};  // "dB-cont. Phase" of S11, S21, Mem1..Mem4 ([1..6])
+    std::array<QAction*, 5> PresetItems{};  // "Display etc.", "Hardware settings only", "Multipliers", "FULL"
+    std::array<QAction*, 6> EnforceItems{}; // Enone, E21, E11, E12, E22, Eall
+    QAction* AutosaveMemorySpaces1 = nullptr;      // "&Autosave Memory Spaces"
+    QAction* AutoretrieveMemorySpaces1 = nullptr;  // "Autoretrieve Memory Spaces"
+    std::array<QAction*, 5> CustomTools{};  // custom11 .. custom41 ([1..4])
+    QAction* Help2 = nullptr;           // "&Help"
+    QMenu* SoftwareUpdates1 = nullptr;  // "Software Updates"
+    QAction* AutoSoft = nullptr;        // "Auto-check for updates upon program start"
+    QMenu* Home2 = nullptr;             // "&Home"
+    std::array<QAction*, 14> LinkItems{};  // link01, Home1, Tramwel1, Forum1, link11 ...
+    QAction* LeaveZoomModekeepallScales1 = nullptr;  // "Leave Zoom Mode, keep &all Scales"
+    QMenu* PopupDebug = nullptr;        // the debug indicator's menu
+    QAction* dbgoff = nullptr;          // "deactivate and rename debug file to debug.bak"
+    QMenu* PopupPost = nullptr;         // the post-processing label's menu
+    QAction* off4 = nullptr;            // "Off"
+    QMenu* PopupOffset = nullptr;       // the offset label's menu
+    QAction* frequencyoffsetmodeOFF = nullptr;  // "frequency offset mode OFF"
+    QMenu* PopupLogging = nullptr;
+    QAction* Off2 = nullptr;            // "Off" of data logging
+    QMenu* PopupTemp = nullptr;
+    QAction* Off6 = nullptr;            // "Off" of the temperature
+    QMenu* PopupDelay = nullptr;        // the port extensions label's menu
+    QAction* DelayOff1 = nullptr;       // "Delay Off"
+    QAction* FormPortDelayValuesONOFF1 = nullptr;  // "Delay Values ON/OFF"
+    void UpdateToolMenus();
+    // Runs external tool N (1..4); a missing folder or program is reported in an error box.
+    void RunExternalTool(int32_t n);
+    void custom11Click();
+    void custom21Click();
+    void custom31Click();
+    void custom41Click();
+    // A click on the direction label: the other measurement direction.
+    void LabelDirClick();
+    void Help2Click();
+    void Home1Click(int32_t link);
+    void s3p1Click();
+    void RealImag7Click();
+    void MagPhase1Click();
+    void DBPhase1Click();
+    void dBcontPhaseClick(int32_t item);
+    void CopyDisplayDatatoS2PBuffer1Click();
+    void Restoreu1Click();
+    void DelayOff1Click();
+    void LeaveZoomModekeepallScalesClick();
+    void StatusBar1DblClick();
+    void EnforceClick(int32_t item);
+    void frequencyoffsetmodeOFFClick();
+    void Off2Click();
+    void Off6Click();
+    void AutoSoftClick();
+    void DispClick(int32_t kind);
+    void dbgoffClick();
+    void FormPortDelayValuesONOFF1Click();
+    void LPExtsDblClick();
+    void off4Click();
+    void SaveScreen1Click();
+    void oClipBoard1Click();
+    void Print1Click();
+    // The window's client area as the picture commands take it.
+    QImage ClientPicture();
+    // Hides every other visible window while the full calibration runs, and shows them again.
+    void HideOtherForms(QWidget* except);
+    void RestoreHiddenForms();
+
+    // Keyboard commands: the key (a TKeyCode or an ASCII letter or digit) with its modifiers,
+    // then the character it typed (0: none). True when the key goes no further.
+    bool FormKeyDown(int32_t key, bool shift, bool ctrl, bool alt);
+    bool FormKeyPress(char c);
+    bool SkipNextEnter = false;
+    // ---- end of the application shell -------------------------------------------------------
     // ---- Expressions: the custom traces' editor, the calculator and the realtime label
     // (app/FormMainExpressions.cpp) ----
     QLabel* LParser = nullptr;                        // the realtime expression's value
@@ -868,6 +1012,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The application shell: closing and activation.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateMainMenu();
@@ -922,6 +1069,13 @@ private:
     bool Destroying = false;  // no layout while the controls go away
     bool FirstShowDone = false;
     bool DisplayTimerStopped = false;  // someone stopped the display timer during its own tick
+    // The application shell: the activation handler runs once at a time; the data file of the
+    // command line is loaded once; the windows hidden while the full calibration runs.
+    bool Activating = false;
+    std::vector<std::pair<QPointer<QWidget>, bool>> HiddenForms;
+    void CreateShellMenus();
+    void CreateModeMenus();
+    void CreateKeyPreview();
     int TemperatureSecond = -1;        // the clock second the temperature label last showed
 };
 

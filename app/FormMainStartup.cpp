@@ -101,39 +101,6 @@ void TFormMain::LayoutTraceControls() {
     }
 }
 
-void TFormMain::StartInstrument() {
-    LoadAllSettings();
-    InitLibUSBAndDataSpaces();
-    AllocatePointArrays();
-    if (App.InstrumentType >= 0 && App.InstrumentType <= 999) {
-        setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
-        Find_USB_Devices();
-        InitInterface(false);
-        const bool usbOpen = App.ControlMode == 2 && Instrument.USBDeviceOpen;
-        if (usbOpen || (App.ControlMode < 2 && Instrument.LPTDriverReady)) FindSoundDevices();
-        if (usbOpen) {
-            try {
-                if (App.InstrumentType == 3) SetUSBPreMult();
-                SetUSBPower(Instrument.USB_EnergyMode == 1 || Instrument.USB_EnergyMode == 2 ? 1 : 0);
-            } catch (const EUSBError& e) {
-                ShowInstrumentStatus(e.what());
-            }
-        }
-        if (!usbOpen && !Instrument.LPTDriverReady) ShowInstrumentStatus("No QUIB hardware detected!");
-    }
-    // The generators' plan for the IF, with the reference clock the instrument reported.
-    UpdateFrequencyPlan();
-    FillFrequencyGrid();
-    ShowSweepRange();
-    EnableSweepControls(true);
-    Timer2->start();
-    App.StartingUp = false;
-    UpdateFrequencyMeter();
-    // The grid above was built while starting, without the instrument's segment table: the
-    // first sweep needs it.
-    if (App.InstrumentType >= 0 && App.ControlMode == 2) BuildUSBSegments();
-}
-
 void TFormMain::ShutdownInstrument() {
     Timer1->stop();
     Timer2->stop();

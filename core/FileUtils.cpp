@@ -8,6 +8,7 @@
 #include "core/TextFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -165,6 +166,16 @@ bool MoveFile(const std::string& source, const std::string& dest) {
 }
 
 }  // namespace
+
+bool IsRunnableProgram(const std::string& fileName) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fileName));
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable()) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(4);
+    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
+}
 
 bool FolderExists(const std::string& folder) {
     struct stat st {};

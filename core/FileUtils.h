@@ -36,6 +36,10 @@ std::string ExtractFileExt(const std::string& path);
 std::string ExtractNameFromPath(const std::string& path);
 std::string ExtractLowerNameFromPath(const std::string& path);
 
+// A file the system can run by itself: executable, and a binary or a script with its
+// interpreter line.
+bool IsRunnableProgram(const std::string& fileName);
+
 // True when Folder names a folder; an empty one is the current folder.
 bool FolderExists(const std::string& folder);
 

@@ -4,6 +4,7 @@
 #include "state/CoreState.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
+#include "core/FileUtils.h"
 #include "core/TextFiles.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -19,17 +20,6 @@
 namespace quib {
 
 namespace {
-
-// A file the system can run by itself: executable, and a binary or a script with its
-// interpreter line.
-bool IsProgram(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable()) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(4);
-    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
-}
 
 // The process runs (a process that ended but was not yet collected by its parent counts as
 // ended; a detached program's parent is the system's init, which may collect late).
@@ -76,7 +66,7 @@ bool HasWinHelpViewer() { return false; }
 
 void RunAndWait(const std::string& fileName) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(fileName));
-    const bool started = IsProgram(path) ? RunProgramAndWait(path)
+    const bool started = IsRunnableProgram(fileName) ? RunProgramAndWait(path)
                                          : QFileInfo(path).isFile() && OpenWithDesktop(fileName);
     if (!started) MessageBox("Fehler beim Starten des Programms", "Programm Starten", MB_OK | MB_ICONERROR);
 }

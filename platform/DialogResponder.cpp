@@ -38,6 +38,12 @@ TDialogResponder& TDialogResponder::AnswerColor(uint32_t color) {
 
 TDialogResponder& TDialogResponder::CancelColor() { return Add({TPromptKind::Color, {}, {}, {}, mrCancel}); }
 
+TDialogResponder& TDialogResponder::AnswerPrint(const std::string& pdfPath) {
+    return Add({TPromptKind::Print, {}, {}, pdfPath, mrOk});
+}
+
+TDialogResponder& TDialogResponder::CancelPrint() { return Add({TPromptKind::Print, {}, {}, {}, mrCancel}); }
+
 std::string TDialogResponder::Describe(const TPrompt& prompt) {
     std::string s = PromptKindName(prompt.Kind);
     s += " \"" + prompt.Caption + "\"";
@@ -52,6 +58,8 @@ std::string TDialogResponder::Describe(const TStep& step) {
         s += " containing \"" + step.TextPart + "\"";
     } else if (step.Kind == TPromptKind::Color) {
         s += step.Answer == mrOk ? " answered " + std::to_string(step.Color) : " (cancelled)";
+    } else if (step.Kind == TPromptKind::Print) {
+        s += step.Answer == mrOk ? " printing into \"" + step.Path + "\"" : " (cancelled)";
     } else {
         s += step.Path.empty() ? " (cancelled)" : " answered \"" + step.Path + "\"";
     }

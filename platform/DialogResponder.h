@@ -35,6 +35,9 @@ public:
     // A colour prompt is answered with Color (0x00BBGGRR), or cancelled.
     TDialogResponder& AnswerColor(uint32_t color);
     TDialogResponder& CancelColor();
+    // A print prompt is answered with printing into the PDF file Path, or cancelled.
+    TDialogResponder& AnswerPrint(const std::string& pdfPath);
+    TDialogResponder& CancelPrint();
 
     TPromptReply Respond(const TPrompt& prompt) override;
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 
@@ -183,6 +185,29 @@ bool ApplyFileReply(TFileDialog& d, const TPromptReply& reply) {
     return true;
 }
 
+TPromptReply QtPrint(const TPrompt& prompt) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!prompt.PrinterName.empty()) printer.setPrinterName(AnsiToQString(prompt.PrinterName));
+    if (!prompt.FileName.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(NativePath(prompt.FileName));
+    }
+    printer.setCopyCount(std::max(1, prompt.Copies));
+    printer.setPageOrientation(prompt.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!prompt.Caption.empty()) dialog.setWindowTitle(AnsiToQString(prompt.Caption));
+    TPromptReply reply;
+    if (dialog.exec() != QDialog::Accepted) return reply;
+    reply.Answer = mrOk;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        reply.Path = NativePath(printer.outputFileName());
+    else
+        reply.PrinterName = QStringToAnsi(printer.printerName());
+    reply.Copies = printer.copyCount();
+    reply.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    return reply;
+}
+
 }  // namespace
 
 const char* PromptKindName(TPromptKind kind) {
@@ -192,6 +217,7 @@ const char* PromptKindName(TPromptKind kind) {
         case TPromptKind::SaveFile: return "save dialog";
         case TPromptKind::Folder: return "folder dialog";
         case TPromptKind::Color: return "colour dialog";
+        case TPromptKind::Print: return "print dialog";
     }
     return "prompt";
 }
@@ -229,6 +255,7 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
         }
         return reply;
     }
+    if (prompt.Kind == TPromptKind::Print) return QtPrint(prompt);
     return QtFile(prompt);
 }
 
@@ -325,6 +352,24 @@ bool SelectDirectory(const std::string& title, const std::string& initialDir, bo
     const TPromptReply reply = ShowPrompt(p);
     path = reply.Answer == mrOk ? reply.Path : std::string();
     return !path.empty();
+}
+
+bool TPrintDialog::Execute() {
+    TPrompt p;
+    p.Kind = TPromptKind::Print;
+    p.Caption = Title;
+    p.PrinterName = PrinterName;
+    p.FileName = OutputFileName;
+    p.Copies = Copies;
+    p.Landscape = Landscape;
+    p.Answers = {mrOk, mrCancel};
+    const TPromptReply reply = ShowPrompt(p);
+    if (reply.Answer != mrOk) return false;
+    PrinterName = reply.PrinterName;
+    OutputFileName = reply.Path;
+    if (reply.Copies > 0) Copies = reply.Copies;
+    Landscape = reply.Landscape;
+    return true;
 }
 
 }  // namespace quib

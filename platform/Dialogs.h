@@ -101,10 +101,23 @@ struct TColorDialog {
 bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
                      std::string& path);
 
+// The print prompt: the printer, or a PDF file to print into, the number of copies and the
+// orientation, shown first as given. Execute answers True when the user chose to print; the
+// fields then hold the choice, otherwise nothing changes.
+struct TPrintDialog {
+    std::string Title;
+    std::string PrinterName;     // empty: the system's default printer
+    std::string OutputFileName;  // not empty: the pages go into this PDF file instead of a printer
+    int Copies = 1;
+    bool Landscape = false;
+    bool Execute();
+};
+
 // ---- What a responder sees and answers ----
 
-enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color };
-// "message box", "open dialog", "save dialog", "folder dialog" or "colour dialog", for texts about
+enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print };
+// "message box", "open dialog", "save dialog", "folder dialog", "colour dialog" or "print dialog",
+// for texts about
 // a prompt.
 const char* PromptKindName(TPromptKind kind);
 enum class TPromptIcon { None, Error, Warning, Information, Question };
@@ -123,6 +136,10 @@ struct TPrompt {
     bool OverwritePrompt = false;
     bool AllowNewFolder = true;
     uint32_t Color = 0;        // colour prompts: the colour shown first (0x00BBGGRR)
+    // Print prompts: the printer, copies and orientation shown first (FileName: a PDF file).
+    std::string PrinterName;
+    int Copies = 1;
+    bool Landscape = false;
 };
 
 struct TPromptReply {
@@ -130,6 +147,11 @@ struct TPromptReply {
     std::string Path;
     int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
     uint32_t Color = 0;     // colour prompts: the colour chosen, with mrOk
+    // Print prompts, with mrOk: the printer chosen, or Path the PDF file to print into; the
+    // copies (0: unchanged) and the orientation.
+    std::string PrinterName;
+    int Copies = 0;
+    bool Landscape = false;
 };
 
 class TPromptResponder {

@@ -35,7 +35,7 @@ from a desktop session, or on a virtual display:
 
 or start it by hand on any display:
 
-  QUIB_HOME=$home QUIB_DEMO_CONTINUOUS=1 build/bin/quib
+  QUIB_HOME=$home build/bin/quib -csweep
 TEXT
   exit 0
 fi
@@ -47,5 +47,6 @@ Release "Continuous" to stop after the running sweep; close the window to end.
 While it runs, other things can be connected, for example:
   QUIB_HOME=$home build/bin/quib-emulator dut short
 TEXT
-# QUIB_DEMO_CONTINUOUS=1 presses "Continuous" once the window is shown, as a user would.
-QUIB_HOME="$home" QUIB_DEMO_CONTINUOUS=1 exec "$QUIB_ROOT/build/bin/quib"
+# -csweep presses "Continuous" once the window is shown, as a user would. The settings stay in
+# the program folder from one run to the next.
+QUIB_HOME="$home" exec "$QUIB_ROOT/build/bin/quib" -csweep

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -53,6 +54,21 @@ struct TAppState {
 
     // Continuous sweeping starts once the main window is shown.
     bool ContinuousAtStart = false;
+
+    // The start-up: the program's version ("%d.%d.%d.%d"); the parameters of the command line
+    // (after the program's name); the first of them is a data file to load when the main window
+    // is first activated. StartingUp is the start-up's "in progress" flag.
+    std::string ProgramVersion;
+    std::vector<std::string> CommandLineParams;
+    bool LoadCommandLineFile = true;
+    // The main window is closing: handlers that would act on it leave it alone.
+    bool Closing = false;
+    // The settings to reset when the program ends (a preset: 1 display, 2 hardware, 3
+    // multipliers, 255 all; 0 none).
+    int32_t PresetKind = 0;
+    // The operation mode to return to when the built-in family is selected again, kept while
+    // another family is selected.
+    int32_t ReturnOperationMode = 0;
 
     void Reset() { *this = TAppState{}; }
 

@@ -58,6 +58,19 @@ struct TScriptingState {
     bool RemoteMode = false;
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
+    // Set from the command line at start: the TCP command server's port (the data server uses
+    // the next, the file server the one after); the main window is never shown; the script
+    // window is shown; the acknowledgements of the window-message interface go to the local
+    // socket CallbackWindow as message CallbackMessage; the script given as first parameter and
+    // whether it is running.
+    int32_t TCPBasePort = 55555;
+    bool SilentMode = false;
+    bool RemoteDebug = false;
+    bool CallbackEnabled = false;
+    std::string CallbackWindow;
+    uint16_t CallbackMessage = 0;
+    std::string ScriptFileName;
+    bool ScriptRunning = false;
 
     // The font of the realtime expression label ("ParName=" and its siblings).
     TFontSetting LParserFont;

@@ -4,6 +4,7 @@
 #include "core/Rounding.h"
 #include "state/DisplayState.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 
 #include <QFile>
 #include <QImage>
@@ -44,6 +45,29 @@ QRect FitBitmapRect(int bitmapWidth, int bitmapHeight, int targetWidth, int targ
 QPrinter& Printer() {
     static QPrinter printer(QPrinter::HighResolution);
     return printer;
+}
+
+bool ChoosePrinter(const std::string& title) {
+    QPrinter& printer = Printer();
+    TPrintDialog dialog;
+    dialog.Title = title;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        dialog.OutputFileName = QFile::encodeName(printer.outputFileName()).toStdString();
+    else
+        dialog.PrinterName = QStringToAnsi(printer.printerName());
+    dialog.Copies = printer.copyCount();
+    dialog.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    if (!dialog.Execute()) return false;
+    if (!dialog.OutputFileName.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(dialog.OutputFileName)));
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(AnsiToQString(dialog.PrinterName));
+    }
+    printer.setCopyCount(dialog.Copies);
+    printer.setPageOrientation(dialog.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return true;
 }
 
 bool PrintBitmapAt(QPrinter& printer, const QImage& bitmap, const QRect& rect, const std::string& title) {

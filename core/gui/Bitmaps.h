@@ -22,8 +22,13 @@ namespace quib {
 // Empty for an empty picture or target.
 QRect FitBitmapRect(int bitmapWidth, int bitmapHeight, int targetWidth, int targetHeight);
 
+struct TPrintDialog;
+
 // The program's printer, as the printer set-up left it.
 QPrinter& Printer();
+// Shows the print prompt for the program's printer and, when the user chose to print, sets the
+// printer up as chosen (a printer, or a PDF file), ready for PrintBitmap. False when cancelled.
+bool ChoosePrinter(const std::string& title);
 
 // Prints the picture on one page titled Title, fitted to the page. False when the printer
 // could not be started (no printer, a file that cannot be written).

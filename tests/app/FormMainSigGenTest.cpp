@@ -275,9 +275,9 @@ TEST_F(FormMainPanels, ModulationStopThatFailsSavesAndEndsTheProgram) {
     EXPECT_TRUE(Sweep.SigGenFailed);
     EXPECT_EQ(saver.Saves, 1);
     EXPECT_FALSE(Form->isVisible()) << "the main window closed";
-    Take();
+    // Its close let go of the USB library: nothing can go out any more.
+    EXPECT_FALSE(Instrument.LibUSBLoaded);
     EXPECT_FALSE(Form->SetModulationMode(0));
-    EXPECT_TRUE(Take().empty()) << "nothing is tried any more";
 }
 
 TEST_F(FormMainPanels, CounterPanelReadsItsSource) {

@@ -7,6 +7,8 @@
 #include "app/FormMain.h"
 
 #include "calibration/gui/FormCalFull.h"
+#include "core/FileUtils.h"
+#include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "measure/DataSpaces.h"
 #include "platform/Dialogs.h"
@@ -201,8 +203,11 @@ TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromI
     const std::string file = ProgramFolder() + "twoport-e2e.cal";
     ASSERT_TRUE(WriteCalFile(file, "full calibration"));
 
-    // A program that starts afresh knows nothing of it until the file is read.
+    // A program that starts afresh knows nothing of it until the file is read: without the
+    // calibration the end of the last run kept for the mode.
     Stop();
+    ASSERT_TRUE(CheckFileExists(ProgramFolder() + "QUIB.cal"));
+    DeleteFileForced(ProgramFolder() + "QUIB.cal");
     ResetProgramState();
     Home.WriteEmulatorIni({{"ErrorBox", "typical"}, {"NoiseDb", "-90"}, {"Speed", "fast"}, {"DUT", "open"}});
     Start();

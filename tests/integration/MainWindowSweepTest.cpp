@@ -82,7 +82,8 @@ protected:
         Form->StartInstrument();
         Form->show();
         ASSERT_TRUE(Instrument.USBDeviceOpen);
-        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.");
+        // The program folder has not had its sample rate calibrated: the start says so.
+        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
     }
 
     // A linear sweep from FStart to FStop, shown whole, as the sweep dialogs leave it.

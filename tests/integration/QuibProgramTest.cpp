@@ -1,5 +1,7 @@
 // The program itself: build/bin/quib started offscreen on a program folder of its own, as the
 // demo starts it, and ended as a desktop ends a program.
+#include "core/FileUtils.h"
+#include "core/TextFiles.h"
 #include "core/ProgramFolder.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
@@ -27,19 +29,19 @@ int Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// quib on Home, its debug log at level 1, offscreen and without the session's sound server.
+// quib on Home with the command line Args, its debug log at Level, offscreen and without the
+// session's sound server.
 class TRunningQuib {
 public:
-    TRunningQuib(const std::string& home, bool continuous) : Home(home) {
-        WriteFileBytes(Home + "Debug.txt", "DebugLevel=1\r\n");
+    TRunningQuib(const std::string& home, const QStringList& args, int level = 1) : Home(home) {
+        WriteFileBytes(Home + "Debug.txt", "DebugLevel=" + std::to_string(level) + "\r\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QUIB_HOME", QString::fromStdString(Home));
         env.insert("PULSE_SERVER", "unix:/nonexistent/quib-program-test");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-program-test-bus");
-        if (continuous) env.insert("QUIB_DEMO_CONTINUOUS", "1");
         Process.setProcessEnvironment(env);
-        Process.start(QUIB_TEST_PROGRAM, {});
+        Process.start(QUIB_TEST_PROGRAM, args);
     }
     ~TRunningQuib() {
         if (Process.state() != QProcess::NotRunning) {
@@ -72,7 +74,7 @@ TEST(QuibProgram, SweepsTheEmulatedAnalyzerContinuouslyAndEndsOnTermination) {
     TProgramHome home;
     ASSERT_TRUE(home.Prepared);
     home.WriteEmulatorIni({{"Speed", "fast"}});
-    TRunningQuib quib(home.Folder, true);
+    TRunningQuib quib(home.Folder, {"-csweep"});
     ASSERT_TRUE(quib.Process.waitForStarted(10000));
     ASSERT_TRUE(quib.WaitForLog("Sweep done", 3)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
     ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
@@ -81,13 +83,46 @@ TEST(QuibProgram, SweepsTheEmulatedAnalyzerContinuouslyAndEndsOnTermination) {
     EXPECT_NE(log.find("Switching USB power", log.rfind("Sweep started")), std::string::npos) << log;
 }
 
+// The forms of the command line that start the program without a person: each reaches the
+// message loop with the analyzer found and ends cleanly when the desktop ends it.
+TEST(QuibProgram, CommandLineFormsStartAndEndCleanly) {
+    struct TCase {
+        const char* Name;
+        QStringList Args;
+        const char* Logged;  // what the start logged for the command line; "" nothing asked
+    };
+    const std::vector<TCase> cases{
+        {"no parameters", {}, ""},
+        {"silent remote control", {"-remote", "-silent"}, ""},
+        {"TCP servers on a port", {"-tcpip", "56100"}, ""},
+        {"instrument state", {"-loadstate", "bench.zis", "-full"}, "Instrument state bench.zis"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProgramHome home;
+        ASSERT_TRUE(home.Prepared);
+        home.WriteEmulatorIni({{"Speed", "fast"}});
+        TRunningQuib quib(home.Folder, c.Args, 5);
+        ASSERT_TRUE(quib.Process.waitForStarted(10000));
+        ASSERT_TRUE(quib.WaitForLog("Application RUN", 1))
+            << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+        const std::string log = quib.Log();
+        EXPECT_NE(log.find("Data initialized"), std::string::npos) << log;
+        if (*c.Logged) EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("Sweep started"), std::string::npos) << "nothing asked for a sweep";
+        // The end saved the settings, whatever the start was.
+        EXPECT_TRUE(CheckFileExists(home.Folder + "QUCommon.ini"));
+    }
+}
+
 TEST(QuibProgram, StartsWithoutAnyAnalyzerAndEndsOnTermination) {
     // A program folder without the emulator: the system's USB library, no analyzer on any bus.
     // Its instrument settings say that this is not the first start, which would ask questions.
     const std::string home = ProgramFolder() + "bare/";
     QDir().mkpath(QString::fromStdString(home));
     WriteFileBytes(home + "QUIB.ini", "QUIB=3\r\nUSB_EnergyMode=2\r\nUSB_MinTimermult=30\r\n");
-    TRunningQuib quib(home, true);
+    TRunningQuib quib(home, {"-csweep"});
     ASSERT_TRUE(quib.Process.waitForStarted(10000));
     ASSERT_TRUE(quib.WaitForLog("USB Device not found", 1)) << quib.Log()
                                                             << quib.Process.readAllStandardError().toStdString();
@@ -122,7 +157,7 @@ TEST(QuibProgram, SettingsSurviveARestart) {
     home.WriteEmulatorIni({{"Speed", "fast"}});
     const std::string common = home.Folder + "QUCommon.ini", instrument = home.Folder + "QUIB.ini";
     {
-        TRunningQuib quib(home.Folder, true);
+        TRunningQuib quib(home.Folder, {"-csweep"});
         ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
         ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
     }
@@ -133,6 +168,11 @@ TEST(QuibProgram, SettingsSurviveARestart) {
     EXPECT_EQ(SettingsLine(ReadFileBytes(instrument), "Firmware="), "Firmware=5 22");
     EXPECT_NE(SettingsLine(ReadFileBytes(home.Folder + "Paths.ini"), "StateDir="), "");
 
+    // The end kept the calibration of the mode; at the next start it would bring back its own
+    // sweep range over the one of the settings file.
+    ASSERT_TRUE(CheckFileExists(home.Folder + "QUIB.cal"));
+    DeleteFileForced(home.Folder + "QUIB.cal");
+
     // Settings changed between two runs, as a user or a copied file would.
     ChangeSetting(common, "FStart=", "FStart=2000000.00");
     ChangeSetting(common, "FStop=", "FStop=20000000.00");
@@ -141,7 +181,7 @@ TEST(QuibProgram, SettingsSurviveARestart) {
     ChangeSetting(home.Folder + "IStates.ini", "IState3=", "IState3=/states/bench.zis");
     ChangeSetting(home.Folder + "Paths.ini", "S2PDir=", "S2PDir=/data/*.s2p");
     {
-        TRunningQuib quib(home.Folder, true);
+        TRunningQuib quib(home.Folder, {"-csweep"});
         ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
         ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
     }
