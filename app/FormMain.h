@@ -602,7 +602,6 @@ public:
     void CopyPlot14toMem141Click();
     void CopyS21S11S12S22toPlot141Click();
     void CopyMem14toPlot141Click();
-    void CopyDisplayDatatoS2PBuffer1Click();
     void N3PortAnalyzer1Click();
     void MatchingTool1Click();
     // A left click on the reference or division label of Trace: the scale dialog, again until

@@ -6,7 +6,6 @@
 // display/traces/TraceScale.h's and display/traces/AveragingControls.h's.
 #include "app/FormMain.h"
 
-#include "calibration/PortExtensions.h"
 #include "calibration/gui/UPort.h"
 #include "core/NumberFormat.h"
 #include "display/gui/FormAA.h"
@@ -105,7 +104,6 @@ void TFormMain::CreateTraceCommandMenus() {
         {"Copy Mem1...4 to Plot1...4", &TFormMain::CopyMem14toPlot141Click},
     };
     for (const auto& [caption, handler] : copies) PopupCopy->addAction(QString::fromLatin1(caption), this, handler);
-    connect(CopyDisplayDatatoS2PBuffer1, &QAction::triggered, this, [this] { CopyDisplayDatatoS2PBuffer1Click(); });
 
     connect(MatchingTool1, &QAction::triggered, this, [this] { MatchingTool1Click(); });
     connect(N3PortAnalyzer1, &QAction::triggered, this, [this] { N3PortAnalyzer1Click(); });
@@ -265,11 +263,6 @@ void TFormMain::CopyS21S11S12S22toPlot141Click() {
 void TFormMain::CopyMem14toPlot141Click() {
     CopyDataSpacesToPlots(4);
     DisplayTimerTick();
-}
-
-void TFormMain::CopyDisplayDatatoS2PBuffer1Click() {
-    CopyDisplayToS2PBuffer();
-    Sweep.S2PBufferValid = true;
 }
 
 void TFormMain::N3PortAnalyzer1Click() {
