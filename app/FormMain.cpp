@@ -5,6 +5,8 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "display/gui/FGrid.h"
+#include "display/gui/FormMeas.h"
 #include "display/traces/TraceModel.h"
 #include "files/WriteJobs.h"
 #include "instrument/USBDDSHardware.h"
@@ -64,8 +66,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     CreateTraceCommandMenus();
-    CreateDisplayCommandMenus();
     CreateExpressionControls();
+    CreateMarkerCommands();
+    // After the marker commands: the caption's menu is theirs.
+    CreateDisplayCommandMenus();
     InitScaleMemory();
     CreateShellMenus();
     CreateKeyPreview();
@@ -100,6 +104,9 @@ TFormMain::~TFormMain() {
     if (SweepView() == this) SetSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
+    if (DisplayWindowsView() == this) SetDisplayWindowsView(nullptr);
+    DestroyFormMeas();
+    DestroyFGrid();
     if (CalibrationView() == this) SetCalibrationView(nullptr);
     SetCalCommandView(nullptr);
     if (DDSHardware() == &USBDDSHardware()) SetDDSHardware(nullptr);

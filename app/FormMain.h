@@ -7,6 +7,8 @@
 #include "display/diagrams/MainLayout.h"
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/U_SVG.h"
+#include "display/gui/DisplayWindowsView.h"
+#include "display/traces/MarkerReadouts.h"
 #include "display/traces/MarkerView.h"
 #include "files/CalFileCommands.h"
 #include "instrument/InstrumentView.h"
@@ -48,6 +50,8 @@ class QToolButton;
 
 namespace quib {
 
+class TFormMarker;
+
 // The main window. It carries the diagrams and, around them, the labels through which the
 // other subsystems show the instrument's state; the client area is laid out by hand, as the
 // layout rules place every label in pixels.
@@ -57,6 +61,7 @@ class TFormMain : public QMainWindow,
                   public TSweepView,
                   public TAudioAnalysisView,
                   public TMarkerView,
+                  public TDisplayWindowsView,
                   public TCalibrationView,
                   public TCalCommandView {
     Q_OBJECT
@@ -637,16 +642,8 @@ public:
     QAction* RestoreDefaultPosition2 = nullptr;  // the diagram menu's "Marker Caption" items
     QAction* Lock1 = nullptr;
     QAction* RestoreDefaultPosition1 = nullptr;  // the caption menu's "Position" items
-    QAction* LockPosition1 = nullptr;
-    QAction* transparent = nullptr;      // the caption menu's "Style" > "Transparent"
     QMenu* PopupAnno = nullptr;          // the annotation labels' menu
     QAction* transparent1 = nullptr;     // its "Style" > "Transparent"
-    QAction* S_men = nullptr;            // the caption menu's "Smith Marker shows" "S", "Z", "Y"
-    QAction* Z_men = nullptr;
-    QAction* Y_men = nullptr;
-    QAction* S_menu = nullptr;           // their twins in "&Settings" > "&Diagrams"
-    QAction* Z_menu = nullptr;
-    QAction* Y_menu = nullptr;
     QMenu* PopupT0T1 = nullptr;          // the time labels' menu
     QLabel* PopupT0T1Label = nullptr;    // the time label it opened on
     QAction* SetMyquistRange1 = nullptr; // "Set Nyquist Range"
@@ -666,14 +663,124 @@ public:
     void RestoreMarkerCaptionPosition1Click();
     void RestoreDefaultPosition1Click();
     void LockMarker1Click();
-    void LockPosition1Click();
     void transparentClick();
-    void S_menClick(int32_t tag);
     void SetMyquistRange1Click();
     void WMShowFreqMarker(struct TMessage& message);
     void Hz2Click(int32_t unit);
     void P1Click(int32_t tag);
     // ---- end of the option block --------------------------------------------------------------
+    // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
+    // The symbol menu: Smith readout, level, readout window, frequency transfer.
+    QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"
+    QAction* Z_menu = nullptr;
+    QAction* Y_menu = nullptr;
+    QAction* SBWLevel = nullptr;             // "Set Bandwidth Level"
+    QAction* ExtendedMarkerInfo1 = nullptr;  // "Extended Marker Info"
+    QMenu* MarkerFrequencyTo = nullptr;      // "Marker Frequency to ..."
+    QAction* ToClipboard = nullptr;
+    QAction* ToSigGen = nullptr;
+    QAction* ToStart = nullptr;
+    QAction* ToStop = nullptr;
+    QAction* ToCenter = nullptr;
+    // The caption menu.
+    QAction* SBWLevel2 = nullptr;            // "Set Bandwidth Level"
+    QAction* S_men = nullptr;                // "Smith Marker shows" "S", "Z", "Y"
+    QAction* Z_men = nullptr;
+    QAction* Y_men = nullptr;
+    QAction* LockPosition1 = nullptr;        // "Lock Position" / "Unlock Position"
+    QAction* change1 = nullptr;              // "Style" / "Font" / "change"
+    QAction* default2 = nullptr;             // "default"
+    QAction* transparent = nullptr;          // "Transparent"
+    // "Add RADAR Marker" of the diagram menu.
+    QMenu* AddRADARMarker = nullptr;
+    QAction* Normal1 = nullptr;
+    QAction* Maximum1 = nullptr;
+    QAction* Minimum1 = nullptr;
+    QAction* Delta1 = nullptr;
+    QAction* OpeningAngle1 = nullptr;
+    // The cursor readout: "Cursor" of the diagram menu, its label and timer.
+    QMenu* Cursor1 = nullptr;
+    std::array<QAction*, 7> CursorItems{};   // "Trace 1" .. "Trace 6"
+    QAction* CurOff = nullptr;               // "off"
+    QLabel* LCursor = nullptr;               // "Cursor Trace ...:"
+    QMenu* PopupCur = nullptr;
+    QTimer* CTimer = nullptr;                // 100 ms while the cursor is on
+    double CursorX = 0;                      // x value under the pointer at the last tick
+    // The LCR readout's menu: "no fractional digits" .. "5 fractional digits".
+    QMenu* PopupLCR = nullptr;
+    std::array<QAction*, 6> LCRDigitItems{};
+    // The marker readout window, created with the main window.
+    TFormMarker* FormMarker = nullptr;
+    TLCRValues LCRResult;  // the last LCR computation
+
+    void CreateMarkerCommands();
+    void PopupMarkerIJPopup();
+    void ToStartClick(int32_t target);
+    void SBWLevel2Click();
+    void ExtendedMarkerInfo1Click();
+    void MarkerSmithClick(int32_t mode);
+    void Normal1Click();
+    void Maximum1Click();
+    void Minimum1Click();
+    void Delta1Click();
+    void OpeningAngle1Click();
+    void LockPosition1Click();
+    void change1Click();
+    void default2Click();
+    // A right press on the symbol of marker M on trace T: its status and the menu's level item.
+    void MarkerRightPress(int32_t trace, int32_t marker);
+    // A move while a symbol is dragged, at a point of the client area.
+    void ControlMarkerMove(QPoint inClient);
+    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
+    // Presses, moves and releases on the caption columns, the reference labels and the cursor
+    // label; True when the event was theirs.
+    bool MarkerLabelEvent(QWidget* control, QEvent* event);
+    bool IsDraggableControl(const QWidget* control) const;
+    // A move of the pressed control while Dragging: it follows the mouse within its limits and
+    // sets what its place stands for.
+    void ControlMouseMove(QWidget* control, QPoint at);
+    // A right press on a reference line or a gate edge: its colour.
+    void ControlRightPress(QWidget* control);
+    void ControlMarCapDown(int32_t y);
+    void CopyMarkerCaptionToClipboard();
+    void CaptionDoubleClick(int32_t column, int32_t y);
+    void ShowBandwidthStatus(int32_t marker, int32_t trace);
+    void UpdateBandwidthStatus();
+    void ShowTrackingIndicator(bool visible, const std::string& hint) override;
+    // The display settings and grid options windows (created on first use).
+    void Display1Click();
+    void Gridoptions1Click();
+    void TraceShownChanged(int32_t trace) override;
+    void SetMainWindowSize(int32_t width, int32_t height) override;
+    void MainWindowSize(int32_t& width, int32_t& height) const override;
+    // Cursor and LCR readouts (app/FormMainReadouts.cpp).
+    void CreateReadoutControls();
+    void race15Click(int32_t trace);
+    void SelectCursorTrace(int32_t trace);
+    void CurOffClick();
+    void CTimerTimer();
+    // The cursor text for the pointer at a screen position (the timer's tick without its
+    // foreground test).
+    void UpdateCursorReadout(QPoint global);
+    void ShowLCRReadout();
+    void LCRDigitsClick(int32_t digits);
+    void nofractionaldigits1Click() { LCRDigitsClick(0); }
+    void N1fractionaldigit1Click() { LCRDigitsClick(1); }
+    void N2fractionaldigits1Click() { LCRDigitsClick(2); }
+    void N3fractionaldigits1Click() { LCRDigitsClick(3); }
+    void N4fractionaldigits1Click() { LCRDigitsClick(4); }
+    void N5fractionaldigits1Click() { LCRDigitsClick(5); }
+    // "Cursor on" of a reference label's menu: the cursor for that label's trace.
+    void CursorOn1Click();
+    // "&Optimizer": the model-fitting window.
+    void ModelFittingTool1Click();
+    // "LCR-Meter" of the format menu; "Add Trace" of the trace and diagram menus.
+    void P_LCRClick();
+    void AddTrace1Click();
+    void AddTrace2Click();
+    QAction* AddTrace1 = nullptr;
+    QAction* AddTrace2 = nullptr;
+    // ---- end of the marker commands block ------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
     QAction* DefineTXLevel2;   // the same in the level label's menu
@@ -1048,7 +1155,6 @@ private:
     void PaintClientFrame(QPaintEvent* event);
     TMainLayoutInput LayoutInput() const;
     TPictureFrame PictureFrame() const;
-    int32_t TraceOfControl(const QWidget* control, const std::array<QLabel*, 7>& labels) const;
     void AfterMarkerCommand();
     void ZoomChoice(const QPoint& globalPos);
     // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
@@ -1064,6 +1170,7 @@ private:
     QRect ZoomRect;                    // the rubber band in PaintBox1 pixels, as dragged
     bool ZoomButtonDown = false;       // the last press on the diagram was the left button's
     bool SuppressLabelClick = false;   // the release after a double click is no click
+    bool LabelDragMoved = false;       // the pressed label moved since the press
 
     bool Destroying = false;  // no layout while the controls go away
     bool FirstShowDone = false;

@@ -40,8 +40,6 @@ namespace {
 
 // The left edge of the indicator column under the division labels.
 constexpr int IndicatorLeft = 2;
-// Where the marker caption starts inside the rectangular diagram.
-constexpr int CaptionInset = 4;
 constexpr int CaptionColumnGap = 4;
 
 // The window's layers of the diagrams: the background picture (behind or in front of the grids,
@@ -320,6 +318,7 @@ void TFormMain::RedrawDiagrams() {
     PaintBox1->update();
     Client->update();
     if (allocated) UpdateMarkerReadouts();
+    if (allocated && Display.LCRShown && !SpeedButtonSweep->isChecked()) UpdateLCRReadouts();
 }
 
 void TFormMain::RenderDiagramFrame() {
@@ -398,14 +397,23 @@ void TFormMain::ShowMarkerStatus(const std::string& text) {
 void TFormMain::UpdateMarkerReadouts() {
     if (!CaptionLabels[0]) return;
     const std::array<std::string, 7> columns = MarkerReadoutColumns();
-    const QRect pb = PaintBox1->geometry();
-    int left = pb.left() + CaptionInset;
+    if (S_menu) {
+        for (QAction* item : {S_menu, S_men}) item->setChecked(Traces.MarkerSmith == 0);
+        for (QAction* item : {Z_menu, Z_men}) item->setChecked(Traces.MarkerSmith == 1);
+        for (QAction* item : {Y_menu, Y_men}) item->setChecked(Traces.MarkerSmith == 2);
+    }
+    // The caption stands where it was dragged last; the columns follow column 0, 4 pixels apart.
+    int left = Traces.MarCapLeft;
     for (size_t t = 0; t < columns.size(); ++t) {
         QLabel* label = CaptionLabels[t];
         label->setText(AnsiToQString(columns[t]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         SetFontColor(label, t == 0 ? Display.TextColor : Traces.TraceColor[t]);
+        QPalette back = label->palette();
+        back.setColor(QPalette::Window, QColorOf(Display.DiagramBackColor));
+        label->setPalette(back);
+        label->setAutoFillBackground(!Traces.MarCapTransparent);
         label->adjustSize();
-        label->move(left, pb.top() + CaptionInset);
+        label->move(left, Traces.MarCapTop);
         const bool shown = t == 0 || Traces.TraceEnabled[t];
         if (shown) left += label->width() + CaptionColumnGap;
     }

@@ -64,38 +64,21 @@ void TFormMain::CreateDisplayCommandMenus() {
     RestoreDefaultPosition2 = caption->addAction(QStringLiteral("Restore Default Position"), this,
                                                  [this] { RestoreMarkerCaptionPosition1Click(); });
     Lock1 = caption->addAction(QStringLiteral("Lock Position"), this, [this] { LockMarker1Click(); });
-    QMenu* position = PopupMarCap->addMenu(QStringLiteral("Position"));
-    RestoreDefaultPosition1 = position->addAction(QStringLiteral("Restore Default Position"), this,
-                                                  [this] { RestoreDefaultPosition1Click(); });
-    LockPosition1 = position->addAction(QStringLiteral("Lock Position"), this, [this] { LockPosition1Click(); });
-    QMenu* style = PopupMarCap->addMenu(QStringLiteral("Style"));
-    transparent = style->addAction(QStringLiteral("Transparent"), this, [this] { transparentClick(); });
-    transparent->setCheckable(true);
+    // The caption menu's "Position" (with its "Lock Position") and "Style" > "Transparent" are
+    // the marker commands'; the default place joins them.
+    auto* position = qobject_cast<QMenu*>(LockPosition1->parent());
+    RestoreDefaultPosition1 = new QAction(QStringLiteral("Restore Default Position"), position);
+    connect(RestoreDefaultPosition1, &QAction::triggered, this, [this] { RestoreDefaultPosition1Click(); });
+    if (position) position->insertAction(LockPosition1, RestoreDefaultPosition1);
+    connect(transparent, &QAction::toggled, this, [this] { transparentClick(); });
     PopupAnno = new QMenu(this);
     QMenu* annoStyle = PopupAnno->addMenu(QStringLiteral("Style"));
     transparent1 = annoStyle->addAction(QStringLiteral("Transparent"));
     transparent1->setCheckable(true);
+    transparent1->setChecked(transparent->isChecked());
     // Either item toggles the one setting (Qt has already turned the item's own mark).
-    connect(transparent1, &QAction::triggered, this, [this] {
-        transparent->setChecked(transparent1->isChecked());
-        transparentClick();
-    });
+    connect(transparent1, &QAction::triggered, this, [this] { transparent->setChecked(transparent1->isChecked()); });
     AttachAnnotationMenu();
-
-    QMenu* smith = PopupMarCap->addMenu(QStringLiteral("Smith Marker shows"));
-    QMenu* smithMenu = Diagrams1->addMenu(QStringLiteral("Smith Marker shows"));
-    QAction** items[] = {&S_men, &Z_men, &Y_men};
-    QAction** twins[] = {&S_menu, &Z_menu, &Y_menu};
-    const char* const forms[] = {"S", "Z", "Y"};
-    for (int32_t tag = 0; tag < 3; ++tag) {
-        *items[tag] = smith->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
-        *twins[tag] = smithMenu->addAction(QString::fromLatin1(forms[tag]), this, [this, tag] { S_menClick(tag); });
-    }
-    ExclusiveGroup(this, {S_men, Z_men, Y_men});
-    ExclusiveGroup(this, {S_menu, Z_menu, Y_menu});
-    const int32_t form = std::clamp(Traces.MarkerSmith, 0, 2);
-    (*items[form])->setChecked(true);
-    (*twins[form])->setChecked(true);
 
     PopupT0T1 = new QMenu(this);
     SetMyquistRange1 = PopupT0T1->addAction(QStringLiteral("Set Nyquist Range"), this, [this] { SetMyquistRange1Click(); });
@@ -176,12 +159,10 @@ void TFormMain::RestoreDefaultPosition1Click() { RestoreMarkerCaptionPosition1Cl
 
 void TFormMain::LockMarker1Click() { Traces.MarkerCaptionLocked = true; }
 
-void TFormMain::LockPosition1Click() { LockMarker1Click(); }
-
+// The caption's and the annotations' labels follow the one check mark of both menus.
 void TFormMain::transparentClick() {
     const bool on = transparent->isChecked();
-    transparent1->setChecked(on);
-    Traces.MarCapTransparent = on;
+    if (transparent1) transparent1->setChecked(on);
     for (QLabel* label : CaptionLabels) {
         label->setAutoFillBackground(!on);
         label->raise();
@@ -191,15 +172,6 @@ void TFormMain::transparentClick() {
             label->setAutoFillBackground(!on);
             label->raise();
         }
-}
-
-void TFormMain::S_menClick(int32_t tag) {
-    if (tag < 0 || tag > 2) return;
-    Traces.MarkerSmith = tag;
-    (tag == 0 ? S_men : tag == 1 ? Z_men : Y_men)->setChecked(true);
-    (tag == 0 ? S_menu : tag == 1 ? Z_menu : Y_menu)->setChecked(true);
-    Display.RedrawRequested = true;
-    DisplayTimerTick();
 }
 
 // ---- Time axis, marker line, units, generator port -----------------------------------------------

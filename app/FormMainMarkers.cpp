@@ -4,7 +4,10 @@
 // symbol. The marker model is display/traces/MarkerModel.h's; the next redraw places the markers.
 #include "app/FormMain.h"
 
+#include "core/TraceLabels.h"
+#include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -117,19 +120,36 @@ void TFormMain::ClearMarker1Click() {
 }
 
 void TFormMain::ControlMouseDown(int32_t trace, int32_t marker) {
-    Traces.DragTrace = trace;
-    Traces.DragMarker = marker;
-    Traces.MarkerGrabbed = true;
-    Traces.Dragging = true;
+    TTraceState& s = Traces;
+    s.DragTrace = trace;
+    s.DragMarker = marker;
+    s.MarkerRightPressed = false;
+    // Every move step measures from here: the symbol's place, the marker's x and its level.
+    s.DragStartLeft = s.MarkerSymbols[size_t(trace)][size_t(marker)].Left;
+    s.DragStartValue = s.MarkerFreq[size_t(marker)];
+    const double* level = LevelOfKind(s.MarkerKind[size_t(marker)]);
+    s.DragStartLevel = level ? *level : 0;
+    const int32_t format = s.DisplayType[size_t(trace)];
+    if (format == 25 || format == 26) s.RadarDragSymbols[size_t(trace)][size_t(marker)].Visible = true;
+    s.MarkerGrabbed = true;
+    s.Dragging = true;
     ShowMarkerDragStatus();
 }
 
 void TFormMain::ControlMouseUp() {
+    if (Traces.MarkerGrabbed) {
+        Traces.MarkerRightPressed = false;
+        ShowMarkerStatus(MarkerStatusText(Traces.DragTrace, Traces.DragMarker));
+    }
     Traces.Dragging = false;
     Traces.MarkerGrabbed = false;
     MouseDownControl = nullptr;
     for (auto& trace : Traces.RadarDragSymbols)
         for (TMarkerSymbol& symbol : trace) symbol.Visible = false;
+    if (Display.LeftScaleTrace > 0) {
+        BuildPointValueTexts();
+        Display.RedrawRequested = true;
+    }
 }
 
 // ---- Events of the client area and the labels ----------------------------------------------
@@ -147,12 +167,18 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             if (!Client->childAt(at)) DiagramPress(at, mouse->globalPosition().toPoint(), mouse->button(), false);
             return false;
         }
+        if (event->type() == QEvent::MouseMove && Traces.Dragging && Traces.MarkerGrabbed) {
+            ControlMarkerMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonRelease && Traces.Dragging) {
             ControlMouseUp();
             return false;
         }
         return false;
     }
+    if (watched == RefLine || watched == RefLine_ || watched == GateL || watched == GateR)
+        return MarkerLabelEvent(static_cast<QWidget*>(watched), event);
     if (auto* label = qobject_cast<QLabel*>(watched)) return LabelEvent(label, event);
     return QMainWindow::eventFilter(watched, event);
 }

@@ -51,6 +51,7 @@ void TFormMain::InitLibUSBAndDataSpaces() {
 void TFormMain::CreateTraceControls() {
     AnnotationLabels[0] = new QLabel(Client);
     AnnotationLabels[0]->hide();
+    AnnotationLabels[0]->installEventFilter(this);
     for (int n = 1; n <= 6; ++n) {
         const QString trace = QStringLiteral("Trace %1").arg(n);
         RefLabels[n] = new QLabel(Client);
@@ -63,6 +64,7 @@ void TFormMain::CreateTraceControls() {
         AnnotationLabels[n]->adjustSize();
         // Annotations are shown when the user places them.
         AnnotationLabels[n]->hide();
+        AnnotationLabels[n]->installEventFilter(this);
         TraceCheckBoxes[n] = new QCheckBox(Client);
         TraceCheckBoxes[n]->setFixedWidth(CheckBoxWidth);
         connect(TraceCheckBoxes[n], &QCheckBox::clicked, this, [this, n] { CTraceClick(n); });

@@ -396,10 +396,13 @@ bool TFormMain::TraceCommandEvent(QLabel* label, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
         const int32_t trace = std::max(TraceOfControl(label, RefLabels), TraceOfControl(label, DivLabels));
-        if (trace) {
-            yLabelClick(trace);
-            return true;
-        }
+        if (!trace) return false;
+        // A reference label that was dragged has moved the reference: no click.
+        if (TraceOfControl(label, RefLabels) && MouseDownControl == label && LabelDragMoved) return false;
+        // The press's drag state ends first, then the click opens the dialog.
+        MarkerLabelEvent(label, event);
+        yLabelClick(trace);
+        return true;
     }
     return false;
 }

@@ -279,6 +279,8 @@ void TFormMain::CTraceClick(int32_t trace) {
     UpdateMarkerVisibilities(trace);
     DisplayTimerTick();
     UpdateLabels();
+    // The level texts follow the unit of the first shown trace.
+    UpdateBandwidthStatus();
 }
 
 // ---- Scale commands -----------------------------------------------------------------------------
@@ -438,6 +440,7 @@ bool TFormMain::LabelEvent(QLabel* label, QEvent* event) {
     const QEvent::Type type = event->type();
     const int32_t source = TraceOfControl(label, TraceSourceLabels);
     const int32_t format = TraceOfControl(label, TraceFormatLabels);
+    if (MarkerLabelEvent(label, event)) return true;
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress && mouse) {
         MouseDownControl = label;

@@ -126,8 +126,7 @@ void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton but
     if (hit.Trace) {
         if (button == Qt::LeftButton) ControlMouseDown(hit.Trace, hit.Marker);
         if (button == Qt::RightButton) {
-            Traces.DragTrace = hit.Trace;
-            Traces.DragMarker = hit.Marker;
+            MarkerRightPress(hit.Trace, hit.Marker);
             PopupMarkerIJ->popup(global);
         }
         return;
@@ -145,6 +144,10 @@ void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton but
 }
 
 void TFormMain::PaintBox1MouseMove(QMouseEvent* event) {
+    if (Traces.Dragging && Traces.MarkerGrabbed) {
+        ControlMarkerMove(event->position().toPoint() + PaintBox1->pos());
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || ZoomStart.x() == NoDragPending) return;
     ZoomRect = QRect(ZoomStart, event->position().toPoint());
     ZoomBox->setGeometry(ZoomRect.normalized());

@@ -134,6 +134,9 @@ struct TTraceState {
     bool IsRefMarker = false;         // "IsRefMarker=": a frequency delta marker has been set
     bool IsRefPhiMarker = false;      // "IsRefPhiMarker=": a radar delta marker has been set
     int32_t TrackedMarker = -1;       // marker followed by frequency tracking, -1 none
+    int32_t TrackedTrace = 1;         // the trace of the tracked marker
+    // The sweep dialog's frequency edit a program command writes: 1 start, 2 stop, 3 centre, -1 none.
+    int32_t SweepEditSource = -1;
     // Levels of the band-edge and absolute-level markers in the plotted units of the trace
     // they were set on; the relative ones never negative.
     double MarkerBWLevel = 0;         // bandpass and opening angle: below the maximum
@@ -159,6 +162,18 @@ struct TTraceState {
     bool MarkerGrabbed = false;
     int32_t DragTrace = 0;
     int32_t DragMarker = 0;
+    // At the press on a marker symbol: its left edge, its x value and the level of its group,
+    // so every move step measures from the press point.
+    int32_t DragStartLeft = 0;
+    double DragStartValue = 0;
+    double DragStartLevel = 0;
+    bool MarkerRightPressed = false;  // the last press was a right press on a symbol
+    // The marker chosen by the last press on the caption or the last right press on a symbol.
+    int32_t PopupMarkerIndex = 0;
+    // The level input window's trace choice per level: bandpass, left down, right down,
+    // bandstop, left up, right up, absolute.
+    std::array<int32_t, 7> LevelTraceChoice{};
+    bool MarkerCaptionLocked = false;  // "Lock Position": the caption is not dragged
 
     // "Screensaver=": the desktop's screen saver 0 as the desktop has it, 1 held off, 2 held
     // off while a sweep runs.
@@ -198,6 +213,7 @@ struct TTraceState {
     int32_t ComboFromIndex = 0;
     int32_t ComboToIndex = 0;
     int32_t LCRDigits = 2;            // "LCR_Post": decimals of the LCR readout
+    int32_t LCRDataSpace = 0;         // data space of the LCR readout, the LCR trace's source
     // The cursor readout: the trace it follows (1..6, -1 off, "CursorOn="), its label's place
     // and font.
     int32_t CursorTrace = -1;
@@ -208,7 +224,6 @@ struct TTraceState {
     int32_t MarCapLeft = 54;
     int32_t MarCapTop = 0;
     bool MarCapTransparent = false;
-    bool MarkerCaptionLocked = false;  // the caption stays where it is put
     TFontSetting MarkerCaptionFont;
     TPrintSettings Print;
 

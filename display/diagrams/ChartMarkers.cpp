@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/TraceLabels.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/MarkerView.h"
 #include "measure/FrequencyMapping.h"
@@ -281,44 +282,47 @@ void TMarkerPlacement::PlaceRadarMarkers(int32_t trace, bool memorySource, int32
     }
 }
 
+std::string MarkerStatusText(int32_t n, int32_t m) {
+    if (n < 1 || n > 6 || m < 1 || m > MaxMarkers) return {};
+    const TTraceState& s = Traces;
+    std::string text = "Trace " + IntToStr(n) + " / Marker " + s.MarkerXText[m] + " " + s.MarkerValueText[n][m];
+    if (s.DisplayType[n] == 1) {
+        std::string impedance;
+        FormatImpedanceText(s.MarkerRe[n][m], s.MarkerIm[n][m], s.MarkerFreq[m], impedance);
+        text += impedance;
+    }
+    return text;
+}
+
 bool MarkerDragStatusText(std::string& text) {
     const TTraceState& s = Traces;
     if (!s.Dragging || !s.MarkerGrabbed) return false;
     const int32_t n = s.DragTrace, m = s.DragMarker;
     if (n < 1 || n > 6 || m < 1 || m > MaxMarkers) return false;
     const std::string markerText = "Trace " + IntToStr(n) + " / Marker " + s.MarkerXText[m] + " " + s.MarkerValueText[n][m];
-    std::string level;
     switch (s.MarkerKind[m]) {
     case 0:
     case 3:
     case 200:
     case 203:
-        text = markerText;
-        if (s.DisplayType[n] == 1) {
-            std::string impedance;
-            FormatImpedanceText(s.MarkerRe[n][m], s.MarkerIm[n][m], s.MarkerFreq[m], impedance);
-            text += impedance;
-        }
+        text = MarkerStatusText(n, m);
         return true;
     case 100:
     case 103:
         text = markerText;
         return true;
+    // The level markers show their level.
     case 21:
     case 22:
     case 221:
     case 222:
-        text = "BandWidth Level = " + s.MarkerBWLevelStr + " down maximum";
-        return true;
-    // The single edges name their own level, as their level drag does.
     case 24:
-        FormatTraceValue(n, s.MarkerDownLLevel, "%4f", level);
-        text = "Left Level = " + level + " down maximum";
-        return true;
     case 25:
-        FormatTraceValue(n, s.MarkerDownRLevel, "%4f", level);
-        text = "Right Level = " + level + " down maximum";
-        return true;
+    case 31:
+    case 32:
+    case 34:
+    case 35:
+        return BandwidthStatusText(m, n, text);
     default:
         return false;
     }

@@ -79,6 +79,9 @@ private:
 // 1 the impedance at 50 ohm (" 30ohm +i 40ohm"), any other the admittance (" 12mS -i 16mS").
 void FormatSmithMarkerValue(int32_t mode, std::string& text, double re, double im);
 
+// The status line of marker m on trace n: "Trace n / Marker ", its x text and its value, and on
+// a Smith chart the impedance; empty for numbers outside the ranges.
+std::string MarkerStatusText(int32_t n, int32_t m);
 // The status line while marker DragMarker of trace DragTrace is dragged: False when no marker
 // symbol is being dragged or its kind has no line.
 bool MarkerDragStatusText(std::string& text);

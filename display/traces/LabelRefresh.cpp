@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
+#include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/TraceModel.h"
 #include "state/CoreState.h"
@@ -99,7 +100,7 @@ std::array<std::string, 7> MarkerReadoutColumns() {
         const bool radar = d.RadarShown && kind >= 200 && kind <= 223;
         const bool frequency = d.FreqReadoutShown && kind <= 37;
         const bool time = d.TimeShown && (kind == 100 || kind == 102 || kind == 103);
-        if (radar || frequency || time) columns[0] += Traces.MarkerXText[size_t(m)];
+        if (radar || frequency || time) columns[0] += CaptionXPiece(m);
         for (int32_t t = 1; t <= 6; ++t) {
             if (!Shown(t) || !Traces.TraceMarkersEnabled[size_t(t)]) continue;
             const std::string& value = Traces.MarkerValueText[size_t(t)][size_t(m)];

@@ -14,6 +14,8 @@ public:
     virtual void ShowMarkerStatus(const std::string& text) = 0;
     // Rebuild the marker readouts from the texts the drawing left.
     virtual void UpdateMarkerReadouts() = 0;
+    // The tracking indicator ("Tr") shown or hidden, with its hint.
+    virtual void ShowTrackingIndicator(bool /*visible*/, const std::string& /*hint*/) {}
 };
 
 void SetMarkerView(TMarkerView* view);

@@ -100,6 +100,21 @@ std::optional<std::string> TimeDomainRefusal() {
     return std::string("Error: Time Domain only meaningful for linear frequency grid!");
 }
 
+int32_t SourceItemOfCode(int32_t code) {
+    if (code >= 0 && code <= 38) return code;
+    if (code >= 39 && code <= 44) return 39;
+    if (code >= 45 && code <= 50) return 40;
+    if (code >= 51 && code <= 96) return code - 10;
+    return -1;
+}
+
+std::string SourceItemText(int32_t item) {
+    if (item >= 0 && item <= 39) return TraceSourceLongName(item);
+    if (item == 40) return TraceSourceLongName(45);
+    if (item >= 41 && item <= 86) return TraceSourceLongName(item + 10);
+    return {};
+}
+
 TSourceChange ChangeTraceSource(int32_t trace, int32_t item) {
     TSourceChange change;
     if (!ValidTrace(trace)) return change;

@@ -53,6 +53,8 @@ std::string TraceSourceName(int32_t code);
 void InitScaleMemory();
 // The scale trace N last had in its current format becomes its scale again, when one was kept.
 void RecallTraceScale(int32_t trace);
+// The display settings know the same routine by this name.
+inline void RestoreTraceScale(int32_t trace) { RecallTraceScale(trace); }
 
 // What a change of a trace's data source leaves for the window to do.
 struct TSourceChange {
@@ -68,6 +70,12 @@ struct TSourceChange {
 // the transform to its first mode with the gate on. The marker symbols follow, and a redraw is
 // requested. Any other item changes no code.
 TSourceChange ChangeTraceSource(int32_t trace, int32_t item);
+// The source combo's item that shows data source Code: the code itself for 0..38, "Time"
+// (39) for any time-domain view 39..44, "Gated" (40) for 45..50, code - 10 for 51..96; -1
+// for any other code.
+int32_t SourceItemOfCode(int32_t code);
+// The source combo's item texts, 87 of them: the long names with "Time" and "Gated" once each.
+std::string SourceItemText(int32_t item);
 // The time-domain items of the source menu refuse a grid that is not linear; this is their
 // status text then (nothing is changed).
 std::optional<std::string> TimeDomainRefusal();

@@ -258,13 +258,7 @@ TEST_F(FormMainTraceCommands, MarkerCaptionPlaceLockAndTransparency) {
     EXPECT_TRUE(Form->AnnotationLabels[2]->autoFillBackground());
 }
 
-TEST_F(FormMainTraceCommands, SmithMarkerFormAndNyquistRange) {
-    Form->Z_men->trigger();
-    EXPECT_EQ(Traces.MarkerSmith, 1);
-    EXPECT_TRUE(Form->Z_menu->isChecked());
-    Form->Y_menu->trigger();
-    EXPECT_TRUE(Form->Y_men->isChecked());
-
+TEST_F(FormMainTraceCommands, NyquistRangeFromTheStopLabel) {
     quib::Display.TStart = 1e-9;
     Form->PopupT0T1Label = Form->LabelT1;
     Form->SetMyquistRange1->trigger();

@@ -284,7 +284,8 @@ TEST(MarkerDragStatus, LinesByKind) {
     Traces.MarkerXText[3] = "3: 1.5MHz";
     Traces.MarkerValueText[2][3] = "  0.00-i 0.00";
     Traces.MarkerFreq[3] = 10e6;
-    Traces.MarkerBWLevelStr = " 3.00dB";
+    Traces.MarkerBWLevelStr = "stale";
+    Traces.MarkerBWLevel = 3;
     Traces.MarkerDownLLevel = 6;
     Display.TraceUnit[2] = "dB";
     std::string impedance;
@@ -293,7 +294,7 @@ TEST(MarkerDragStatus, LinesByKind) {
         {0, 1, true, "Trace 2 / Marker 3: 1.5MHz   0.00-i 0.00" + impedance},   // Smith: with the impedance
         {3, 24, true, "Trace 2 / Marker 3: 1.5MHz   0.00-i 0.00"},
         {103, 0, true, "Trace 2 / Marker 3: 1.5MHz   0.00-i 0.00"},
-        {22, 0, true, "BandWidth Level =  3.00dB down maximum"},
+        {22, 0, true, "BandWidth Level = 3.00dB down maximum"},  // the level text rebuilt
         {24, 0, true, "Left Level = 6.00dB down maximum"},   // its own level
         {2, 0, false, ""},
     };

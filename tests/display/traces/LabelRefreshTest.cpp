@@ -97,7 +97,8 @@ TEST(LabelRefresh, ReadoutColumnsStopAtTheFirstFreeSlot) {
     Traces.MarkerKind[2] = 3;  // a delta marker reads its difference
     Traces.MarkerSymbols[2][1].Visible = false;  // placed off the displayed range on trace 2
     const std::array<std::string, 7> columns = MarkerReadoutColumns();
-    EXPECT_EQ(columns[0], "x1\r\nx2");
+    // The delta's own line is its difference to the reference (both at 0 Hz here).
+    EXPECT_EQ(columns[0], "x1\r\n2:-1:   0.00 MHz");
     EXPECT_EQ(columns[1], "v11\r\nd12");
     EXPECT_EQ(columns[2], "\r\nd22");
     EXPECT_EQ(columns[3], "");
