@@ -656,6 +656,8 @@ public:
     QAction* P2 = nullptr;
     void CreateDisplayCommandMenus();
     void AttachAnnotationMenu();
+    // A double click on the tracking indicator: the readout window on the tracked marker.
+    void LabelTrDblClick();
     void scrs_onClick();
     void scrs_offClick();
     void scrs_autoClick();

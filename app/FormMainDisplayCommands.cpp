@@ -7,7 +7,9 @@
 #include "app/FormMain.h"
 
 #include "core/Rounding.h"
+#include "core/gui/WheelEdit.h"
 #include "display/diagrams/DisplayCommands.h"
+#include "display/gui/FormMarker.h"
 #include "measure/gui/FormAx.h"
 #include "platform/Messages.h"
 #include "platform/ScreenSaver.h"
@@ -79,6 +81,8 @@ void TFormMain::CreateDisplayCommandMenus() {
     // Either item toggles the one setting (Qt has already turned the item's own mark).
     connect(transparent1, &QAction::triggered, this, [this] { transparent->setChecked(transparent1->isChecked()); });
     AttachAnnotationMenu();
+
+    LabelTr->installEventFilter(this);
 
     PopupT0T1 = new QMenu(this);
     SetMyquistRange1 = PopupT0T1->addAction(QStringLiteral("Set Nyquist Range"), this, [this] { SetMyquistRange1Click(); });
@@ -172,6 +176,19 @@ void TFormMain::transparentClick() {
             label->setAutoFillBackground(!on);
             label->raise();
         }
+}
+
+void TFormMain::LabelTrDblClick() {
+    const int32_t m = Traces.TrackedMarker, t = Traces.TrackedTrace;
+    if (!FormMarker || m < 1 || m > 12 || t < 1 || t > 6) return;
+    FormMarker->Marker = m;
+    FormMarker->Trace = t;
+    const int32_t kind = Traces.MarkerKind[size_t(m)];
+    if (kind > 50 || !Traces.TraceEnabled[size_t(t)]) return;
+    // Only a normal marker's frequency can be typed in.
+    FormMarker->EditF->setEnabled(kind == 0);
+    FormMarker->show();
+    FormMarker->raise();
 }
 
 // ---- Time axis, marker line, units, generator port -----------------------------------------------

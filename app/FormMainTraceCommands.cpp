@@ -388,6 +388,11 @@ void TFormMain::smoothingoff1Click() {
 bool TFormMain::TraceCommandEvent(QLabel* label, QEvent* event) {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (!mouse) return false;
+    if (label == LabelTr) {
+        if (event->type() != QEvent::MouseButtonDblClick) return false;
+        LabelTrDblClick();
+        return true;
+    }
     if (label == LabelAv) {
         if (event->type() == QEvent::MouseButtonDblClick) AverageandAutosave1Click();
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)

@@ -4,8 +4,10 @@
 #include "app/FormMain.h"
 
 #include "core/ProgramFolder.h"
+#include "core/gui/WheelEdit.h"
 #include "display/gui/FormAA.h"
 #include "display/gui/FormAy.h"
+#include "display/gui/FormMarker.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -277,6 +279,21 @@ TEST_F(FormMainTraceCommands, FrequencyMarkerMessageShowsAndHidesTheLine) {
     message.WParam = 0;
     Form->WindowMessage(message);
     EXPECT_TRUE(Form->Freq_Marker->isHidden());
+}
+
+TEST_F(FormMainTraceCommands, TrackingIndicatorOpensTheReadoutOfTheTrackedMarker) {
+    ASSERT_NE(Form->FormMarker, nullptr);
+    Traces.TrackedMarker = 2;
+    Traces.TrackedTrace = 1;
+    Traces.MarkerKind[2] = 60;  // no frequency marker: nothing opens
+    Form->LabelTr->show();
+    QTest::mouseDClick(Form->LabelTr, Qt::LeftButton);
+    EXPECT_FALSE(Form->FormMarker->isVisible());
+    Traces.MarkerKind[2] = 1;
+    QTest::mouseDClick(Form->LabelTr, Qt::LeftButton);
+    EXPECT_TRUE(Form->FormMarker->isVisible());
+    EXPECT_EQ(Form->FormMarker->Marker, 2);
+    EXPECT_FALSE(Form->FormMarker->EditF->isEnabled());  // only a normal marker's frequency is typed
 }
 
 }  // namespace
