@@ -66,6 +66,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
     CreateTraceCommandMenus();
+    CreateDataFileCommands();
     CreateExpressionControls();
     CreateMarkerCommands();
     // After the marker commands: the caption's menu is theirs.

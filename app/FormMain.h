@@ -950,6 +950,55 @@ public:
     void LTimeDblClick();
     void UpdateFrequencyMeter();
 
+    // ---- Data files (app/FormMainFiles.cpp) ----
+    // The import menu ("&Import Data"); the export menu ("&Export Data") and the drop target
+    // menu are built from tables, each item named after its handler (QObject::objectName).
+    QMenu* s1p1 = nullptr;          // "s&1p"
+    QAction* toS211 = nullptr;      // "to S21" .. "to S22"
+    QAction* toS111 = nullptr;
+    QAction* toS121 = nullptr;
+    QAction* toS221 = nullptr;
+    QAction* Imports2p1 = nullptr;  // "s&2p"
+    QAction* s3p1 = nullptr;        // "s&3p", "from s&3p File"
+    QAction* dispcmts = nullptr;    // "display last comments"
+    QAction* autocomm = nullptr;    // "auto-display comments on import"
+    QAction* ufromsxp = nullptr;    // "frequency unit from file"
+    QMenu* ExportData1 = nullptr;   // "&Export Data"
+    QAction* RealImag2 = nullptr;   // S11 real-imaginary (F11)
+    QAction* RealImag7 = nullptr;   // two-port real-imaginary (F12)
+    QAction* MagPhase1 = nullptr;   // two-port magnitude-phase
+    QAction* DBPhase1 = nullptr;    // two-port dB-phase (Ctrl+Shift+2)
+    // The trace source menu's "Import s1p" ("from File", "from Clipboard") and export.
+    QAction* Imports1p1 = nullptr;
+    QAction* fromClipboard1 = nullptr;
+    QAction* ExportTracetos1p1 = nullptr;  // "Export Trace to s1p"
+    QMenu* PopupDragDrop = nullptr;  // where a dropped one-port file goes
+    // How a dropped instrument state (".zis") is loaded.
+    QMenu* PopupIS = nullptr;
+    QAction* ignorehardwaresettings1 = nullptr;   // "load ignoring hardware settings"
+    QAction* loadfullinstrumentstate1 = nullptr;  // "load full instrument state"
+    void ignorehardwaresettings1Click();
+    void loadfullinstrumentstate1Click();
+    std::string DroppedFileName;     // the dropped file waiting for its target
+    void CreateDataFileCommands();
+    // A one-port file through the open dialog into Target (the "s&1p" items).
+    void ImportOnePortClick(int32_t target);
+    void Imports2p1Click();
+    void s3p1Click();
+    void dispcmtsClick();
+    void autocommClick();
+    void ufromsxpClick();
+    void Imports1p1Click();
+    void fromClipboard1Click();
+    void ExportTracetos1p1Click();
+    // Files dropped on the window, in the order given, at the global mouse position.
+    void WMDropFiles(const std::vector<std::string>& fileNames, const QPoint& mousePos);
+    // For the two-port sequence and the full calibration: the direction they found selected
+    // again (Sweep.DirectionWasForward).
+    void UpdateSweepDirection();
+    // The sweep-time track bar of the mode's sweep dialog (spectrum-analyser dialog in mode 3,
+    // else the sweep settings dialog) at Position, its change handler run once.
+    void SetSweepTimeTrack(int32_t position);
     // ---- The application shell (app/FormMainLifecycle.cpp, FormMainModes.cpp,
     // FormMainCommands.cpp, FormMainKeys.cpp, FormMainPicture.cpp) ---------------------------
     // The window's life. FormCreate runs the window's start-up steps after it is built, and
@@ -1014,13 +1063,7 @@ public:
     QAction* SaveScreen1 = nullptr;     // "to &File"
     QAction* oClipBoard1 = nullptr;     // "to &Clipboard"
     QAction* Print1 = nullptr;          // "&Print"
-    QAction* s3p1 = nullptr;            // "from s&3p File"
-    QMenu* S2PExport = nullptr;
-    QAction* RealImag7 = nullptr;       // "Real-Imag"
-    QAction* MagPhase1 = nullptr;       // "Mag-Phase"
-    QAction* DBPhase1 = nullptr;        // "dB-Phase"
-    QMenu* TraceExport = nullptr;
-    std::array<QAction*, 7> dBcontPhase{};  // "dB-cont. Phase" of S11, S21, Mem1..Mem4 ([1..6])
+    // The import and export items of the data files are the data-file commands' (below).
     std::array<QAction*, 5> PresetItems{};  // "Display etc.", "Hardware settings only", "Multipliers", "FULL"
     std::array<QAction*, 6> EnforceItems{}; // Enone, E21, E11, E12, E22, Eall
     QAction* AutosaveMemorySpaces1 = nullptr;      // "&Autosave Memory Spaces"
@@ -1056,11 +1099,10 @@ public:
     void LabelDirClick();
     void Help2Click();
     void Home1Click(int32_t link);
-    void s3p1Click();
+    // The two-port file in format 0 (real-imaginary), 1 (magnitude-phase), 2 (dB-phase).
     void RealImag7Click();
     void MagPhase1Click();
     void DBPhase1Click();
-    void dBcontPhaseClick(int32_t item);
     void CopyDisplayDatatoS2PBuffer1Click();
     void Restoreu1Click();
     void DelayOff1Click();

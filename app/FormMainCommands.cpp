@@ -13,7 +13,6 @@
 #include "core/TextFiles.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "files/DataExport.h"
-#include "files/DataFileReader.h"
 #include "platform/AnsiText.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -87,18 +86,6 @@ void TFormMain::CreateShellMenus() {
     File1->insertAction(Exit1, Print1);
     Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
-    s3p1 = ImportData1->addAction("from s&3p File", this, [this] { s3p1Click(); });
-    S2PExport = Save1->addMenu("S2P");
-    RealImag7 = S2PExport->addAction("Real-Imag", this, [this] { RealImag7Click(); });
-    RealImag7->setShortcut(QKeySequence(Qt::Key_F12));
-    MagPhase1 = S2PExport->addAction("Mag-Phase", this, [this] { MagPhase1Click(); });
-    DBPhase1 = S2PExport->addAction("dB-Phase", this, [this] { DBPhase1Click(); });
-    DBPhase1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_2));
-    TraceExport = Save1->addMenu("Trace");
-    const char* const traceSources[7] = {"", "S11", "S21", "Memory 1", "Memory 2", "Memory 3", "Memory 4"};
-    for (int32_t n = 1; n <= 6; ++n)
-        dBcontPhase[size_t(n)] =
-            TraceExport->addMenu(traceSources[n])->addAction("dB-cont. Phase", this, [this, n] { dBcontPhaseClick(n); });
     const char* const presets[5] = {"", "Display etc.", "Hardware settings only", "Multipliers", "FULL"};
     const int32_t presetKinds[5] = {0, 1, 2, 3, 255};
     for (size_t i = 1; i <= 4; ++i) {
@@ -228,21 +215,9 @@ void TFormMain::Help2Click() {
 
 // ---- Files -------------------------------------------------------------------------------------
 
-void TFormMain::s3p1Click() {
-    std::string name;
-    LoadDataFile(ThreePortFile, 0, name);
-}
-
 void TFormMain::RealImag7Click() { SaveS2PFile(0); }
 void TFormMain::MagPhase1Click() { SaveS2PFile(1); }
 void TFormMain::DBPhase1Click() { SaveS2PFile(2); }
-
-void TFormMain::dBcontPhaseClick(int32_t item) {
-    // S11, S21, then the memories.
-    static constexpr int32_t Blocks[7] = {0, 1, 0, 4, 5, 6, 7};
-    if (item < 1 || item > 6) return;
-    ExportTraceToS1P(Blocks[item] * Sweep.NumPoints, 2);
-}
 
 // ---- The two-port buffer -----------------------------------------------------------------------
 

@@ -125,7 +125,32 @@ void ApplyDelaysToAllPoints() {
     for (TComplexArray& a : Calibration.CorrectedS)
         if (a.size() != n) a.resize(n);
     FillNoiseBlock();
-    for (size_t i = 0; i < n; ++i) ApplyDelaysToPoint(i);
+    // ApplyDelaysToPoint for every point, with what it looks up once per point taken once: every
+    // array now covers every point. A large sweep (a loaded file of 100,000 points) goes through
+    // here at each update.
+    const TDelays t = CurrentDelays();
+    const double* freq = Sweep.Frequencies.data();
+    const TComplex* c21 = Calibration.CorrectedS[0].data();
+    const TComplex* c11 = Calibration.CorrectedS[1].data();
+    const TComplex* c12 = Calibration.CorrectedS[2].data();
+    const TComplex* c22 = Calibration.CorrectedS[3].data();
+    TComplex* s21 = Sweep.DataSpaces.data();
+    TComplex* s11 = s21 + n;
+    TComplex* s12 = s11 + n;
+    TComplex* s22 = s12 + n;
+    TComplex* forward = Sweep.S2PForward.data();
+    TComplex* reverse = Sweep.S2PReverse.data();
+    for (size_t i = 0; i < n; ++i) {
+        const double w = TwoPi * freq[i];
+        RotatePhase(c11[i], s11[i], 2 * w * t.T11);
+        RotatePhase(c22[i], s22[i], 2 * w * t.T22);
+        RotatePhase(c21[i], s21[i], w * t.T21);
+        RotatePhase(c12[i], s12[i], w * t.T21);
+        forward[n + i] = s11[i];
+        reverse[n + i] = s22[i];
+        forward[i] = s21[i];
+        reverse[i] = s12[i];
+    }
 }
 
 void ApplyIdealDelays(int32_t point, int32_t mask, bool toS11Block) {
@@ -265,21 +290,29 @@ void ApplyNetworks(int32_t point, int32_t mask) {
     Display.RedrawRequested = true;
 }
 
-// Uniform in [0, 1), from the top 53 bits of one draw.
-double UniformDraw() {
+// The noise block's generator, one per thread.
+std::mt19937_64& NoiseGenerator() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    return static_cast<double>(generator() >> 11) * 0x1.0p-53;
+    return generator;
 }
+
+// Uniform in [0, 1), from the top 53 bits of one draw.
+double UniformDraw(std::mt19937_64& generator) { return static_cast<double>(generator() >> 11) * 0x1.0p-53; }
 
 }  // namespace
 
 void FillNoiseBlock() {
-    for (size_t i = 0; i < Points(); ++i) {
-        TComplex* noise = Cell(NoiseDataSpace, i);
-        if (!noise) return;
-        const double r = UniformDraw();  // magnitude first, then the phase
-        const double phi = UniformDraw() * TwoPi;
-        *noise = {r * std::cos(phi), r * std::sin(phi)};
+    const size_t start = static_cast<size_t>(NoiseDataSpace) * Points();
+    if (Sweep.DataSpaces.size() <= start) return;
+    // The points the arrays hold (all of them, unless the data spaces are not allocated yet).
+    const size_t count = std::min(Points(), Sweep.DataSpaces.size() - start);
+    TComplex* noise = Sweep.DataSpaces.data() + start;
+    std::mt19937_64& generator = NoiseGenerator();
+    for (size_t i = 0; i < count; ++i) {
+        const double r = UniformDraw(generator);  // magnitude first, then the phase
+        // The phase 2 pi times the draw, taken in degrees: the same angle for the fast turn.
+        const TComplex turn = MakePhasorDeg(UniformDraw(generator) * 360);
+        noise[i] = {r * turn.Re, r * turn.Im};
     }
 }
 

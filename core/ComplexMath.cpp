@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace quib {
@@ -68,7 +69,26 @@ TComplex PowComplex(const TComplex& z, double x) {
 
 TComplex MakePhasor(double phi) { return {std::cos(phi), std::sin(phi)}; }
 
-TComplex MakePhasorDeg(double deg) { return MakePhasor(deg * std::numbers::pi / 180); }
+TComplex MakePhasorDeg(double deg) {
+    // Whole quarter turns come off in degrees, where the subtraction is exact below 2^52, so
+    // sine and cosine only see angles up to 45 degrees: their fast range, and exact values at
+    // every multiple of 90 degrees however large the angle. Data files hold hundreds of
+    // thousands of phases.
+    if (!(std::fabs(deg) < 0x1p52)) return MakePhasor(deg * std::numbers::pi / 180);
+    // The nearest count of quarter turns (one off near a half makes the rest 45 degrees and a
+    // little, no harm), without a call to the library's rounding.
+    const int64_t turns = static_cast<int64_t>(deg / 90 + (deg < 0 ? -0.5 : 0.5));
+    const double rest = deg - 90 * static_cast<double>(turns);
+    const double angle = rest * (std::numbers::pi / 180);
+    const double s = std::sin(angle), c = std::cos(angle);
+    // 0 - x: a zero stays +0 after a quarter turn, as the cosine of 90 degrees is.
+    switch (turns & 3) {  // two's complement: -1 is 3 quarter turns
+        case 0: return {c, s};
+        case 1: return {0 - s, c};
+        case 2: return {0 - c, 0 - s};
+        default: return {s, 0 - c};
+    }
+}
 
 TComplex MakePolar(double mag, double angle) { return {mag * std::cos(angle), mag * std::sin(angle)}; }
 

@@ -557,94 +557,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-namespace {
-
-// Adds the run of digits at Chars[I] on to Mantissa (which wraps beyond 19 digits; the caller
-// then no longer uses it), moves I past the run and answers its length. Eight digits at a time
-// where eight bytes can be read: data files hold hundreds of thousands of numbers.
-inline size_t TakeDigits(const char* chars, size_t size, size_t& i, uint64_t& mantissa) {
-    static constexpr uint64_t powersOfTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    const size_t first = i;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (i + 8 <= size) {
-            uint64_t w;
-            std::memcpy(&w, chars + i, 8);
-            // A byte is a digit when its high half is 3 and stays 3 when 6 is added; a carry
-            // out of a byte only reaches the bytes after it, which no longer count.
-            const uint64_t nonDigit = ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
-                                      (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
-            const int n = nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
-            if (n == 0) return i - first;
-            // The n digits to the top bytes, zeros (leading zeros of the number) below them.
-            uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - n));
-            v = v * 10 + (v >> 8);  // every other byte: two digits as one number
-            v = (((v & 0x000000FF000000FFu) * (100 + (1000000ULL << 32))) +
-                 (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ULL << 32)))) >>
-                32;
-            mantissa = mantissa * powersOfTen[n] + uint32_t(v);
-            i += size_t(n);
-            if (n < 8) return i - first;
-        }
-    }
-    while (i < size && IsDigit(chars[i])) mantissa = mantissa * 10 + uint64_t(chars[i++] - '0');
-    return i - first;
-}
-
-// The number at the start of S: [sign] digits [. digits] [(E|e) [sign] digits], with at least
-// one mantissa digit; Used tells how many characters it took. False when S does not begin with
-// one. The scan also gathers the digits and the decimal exponent for the fast conversion.
-[[gnu::always_inline]] inline bool ScanFloat(std::string_view s, double& value, size_t& used) {
-    std::string_view t = s;
-    size_t i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    // The digits go into the mantissa as they are scanned; beyond 19 of them (leading zeros
-    // included) it no longer holds the number, which is then converted the slow way.
-    size_t mantissaDigits = 0;
-    uint64_t mantissa = 0;
-    int scale = 0;  // decimal exponent of the mantissa's last digit, before the explicit one
-    const char* const chars = t.data();
-    const size_t size = t.size();
-    mantissaDigits = TakeDigits(chars, size, i, mantissa);
-    if (i < size && chars[i] == '.') {
-        ++i;
-        const size_t decimals = TakeDigits(chars, size, i, mantissa);
-        mantissaDigits += decimals;
-        scale = -int(decimals);
-    }
-    const bool exact = mantissaDigits <= 19;  // every digit went into the mantissa
-    if (mantissaDigits == 0) return false;
-    int exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
-        size_t expDigits = 0;
-        while (i < t.size() && IsDigit(t[i])) {
-            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
-            ++i, ++expDigits;
-        }
-        if (expDigits == 0) return false;
-        if (negativeExponent) exponent = -exponent;
-    }
-    used = i;
-    t = t.substr(0, i);
-
-    // The syntax is ours; the conversion is correctly rounded and never sees the user's decimal
-    // comma. A mantissa up to 2^53 and a power of ten up to 10^22 are both exact doubles, so
-    // one multiplication or division rounds correctly: the common case of data
-    // files, which hold hundreds of thousands of numbers. Everything else goes to from_chars,
-    // which takes no "+" and reports overflow and underflow alike; the C library's conversion in
-    // the C locale decides those rare cases (an underflow reads as zero).
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const int e10 = scale + exponent;
-    if (exact && mantissa <= (uint64_t(1) << 53) && e10 >= -22 && e10 <= 22) {
-        double v = double(mantissa);
-        v = e10 >= 0 ? v * powers[e10] : v / powers[-e10];
-        value = negative ? -v : v;
-        return true;
-    }
+// The conversions the inline scan leaves: more than 19 digits, a mantissa beyond 2^53 or a
+// power of ten beyond 10^22. from_chars takes no "+" and reports overflow and underflow alike;
+// the C library's conversion in the C locale decides those rare cases (an underflow reads as
+// zero).
+bool number_scan::ConvertFloatText(std::string_view t, double& value) {
     const std::string_view digits = t[0] == '+' ? t.substr(1) : t;
     double fast = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fast);
@@ -660,8 +577,6 @@ inline size_t TakeDigits(const char* chars, size_t size, size_t& i, uint64_t& ma
     return true;
 }
 
-}  // namespace
-
 bool TryStrToFloat(std::string_view s, double& value) {
     size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
@@ -669,14 +584,7 @@ bool TryStrToFloat(std::string_view s, double& value) {
     const std::string_view t = s.substr(b, e - b);
     size_t used = 0;
     double v = 0;
-    if (!ScanFloat(t, v, used) || used != t.size()) return false;
-    value = v;
-    return true;
-}
-
-bool TryTakeFloat(std::string_view s, double& value, size_t& used) {
-    double v = 0;
-    if (!ScanFloat(s, v, used)) return false;
+    if (!TryTakeFloat(t, v, used) || used != t.size()) return false;
     value = v;
     return true;
 }

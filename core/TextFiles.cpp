@@ -239,16 +239,21 @@ bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
             f.ReadLine(line);
             pos = 0;
         }
-        double v;
+        double v = 0;
         // Most tokens are plain numbers that end at a blank, a tab or the line end: taken in one
-        // pass. Anything else (quotes, a decimal comma, text) goes the way of TakeToken.
+        // pass. Anything else (quotes, a decimal comma, text) goes the way of TakeToken, with
+        // variables of its own so that those of the quick pass stay in registers.
         size_t used = 0;
         const std::string_view rest = std::string_view(line).substr(std::min(pos, line.size()));
         if (!rest.empty() && rest[0] != '"' && TryTakeFloat(rest, v, used) &&
             (used == rest.size() || rest[used] == ' ' || rest[used] == '\t')) {
             pos += used;
-        } else if (!RowNumber(NextRowToken(line, pos), v)) {
-            return false;
+        } else {
+            size_t tokenPos = pos;
+            double token = 0;
+            if (!RowNumber(NextRowToken(line, tokenPos), token)) return false;
+            pos = tokenPos;
+            v = token;
         }
         values[size_t(i)] = v;
     }

@@ -153,8 +153,7 @@ void SaveS3PFile(int32_t format) {
                                  "Do you want to renormalize s3p-buffer to 50 Ohms?";
         if (MessageBox(text, "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
         // Without the three-port tool the data cannot be renormalised: nothing is written.
-        if (!DataFileView()) return;
-        DataFileView()->ResetThreePortTo50Ohm();
+        if (!DataFileView() || !DataFileView()->ResetThreePortTo50Ohm()) return;
     }
     std::string comment, name, error;
     if (!RunCommentStep(comment)) return;

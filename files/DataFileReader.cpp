@@ -124,12 +124,13 @@ void StoreBlock(int32_t block, const TComplexArray& values) {
     std::copy_n(values.begin(), std::min<size_t>(values.size(), size_t(Sweep.NumPoints)), to);
 }
 
-// The corrected values of slot 0..3 and the data space shown from them.
-void StoreSParameter(int32_t slot, const TComplexArray& values) {
-    TComplexArray& corrected = Calibration.CorrectedS[size_t(slot)];
-    corrected.assign(values.begin(), values.begin() + std::min<size_t>(values.size(), size_t(Sweep.NumPoints)));
-    corrected.resize(size_t(Sweep.NumPoints));
+// The corrected values of slot 0..3 and the data space shown from them. Values is taken over,
+// not copied: a large file's columns are megabytes each.
+void StoreSParameter(int32_t slot, TComplexArray&& values) {
     StoreBlock(slot, values);
+    TComplexArray& corrected = Calibration.CorrectedS[size_t(slot)];
+    corrected = std::move(values);
+    corrected.resize(size_t(Sweep.NumPoints));
 }
 
 // The point count through the sweep dialog; False when the dialog did not take it (it says why).
@@ -139,7 +140,8 @@ bool TakeOverPointCount(int64_t n) {
 }
 
 // Places an accepted Touchstone file.
-bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileName, const TTouchstoneData& data) {
+// Its columns are taken over by the data spaces.
+bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileName, TTouchstoneData& data) {
     const int64_t limit = GetMaxDataPoints();
     const TGridDecision grid =
         DecideFileGrid(data.Grid, data.ListTypeFound, data.ListType, data.Options.UnitIndex, data.LastFreq);
@@ -175,7 +177,7 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
     switch (kind) {
         case 1:
             if (target <= 3)
-                StoreSParameter(target, data.Values[0]);
+                StoreSParameter(target, std::move(data.Values[0]));
             else
                 StoreBlock(target, data.Values[0]);
             UpdateDeembedding();
@@ -188,13 +190,14 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
                 return false;
             }
             const size_t n = size_t(Sweep.NumPoints);
-            for (int32_t slot = 0; slot < 4; ++slot) StoreSParameter(slot, data.Values[size_t(slot)]);
-            Sweep.S2PForward.assign(2 * n, TComplex{});
-            Sweep.S2PReverse.assign(2 * n, TComplex{});
+            // Every element of the buffers is written: the columns hold the sweep's n points.
+            Sweep.S2PForward.resize(2 * n);
+            Sweep.S2PReverse.resize(2 * n);
             std::copy_n(data.Values[0].begin(), n, Sweep.S2PForward.begin());
             std::copy_n(data.Values[1].begin(), n, Sweep.S2PForward.begin() + ptrdiff_t(n));
             std::copy_n(data.Values[2].begin(), n, Sweep.S2PReverse.begin());
             std::copy_n(data.Values[3].begin(), n, Sweep.S2PReverse.begin() + ptrdiff_t(n));
+            for (int32_t slot = 0; slot < 4; ++slot) StoreSParameter(slot, std::move(data.Values[size_t(slot)]));
             ShowDataFileStatus(ImportSuccessText(fileName));
             UpdateDeembedding();
             Sweep.S2PBufferValid = true;
@@ -204,8 +207,9 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
             // S11 S12 S13 S21 S22 S23 S31 S32 S33 of the file; blocks 0..3 are shown from the
             // corrected values, so those get the two-port part as well.
             static constexpr int32_t twoPortColumn[4] = {3, 0, 1, 4};  // S21, S11, S12, S22
-            for (int32_t slot = 0; slot < 4; ++slot) StoreSParameter(slot, data.Values[size_t(twoPortColumn[slot])]);
             for (int32_t c = 0; c < 9; ++c) StoreBlock(14 + c, data.Values[size_t(c)]);
+            for (int32_t slot = 0; slot < 4; ++slot)
+                StoreSParameter(slot, std::move(data.Values[size_t(twoPortColumn[slot])]));
             ShowDataFileStatus(ImportSuccessText(fileName));
             UpdateDeembedding();
             Sweep.S3PBufferValid = true;

@@ -70,10 +70,41 @@ void AppendDataFileStatus(const std::string& text) {
 }
 
 void SelectSweepType(int32_t sweepType) {
-    if (View) {
+    if (View)
         View->SelectSweepType(sweepType);
-        return;
-    }
+    else
+        SelectSweepTypeDirect(sweepType);
+}
+
+void SetNumPoints(int32_t n) {
+    if (View)
+        View->SetNumPoints(n);
+    else
+        SetNumPointsDirect(n);
+}
+
+void SetSweepSettingsPoints(int32_t n) {
+    if (View)
+        View->SetSweepSettingsPoints(n);
+    else
+        SetSweepSettingsPointsDirect(n);
+}
+
+void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop) {
+    if (View)
+        View->SetStartStop(unitIndex, keepUnit, start, stop);
+    else
+        SetStartStopDirect(unitIndex, start, stop);
+}
+
+void SetStartStopHz(double startHz, double stopHz) {
+    if (View)
+        View->SetStartStopHz(startHz, stopHz);
+    else
+        SetStartStopHzDirect(startHz, stopHz);
+}
+
+void SelectSweepTypeDirect(int32_t sweepType) {
     if (sweepType < 1 || sweepType > 3) return;
     // The same linear or logarithmic sweep again is no change; the listed sweep always takes
     // the list editor's segments.
@@ -99,39 +130,21 @@ void SelectSweepType(int32_t sweepType) {
     Display.RedrawRequested = true;
 }
 
-void SetNumPoints(int32_t n) {
-    if (View) {
-        View->SetNumPoints(n);
-        return;
-    }
+void SetNumPointsDirect(int32_t n) {
     if (SetNumberOfPoints(n)) EnsurePointArrays();
 }
 
-void SetSweepSettingsPoints(int32_t n) {
-    if (View) {
-        View->SetSweepSettingsPoints(n);
-        return;
-    }
+void SetSweepSettingsPointsDirect(int32_t n) {
     if (SetNumberOfPoints(n)) EnsurePointArrays();
     SizeDisplayArrays();
 }
 
-void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop) {
-    if (View) {
-        View->SetStartStop(unitIndex, keepUnit, start, stop);
-        return;
-    }
+void SetStartStopDirect(int32_t unitIndex, double start, double stop) {
     const double factor = UnitFactor(unitIndex);
     ApplyRange(start * factor, stop * factor);
 }
 
-void SetStartStopHz(double startHz, double stopHz) {
-    if (View) {
-        View->SetStartStopHz(startHz, stopHz);
-        return;
-    }
-    ApplyRange(startHz, stopHz);
-}
+void SetStartStopHzDirect(double startHz, double stopHz) { ApplyRange(startHz, stopHz); }
 
 void UpdateCommentList(int32_t mode, const std::string& text) {
     switch (mode) {

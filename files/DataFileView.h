@@ -23,8 +23,9 @@ public:
     // The single-sweep button is down: a sweep is running. Default: false.
     virtual bool SingleSweepRunning() = 0;
     // The three-port tool sets its reference impedances to 50 ohms and renormalises data
-    // spaces 14..22. Default: not possible, so the three-port save ends.
-    virtual void ResetThreePortTo50Ohm() = 0;
+    // spaces 14..22; False when that could not be done (no tool), which ends the three-port
+    // save: the data would otherwise be written as 50-ohm data without being so.
+    virtual bool ResetThreePortTo50Ohm() = 0;
     // The captions of trace n's source and format labels. Default: the source and format names.
     virtual std::string TraceSourceCaption(int32_t trace) = 0;
     virtual std::string TraceFormatCaption(int32_t trace) = 0;
@@ -63,6 +64,14 @@ void SetNumPoints(int32_t n);
 void SetSweepSettingsPoints(int32_t n);
 void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop);
 void SetStartStopHz(double startHz, double stopHz);
+
+// The same changes made on the program state alone, as the dialogs would make them: for a view
+// whose window has no sweep dialogs (yet), and for the calls above without a view.
+void SelectSweepTypeDirect(int32_t sweepType);
+void SetNumPointsDirect(int32_t n);
+void SetSweepSettingsPointsDirect(int32_t n);
+void SetStartStopDirect(int32_t unitIndex, double start, double stop);
+void SetStartStopHzDirect(double startHz, double stopHz);
 
 // The comment list of the Touchstone reader: mode 0 drops it, mode 1 appends Text when it
 // begins with "!" (creating the list), mode 2 records Text as the last Touchstone file read.

@@ -104,8 +104,6 @@ struct TFilesState {
 
     // "PrintComment=": the comment put on saved pictures and plots.
     std::string PrintComment = "Hello World";
-    // "snp_user=": the user's comment goes into Touchstone files.
-    bool SnpUser = false;
 
     // The data import window's controls ("I_FData=" .. "I_Expr").
     int32_t I_FData = 0;
@@ -130,6 +128,7 @@ struct TFilesState {
     std::string LastTouchstoneFile;  // the last Touchstone file the reader opened
 
     bool SnpAuto = true;        // "snp_auto=": show the comment window after each load
+    bool SnpUser = false;       // "snp_user=": the comment window shows only the user comments
     bool SnpKeepFUnit = false;  // "snp_keep_f_unit=": keep the shown frequency unit after a load
 
     // What the last two-port load is doing, or the block text of the last PLI block read.

@@ -78,6 +78,9 @@ struct TSweepState {
     int32_t fUnit = 2;                  // "fUnit=": unit of start and stop: 0 Hz, 1 kHz, 2 MHz, 3 GHz
     int32_t PointTimeMs = 0;            // parallel-port sweeps: 1 ms timer ticks per point
     int32_t MeasDirection = 0;          // 0 forward, 2 reverse
+    // The direction was forward when the two-port sequence or the full calibration took it over;
+    // UpdateSweepDirection selects it again.
+    bool DirectionWasForward = true;
     bool LeftChannel = false;           // "LeftChannel=": the reference signal is on the left channel
 
     double SA_F_Offset = 0;          // Hz, spectrum analyzer: transmitter-to-receiver offset

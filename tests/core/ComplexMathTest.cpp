@@ -127,6 +127,31 @@ TEST(ComplexFunctions, MagnitudeDecibelAndPowers) {
     EXPECT_FALSE(IsZeroComplex({0, 1e-300}));
 }
 
+// Phases in degrees: every quadrant and sign, angles of many turns (a long delay at a high
+// frequency) as accurate as small ones, and quarter turns exact with no negative zero.
+TEST(MakePhasorDeg, QuadrantsLargeAnglesAndQuarterTurns) {
+    for (double deg : {0.0, 30.0, 44.9, 45.0, 45.1, 100.0, 179.9, 180.0, 200.0, 269.0, 300.0, -30.0, -100.0,
+                       -190.0, -315.0, 720.5, 360.0 * 1e6 + 30, -360.0 * 12345 - 135.25, 1e15 + 33}) {
+        SCOPED_TRACE(deg);
+        const long double r = std::fmod(deg, 360.0) * (std::numbers::pi_v<long double> / 180);  // fmod is exact
+        const TComplex p = MakePhasorDeg(deg);
+        EXPECT_NEAR(p.Re, double(std::cos(r)), 4e-16);
+        EXPECT_NEAR(p.Im, double(std::sin(r)), 4e-16);
+    }
+    const struct {
+        double Deg, Re, Im;
+    } quarters[] = {{90, 0, 1}, {180, -1, 0}, {270, 0, -1}, {-90, 0, -1}, {450, 0, 1}, {-180, -1, 0}, {3600, 1, 0}};
+    for (const auto& q : quarters) {
+        SCOPED_TRACE(q.Deg);
+        const TComplex p = MakePhasorDeg(q.Deg);
+        EXPECT_EQ(p.Re, q.Re);
+        EXPECT_EQ(p.Im, q.Im);
+        EXPECT_FALSE(std::signbit(p.Re) && p.Re == 0);
+        EXPECT_FALSE(std::signbit(p.Im) && p.Im == 0);
+    }
+    EXPECT_TRUE(std::isnan(MakePhasorDeg(std::nan("")).Re));
+}
+
 TEST(ImpedanceConversions, KnownPointsAndRoundTrips) {
     TComplex z{9, 9};
     GammaToZ({1, 0}, 50, z);  // open circuit: the guarded division gives 0

@@ -1,5 +1,6 @@
 // The user's export commands: comment window, save dialog, overwrite question, buffers, and the
 // error box of a failed write.
+#include "core/TextFiles.h"
 #include "files/DataExport.h"
 #include "files/WriteJobs.h"
 #include "state/FilesState.h"
@@ -153,10 +154,20 @@ TEST_F(DataExport, ThreePortSaveRefusalsAndRenormalisation) {
         SaveS3PFile(0);
         EXPECT_EQ(View.ResetTo50Calls, 0);
     }
+    {
+        // No three-port tool to renormalise: no file, rather than data that only claims 50 ohms.
+        View.ThreePortToolPresent = false;
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage(question, mrOk, "Warning");
+        SaveS3PFile(0);
+        EXPECT_EQ(View.ResetTo50Calls, 1);
+        EXPECT_FALSE(CheckFileExists(File("three.s3p")));
+        View.ThreePortToolPresent = true;
+    }
     TTestDialogs dialogs;
     dialogs.AnswerMessage(question, mrOk, "Warning").AnswerSave(File("three.s3p"));
     SaveS3PFile(1);
-    EXPECT_EQ(View.ResetTo50Calls, 1);
+    EXPECT_EQ(View.ResetTo50Calls, 2);
     EXPECT_EQ(ReadFileBytes(File("three.s3p")).substr(0, 33), "! ListType=Lin\r\n# MHZ S MA R 50\r\n");
     EXPECT_EQ(Files.S3PDir, File("*.s3p"));
 }

@@ -53,7 +53,7 @@ public:
     void ShowTouchstoneComments() override { ++CommentWindowShown; }
     // The writers' part of the view: not asked of the readers.
     bool SingleSweepRunning() override { return false; }
-    void ResetThreePortTo50Ohm() override {}
+    bool ResetThreePortTo50Ohm() override { return false; }
     std::string TraceSourceCaption(int32_t) override { return {}; }
     std::string TraceFormatCaption(int32_t) override { return {}; }
     int EditComment() override { return 1; }

@@ -52,6 +52,7 @@ public:
     std::string CommentShown;  // CommentText when the window opened
     int PortExtOffCalls = 0;
     int ResetTo50Calls = 0;
+    bool ThreePortToolPresent = true;  // the three-port tool can renormalise
 
     int EditComment() override {
         ++CommentWindowShown;
@@ -62,7 +63,10 @@ public:
     void ShowStatus(const std::string& text) override { StatusTexts.push_back(text); }
     bool SingleSweepRunning() override { return Running; }
     void SwitchPortExtensionsOff() override { ++PortExtOffCalls; }
-    void ResetThreePortTo50Ohm() override { ++ResetTo50Calls; }
+    bool ResetThreePortTo50Ohm() override {
+        ++ResetTo50Calls;
+        return ThreePortToolPresent;
+    }
     std::string TraceSourceCaption(int32_t trace) override { return "Src " + std::to_string(trace); }
     std::string TraceFormatCaption(int32_t trace) override { return "Fmt" + std::to_string(trace); }
     // The readers' part of the view: not asked of the writers.
