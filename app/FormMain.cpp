@@ -65,9 +65,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateTraceCommandMenus();
     CreateDataFileCommands();
     CreateExpressionControls();
     CreateMarkerCommands();
+    // After the marker commands: the caption's menu is theirs.
+    CreateDisplayCommandMenus();
     InitScaleMemory();
     CreateShellMenus();
     // Its items join the diagram's menu.
