@@ -2,25 +2,20 @@
 #include "display/diagrams/DisplayCommands.h"
 
 #include "core/Rounding.h"
+#include "display/timedomain/TimeSettings.h"
 #include "instrument/UUSB.h"
 #include "measure/FrequencyMapping.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace quib {
 
-double NyquistRange() {
-    const double span = std::max(std::abs(Sweep.FStop - Sweep.FStart), 1.0);
-    return TruncToSignificant(3, Sweep.NumPoints / (2 * span));
-}
-
 void SetNyquistRange(bool fromStartLabel) {
-    const double r = NyquistRange();
+    const double r = TruncToSignificant(3, NyquistRange());
     if (fromStartLabel) Display.TStart = -r;
     Display.TStop = r;
     Display.RedrawRequested = true;

@@ -6,11 +6,9 @@ namespace quib {
 
 // Small commands of the main window on what the diagrams show.
 
-// Half the sampling rate of the frequency grid as a time span: NumPoints / (2 span), the span
-// at least 1 Hz, cut to three significant digits (s).
-double NyquistRange();
 // "Set Nyquist Range": from the start label the time axis runs from -R to +R, from the stop
-// label only its stop moves to +R.
+// label only its stop moves to +R; R is the Nyquist range of the frequency grid cut to three
+// significant digits.
 void SetNyquistRange(bool fromStartLabel);
 
 // The frequency marker line asked for by another window: WParam the marker number (0 hides

@@ -28,7 +28,8 @@ TEST(DisplayCommands, NyquistRangeOfTheGrid) {
         Sweep.NumPoints = c.points;
         Sweep.FStart = c.start;
         Sweep.FStop = c.stop;
-        EXPECT_NEAR(NyquistRange(), c.range, c.range * 1e-12) << c.points << " " << c.start << " " << c.stop;
+        SetNyquistRange(false);
+        EXPECT_NEAR(Display.TStop, c.range, c.range * 1e-12) << c.points << " " << c.start << " " << c.stop;
     }
 }
 
