@@ -102,6 +102,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    // The base class closes the window after this body: a focused edit then loses its focus and
+    // would call a handler of this window, which by then is no longer a main window. Nothing the
+    // window's own controls signal may reach it any more.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     DestroyRemoteControl();
     DestroyCalibrationWindows();
     DestroySetupDialog();
