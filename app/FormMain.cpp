@@ -68,9 +68,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // A change of the point count interpolates the master calibration onto the new grid.
     SetMasterCalActivator(&ActivateMasterCal);
     CreateDiagramControls();
+    CreateTraceCommandMenus();
     CreateDataFileCommands();
     CreateExpressionControls();
     CreateMarkerCommands();
+    // After the marker commands: the caption's menu is theirs.
+    CreateDisplayCommandMenus();
     InitScaleMemory();
     CreateShellMenus();
     // Its items join the diagram's menu.
@@ -102,6 +105,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
     Destroying = true;
+    // The base class closes the window after this body: a focused edit then loses its focus and
+    // would call a handler of this window, which by then is no longer a main window. Nothing the
+    // window's own controls signal may reach it any more.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     DestroyRemoteControl();
     DestroyCalibrationWindows();
     // The state hooks call this window.

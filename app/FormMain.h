@@ -633,6 +633,119 @@ public:
     void RemoveMarker(int32_t pos);
     void ControlMouseDown(int32_t trace, int32_t marker);
     void ControlMouseUp();
+    // ---- Data spaces, scales, averaging (app/FormMainTraceCommands.cpp) -----------------------
+    QMenu* Clear1 = nullptr;                       // "&Options" > "Clear"
+    QAction* S1 = nullptr;                         // "S2P buffer"
+    QAction* SijandS2Pbuffer1 = nullptr;           // "Sij and S2P buffer"
+    QAction* Memdataspaces1 = nullptr;             // "Mem data spaces"
+    QAction* Plotdataspaces = nullptr;             // "Plot data spaces"
+    QAction* AllexceptPlotdataspaces1 = nullptr;   // "All but Plot data spaces"
+    QAction* Clearalldataspaces1 = nullptr;        // "All data spaces"
+    QAction* CopyTraceData1 = nullptr;             // the source menu's "Copy Trace"
+    QAction* PasteTraceData1 = nullptr;            // "Paste Trace"
+    QAction* ClearTrace1 = nullptr;                // "Clear Trace"
+    QMenu* PopupCopy = nullptr;                    // the data-space copy commands
+    QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
+    QMenu* PopupAA = nullptr;                      // the averaging label's menu
+    QAction* setup2 = nullptr;                     // "settings"
+    QAction* averagingoff1 = nullptr;              // "averaging/peak hold OFF"
+    QAction* autosavingoff1 = nullptr;             // "autosaving OFF"
+    // "Get Scales from" of the division, reference and format labels' menus: the items
+    // "Trace 1" .. "Trace 6" of each; "Export Scales to" of the division and format labels.
+    std::array<QAction*, 7> GetScalesY{};
+    std::array<QAction*, 7> GetScalesRef{};
+    std::array<QAction*, 7> GetScalesFormat{};
+    QAction* ExpAllY = nullptr;
+    QAction* ExpVisY = nullptr;
+    QAction* ExpAll = nullptr;
+    QAction* ExpVisible = nullptr;
+    void CreateTraceCommandMenus();
+    void RefreshShownTraceMarkers();
+    void S1Click();
+    void SijandS2Pbuffer1Click();
+    void Memdataspaces1Click();
+    void PlotdataspacesClick();
+    void AllexceptPlotdataspaces1Click();
+    void Clearalldataspaces1Click();
+    void ClearTrace1Click();
+    void CopyTraceData1Click();
+    void PasteTraceData1Click();
+    void ExpFGridClick();
+    // The copy menu's commands.
+    void CopyS11S11to1Click();
+    void CS21_S11Click();
+    void CS21_S22Click();
+    void CS21S11M5Click();
+    void CS21S11M1Click();
+    void CM58S21S11Click();
+    void CopyPlot14toS21S11S12S221Click();
+    void CopyPlot14toMem141Click();
+    void CopyS21S11S12S22toPlot141Click();
+    void CopyMem14toPlot141Click();
+    void N3PortAnalyzer1Click();
+    void MatchingTool1Click();
+    // A left click on the reference or division label of Trace: the scale dialog, again until
+    // the trace has a value per division above zero.
+    void yLabelClick(int32_t trace);
+    void AverageandAutosave1Click();
+    void averagingoff1Click();
+    void averagingclear1Click();
+    void autosavingoff1Click();
+    void smoothingoff1Click();
+    // LabelAv from the averaging switches.
+    void UpdateAveragingLabel();
+    // "Get Scales from" Trace K for the trace of the label the menu opened on (Target).
+    void GetScalesClick(int32_t target, int32_t k);
+    // "Export Scales to" all traces (or the visible ones) from Source.
+    void ExportScalesClick(int32_t source, bool visibleOnly);
+    // The export items of the division and the format labels' menus: the source is the trace of
+    // the label the menu opened on.
+    void ExpAllClick(QAction* item);
+    void ExpVisibleClick(QAction* item);
+    // The menu items of "Get Scales from": each trace's source and format, ">" before a shown one.
+    void UpdateScaleMenuItems();
+    bool TraceCommandEvent(QLabel* label, QEvent* event);
+    // ---- end of the data-space block ----------------------------------------------------------
+    // ---- Option and display commands (app/FormMainDisplayCommands.cpp) ------------------------
+    QMenu* Screensaver1 = nullptr;       // "&Options" > "Screensaver"
+    QAction* scrs_on = nullptr;          // "ON"
+    QAction* scrs_off = nullptr;         // "OFF"
+    QAction* scrs_auto = nullptr;        // "off while sweeping"
+    QMenu* MarkerCaption1 = nullptr;     // "&Settings" > "&Diagrams" > "&Marker Caption"
+    QAction* RestoreMarkerCaptionPosition1 = nullptr;
+    QAction* LockMarker1 = nullptr;
+    QAction* RestoreDefaultPosition2 = nullptr;  // the diagram menu's "Marker Caption" items
+    QAction* Lock1 = nullptr;
+    QAction* RestoreDefaultPosition1 = nullptr;  // the caption menu's "Position" items
+    QMenu* PopupAnno = nullptr;          // the annotation labels' menu
+    QAction* transparent1 = nullptr;     // its "Style" > "Transparent"
+    QMenu* PopupT0T1 = nullptr;          // the time labels' menu
+    QLabel* PopupT0T1Label = nullptr;    // the time label it opened on
+    QAction* SetMyquistRange1 = nullptr; // "Set Nyquist Range"
+    QFrame* Freq_Marker = nullptr;       // the frequency marker line other windows ask for
+    QAction* Hz2 = nullptr;              // "all units" "Hz" .. "GHz"
+    QAction* kHz2 = nullptr;
+    QAction* MHz2 = nullptr;
+    QAction* GHz2 = nullptr;
+    QAction* P1 = nullptr;               // "Output Port" "Port 1", "Port 2"
+    QAction* P2 = nullptr;
+    void CreateDisplayCommandMenus();
+    void AttachAnnotationMenu();
+    // A double click on the tracking indicator: the readout window on the tracked marker.
+    void LabelTrDblClick();
+    void scrs_onClick();
+    void scrs_offClick();
+    void scrs_autoClick();
+    void ShowScreenSaverMode();
+    void RestoreMarkerCaptionPosition1Click();
+    void RestoreDefaultPosition1Click();
+    void LockMarker1Click();
+    void transparentClick();
+    void SetMyquistRange1Click();
+    void WMShowFreqMarker(struct TMessage& message);
+    void Hz2Click(int32_t unit);
+    void P1Click(int32_t tag);
+    // ---- end of the option block --------------------------------------------------------------
     // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
     // The symbol menu: Smith readout, level, readout window, frequency transfer.
     QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"

@@ -34,6 +34,8 @@ namespace {
 // library can be loaded in this program, so there is never a library data array to read them
 // from: the message is dropped.
 constexpr uint32_t WM_INSTRUMENT_POINT = 1125;
+// The frequency marker line another window asks for (WM_USER + 10).
+constexpr uint32_t WM_SHOW_FREQ_MARKER = 1034;
 
 const char* const SequenceWindowName = "SequenceWindow";
 
@@ -120,6 +122,7 @@ void TFormMain::WindowMessage(TMessage& message) {
         case WM_AUX_AUDIO: WMAuxAudio(message); return;
         case WM_AUDIO_ERROR: WMAudioError(message); return;
         case WM_INSTRUMENT_POINT: return;
+        case WM_SHOW_FREQ_MARKER: WMShowFreqMarker(message); return;
         default: HandleSweepMessage(message);
     }
 }

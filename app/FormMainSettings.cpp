@@ -12,7 +12,6 @@
 #include "files/PathsIni.h"
 #include "measure/SignalGenerator.h"
 #include "platform/Dialogs.h"
-#include "platform/ScreenSaver.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
@@ -52,8 +51,16 @@ void TFormMain::LoadAllSettings() {
 }
 
 void TFormMain::ShowLoadedSettings() {
-    // "Screen saver OFF": held off for the whole run.
-    if (Traces.ScreenSaverMode == 1) HoldOffScreenSaver(true);
+    // The screen-saver option's own command: its menu and the desktop follow the setting ("OFF"
+    // holds it off for the whole run).
+    switch (Traces.ScreenSaverMode) {
+        case 0: scrs_onClick(); break;
+        case 1: scrs_offClick(); break;
+        default: scrs_autoClick(); break;
+    }
+    // Averaging counts from the start; its label shows what the settings switched on.
+    Traces.AveragingCount = 0;
+    UpdateAveragingLabel();
     switch (Display.ZoomMode) {
         case 0: XOClick(); break;
         case 1: YClick(); break;

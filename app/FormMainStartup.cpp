@@ -77,6 +77,7 @@ void TFormMain::CreateTraceControls() {
         TraceCheckBoxes[n]->show();
         TraceFormatLabels[n]->show();
     }
+    AttachAnnotationMenu();
 }
 
 void TFormMain::ShowTraceControls() {

@@ -7,6 +7,7 @@
 #include "app/PaintBox.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
+#include "display/gui/FormAA.h"
 #include "measure/AnalysisHelpers.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepProgress.h"
@@ -283,6 +284,7 @@ void TFormMain::SetTemperatureLabel(const std::string& text) {
 
 void TFormMain::ShowAveragingCount(int32_t count) {
     LabelAv->setToolTip(AnsiToQString("n = " + IntToStr(count)));
+    if (FormAA) FormAA->ShowCount();
 }
 
 void TFormMain::ShowPostProcessingLabel(const std::string& text) {

@@ -445,6 +445,7 @@ void TFormMain::UpdateLabels() {
 // ---- Label events -------------------------------------------------------------------------------
 
 bool TFormMain::LabelEvent(QLabel* label, QEvent* event) {
+    if (TraceCommandEvent(label, event)) return true;
     const QEvent::Type type = event->type();
     const int32_t source = TraceOfControl(label, TraceSourceLabels);
     const int32_t format = TraceOfControl(label, TraceFormatLabels);

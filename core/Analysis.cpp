@@ -163,10 +163,14 @@ bool HilbertTransformRow(const TFloatArray& freqs, const TFloatArray& y, double 
     return HilbertTransformRowDirect(freqs, y, factor, out);
 }
 
+int64_t SmoothingWindow(int32_t aperture, size_t len) {
+    const double k = aperture;
+    return SafeTrunc(static_cast<double>(len) * k * k / 10000);
+}
+
 void SmoothWithAperture(TFloatArray& a, int32_t aperture) {
     const size_t len = a.size();
-    const double k = aperture;
-    const int64_t window = SafeTrunc(static_cast<double>(len) * k * k / 10000);
+    const int64_t window = SmoothingWindow(aperture, len);
     if (window < 2) return;
     const size_t w = static_cast<size_t>(std::min<int64_t>(window, static_cast<int64_t>(len)));
     if (w < 2) return;

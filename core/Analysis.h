@@ -37,6 +37,8 @@ bool IsUniformGrid(const TFloatArray& freqs);
 // percent of the sweep); each mean sits at the window's centre, the ends take the first and
 // last mean. A window below 2 leaves A unchanged.
 void SmoothWithAperture(TFloatArray& a, int32_t aperture);
+// The moving-average width of that smoothing over Len values: Len (Aperture / 100)^2, truncated.
+int64_t SmoothingWindow(int32_t aperture, size_t len);
 
 // Least-squares line Y = Slope X + Offset and the largest absolute residual. False, outputs
 // untouched, for fewer than 2 points, arrays of different length or all X equal.

@@ -3,6 +3,7 @@
 
 #include "calibration/CalibrationView.h"
 #include "calibration/UDeembed.h"
+#include "measure/DataSpaceCommands.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/PlotSpaces.h"
@@ -19,26 +20,6 @@ TDataFileView* View = nullptr;
 
 constexpr double UnitFactor(int32_t unitIndex) {
     return unitIndex == 1 ? 1e3 : unitIndex == 2 ? 1e6 : unitIndex == 3 ? 1e9 : 1;
-}
-
-void ResampleFilledPlotSpaces() {
-    for (int32_t k = 0; k < PlotSpacesWithDataSpace; ++k)
-        if (!Sweep.PlotSpaces[size_t(k)].empty()) ResamplePlotSpace(k);
-}
-
-// The headless counterpart of "All but Plot data spaces": every per-point array anew with zeros,
-// the plot data spaces resampled so that they keep their content.
-void ClearAllButPlotSpaces() {
-    Sweep.DataSpaces.clear();
-    for (auto& slot : Sweep.MeasS) slot.clear();
-    for (auto& slot : Calibration.CorrectedS) slot.clear();
-    Sweep.S2PForward.clear();
-    Sweep.S2PReverse.clear();
-    AllocatePointArrays();
-    Sweep.S2PBufferValid = false;
-    Sweep.S3PBufferValid = false;
-    ResampleFilledPlotSpaces();
-    Display.RedrawRequested = true;
 }
 
 // The list editor's rule: each segment's points evenly from its start to its stop.
@@ -129,7 +110,7 @@ void SelectSweepTypeDirect(int32_t sweepType) {
     // the list editor's segments.
     if (sweepType == Sweep.SweepType && sweepType != 3) return;
     if (sweepType != Sweep.SweepType) {
-        if (Sweep.ClearDataOnSweepTypeChange) ClearAllButPlotSpaces();
+        if (Sweep.ClearDataOnSweepTypeChange) ClearAllButPlotDataSpaces();
         Sweep.SweepType = sweepType;
         InvalidateCalibration();
     }

@@ -4,6 +4,7 @@
 #include "calibration/UDeembed.h"
 #include "core/Random.h"
 #include "files/DataFileView.h"
+#include "measure/DataSpaceCommands.h"
 #include "measure/DataSpaces.h"
 #include "measure/PlotSpaces.h"
 #include "state/CalibrationState.h"
@@ -72,19 +73,7 @@ void CopyDataSpace(int32_t from, int32_t to) {
         values.assign(source, source + n);
     }
 
-    if (plotTarget) {
-        const size_t k = size_t(to - 23);
-        TMemArray& plot = Sweep.PlotSpaces[k];
-        plot.resize(n);
-        Sweep.PlotSweepType[k] = Sweep.SweepType;
-        for (size_t i = 0; i < n; ++i) plot[i] = {Sweep.Frequencies[i], values[i]};
-        ResamplePlotSpace(int32_t(k));
-    } else {
-        std::copy(values.begin(), values.end(), DataSpaceBlock(targetBlock));
-        // The displayed S-parameters are rebuilt from the corrected ones by the de-embedding
-        // below: they must hold the copy too, or it would be replaced at once.
-        if (to <= 3) Calibration.CorrectedS[size_t(to)] = values;
-    }
+    StoreDataSpaceValues(values, plotTarget ? to : targetBlock);
     Sweep.DataSpacesBusy = false;
     UpdateDeembedding();
     Display.RedrawRequested = true;

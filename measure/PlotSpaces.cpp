@@ -33,4 +33,9 @@ void ResamplePlotSpace(int32_t row) {
     }
 }
 
+void ResampleFilledPlotSpaces() {
+    for (int32_t row = 0; row < PlotSpacesWithDataSpace; ++row)
+        if (!Sweep.PlotSpaces[size_t(row)].empty()) ResamplePlotSpace(row);
+}
+
 }  // namespace quib

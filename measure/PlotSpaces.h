@@ -16,4 +16,7 @@ inline constexpr int32_t PlotSpacesWithDataSpace = 10;
 // shorter than the point count change nothing.
 void ResamplePlotSpace(int32_t row);
 
+// Every plot space 0 .. 9 that holds entries resampled onto the current grid.
+void ResampleFilledPlotSpaces();
+
 }  // namespace quib

@@ -200,6 +200,8 @@ struct TTraceState {
     bool Hilbert = false;
     int32_t HSrc = 0;   // data space 0..7
     int32_t HDest = 0;  // plot space 0..3
+    // The trace source chosen with "Copy Trace" for the pastes that follow; -1 none yet.
+    int32_t CopiedTraceSource = -1;
 
     // The main window's trace check boxes [1..6] that are shown ("CheckBoxes="); an enabled
     // trace always has its box.

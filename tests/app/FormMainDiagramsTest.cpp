@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -393,7 +394,16 @@ TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {
         QMouseEvent r(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &r);
     };
+    // The left click opens the trace's scale dialog, which is closed again at once.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QDialog* dialog : Form->findChildren<QDialog*>())
+            if (dialog->isVisible()) dialog->reject();
+    });
+    closer.start();
     press(Form->DivLabels[1], Qt::LeftButton);
+    closer.stop();
     EXPECT_EQ(Form->MouseDownControl, Form->DivLabels[1]);
     press(Form->DivLabels[1], Qt::RightButton);
     EXPECT_TRUE(Form->PopupY->isVisible());

@@ -1,0 +1,299 @@
+// The main window's data-space, scale and averaging commands, driven through its labels and
+// menus offscreen: copy and paste of a trace's source, the clear commands, the tool entries'
+// buffer questions, the scale dialog from a scale label, the scale menus and the averaging label.
+#include "app/FormMain.h"
+
+#include "core/ProgramFolder.h"
+#include "core/gui/WheelEdit.h"
+#include "display/gui/FormAA.h"
+#include "display/gui/FormAy.h"
+#include "display/gui/FormMarker.h"
+#include "instrument/LibUSBBinding.h"
+#include "measure/DataSpaces.h"
+#include "measure/FrequencyGrid.h"
+#include "platform/Messages.h"
+#include "scripting/parser/CustomParser.h"
+#include "state/AppState.h"
+#include "state/CalibrationState.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
+#include "state/TraceState.h"
+#include "tests/support/TestDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <bit>
+#include <cstdlib>
+#include <memory>
+
+using namespace quib;
+
+namespace {
+
+class FormMainTraceCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
+        const std::string library = ProgramFolder() + LibUSBFileName;
+        std::remove(library.c_str());
+        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        Traces.TraceEnabled = {false, true, true, false, false, false, false};
+        Traces.TraceType[1] = 0;  // S21
+        Traces.TraceType[2] = 4;  // Mem1
+        Form = std::make_unique<TFormMain>();
+        Form->resize(1000, 700);
+        Form->show();
+        Form->InitLibUSBAndDataSpaces();
+        Sweep.SweepType = 1;
+        Sweep.FStart = quib::Display.DispFStart = 1e6;
+        Sweep.FStop = quib::Display.DispFStop = 5e6;
+        Sweep.NumPoints = quib::Display.DispPoints = 5;
+        AllocatePointArrays();
+        FillFrequencyGrid();
+        for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(0)[i] = {0.1 * i, 0.2};
+        Calibration.CorrectedS[0].assign(DataSpaceBlock(0), DataSpaceBlock(0) + 5);
+        Form->UpdateLabels();
+    }
+    void TearDown() override {
+        Form.reset();
+        UnloadLibUSB();
+        CustomParser.reset();
+        std::remove((ProgramFolder() + LibUSBFileName).c_str());
+        unsetenv("PULSE_SERVER");
+    }
+
+    // A right click on a label opens its menu for that label's trace.
+    void RightClick(QLabel* label) { QTest::mousePress(label, Qt::RightButton); }
+    static QAction* Item(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+        return nullptr;
+    }
+    QString Status() const { return Form->StatusBar1->currentMessage(); }
+
+    std::unique_ptr<TFormMain> Form;
+};
+
+TEST_F(FormMainTraceCommands, CopyOneTraceAndPasteItIntoAnother) {
+    Form->PasteTraceData1->trigger();  // nothing copied yet
+    EXPECT_EQ(DataSpaceBlock(4)[3].Re, 0);
+
+    RightClick(Form->TraceSourceLabels[1]);
+    Form->PopupLTrace->close();
+    Form->CopyTraceData1->trigger();
+    EXPECT_EQ(Status(), "Copy source is S21 ");
+    RightClick(Form->TraceSourceLabels[2]);
+    Form->PopupLTrace->close();
+    Form->PasteTraceData1->trigger();
+    EXPECT_DOUBLE_EQ(DataSpaceBlock(4)[3].Re, 0.3);
+    EXPECT_DOUBLE_EQ(DataSpaceBlock(4)[3].Im, 0.2);
+}
+
+TEST_F(FormMainTraceCommands, ClearedPlotHasNoGridToExport) {
+    Traces.TraceType[2] = 23;  // Plot1
+    Sweep.PlotSpaces[0] = {{1e6, {1, 0}}, {3e6, {1, 0}}};
+    Form->UpdateLabels();
+    RightClick(Form->TraceSourceLabels[2]);
+    EXPECT_TRUE(Form->ExpFGrid->isVisible());
+    Form->PopupLTrace->close();
+    Form->ClearTrace1->trigger();
+    EXPECT_TRUE(Sweep.PlotSpaces[0].empty());
+    Form->ExpFGrid->trigger();
+    EXPECT_EQ(Status(), "Plot1 does not contain data!");
+}
+
+TEST_F(FormMainTraceCommands, ClearMenuOfTheOptions) {
+    DataSpaceBlock(5)[0] = {1, 1};
+    DataSpaceBlock(84)[0] = {1, 1};
+    Item(Form->Clear1, "Mem data spaces")->trigger();
+    EXPECT_EQ(DataSpaceBlock(5)[0].Re, 0);
+    EXPECT_EQ(DataSpaceBlock(84)[0].Re, 0);
+    EXPECT_DOUBLE_EQ(DataSpaceBlock(0)[1].Re, 0.1);
+    Sweep.S2PBufferValid = true;
+    Item(Form->Clear1, "S2P buffer")->trigger();
+    EXPECT_FALSE(Sweep.S2PBufferValid);
+    Item(Form->Clear1, "Sij and S2P buffer")->trigger();
+    EXPECT_EQ(DataSpaceBlock(0)[1].Re, 0);
+}
+
+TEST_F(FormMainTraceCommands, ToolEntriesAskForTheirBuffers) {
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("No valid 3 port parameters appear to be in buffer", mrCancel, "WARNING");
+        Form->N3PortAnalyzer1->trigger();
+        EXPECT_FALSE(Sweep.S3PBufferValid);
+    }
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("No valid 3 port parameters appear to be in buffer", mrOk, "WARNING");
+        Form->N3PortAnalyzer1->trigger();
+        EXPECT_TRUE(Sweep.S3PBufferValid);
+    }
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("No valid 2 port data in S2P-buffer!", mrOk, "WARNING");
+        Form->MatchingTool1->trigger();
+        EXPECT_TRUE(Sweep.S2PBufferValid);
+        EXPECT_DOUBLE_EQ(Sweep.S2PForward[2].Re, 0.2);  // S21 at point 2
+    }
+}
+
+TEST_F(FormMainTraceCommands, ClickOnTheDivisionLabelOpensTheScaleDialog) {
+    bool seen = false;
+    // The dialog comes after the click's pending events have run: wait for it.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFormAy*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), "Input: Trace 1");
+        dialog->Edit1->setText("5");
+        dialog->Edit1Change();
+        dialog->accept();
+    });
+    poll.start();
+    QTest::mouseClick(Form->DivLabels[1], Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Traces.ScaleTrace, 1);
+    EXPECT_EQ(Traces.YPerDiv[1], 5);
+    EXPECT_TRUE(Form->DivLabels[1]->text().contains("5"));
+}
+
+TEST_F(FormMainTraceCommands, GetScalesFromAnotherTraceAndExportThem) {
+    Traces.DisplayType[2] = 10;
+    Traces.YPerDiv[2] = 1000;
+    Form->UpdateLabels();
+    RightClick(Form->DivLabels[1]);
+    EXPECT_TRUE(Form->GetScalesY[1]->text().startsWith(">Trace 1: S21"));
+    EXPECT_TRUE(Form->GetScalesY[3]->text().startsWith("  Trace 3: "));  // hidden trace
+    Form->PopupY->close();
+    Form->GetScalesY[2]->trigger();
+    EXPECT_EQ(Traces.DisplayType[1], 10);
+    EXPECT_EQ(Traces.YPerDiv[1], 1000);
+    EXPECT_EQ(Status(), "For Trace 1 get scales from Trace 2");
+    EXPECT_EQ(Form->TraceFormatLabels[1]->text(), Form->TraceFormatLabels[2]->text());
+
+    Traces.DisplayType[2] = 0;
+    Traces.YPerDiv[2] = 7;
+    RightClick(Form->TraceFormatLabels[2]);
+    Form->PopupLTrace_->close();
+    Form->ExpAll->trigger();
+    for (size_t t = 1; t <= 6; ++t) EXPECT_EQ(Traces.YPerDiv[t], 7) << t;
+}
+
+TEST_F(FormMainTraceCommands, AveragingLabelFollowsTheWindowAndItsMenu) {
+    ASSERT_NE(FormAA, nullptr);
+    EXPECT_TRUE(Form->LabelAv->isHidden());
+    FormAA->TS[2]->setValue(40);
+    FormAA->CS[2]->click();
+    EXPECT_FALSE(Form->LabelAv->isHidden());
+    EXPECT_EQ(Form->LabelAv->text(), "Sm");
+    Item(Form->PopupAA, "smoothing OFF")->trigger();
+    EXPECT_EQ(Sweep.DoSmooth[2], -40);
+    EXPECT_TRUE(Form->LabelAv->isHidden());
+
+    FormAA->ComboAP->setCurrentIndex(1);
+    EXPECT_EQ(Form->LabelAv->text(), "Av");
+    Item(Form->PopupAA, "averaging/peak hold OFF")->trigger();
+    EXPECT_FALSE(Traces.AveragingOn);
+    EXPECT_TRUE(Form->LabelAv->isHidden());
+    Traces.AutoSave[1] = Traces.AutoSave[4] = true;
+    FormAA->LoadControls();
+    Item(Form->PopupAA, "autosaving OFF")->trigger();
+    EXPECT_FALSE(Traces.AutoSave[1] || Traces.AutoSave[4]);
+
+    Form->AverageandAutosave1->trigger();
+    EXPECT_TRUE(FormAA->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormMainTraceCommands, ScreenSaverChoicesAreExclusive) {
+    Form->scrs_off->trigger();
+    EXPECT_EQ(Traces.ScreenSaverMode, 1);
+    EXPECT_TRUE(Form->scrs_off->isChecked());
+    EXPECT_FALSE(Form->scrs_on->isChecked() || Form->scrs_auto->isChecked());
+    Form->scrs_auto->trigger();
+    EXPECT_EQ(Traces.ScreenSaverMode, 2);
+    Traces.ScreenSaverMode = 0;  // as the settings file may leave it
+    Form->ShowScreenSaverMode();
+    EXPECT_TRUE(Form->scrs_on->isChecked());
+    EXPECT_FALSE(Form->scrs_auto->isChecked());
+}
+
+TEST_F(FormMainTraceCommands, MarkerCaptionPlaceLockAndTransparency) {
+    Form->LockPosition1->trigger();
+    EXPECT_TRUE(Traces.MarkerCaptionLocked);
+    Traces.MarCapLeft = Traces.MarCapTop = 500;
+    Form->RestoreDefaultPosition2->trigger();
+    EXPECT_FALSE(Traces.MarkerCaptionLocked);  // restoring also unlocks
+    EXPECT_EQ(Traces.MarCapTop, Form->PaintBox1->y() + 1);
+    EXPECT_EQ(Traces.MarCapLeft, Form->PaintBox1->x() + 10);
+
+    Form->transparent->trigger();
+    EXPECT_TRUE(Form->transparent->isChecked());
+    EXPECT_TRUE(Form->transparent1->isChecked());
+    EXPECT_FALSE(Form->CaptionLabels[0]->autoFillBackground());
+    Form->transparent1->trigger();
+    EXPECT_FALSE(Form->transparent->isChecked());
+    EXPECT_FALSE(Form->transparent1->isChecked());
+    EXPECT_TRUE(Form->AnnotationLabels[2]->autoFillBackground());
+}
+
+TEST_F(FormMainTraceCommands, NyquistRangeFromTheStopLabel) {
+    quib::Display.TStart = 1e-9;
+    Form->PopupT0T1Label = Form->LabelT1;
+    Form->SetMyquistRange1->trigger();
+    EXPECT_EQ(quib::Display.TStart, 1e-9);
+    EXPECT_NEAR(quib::Display.TStop, 5 / (2 * 4e6), 1e-15);
+}
+
+TEST_F(FormMainTraceCommands, FrequencyMarkerMessageShowsAndHidesTheLine) {
+    TMessage message;
+    message.Msg = 1034;
+    message.WParam = 2;
+    message.LParam = intptr_t(std::bit_cast<uint32_t>(3e6f));
+    Form->WindowMessage(message);
+    EXPECT_FALSE(Form->Freq_Marker->isHidden());
+    EXPECT_GT(Form->Freq_Marker->x(), 0);
+    message.WParam = 0;
+    Form->WindowMessage(message);
+    EXPECT_TRUE(Form->Freq_Marker->isHidden());
+}
+
+TEST_F(FormMainTraceCommands, TrackingIndicatorOpensTheReadoutOfTheTrackedMarker) {
+    ASSERT_NE(Form->FormMarker, nullptr);
+    Traces.TrackedMarker = 2;
+    Traces.TrackedTrace = 1;
+    Traces.MarkerKind[2] = 60;  // no frequency marker: nothing opens
+    Form->LabelTr->show();
+    QTest::mouseDClick(Form->LabelTr, Qt::LeftButton);
+    EXPECT_FALSE(Form->FormMarker->isVisible());
+    Traces.MarkerKind[2] = 1;
+    QTest::mouseDClick(Form->LabelTr, Qt::LeftButton);
+    EXPECT_TRUE(Form->FormMarker->isVisible());
+    EXPECT_EQ(Form->FormMarker->Marker, 2);
+    EXPECT_FALSE(Form->FormMarker->EditF->isEnabled());  // only a normal marker's frequency is typed
+}
+
+}  // namespace
