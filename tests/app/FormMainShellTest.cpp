@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QImage>
 #include <QLabel>
@@ -465,6 +466,9 @@ TEST(DesktopSession, LogindsSleepSignalSuspendsAndResumes) {
     session.OnSuspend = [&events] { events.push_back("suspend"); };
     session.OnResume = [&events] { events.push_back("resume"); };
     ASSERT_TRUE(session.WatchingSleep());
+    // The subscription travels to the bus without an answer; the bus serves a connection in
+    // order, so one answered call on it makes sure the subscription stands before the signals.
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.login1").value());
     for (bool start : {true, false}) {
         QDBusMessage signal = QDBusMessage::createSignal(
             "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");

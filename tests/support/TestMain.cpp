@@ -33,12 +33,13 @@ int main(int argc, char** argv) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-test-session-bus");
         home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-home-XXXXXX");
         qputenv("QUIB_HOME", home->path().toLocal8Bit());
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-run-XXXXXX");
-            QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
-        }
+        // Always a folder of this process's own, also when the test run sets one for all: the
+        // programs these tests start guard against a second copy and listen on sockets there, and
+        // test processes run side by side.
+        runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quib-run-XXXXXX");
+        QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     }
 
     ::testing::InitGoogleTest(&argc, argv);
