@@ -1,11 +1,15 @@
 // tests/integration/EmulatedMainWindow.h
 #pragma once
 #include "app/FormMain.h"
+#include "measure/DataSpaces.h"
+#include "state/DisplayState.h"
 #include "state/InstrumentState.h"
+#include "state/SweepState.h"
 #include "tests/support/ProgramHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -37,6 +41,17 @@ protected:
         if (!Form) return;
         Form->ShutdownInstrument();
         Form.reset();
+    }
+
+    // A linear sweep from FStart to FStop, shown whole, as the sweep dialogs leave it.
+    void SetSweep(int32_t points, double fStart, double fStop) {
+        Sweep.SweepType = 1;
+        Sweep.FStart = Display.DispFStart = fStart;
+        Sweep.FStop = Display.DispFStop = fStop;
+        Sweep.NumPoints = Display.DispPoints = points;
+        AllocatePointArrays();
+        Sweep.USBReloadNeeded = true;
+        Form->ShowSweepRange();
     }
 
     TProgramHome Home;

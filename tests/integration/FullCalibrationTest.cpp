@@ -85,17 +85,6 @@ protected:
         ASSERT_NE(FormCalFull, nullptr);
     }
 
-    // A linear sweep over the DUT file's range, shown whole.
-    void SetSweep() {
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 10e6;
-        Sweep.FStop = quib::Display.DispFStop = 60e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 41;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
-    }
-
     // Traces 1..4 show S21, S11, S12, S22, so that a sweep measures all four.
     static void ShowFourTraces() {
         Traces.TraceEnabled = {};
@@ -157,7 +146,7 @@ protected:
 
 TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromItsFile) {
     Start();
-    SetSweep();
+    SetSweep(41, 10e6, 60e6);  // the DUT file's range
     TStandardConnector user(Home);
 
     Form->Calibrate1Click();

@@ -49,16 +49,6 @@ protected:
         UnloadSVGDLL();
     }
 
-    void SetSweep(int32_t points, double fStart, double fStop) {
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = fStart;
-        Sweep.FStop = Display.DispFStop = fStop;
-        Sweep.NumPoints = Display.DispPoints = points;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
-    }
-
     void SweepOnce() {
         Form->SpeedButtonSweep->click();
         ASSERT_TRUE(PumpUntil([&] { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }))

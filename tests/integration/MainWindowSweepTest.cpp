@@ -73,17 +73,6 @@ protected:
         ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
     }
 
-    // A linear sweep from FStart to FStop, shown whole, as the sweep dialogs leave it.
-    void SetSweep(int32_t points, double fStart, double fStop) {
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = fStart;
-        Sweep.FStop = Display.DispFStop = fStop;
-        Sweep.NumPoints = Display.DispPoints = points;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
-    }
-
     static void ShowOneTrace(int32_t source) {
         Traces.TraceEnabled = {};
         Traces.TraceEnabled[1] = true;

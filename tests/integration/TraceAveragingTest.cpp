@@ -38,14 +38,8 @@ protected:
         Traces.TraceType[1] = 0;    // S21
         Traces.DisplayType[1] = 0;  // dB
         ASSERT_NO_FATAL_FAILURE(StartForm());
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 10e6;
-        Sweep.FStop = quib::Display.DispFStop = 60e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 201;
         Sweep.DataSpaces.clear();  // a new point count: every block anew, as the sweep dialog does it
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
+        SetSweep(201, 10e6, 60e6);
     }
     void SweepOnce() {
         Form->SpeedButtonSweep->click();
