@@ -56,12 +56,7 @@ protected:
         CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
         Form->Timer2->start();  // the display timer runs once the start-up is done
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = 1e6;
-        Sweep.FStop = Display.DispFStop = 61e6;
-        Sweep.NumPoints = Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 61e6);
         SetS21Db([](int32_t) { return -20.0; });
         Form->UpdateLabels();
     }

@@ -62,12 +62,7 @@ protected:
         Traces.YRefPos[1] = 10;
         CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = 1e6;
-        Sweep.FStop = Display.DispFStop = 61e6;
-        Sweep.NumPoints = Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 61e6);
         TComplex* s21 = DataSpaceBlock(0);
         for (int32_t i = 0; i < Sweep.NumPoints; ++i) s21[i] = {std::pow(10.0, -std::abs(i - 100) * 0.2 / 20), 0};
         Form->UpdateLabels();

@@ -48,12 +48,7 @@ protected:
         Traces.DisplayType[1] = 0;
         CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 1e6;
-        Sweep.FStop = quib::Display.DispFStop = 201e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 201e6);
         for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(0)[i] = {1, 0};  // a flat S21
         Form->UpdateLabels();
     }

@@ -55,12 +55,7 @@ protected:
         Traces.TraceType[2] = 4;  // Mem1
         CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 1e6;
-        Sweep.FStop = quib::Display.DispFStop = 5e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 5;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(5, 1e6, 5e6);
         for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(0)[i] = {0.1 * i, 0.2};
         Calibration.CorrectedS[0].assign(DataSpaceBlock(0), DataSpaceBlock(0) + 5);
         Form->UpdateLabels();

@@ -3,11 +3,16 @@
 #include "app/FormMain.h"
 #include "core/ProgramFolder.h"
 #include "instrument/LibUSBBinding.h"
+#include "measure/DataSpaces.h"
+#include "measure/FrequencyGrid.h"
 #include "scripting/parser/CustomParser.h"
+#include "state/DisplayState.h"
+#include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +33,15 @@ protected:
         Form = std::make_unique<TFormMain>();
         Form->resize(width, height);
         Form->show();
+    }
+    // A linear sweep from FStart to FStop, shown whole, with its frequency grid and data spaces.
+    static void SetSweep(int32_t points, double fStart, double fStop) {
+        Sweep.SweepType = 1;
+        Sweep.FStart = Display.DispFStart = fStart;
+        Sweep.FStop = Display.DispFStop = fStop;
+        Sweep.NumPoints = Display.DispPoints = points;
+        AllocatePointArrays();
+        FillFrequencyGrid();
     }
     void TearDown() override {
         Form.reset();
