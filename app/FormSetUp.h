@@ -580,6 +580,7 @@ private:
     void LayoutLevelTabs();
     void ShowSampleTime(double rate);
     bool StartTestCapture(bool withAux);
+    void ShowTestCaptureRunning();  // the test capture started: its controls, status and timer
     void StopTestCapture();
     void ShowTestAudioButtons(bool down);
     void TuneLevelTab(double deltaF, bool showOffset);

@@ -116,6 +116,15 @@ bool TFormSetUp::StartTestCapture(bool withAux) {
     return WaitCaptureStart(CaptureThreadMain.get(), withAux ? CaptureThreadAux.get() : nullptr, mainStart, auxStart);
 }
 
+void TFormSetUp::ShowTestCaptureRunning() {
+    CaptureRunning = true;
+    SetCaptureControlsEnabled(true, true);
+    ShowStatus("Sound Device opened successfully. Go to Audio Level Tab to see the audio stream.");
+    RecordSpeedButton->setText("Stop Audio");
+    Sweep.Delta = 0;
+    TimerTestAudio->start();
+}
+
 void TFormSetUp::LPTTestAudio() {
     if (!RecordSpeedButton->isChecked()) {
         StopTestCapture();
@@ -132,12 +141,7 @@ void TFormSetUp::LPTTestAudio() {
     SetS11S21Switch();
     SetDDSFrequencies();
     if (StartTestCapture(false)) {
-        CaptureRunning = true;
-        SetCaptureControlsEnabled(true, true);
-        ShowStatus("Sound Device opened successfully. Go to Audio Level Tab to see the audio stream.");
-        RecordSpeedButton->setText("Stop Audio");
-        Sweep.Delta = 0;
-        TimerTestAudio->start();
+        ShowTestCaptureRunning();
     } else {
         CaptureRunning = false;
         ShowStatus("ERROR: Sound Device does not support chosen settings!");
@@ -166,12 +170,7 @@ void TFormSetUp::USBTestAudio() {
     if (ok) ok = StartTestCapture(App.AuxAudioAvailable);
     if (ok) {
         LogCapture("Audio Capture Thread started successfully");
-        CaptureRunning = true;
-        SetCaptureControlsEnabled(true, true);
-        ShowStatus("Sound Device opened successfully. Go to Audio Level Tab to see the audio stream.");
-        RecordSpeedButton->setText("Stop Audio");
-        Sweep.Delta = 0;
-        TimerTestAudio->start();
+        ShowTestCaptureRunning();
         return;
     }
     LogCapture("Audio Capture Thread could not be started");

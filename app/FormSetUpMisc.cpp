@@ -195,13 +195,8 @@ void TFormSetUp::ButtonDLLClick() {
     OpenDLL.FileName.clear();
     if (!OpenDLL.Execute()) return;
     const std::string chosen = OpenDLL.FileName;
+    if (!OfferIntoProgramFolder(chosen)) return;
     const std::string name = ExtractFileName(chosen);
-    if (!IsInProgramFolder(chosen)) {
-        if (MessageBox("File not in QUIB program directory!\rCopy it to " + ProgramFolder() + "    ?", "Warning",
-                       MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-            return;
-        if (!CopyIntoProgramFolder(chosen, ProgramFolder() + name)) return;
-    }
     SetEditText(EditDLL, name);
     Instrument.PostDLL = name;
 }

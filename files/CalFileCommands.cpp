@@ -44,8 +44,6 @@ bool FileExists(const std::string& fileName) {
     return std::filesystem::exists(std::filesystem::symlink_status(fileName, error));
 }
 
-}  // namespace
-
 bool CopyIntoProgramFolder(const std::string& source, const std::string& target) {
     if (CopyFileWritable(source, target, true)) return true;
     if (FileExists(target)) {
@@ -56,6 +54,17 @@ bool CopyIntoProgramFolder(const std::string& source, const std::string& target)
     }
     MessageBox("The file could not be copied to " + target + "!", "Error", MB_OK | MB_ICONERROR);
     return false;
+}
+
+}  // namespace
+
+bool OfferIntoProgramFolder(const std::string& chosen) {
+    if (IsInProgramFolder(chosen)) return true;
+    if (MessageBox("File not in QUIB program directory!\rCopy it to " + ProgramFolder() + "    ?", "Warning",
+                   MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return false;
+    // The copy keeps the name's case: on this file system "A.cal" and "a.cal" are two files.
+    return CopyIntoProgramFolder(chosen, ProgramFolder() + ExtractFileName(chosen));
 }
 
 void SetCalCommandView(TCalCommandView* view) { View = view; }
@@ -107,14 +116,8 @@ void Mastercalibration1Click() {
         MessageBox("Reserved filename! Select a different name!", "Error", MB_OK | MB_ICONERROR);
         return;
     }
+    if (!OfferIntoProgramFolder(chosen)) return;
     const std::string name = ExtractFileName(chosen);
-    if (!IsInProgramFolder(chosen)) {
-        if (MessageBox("File not in QUIB program directory!\rCopy it to " + ProgramFolder() + "    ?", "Warning",
-                       MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-            return;
-        // The copy keeps the name's case: on this file system "A.cal" and "a.cal" are two files.
-        if (!CopyIntoProgramFolder(chosen, ProgramFolder() + name)) return;
-    }
     Calibration.MasterCalFileName = name;
     const int32_t kind = MasterCalKindIndex();
     if (kind >= 0) Calibration.MasterCalFileNames[static_cast<size_t>(kind)] = name;

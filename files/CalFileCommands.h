@@ -43,8 +43,9 @@ void RetrieveCalibration1Click();
 // mode's own file, and the calibration state is reloaded with the new master.
 void Mastercalibration1Click();
 
-// Copies a file the user chose into the program folder as Target; asks before a file of that
-// name is replaced. False when the user declined or the copy failed (which is reported).
-bool CopyIntoProgramFolder(const std::string& source, const std::string& target);
+// Brings a file the user chose into the program folder: a file of another folder is copied in
+// under its own name once the user agrees, asking before a file of that name is replaced. False
+// when the user declined or the copy failed (which is reported).
+bool OfferIntoProgramFolder(const std::string& chosen);
 
 }  // namespace quib

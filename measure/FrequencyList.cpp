@@ -179,18 +179,6 @@ TListRows DummyListRows() {
             {digits5((fStart + fStop) / 2e6), digits5(fStop / 1e6), "MHz", points}};
 }
 
-void InsertListRow(TListRows& rows, size_t row) {
-    if (row >= rows.size()) return;
-    for (size_t r = rows.size() - 1; r > row; --r) rows[r] = rows[r - 1];
-    rows[row] = {};
-}
-
-void DeleteListRow(TListRows& rows, size_t row) {
-    if (row >= rows.size()) return;
-    for (size_t r = row; r + 1 < rows.size(); ++r) rows[r] = rows[r + 1];
-    rows.back() = {};
-}
-
 bool FrequencyListsDiffer(const TFloatArray& a, const TFloatArray& b) {
     if (a.size() != b.size()) return true;
     for (size_t i = 0; i < a.size(); ++i)

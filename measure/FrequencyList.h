@@ -68,11 +68,6 @@ TListRows SegmentRows(const TAFList& segments);
 // in MHz, each with NumPoints points, the frequencies to 5 significant digits.
 TListRows DummyListRows();
 
-// Row editing of the pop-up menu: a free row at Row (the last row's cells leave the table), or
-// Row taken out (an empty row at the end). Nothing for a row outside the table.
-void InsertListRow(TListRows& rows, size_t row);
-void DeleteListRow(TListRows& rows, size_t row);
-
 // Two point lists differ: a different length, or a point more than 0.1 Hz away.
 bool FrequencyListsDiffer(const TFloatArray& a, const TFloatArray& b);
 

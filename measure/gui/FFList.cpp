@@ -7,6 +7,7 @@
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyAxis.h"
 #include "measure/FrequencyGrid.h"
+#include "measure/GridRows.h"
 #include "measure/gui/FormAx.h"
 #include "measure/gui/SweepSetupView.h"
 #include "platform/AnsiText.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -60,12 +60,7 @@ TFFList::TFFList(QWidget* parent) : TSetupWindow(Sweep.ListPlace, parent) {
     insertline1 = PopupGrid->addAction("insert line");
     deleteline1 = PopupGrid->addAction("delete line");
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu);
-    layout->addWidget(SG);
-    layout->addWidget(StatusBar1);
+    StatusBar1 = LayOutGridEditor(MainMenu, SG);
     resize(DefaultWidth, DefaultHeight);
 
     connect(Load1, &QAction::triggered, this, [this] { Load1Click(); });
@@ -209,13 +204,13 @@ void TFFList::CloseEditor1Click() { close(); }
 
 void TFFList::insertline1Click() {
     TListRows rows = Rows();
-    InsertListRow(rows, static_cast<size_t>(RememberedRow));
+    InsertGridRow(rows, static_cast<size_t>(RememberedRow));
     SetRows(rows);
 }
 
 void TFFList::deleteline1Click() {
     TListRows rows = Rows();
-    DeleteListRow(rows, static_cast<size_t>(RememberedRow));
+    DeleteGridRow(rows, static_cast<size_t>(RememberedRow));
     SetRows(rows);
 }
 

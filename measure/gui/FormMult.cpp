@@ -6,6 +6,7 @@
 #include "core/Rounding.h"
 #include "core/gui/ScreenHelpers.h"
 #include "instrument/UUSB.h"
+#include "measure/GridRows.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CoreState.h"
@@ -19,7 +20,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -61,12 +61,7 @@ TFormMult::TFormMult(QWidget* parent) : TSetupWindow(Sweep.MultPlace, parent) {
     insert = PopupGrid->addAction("insert line");
     deleteLine = PopupGrid->addAction("delete line");
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(MainMenu);
-    layout->addWidget(SG);
-    layout->addWidget(StatusBar1);
+    StatusBar1 = LayOutGridEditor(MainMenu, SG);
     resize(DefaultWidth, DefaultHeight);
 
     connect(exit2, &QAction::triggered, this, [this] { exit2Click(); });
@@ -263,16 +258,14 @@ void TFormMult::SGKeyUp(int row, int col) {
 void TFormMult::insertClick() {
     if (RememberedRow < 0 || RememberedRow >= SG->rowCount()) return;
     TMultRows rows = Rows();
-    for (size_t r = rows.size() - 1; r > static_cast<size_t>(RememberedRow); --r) rows[r] = rows[r - 1];
-    rows[static_cast<size_t>(RememberedRow)] = {};
+    InsertGridRow(rows, static_cast<size_t>(RememberedRow));
     SetRows(rows);
 }
 
 void TFormMult::deleteClick() {
     if (RememberedRow < 0 || RememberedRow >= SG->rowCount()) return;
     TMultRows rows = Rows();
-    for (size_t r = static_cast<size_t>(RememberedRow); r + 1 < rows.size(); ++r) rows[r] = rows[r + 1];
-    rows.back() = {};
+    DeleteGridRow(rows, static_cast<size_t>(RememberedRow));
     SetRows(rows);
 }
 

@@ -7,7 +7,10 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QShowEvent>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace quib {
 
@@ -25,6 +28,16 @@ void TSetupWindow::SavePlace() {
     Place.Top = y();
     Place.Width = width();
     Place.Height = height();
+}
+
+QStatusBar* TSetupWindow::LayOutGridEditor(QMenuBar* menu, QTableWidget* grid) {
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(grid);
+    layout->addWidget(statusBar);
+    return statusBar;
 }
 
 void TSetupWindow::closeEvent(QCloseEvent* event) {

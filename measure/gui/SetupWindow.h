@@ -6,6 +6,8 @@
 
 #include <string>
 
+class QMenuBar;
+class QStatusBar;
 class QTableWidget;
 
 namespace quib {
@@ -27,6 +29,9 @@ protected:
     // Left and top from the settings, and the size when the settings hold one.
     void RestorePlace(bool withSize);
     void SavePlace();
+    // The layout of the grid editors: the menu bar, the grid filling the window, and a status
+    // bar without a size grip under it, which is returned.
+    QStatusBar* LayOutGridEditor(QMenuBar* menu, QTableWidget* grid);
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -7,6 +7,7 @@
 #include "core/Conversions.h"
 #include "core/NumberFormat.h"
 #include "core/SpecialFunctions.h"
+#include "scripting/parser/FormulaArg.h"
 #include "scripting/parser/UCBessel.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
@@ -55,7 +56,7 @@ TComplex Cos(const TComplex& z) {
 // back as it was.
 TComplex Logarithm(const TComplex& z, double factor, const char* zeroMessage) {
     if (IsZero(z)) throw ECalcError(zeroMessage);
-    const TComplex r{std::log(Modulus(z)) * factor, CalcArg(z) * factor};
+    const TComplex r{std::log(Modulus(z)) * factor, FormulaArg(z) * factor};
     if (ComplexDetail::Faulted(r.Re, z.Re, z.Im) || ComplexDetail::Faulted(r.Im, z.Re, z.Im)) return z;
     return r;
 }
@@ -163,18 +164,6 @@ TComplex CalcPower(const TComplex& a, const TComplex& b) {
     return Checked({m * std::cos(phi), m * std::sin(phi)}, a.Re, a.Im, b.Re, b.Im);
 }
 
-double CalcArg(const TComplex& z) {
-    double phi;
-    if (z.Re > 0)
-        phi = std::atan(z.Im / z.Re);
-    else if (z.Re < 0)
-        phi = std::atan(z.Im / z.Re) + Pi;
-    else
-        phi = z.Im > 0 ? Pi / 2 : -Pi / 2;
-    if (phi >= Pi) phi -= 2 * Pi;
-    return phi;
-}
-
 bool FrequencyIndex(double freq, int32_t& k, double& t) {
     const int32_t n = Sweep.NumPoints;
     if (n < 1 || Sweep.Frequencies.size() < size_t(n)) return false;
@@ -254,7 +243,7 @@ TComplex EvalCalcFunction(int32_t f, const TComplex& z) {
     case 77: return Quotient(z, Affine(1, z, 0.5));                       // zs2t
     case 78: return Quotient(Affine(1, z, 1), Affine(1, z, 3), 2);        // ss2t
     case 79: RequireReal(z, "Complex angle illegal"); return Real(x * Pi / 180, x);
-    case 80: return {CalcArg(z), 0};
+    case 80: return {FormulaArg(z), 0};
     case 81: RequireReal(z, "Complex angle illegal"); return Real(x * 180 / Pi, x);
     case 83:
     case 84: {

@@ -39,10 +39,6 @@ TComplex CalcDivide(const TComplex& a, const TComplex& b);
 // and angle frac((ln r Im b + theta Re b) / 2 pi) 2 pi, theta the angle of a. A zero base on that
 // path faults in the logarithm.
 TComplex CalcPower(const TComplex& a, const TComplex& b);
-// ARG of the formula languages: the angle in [-pi, pi), -pi for a negative real number, -pi/2
-// for 0.
-double CalcArg(const TComplex& z);
-
 // Function number F (the numbers of LookupCalcFunction) applied to Z. Throws ECalcError with the
 // function's message. Numbers without an operation give Z back unchanged.
 TComplex EvalCalcFunction(int32_t f, const TComplex& z);

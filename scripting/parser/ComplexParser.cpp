@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "core/SpecialFunctions.h"
 #include "core/StringUtils.h"
+#include "scripting/parser/FormulaArg.h"
 #include "scripting/parser/UCBessel.h"
 #include "state/CalibrationState.h"
 #include "state/ScriptingState.h"
@@ -106,20 +107,6 @@ AlwaysInline bool SurelyFinite(const TComplex& z) { return std::fabs(z.Re + z.Im
 
 // ---- Complex arithmetic of the formula language ------------------------------------------
 
-// The angle in [-pi, pi): a negative real number gives -pi, zero -pi/2.
-AlwaysInline double Arg(const TComplex& z) {
-    if (z.Im == 0) return z.Re > 0 ? z.Im : (z.Re < 0 ? -Pi : -Pi / 2);  // real: no arctangent needed
-    double phi;
-    if (z.Re > 0)
-        phi = std::atan(z.Im / z.Re);
-    else if (z.Re < 0)
-        phi = std::atan(z.Im / z.Re) + Pi;
-    else
-        phi = z.Im > 0 ? Pi / 2 : -Pi / 2;
-    if (phi >= Pi) phi -= 2 * Pi;
-    return phi;
-}
-
 AlwaysInline bool IsNormal(double s) { return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max(); }
 
 // |z|; the plain square root where the squares stay in the normal range, else the scaled form.
@@ -132,8 +119,8 @@ AlwaysInline double Modulus(const TComplex& z) {
     return z.Im == 0 ? std::fabs(z.Re) : std::sqrt(s);
 }
 
-// ln|z| + i Arg(z), for z other than 0.
-AlwaysInline TComplex Log(const TComplex& z) { return {std::log(Modulus(z)), Arg(z)}; }
+// ln|z| + i FormulaArg(z), for z other than 0.
+AlwaysInline TComplex Log(const TComplex& z) { return {std::log(Modulus(z)), FormulaArg(z)}; }
 
 TComplex Exp(const TComplex& z) {
     const double m = std::exp(z.Re);
@@ -235,7 +222,7 @@ AlwaysInline TComplex DbOf(const TComplex& z) {
     const double s = z.Re * z.Re + z.Im * z.Im;
     return {IsNormal(s) ? 10 * std::log10(s) : 20 * std::log10(Modulus(z)), 0};
 }
-AlwaysInline TComplex ArgOf(const TComplex& z) { return {Arg(z), 0}; }
+AlwaysInline TComplex ArgOf(const TComplex& z) { return {FormulaArg(z), 0}; }
 AlwaysInline TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
 AlwaysInline TComplex ImagOf(const TComplex& z) { return {z.Im, 0}; }
 AlwaysInline TComplex ImOf(const TComplex& z) { return {0, z.Im}; }

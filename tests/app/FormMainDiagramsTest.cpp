@@ -2,6 +2,7 @@
 // rubber band and the zoom menus, the wheel on the labels, the scale, trace and marker menus,
 // and the label refresh, driven through the window's own handlers and mouse events.
 #include "app/FormMain.h"
+#include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
@@ -44,37 +45,20 @@ using namespace quib;
 
 namespace {
 
-class FormMainDiagrams : public ::testing::Test {
+class FormMainDiagrams : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
-        const std::string library = ProgramFolder() + LibUSBFileName;
-        std::remove(library.c_str());
-        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         // Trace 1: |S21| in dB, 10 dB per division from 0 dB at the top.
         Traces.TraceEnabled = {false, true, false, false, false, false, false};
         Traces.TraceType[1] = 0;
         Traces.DisplayType[1] = 0;
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->show();
+        CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
         Form->Timer2->start();  // the display timer runs once the start-up is done
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = 1e6;
-        Sweep.FStop = Display.DispFStop = 61e6;
-        Sweep.NumPoints = Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 61e6);
         SetS21Db([](int32_t) { return -20.0; });
         Form->UpdateLabels();
-    }
-    void TearDown() override {
-        Form.reset();
-        UnloadLibUSB();
-        CustomParser.reset();
-        std::remove((ProgramFolder() + LibUSBFileName).c_str());
-        unsetenv("PULSE_SERVER");
     }
 
     // |S21| in dB at every point.
@@ -105,8 +89,6 @@ protected:
         Release(to);
     }
     QString Status() const { return Form->StatusBar1->currentMessage(); }
-
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FormMainDiagrams, RedrawShowsTheDiagramsOfTheShownTraces) {

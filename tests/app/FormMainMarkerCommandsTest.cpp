@@ -2,6 +2,7 @@
 // and the reference labels with mouse events; the symbol menu's frequency transfer; the radar
 // adders; the cursor and LCR readouts.
 #include "app/FormMain.h"
+#include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ComplexMath.h"
 #include "core/ProgramFolder.h"
@@ -48,13 +49,10 @@
 namespace quib {
 namespace {
 
-class FormMainMarkerCommands : public ::testing::Test {
+class FormMainMarkerCommands : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
-        const std::string library = ProgramFolder() + LibUSBFileName;
-        std::remove(library.c_str());
-        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         // Trace 1: |S21| in dB, 10 dB per division from 0 dB at the top, a peak in the middle.
         Traces.TraceEnabled = {false, true, false, false, false, false, false};
         Traces.TraceType[1] = 0;
@@ -62,26 +60,12 @@ protected:
         Traces.YPerDiv[1] = 10;
         Traces.YRefLevel[1] = 0;
         Traces.YRefPos[1] = 10;
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->show();
+        CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = 1e6;
-        Sweep.FStop = Display.DispFStop = 61e6;
-        Sweep.NumPoints = Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 61e6);
         TComplex* s21 = DataSpaceBlock(0);
         for (int32_t i = 0; i < Sweep.NumPoints; ++i) s21[i] = {std::pow(10.0, -std::abs(i - 100) * 0.2 / 20), 0};
         Form->UpdateLabels();
-    }
-    void TearDown() override {
-        Form.reset();
-        UnloadLibUSB();
-        CustomParser.reset();
-        std::remove((ProgramFolder() + LibUSBFileName).c_str());
-        unsetenv("PULSE_SERVER");
     }
 
     void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
@@ -97,8 +81,6 @@ protected:
         return QPoint(s.Left + size.width() / 2, s.Top + size.height() - 2) - Form->PaintBox1->pos();
     }
     QString Status() const { return Form->StatusBar1->currentMessage(); }
-
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FormMainMarkerCommands, DraggingANormalMarkerFollowsTheMouseAndStopsAtTheEdges) {

@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ProgramFolder.h"
 #include "instrument/LibUSBBinding.h"
@@ -24,26 +25,13 @@ using namespace quib;
 
 namespace {
 
-class FormMainStartup : public ::testing::Test {
+class FormMainStartup : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
         // No sound server and no emulated codec: the device lists are empty.
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
-        const std::string library = ProgramFolder() + LibUSBFileName;
-        std::remove(library.c_str());
-        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
-        Form = std::make_unique<TFormMain>();
-        Form->resize(800, 600);
-        Form->show();
+        ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
+        CreateForm(800, 600);
     }
-    void TearDown() override {
-        Form.reset();
-        UnloadLibUSB();
-        CustomParser.reset();
-        std::remove((ProgramFolder() + LibUSBFileName).c_str());
-        unsetenv("PULSE_SERVER");
-    }
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FormMainStartup, BindsTheLibraryAndBuildsParserAndTraceControls) {

@@ -2,6 +2,7 @@
 // opened from the menu, the time-domain view recomputed at every redraw, time markers from the
 // diagram's menu, and the print preview over offscreen pictures.
 #include "app/FormMain.h"
+#include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ProgramFolder.h"
 #include "display/gui/FTMarker.h"
@@ -38,37 +39,19 @@ using namespace quib;
 
 namespace {
 
-class FormMainTimeDomain : public ::testing::Test {
+class FormMainTimeDomain : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
-        const std::string library = ProgramFolder() + LibUSBFileName;
-        std::remove(library.c_str());
-        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         Traces.TraceEnabled = {false, true, false, false, false, false, false};
         Traces.TraceType[1] = 0;
         Traces.DisplayType[1] = 0;
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->show();
+        CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 1e6;
-        Sweep.FStop = quib::Display.DispFStop = 201e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 201;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(201, 1e6, 201e6);
         for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(0)[i] = {1, 0};  // a flat S21
         Form->UpdateLabels();
     }
-    void TearDown() override {
-        Form.reset();
-        UnloadLibUSB();
-        CustomParser.reset();
-        std::remove((ProgramFolder() + LibUSBFileName).c_str());
-        unsetenv("PULSE_SERVER");
-    }
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FormMainTimeDomain, SettingsMenuShowsTheViewAndTheRedrawComputesIt) {

@@ -2,6 +2,7 @@
 // menus offscreen: copy and paste of a trace's source, the clear commands, the tool entries'
 // buffer questions, the scale dialog from a scale label, the scale menus and the averaging label.
 #include "app/FormMain.h"
+#include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ProgramFolder.h"
 #include "core/gui/WheelEdit.h"
@@ -45,36 +46,19 @@ using namespace quib;
 
 namespace {
 
-class FormMainTraceCommands : public ::testing::Test {
+class FormMainTraceCommands : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);
-        const std::string library = ProgramFolder() + LibUSBFileName;
-        std::remove(library.c_str());
-        ASSERT_EQ(symlink(QUIB_TEST_LIBUSB_FAKE, library.c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         Traces.TraceEnabled = {false, true, true, false, false, false, false};
         Traces.TraceType[1] = 0;  // S21
         Traces.TraceType[2] = 4;  // Mem1
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->show();
+        CreateForm(1000, 700);
         Form->InitLibUSBAndDataSpaces();
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 1e6;
-        Sweep.FStop = quib::Display.DispFStop = 5e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 5;
-        AllocatePointArrays();
-        FillFrequencyGrid();
+        SetSweep(5, 1e6, 5e6);
         for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(0)[i] = {0.1 * i, 0.2};
         Calibration.CorrectedS[0].assign(DataSpaceBlock(0), DataSpaceBlock(0) + 5);
         Form->UpdateLabels();
-    }
-    void TearDown() override {
-        Form.reset();
-        UnloadLibUSB();
-        CustomParser.reset();
-        std::remove((ProgramFolder() + LibUSBFileName).c_str());
-        unsetenv("PULSE_SERVER");
     }
 
     // A right click on a label opens its menu for that label's trace.
@@ -86,8 +70,6 @@ protected:
         return nullptr;
     }
     QString Status() const { return Form->StatusBar1->currentMessage(); }
-
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FormMainTraceCommands, CopyOneTraceAndPasteItIntoAnother) {

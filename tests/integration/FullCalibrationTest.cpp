@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "state/DisplayState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/ProgramState.h"
 
@@ -73,42 +74,15 @@ private:
     TPromptResponder* Previous = nullptr;
 };
 
-class FullCalibration : public ::testing::Test {
+class FullCalibration : public TEmulatedMainWindow {
 protected:
     void SetUp() override {
-        // The session's sound server must not take part: the emulator's codec is the only device.
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-full-calibration-test", 1);
-        ASSERT_TRUE(Home.Prepared);
+        ASSERT_NO_FATAL_FAILURE(TEmulatedMainWindow::SetUp());
         Home.WriteEmulatorIni({{"ErrorBox", "typical"}, {"NoiseDb", "-90"}, {"Speed", "fast"}, {"DUT", "open"}});
     }
-    void TearDown() override {
-        Stop();
-        unsetenv("PULSE_SERVER");
-    }
-
     void Start() {
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
         ASSERT_NE(FormCalFull, nullptr);
-    }
-    void Stop() {
-        if (!Form) return;
-        Form->ShutdownInstrument();
-        Form.reset();
-    }
-
-    // A linear sweep over the DUT file's range, shown whole.
-    void SetSweep() {
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 10e6;
-        Sweep.FStop = quib::Display.DispFStop = 60e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 41;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
     }
 
     // Traces 1..4 show S21, S11, S12, S22, so that a sweep measures all four.
@@ -168,13 +142,11 @@ protected:
         }
     }
 
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromItsFile) {
     Start();
-    SetSweep();
+    SetSweep(41, 10e6, 60e6);  // the DUT file's range
     TStandardConnector user(Home);
 
     Form->Calibrate1Click();
@@ -205,7 +177,7 @@ TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromI
 
     // A program that starts afresh knows nothing of it until the file is read: without the
     // calibration the end of the last run kept for the mode.
-    Stop();
+    StopForm();
     ASSERT_TRUE(CheckFileExists(ProgramFolder() + "QUIB.cal"));
     DeleteFileForced(ProgramFolder() + "QUIB.cal");
     ResetProgramState();

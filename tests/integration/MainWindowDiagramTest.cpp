@@ -11,6 +11,7 @@
 #include "measure/DataSpaces.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -37,36 +38,15 @@ const QColor PictureColor(255, 224, 0);
 const QColor TraceBlue(0, 0, 255);
 const QColor SmithRed(255, 0, 0);
 
-class MainWindowDiagram : public ::testing::Test {
+class MainWindowDiagram : public TEmulatedMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-main-window-test", 1);
-        ASSERT_TRUE(Home.Prepared);
+        ASSERT_NO_FATAL_FAILURE(TEmulatedMainWindow::SetUp());
         Home.WriteEmulatorIni({{"DUT", OnePort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
     }
     void TearDown() override {
-        if (Form) Form->ShutdownInstrument();
-        Form.reset();
+        TEmulatedMainWindow::TearDown();
         UnloadSVGDLL();
-        unsetenv("PULSE_SERVER");
-    }
-
-    void Start() {
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
-    }
-
-    void SetSweep(int32_t points, double fStart, double fStop) {
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = fStart;
-        Sweep.FStop = Display.DispFStop = fStop;
-        Sweep.NumPoints = Display.DispPoints = points;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
     }
 
     void SweepOnce() {
@@ -84,8 +64,6 @@ protected:
     }
 
     TTestDialogs Dialogs;
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(MainWindowDiagram, SweptTraceLiesWhereItsValuesPutItOverThePicture) {
@@ -108,7 +86,7 @@ TEST_F(MainWindowDiagram, SweptTraceLiesWhereItsValuesPutItOverThePicture) {
     Traces.TraceType[2] = 1;
     Traces.DisplayType[2] = 1;
     Traces.TraceColor[2] = clRed;
-    Start();
+    StartForm();
     ASSERT_TRUE(BackgroundGraphLoaded()) << "drawlet.so from the program's library folder";
     Traces.YPerDiv[1] = 10;
     Traces.YRefLevel[1] = 0;

@@ -10,6 +10,7 @@
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 #include "state/DisplayState.h"
 
@@ -62,39 +63,14 @@ public:
     std::vector<std::string> Status;
 };
 
-class MainWindowSweep : public ::testing::Test {
+class MainWindowSweep : public TEmulatedMainWindow {
 protected:
-    void SetUp() override {
-        // The session's sound server must not take part: the emulator's codec is the only device.
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-main-window-test", 1);
-        ASSERT_TRUE(Home.Prepared);
-    }
-    void TearDown() override {
-        if (Form) Form->ShutdownInstrument();
-        Form.reset();
-        unsetenv("PULSE_SERVER");
-    }
 
     // The window's start on the analyzer of the program folder.
     void Start() {
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
         // The program folder has not had its sample rate calibrated: the start says so.
         ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
-    }
-
-    // A linear sweep from FStart to FStop, shown whole, as the sweep dialogs leave it.
-    void SetSweep(int32_t points, double fStart, double fStop) {
-        Sweep.SweepType = 1;
-        Sweep.FStart = Display.DispFStart = fStart;
-        Sweep.FStop = Display.DispFStop = fStop;
-        Sweep.NumPoints = Display.DispPoints = points;
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
     }
 
     static void ShowOneTrace(int32_t source) {
@@ -129,8 +105,6 @@ protected:
     }
 
     TTestDialogs Dialogs;  // nothing may be asked: not at the start, not while sweeping
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(MainWindowSweep, SingleS11SweepOfAOnePortFile) {

@@ -4,13 +4,13 @@
 #include "core/TextFiles.h"
 #include "core/ProgramFolder.h"
 #include "files/InstrumentStates.h"
+#include "tests/integration/QuibProcess.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -34,23 +34,11 @@ int Occurrences(const std::string& text, const std::string& what) {
 
 // quib on Home with the command line Args, its debug log at Level, offscreen and without the
 // session's sound server.
-class TRunningQuib {
+class TRunningQuib : public TQuibProcess {
 public:
-    TRunningQuib(const std::string& home, const QStringList& args, int level = 1) : Home(home) {
+    TRunningQuib(const std::string& home, const QStringList& args, int level = 1) : TQuibProcess(home) {
         WriteFileBytes(Home + "Debug.txt", "DebugLevel=" + std::to_string(level) + "\r\n");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QUIB_HOME", QString::fromStdString(Home));
-        env.insert("PULSE_SERVER", "unix:/nonexistent/quib-program-test");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-program-test-bus");
-        Process.setProcessEnvironment(env);
-        Process.start(QUIB_TEST_PROGRAM, args);
-    }
-    ~TRunningQuib() {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(5000);
-        }
+        Start(args);
     }
     std::string Log() const { return ReadFileBytes(Home + "Debug.txt"); }
     // Waits (the program running meanwhile) until the log holds Count lines with What.
@@ -68,9 +56,6 @@ public:
         return Process.waitForFinished(15000) && Process.exitStatus() == QProcess::NormalExit &&
                Process.exitCode() == 0;
     }
-
-    std::string Home;
-    QProcess Process;
 };
 
 TEST(QuibProgram, SweepsTheEmulatedAnalyzerContinuouslyAndEndsOnTermination) {

@@ -3,6 +3,7 @@
 // measures, writes and reads back list files and calibrates by connecting each standard to the
 // emulator, while a second client takes the sweep data stream.
 #include "core/NumberFormat.h"
+#include "tests/integration/QuibProcess.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -10,7 +11,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -47,25 +47,10 @@ int FreeBasePort() {
     return 0;
 }
 
-class TRemoteQuib {
+class TRemoteQuib : public TQuibProcess {
 public:
     TRemoteQuib(const std::string& home, int port) : TRemoteQuib(home, QStringList{"-tcpip", QString::number(port)}) {}
-    TRemoteQuib(const std::string& home, const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QUIB_HOME", QString::fromStdString(home));
-        env.insert("PULSE_SERVER", "unix:/nonexistent/quib-remote-test");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-remote-test-bus");
-        Process.setProcessEnvironment(env);
-        Process.start(QUIB_TEST_PROGRAM, arguments);
-    }
-    ~TRemoteQuib() {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(5000);
-        }
-    }
-    QProcess Process;
+    TRemoteQuib(const std::string& home, const QStringList& arguments) : TQuibProcess(home) { Start(arguments); }
 };
 
 // A client of one of the servers: messages end in NUL or LF.

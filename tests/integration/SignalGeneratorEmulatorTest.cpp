@@ -7,6 +7,7 @@
 #include "measure/DataSpaces.h"
 #include "state/DisplayState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QAction>
@@ -42,35 +43,16 @@ int EmulatorModulationRunning() {
     return f ? f() : -2;
 }
 
-class SignalGeneratorOnEmulator : public ::testing::Test {
+class SignalGeneratorOnEmulator : public TEmulatedMainWindow {
 protected:
-    void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-generator-test", 1);
-        ASSERT_TRUE(Home.Prepared);
-    }
-    void TearDown() override {
-        if (Form) Form->ShutdownInstrument();
-        Form.reset();
-        unsetenv("PULSE_SERVER");
-    }
-    void Start() {
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
-    }
-
     TTestDialogs Dialogs;
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 }  // namespace
 
 TEST_F(SignalGeneratorOnEmulator, CarrierLevelAndModulationReachTheInstrument) {
     Home.WriteEmulatorIni({{"Speed", "fast"}});
-    Start();
+    StartForm();
     ASSERT_TRUE(Instrument.ModulationAvailable);
     Form->SignalGenerator->trigger();
     Form->WSG->setText("10");
@@ -124,7 +106,7 @@ TEST_F(SignalGeneratorOnEmulator, CounterReadsAZeroSpanSweepAndLogsIt) {
     Home.WriteEmulatorIni({{"DUT", "thru"}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
     Traces.TraceEnabled = {};
     Traces.TraceEnabled[1] = true;
-    Start();
+    StartForm();
     Sweep.SweepType = 1;
     Sweep.FStart = Sweep.FStop = Display.DispFStart = Display.DispFStop = 10e6;
     Sweep.NumPoints = Display.DispPoints = 40;

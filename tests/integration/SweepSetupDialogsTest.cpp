@@ -14,6 +14,7 @@
 #include "measure/gui/FormSettings.h"
 #include "state/DisplayState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QAction>
@@ -59,25 +60,15 @@ TDecodedSweep DecodedSweep() {
     return d;
 }
 
-class SweepSetupDialogs : public ::testing::Test {
+class SweepSetupDialogs : public TEmulatedMainWindow {
 protected:
     void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-sweep-setup-test", 1);
-        ASSERT_TRUE(Home.Prepared);
+        ASSERT_NO_FATAL_FAILURE(TEmulatedMainWindow::SetUp());
         Home.WriteEmulatorIni({{"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
-    }
-    void TearDown() override {
-        if (Form) Form->ShutdownInstrument();
-        Form.reset();
-        unsetenv("PULSE_SERVER");
     }
 
     void Start() {
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
         ASSERT_TRUE(FormSettings && FormAx && FFList && FormMult && FormSA);
     }
 
@@ -111,8 +102,6 @@ protected:
     }
 
     TTestDialogs Dialogs;
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/ProgramHome.h"
 
 #include <QCheckBox>
@@ -30,34 +31,15 @@ namespace {
 
 const std::string TwoPort = std::string(QUIB_EMULATOR_FIXTURES) + "/twoport.s2p";
 
-class TraceAveraging : public ::testing::Test {
+class TraceAveraging : public TEmulatedMainWindow {
 protected:
-    void SetUp() override {
-        setenv("PULSE_SERVER", "unix:/nonexistent/quib-trace-averaging-test", 1);
-        ASSERT_TRUE(Home.Prepared);
-    }
-    void TearDown() override {
-        if (Form) Form->ShutdownInstrument();
-        Form.reset();
-        unsetenv("PULSE_SERVER");
-    }
     void Start() {
         Traces.TraceEnabled = {false, true, false, false, false, false, false};
         Traces.TraceType[1] = 0;    // S21
         Traces.DisplayType[1] = 0;  // dB
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->StartInstrument();
-        Form->show();
-        ASSERT_TRUE(Instrument.USBDeviceOpen);
-        Sweep.SweepType = 1;
-        Sweep.FStart = quib::Display.DispFStart = 10e6;
-        Sweep.FStop = quib::Display.DispFStop = 60e6;
-        Sweep.NumPoints = quib::Display.DispPoints = 201;
+        ASSERT_NO_FATAL_FAILURE(StartForm());
         Sweep.DataSpaces.clear();  // a new point count: every block anew, as the sweep dialog does it
-        AllocatePointArrays();
-        Sweep.USBReloadNeeded = true;
-        Form->ShowSweepRange();
+        SetSweep(201, 10e6, 60e6);
     }
     void SweepOnce() {
         Form->SpeedButtonSweep->click();
@@ -85,8 +67,6 @@ protected:
     }
 
     TTestDialogs Dialogs;
-    TProgramHome Home;
-    std::unique_ptr<TFormMain> Form;
 };
 
 TEST_F(TraceAveraging, AveragedMemoryIsCloserToTheDeviceThanOneSweep) {

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "measure/DataSpaces.h"
+#include "measure/GridRows.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
@@ -163,11 +164,11 @@ TEST(FrequencyListEditing, SegmentsDummyListAndRowCommands) {
     EXPECT_EQ(DummyListRows()[0][0], "1234.6");  // 5 significant digits
 
     TListRows rows{{"a", "", "", ""}, {"b", "", "", ""}, {"c", "", "", ""}};
-    InsertListRow(rows, 1);
+    InsertGridRow(rows, 1);
     EXPECT_EQ(rows, (TListRows{{"a", "", "", ""}, {}, {"b", "", "", ""}}));
-    DeleteListRow(rows, 0);
+    DeleteGridRow(rows, 0);
     EXPECT_EQ(rows, (TListRows{{}, {"b", "", "", ""}, {}}));
-    InsertListRow(rows, 7);  // outside the table
+    InsertGridRow(rows, 7);  // outside the table
     EXPECT_EQ(rows.size(), 3u);
 }
 

@@ -1,0 +1,41 @@
+// tests/integration/QuibProcess.h
+#pragma once
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <utility>
+
+namespace quib::test {
+
+// The real program on a program folder of its own: offscreen, with neither the session's sound
+// server nor its bus, so that it sees only the emulator and leaves the desktop alone. A program
+// still running at the end of the test is killed.
+class TQuibProcess {
+public:
+    explicit TQuibProcess(std::string home) : Home(std::move(home)) {}
+    TQuibProcess(const TQuibProcess&) = delete;
+    TQuibProcess& operator=(const TQuibProcess&) = delete;
+    ~TQuibProcess() {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(5000);
+        }
+    }
+    void Start(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUIB_HOME", QString::fromStdString(Home));
+        env.insert("PULSE_SERVER", "unix:/nonexistent/quib-program-test");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-program-test-bus");
+        Process.setProcessEnvironment(env);
+        Process.start(QUIB_TEST_PROGRAM, args);
+    }
+
+    std::string Home;
+    QProcess Process;
+};
+
+}  // namespace quib::test
