@@ -7,6 +7,7 @@
 #include "core/DdsHardware.h"
 #include "core/InstrumentLevels.h"
 #include "core/TraceLabels.h"
+#include "core/gui/WindowHelpers.h"
 #include "display/gui/FGrid.h"
 #include "display/gui/FormMeas.h"
 #include "display/traces/TraceModel.h"
@@ -105,10 +106,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
     Destroying = true;
-    // The base class closes the window after this body: a focused edit then loses its focus and
-    // would call a handler of this window, which by then is no longer a main window. Nothing the
-    // window's own controls signal may reach it any more.
-    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+    DetachControls(this);
     DestroyRemoteControl();
     DestroyCalibrationWindows();
     // The state hooks call this window.

@@ -69,7 +69,7 @@ void BM_TwelveTermCorrection(benchmark::State& state) {
     SelectCalibrationSources();
     for (auto _ : state) {
         Correct12TermAll();
-        benchmark::DoNotOptimize(Calibration.CorrectedS[3].data());
+        benchmark::DoNotOptimize(Calibration.UndeembeddedS[3].data());
     }
     state.SetItemsProcessed(state.iterations() * Points);
 }
@@ -83,7 +83,7 @@ void BM_TwoPortCalibrationAndCorrection(benchmark::State& state) {
         ComputeTerms();
         SelectCalibrationSources();
         Correct12TermAll();
-        benchmark::DoNotOptimize(Calibration.CorrectedS[3].data());
+        benchmark::DoNotOptimize(Calibration.UndeembeddedS[3].data());
     }
 }
 BENCHMARK(BM_TwoPortCalibrationAndCorrection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -442,7 +442,7 @@ void ClearLLCStatus() {
     constexpr uint32_t OnePortBits = CalLLCFirst - 1;
     for (size_t slot = 0; slot < 4; ++slot) {
         Calibration.CalStatus[slot] &= OnePortBits;
-        Calibration.CalMeasured[slot] &= OnePortBits;
+        Calibration.MeasuredStandards[slot] &= OnePortBits;
     }
     if (TCalibrationView* view = CalibrationView()) view->RefreshCalibrationWindow();
 }
@@ -483,9 +483,9 @@ void RecalculateCalibration(bool recal) {
         Display.RedrawRequested = true;
     } else if (HasReflectCalibration(0)) {
         const size_t n = std::min({static_cast<size_t>(std::max(Sweep.NumPoints, 0)), Sweep.MeasS[1].size(),
-                                   Calibration.CorrectedS[1].size()});
+                                   Calibration.UndeembeddedS[1].size()});
         for (size_t i = 0; i < n; ++i) {
-            CorrectOnePort(Sweep.MeasS[1][i], static_cast<int32_t>(i), Calibration.CorrectedS[1][i]);
+            CorrectOnePort(Sweep.MeasS[1][i], static_cast<int32_t>(i), Calibration.UndeembeddedS[1][i]);
             DeembedPoints(static_cast<int32_t>(i), 1, false);
         }
     }

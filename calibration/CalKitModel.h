@@ -136,7 +136,7 @@ void GenerateStdModelTrace(int32_t index);
 // at every point; requests a redraw.
 void GenerateThruModelTrace();
 
-// Clears the LLC bits (16 and up) of CalStatus and CalMeasured of all four slots and has the
+// Clears the LLC bits (16 and up) of CalStatus and MeasuredStandards of all four slots and has the
 // Full Calibration window show the status again.
 void ClearLLCStatus();
 // The kit's model type becomes Model (0..2): the simple and the ideal model drop the LLC

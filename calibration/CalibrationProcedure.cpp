@@ -57,7 +57,7 @@ void SwitchSlot(size_t slot, TCalGroup group, bool on) {
                 status |= CalReflect;
             } else {
                 status &= ~CalReflect;
-                if (Calibration.CalMeasured[slot] & CalThruMatch) status &= ~CalThruMatch;
+                if (Calibration.MeasuredStandards[slot] & CalThruMatch) status &= ~CalThruMatch;
             }
             break;
         case TCalGroup::Isolation:
@@ -84,7 +84,7 @@ void ClearCurrentBits(uint32_t bits) {
 
 void DeleteLLCOfSlot(size_t slot, int32_t k) {
     const uint32_t bit = CalLLCFirst << k;
-    Calibration.CalMeasured[slot] &= ~bit;
+    Calibration.MeasuredStandards[slot] &= ~bit;
     Calibration.CalStatus[slot] &= ~bit;
     Calibration.LLCMeasured[slot][static_cast<size_t>(k)].clear();
 }
@@ -101,7 +101,7 @@ void DeleteCalGroup(TCalGroup group) {
     const TDeletion deletion = DeletionOf(group);
     const size_t d = CurrentSlot();
     auto apply = [&deletion](size_t slot) {
-        Calibration.CalMeasured[slot] &= ~deletion.Measured;
+        Calibration.MeasuredStandards[slot] &= ~deletion.Measured;
         Calibration.CalStatus[slot] &= ~deletion.Status;
     };
     apply(d);
@@ -120,7 +120,7 @@ void SwitchCalGroup(TCalGroup group, bool on) {
 void InvalidateThruCalibrations() {
     const size_t d = CurrentSlot();
     auto keepReflect = [](size_t slot) {
-        Calibration.CalMeasured[slot] &= CalReflect;
+        Calibration.MeasuredStandards[slot] &= CalReflect;
         Calibration.CalStatus[slot] &= CalReflect;
     };
     keepReflect(d);
@@ -133,15 +133,15 @@ void ClearThruCal() { ClearCurrentBits(CalThru | CalThruMatch); }
 void ClearIsolationCal() { ClearCurrentBits(CalIsolation); }
 
 void InvalidateFullCalibration() {
-    Calibration.CalMeasured[0] = 0;
-    Calibration.CalMeasured[2] = 0;
+    Calibration.MeasuredStandards[0] = 0;
+    Calibration.MeasuredStandards[2] = 0;
     InvalidateCalibration();
 }
 
 void InvalidateDirection() {
     const size_t d = CurrentSlot();
     Calibration.CalStatus[d] = 0;
-    Calibration.CalMeasured[d] = 0;
+    Calibration.MeasuredStandards[d] = 0;
     StatusChanged();
     if (TCalibrationView* view = CalibrationView()) view->ClearCalibrationDescription();
 }

@@ -109,7 +109,7 @@ bool ResolveTwoPortSources(size_t count, TTwoPortSources& src) {
     src.IsoF = IsolationSource(0, count, missing);
     src.IsoR = IsolationSource(1, count, missing);
     for (const TComplexArray& a : Sweep.MeasS) missing = missing || a.size() < count;
-    for (const TComplexArray& a : Calibration.CorrectedS) missing = missing || a.size() < count;
+    for (const TComplexArray& a : Calibration.UndeembeddedS) missing = missing || a.size() < count;
     if (missing || !src.AF || !src.BF || !src.CF || !src.AR || !src.BR || !src.CR || !src.ThruF || !src.ThruR ||
         !src.MatchF || !src.MatchR)
         return false;
@@ -117,10 +117,10 @@ bool ResolveTwoPortSources(size_t count, TTwoPortSources& src) {
     src.M11 = Sweep.MeasS[1].data();
     src.M12 = Sweep.MeasS[2].data();
     src.M22 = Sweep.MeasS[3].data();
-    src.S21 = Calibration.CorrectedS[0].data();
-    src.S11 = Calibration.CorrectedS[1].data();
-    src.S12 = Calibration.CorrectedS[2].data();
-    src.S22 = Calibration.CorrectedS[3].data();
+    src.S21 = Calibration.UndeembeddedS[0].data();
+    src.S11 = Calibration.UndeembeddedS[1].data();
+    src.S12 = Calibration.UndeembeddedS[2].data();
+    src.S22 = Calibration.UndeembeddedS[3].data();
     return true;
 }
 

@@ -33,7 +33,7 @@ void CorrectThruMatch(int32_t point, int32_t slot, TComplex& el);
 void CalcLoadMatch(int32_t point, int32_t reflectSlot, int32_t matchSlot, TComplex& el);
 
 // Full two-port (12-term) correction of point Point: reads the raw Sweep.MeasS of both
-// directions and writes Calibration.CorrectedS. The slots come from Calibration.CalSourceSlots
+// directions and writes Calibration.UndeembeddedS. The slots come from Calibration.CalSourceSlots
 // (SelectCalibrationSources must have succeeded); the isolation of each direction from its
 // current slot when that has the isolation bit, else from the master slot when the stored master
 // status has it, else none. The isolation is taken off the thru reading as well as off the

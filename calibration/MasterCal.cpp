@@ -88,12 +88,12 @@ bool IsInProgramFolder(const std::string& path) {
 }
 
 bool HasCalibrationToCapture() {
-    return ((Calibration.CalMeasured[0] | Calibration.CalMeasured[2]) & 0xFFFF) != 0;
+    return ((Calibration.MeasuredStandards[0] | Calibration.MeasuredStandards[2]) & 0xFFFF) != 0;
 }
 
 void CopyCalToMasterCal() {
     Calibration.MasterCalStoredStatus = {Calibration.CalStatus[0] & 0xFFFF, Calibration.CalStatus[2] & 0xFFFF};
-    Calibration.MasterCalStoredMeasured = {Calibration.CalMeasured[0] & 0xFFFF, Calibration.CalMeasured[2] & 0xFFFF};
+    Calibration.MasterCalStoredMeasured = {Calibration.MeasuredStandards[0] & 0xFFFF, Calibration.MeasuredStandards[2] & 0xFFFF};
     const size_t n = Sweep.Frequencies.size();
     const size_t points = std::min(n, static_cast<size_t>(std::max(Sweep.NumPoints, 0)));
     Calibration.MasterCalFreqs.assign(n, 0);
@@ -137,8 +137,8 @@ void ActivateMasterCal() {
             }
         }
     }
-    Calibration.CalMeasured[1] = Calibration.MasterCalStoredMeasured[0];
-    Calibration.CalMeasured[3] = Calibration.MasterCalStoredMeasured[1];
+    Calibration.MeasuredStandards[1] = Calibration.MasterCalStoredMeasured[0];
+    Calibration.MeasuredStandards[3] = Calibration.MasterCalStoredMeasured[1];
     Calibration.CalStatus[1] = Calibration.MasterCalStoredStatus[0];
     Calibration.CalStatus[3] = Calibration.MasterCalStoredStatus[1];
 
@@ -160,7 +160,7 @@ void MasterCalibrationOff() {
     Calibration.MasterCalStoredMeasured = {0, 0};
     Calibration.MasterCalFreqs.clear();
     Calibration.CalStatus[1] = Calibration.CalStatus[3] = 0;
-    Calibration.CalMeasured[1] = Calibration.CalMeasured[3] = 0;
+    Calibration.MeasuredStandards[1] = Calibration.MeasuredStandards[3] = 0;
     UpdateSourcesAndLabel();
 }
 

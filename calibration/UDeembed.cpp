@@ -50,13 +50,13 @@ void PutBuffer(TComplexArray& buffer, size_t index, const TComplex& z) {
 
 // Corrected S-parameter Slot (0 S21, 1 S11, 2 S12, 3 S22) at point I, or null.
 const TComplex* Corrected(int32_t slot, size_t i) {
-    const TComplexArray& a = Calibration.CorrectedS[static_cast<size_t>(slot)];
+    const TComplexArray& a = Calibration.UndeembeddedS[static_cast<size_t>(slot)];
     return i < a.size() ? &a[i] : nullptr;
 }
 
 bool CorrectedPointExists(size_t i) {
     if (i >= Points()) return false;
-    for (const TComplexArray& a : Calibration.CorrectedS)
+    for (const TComplexArray& a : Calibration.UndeembeddedS)
         if (i >= a.size()) return false;
     return true;
 }
@@ -100,10 +100,10 @@ void ApplyDelaysToPoint(size_t i) {
     const double w = TwoPi * Frequency(i);
     const TDelays t = CurrentDelays();
     TComplex s11, s22, s21, s12;
-    RotatePhase(Calibration.CorrectedS[1][i], s11, 2 * w * t.T11);
-    RotatePhase(Calibration.CorrectedS[3][i], s22, 2 * w * t.T22);
-    RotatePhase(Calibration.CorrectedS[0][i], s21, w * t.T21);
-    RotatePhase(Calibration.CorrectedS[2][i], s12, w * t.T21);
+    RotatePhase(Calibration.UndeembeddedS[1][i], s11, 2 * w * t.T11);
+    RotatePhase(Calibration.UndeembeddedS[3][i], s22, 2 * w * t.T22);
+    RotatePhase(Calibration.UndeembeddedS[0][i], s21, w * t.T21);
+    RotatePhase(Calibration.UndeembeddedS[2][i], s12, w * t.T21);
     PutBuffer(Sweep.S2PForward, n + i, s11);
     Put(1, i, s11);
     PutBuffer(Sweep.S2PReverse, n + i, s22);
@@ -122,7 +122,7 @@ void ApplyDelaysToAllPoints() {
     if (Sweep.ListFreqs.size() != n) Sweep.ListFreqs.resize(n);
     if (Sweep.S2PForward.size() != 2 * n) Sweep.S2PForward.resize(2 * n);
     if (Sweep.S2PReverse.size() != 2 * n) Sweep.S2PReverse.resize(2 * n);
-    for (TComplexArray& a : Calibration.CorrectedS)
+    for (TComplexArray& a : Calibration.UndeembeddedS)
         if (a.size() != n) a.resize(n);
     FillNoiseBlock();
     // ApplyDelaysToPoint for every point, with what it looks up once per point taken once: every
@@ -130,10 +130,10 @@ void ApplyDelaysToAllPoints() {
     // here at each update.
     const TDelays t = CurrentDelays();
     const double* freq = Sweep.Frequencies.data();
-    const TComplex* c21 = Calibration.CorrectedS[0].data();
-    const TComplex* c11 = Calibration.CorrectedS[1].data();
-    const TComplex* c12 = Calibration.CorrectedS[2].data();
-    const TComplex* c22 = Calibration.CorrectedS[3].data();
+    const TComplex* c21 = Calibration.UndeembeddedS[0].data();
+    const TComplex* c11 = Calibration.UndeembeddedS[1].data();
+    const TComplex* c12 = Calibration.UndeembeddedS[2].data();
+    const TComplex* c22 = Calibration.UndeembeddedS[3].data();
     TComplex* s21 = Sweep.DataSpaces.data();
     TComplex* s11 = s21 + n;
     TComplex* s12 = s11 + n;
@@ -196,8 +196,8 @@ TTwoPortMatrix UsedNetwork(int32_t first, size_t i) {
 void ApplyNetworksTwoPort(size_t i) {
     if (!CorrectedPointExists(i)) return;
     const size_t n = Points();
-    const TComplex &s21 = Calibration.CorrectedS[0][i], &s11 = Calibration.CorrectedS[1][i],
-                   &s12 = Calibration.CorrectedS[2][i], &s22 = Calibration.CorrectedS[3][i];
+    const TComplex &s21 = Calibration.UndeembeddedS[0][i], &s11 = Calibration.UndeembeddedS[1][i],
+                   &s12 = Calibration.UndeembeddedS[2][i], &s22 = Calibration.UndeembeddedS[3][i];
     TTwoPortMatrix r{s11, s12, s21, s22};
     if (Calibration.PortExtOn) {
         TTwoPortMatrix xd;

@@ -7,11 +7,11 @@
 
 namespace quib {
 
-// The step from the corrected S-parameters (Calibration.CorrectedS: S21, S11, S12, S22) to the
+// The step from the corrected S-parameters (Calibration.UndeembeddedS: S21, S11, S12, S22) to the
 // displayed data spaces 0..3 (S21, S11, S12, S22) by the port-extension mode
 // Calibration.PortExtMode: 0 ideal delays, 1 transmission lines, 2 impedance transformers,
 // 3 S-parameter networks (their values come from the Port Extensions window), 4..100 whatever
-// the network blocks hold. It always starts from CorrectedS, so applying it again after a
+// the network blocks hold. It always starts from UndeembeddedS, so applying it again after a
 // setting change never accumulates. With PortExtOn clear every path copies the corrected values
 // through. Nothing happens in spectrum-analyzer operation of a built-in instrument.
 //

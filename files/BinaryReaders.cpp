@@ -54,7 +54,7 @@ void StoreOnePort(int32_t target, const TComplexArray& values) {
     const size_t n = std::min(values.size(), size_t(Sweep.NumPoints));
     if (to) std::copy_n(values.begin(), n, to);
     if (target >= 0 && target <= 3) {
-        TComplexArray& corrected = Calibration.CorrectedS[size_t(target)];
+        TComplexArray& corrected = Calibration.UndeembeddedS[size_t(target)];
         corrected.assign(values.begin(), values.begin() + ptrdiff_t(n));
         corrected.resize(size_t(Sweep.NumPoints));
     }

@@ -88,7 +88,7 @@ void ApplySweep(const TCalFile& f) {
 
     // Everything measured on the old grid goes; the calibration arrays start from zero.
     const size_t n = static_cast<size_t>(Sweep.NumPoints);
-    for (auto* perSlot : {&Sweep.MeasS, &Calibration.CorrectedS, &Calibration.MeasShort, &Calibration.MeasOpen,
+    for (auto* perSlot : {&Sweep.MeasS, &Calibration.UndeembeddedS, &Calibration.MeasShort, &Calibration.MeasOpen,
                           &Calibration.MeasLoad, &Calibration.MeasIsolation, &Calibration.MeasThru,
                           &Calibration.MeasThruMatch, &Calibration.OnePortA, &Calibration.OnePortB,
                           &Calibration.OnePortC})
@@ -214,7 +214,7 @@ void ApplyCalibration(const TCalFile& f) {
         Calibration.MeasOpen[s] = BlockOrZeros(in.Open, n);
         Calibration.MeasLoad[s] = BlockOrZeros(in.Load, n);
         // The words first: the model computation looks at which LLC standards the slot holds.
-        Calibration.CalMeasured[s] = in.Measured;
+        Calibration.MeasuredStandards[s] = in.Measured;
         Calibration.CalStatus[s] = in.Status;
         if ((in.Measured & CalReflect) == CalReflect) {
             if (Calibration.IdealStandards) ComputeOnePortErrorTerms();
@@ -308,7 +308,7 @@ void CaptureCalFile(TCalFile& f, const std::string& comment) {
     for (size_t d = 0; d < 2; ++d) {
         const size_t s = 2 * d;
         TCalFileDirection& out = f.Directions[d];
-        out.Measured = c.CalMeasured[s];
+        out.Measured = c.MeasuredStandards[s];
         out.Status = c.CalStatus[s];
         if (out.Measured & CalIsolation) out.Isolation = BlockOrZeros(c.MeasIsolation[s], n);
         if (out.Measured & CalThru) out.Thru = BlockOrZeros(c.MeasThru[s], n);

@@ -38,7 +38,7 @@ struct TCalFileLLC {
 // One measurement direction: its two status words and the readings the data status announces
 // (NumPoints values each; the arrays of standards not announced stay empty).
 struct TCalFileDirection {
-    uint32_t Measured = 0;  // the standards whose readings are held (CalMeasured)
+    uint32_t Measured = 0;  // the standards whose readings are held (MeasuredStandards)
     uint32_t Status = 0;    // the terms in use (CalStatus)
     TComplexArray Isolation, Thru, ThruMatch, Short, Open, Load;
 };

@@ -71,7 +71,7 @@ void SetCalCommandView(TCalCommandView* view) { View = view; }
 TCalCommandView* CalCommandView() { return View; }
 
 void SaveCalibration1Click() {
-    if (Calibration.CalMeasured[static_cast<size_t>(Sweep.MeasDirection & 3)] == 0) {
+    if (Calibration.MeasuredStandards[static_cast<size_t>(Sweep.MeasDirection & 3)] == 0) {
         if (View) View->ShowStatusText("No calibration to save");
         return;
     }

@@ -128,7 +128,7 @@ void StoreBlock(int32_t block, const TComplexArray& values) {
 // not copied: a large file's columns are megabytes each.
 void StoreSParameter(int32_t slot, TComplexArray&& values) {
     StoreBlock(slot, values);
-    TComplexArray& corrected = Calibration.CorrectedS[size_t(slot)];
+    TComplexArray& corrected = Calibration.UndeembeddedS[size_t(slot)];
     corrected = std::move(values);
     corrected.resize(size_t(Sweep.NumPoints));
 }

@@ -43,7 +43,7 @@ void SizeForSave() {
         Sweep.S2PForward.assign(2 * n, TComplex{});
         Sweep.S2PReverse.assign(2 * n, TComplex{});
     }
-    for (TComplexArray& slot : Calibration.CorrectedS) slot.resize(n);
+    for (TComplexArray& slot : Calibration.UndeembeddedS) slot.resize(n);
     for (TComplexArray& slot : Sweep.MeasS) slot.resize(n);
     if (Sweep.DataSpaces.size() < size_t(DataSpaceCount) * n) Sweep.DataSpaces.resize(size_t(DataSpaceCount) * n);
 }
@@ -280,7 +280,7 @@ std::string FormatMemorySpacesBinary() {
     PutComplex(out, Sweep.DataSpaces.data(), size_t(DataSpaceCount) * n);
     PutComplex(out, Sweep.S2PForward.data(), 2 * n);
     PutComplex(out, Sweep.S2PReverse.data(), 2 * n);
-    for (const TComplexArray& slot : Calibration.CorrectedS) PutComplex(out, slot.data(), n);
+    for (const TComplexArray& slot : Calibration.UndeembeddedS) PutComplex(out, slot.data(), n);
     Put(out, int32_t(Sweep.S2PBufferValid ? 1 : 0));
     Put(out, int32_t(Sweep.S3PBufferValid ? 1 : 0));
     for (const TComplexArray& slot : Sweep.MeasS) PutComplex(out, slot.data(), n);
@@ -314,7 +314,7 @@ bool ReadMemorySpacesBinaryBytes(std::string_view bytes) {
     CopyComplex(bytes, layout.ForwardAt, Sweep.S2PForward.data(), 2 * n);
     CopyComplex(bytes, layout.ReverseAt, Sweep.S2PReverse.data(), 2 * n);
     for (size_t s = 0; s < 4; ++s)
-        CopyComplex(bytes, layout.CorrectedAt + s * n * ComplexBytes, Calibration.CorrectedS[s].data(), n);
+        CopyComplex(bytes, layout.CorrectedAt + s * n * ComplexBytes, Calibration.UndeembeddedS[s].data(), n);
     Sweep.S2PBufferValid = layout.S2PFlag == 1;
     Sweep.S3PBufferValid = layout.S3PFlag == 1;
     for (size_t s = 0; s < 4; ++s)
@@ -347,7 +347,7 @@ bool ReadMemorySpacesText(const std::string& fileName) {
     Sweep.DataSpaces = std::move(c.DataSpaces);
     Sweep.S2PForward = std::move(c.Forward);
     Sweep.S2PReverse = std::move(c.Reverse);
-    Calibration.CorrectedS = std::move(c.Corrected);
+    Calibration.UndeembeddedS = std::move(c.Corrected);
     Sweep.S2PBufferValid = c.S2PValid;
     Sweep.S3PBufferValid = c.S3PValid;
     for (size_t s = 0; s < c.Plots.size(); ++s) Sweep.PlotSpaces[s] = std::move(c.Plots[s]);
@@ -378,7 +378,7 @@ std::string FormatMemorySpacesText(std::string* listing) {
     };
     putArray(Sweep.S2PForward);
     putArray(Sweep.S2PReverse);
-    for (const TComplexArray& slot : Calibration.CorrectedS) putArray(slot);
+    for (const TComplexArray& slot : Calibration.UndeembeddedS) putArray(slot);
     out += IntToStr(Sweep.S2PBufferValid ? 1 : 0) + " " + IntToStr(Sweep.S3PBufferValid ? 1 : 0) + "\r\n";
     for (size_t s = 0; s < 4; ++s) {
         const TMemArray& plot = Sweep.PlotSpaces[s];

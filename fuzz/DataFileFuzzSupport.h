@@ -74,7 +74,7 @@ inline bool SameValues(const TComplexArray& a, const TComplexArray& b) {
 inline void CheckArrays() {
     const size_t n = size_t(Sweep.NumPoints);
     if (Sweep.DataSpaces.size() != size_t(DataSpaceCount) * n || Sweep.Frequencies.size() != n) std::abort();
-    for (const auto& slot : Calibration.CorrectedS)
+    for (const auto& slot : Calibration.UndeembeddedS)
         if (slot.size() != n) std::abort();
     if (Sweep.S2PForward.size() != 2 * n || Sweep.S2PReverse.size() != 2 * n) std::abort();
 }

@@ -31,7 +31,7 @@ bool SizedForTheSweep() {
     const size_t n = size_t(Sweep.NumPoints);
     bool ok = Sweep.DataSpaces.size() == size_t(DataSpaceCount) * n && Sweep.S2PForward.size() == 2 * n &&
               Sweep.S2PReverse.size() == 2 * n;
-    for (size_t s = 0; s < 4; ++s) ok = ok && Sweep.MeasS[s].size() == n && Calibration.CorrectedS[s].size() == n;
+    for (size_t s = 0; s < 4; ++s) ok = ok && Sweep.MeasS[s].size() == n && Calibration.UndeembeddedS[s].size() == n;
     return ok;
 }
 

@@ -49,7 +49,7 @@ void SetError(TCalibrationLook& look, int32_t e, const char* one, const char* tw
 TCalibrationLook CalibrationStateLook(bool recompute) {
     const TCalibrationState& c = Calibration;
     const size_t d = CurrentSlot();
-    if (recompute && Holds(c.CalMeasured[d], CalReflect)) {
+    if (recompute && Holds(c.MeasuredStandards[d], CalReflect)) {
         if (c.IdealStandards) ComputeOnePortErrorTerms();
         else ComputeExtendedCalParams();
     }
@@ -60,9 +60,9 @@ TCalibrationLook CalibrationStateLook(bool recompute) {
         const uint32_t bits = CalGroupBits(group);
         TCalGroupLook& l = look.Groups[static_cast<size_t>(g)];
         l.MasterColor = GroupColor(c.MasterCalStoredStatus[0], c.MasterCalStoredStatus[1], bits);
-        l.ShapeColor = GroupColor(c.CalMeasured[0], c.CalMeasured[2], bits);
+        l.ShapeColor = GroupColor(c.MeasuredStandards[0], c.MeasuredStandards[2], bits);
         if (group == TCalGroup::Short || group == TCalGroup::Open || group == TCalGroup::Load) continue;
-        l.CheckEnabled = Holds(c.CalMeasured[d], bits);
+        l.CheckEnabled = Holds(c.MeasuredStandards[d], bits);
         if (group == TCalGroup::ThruMatch) l.CheckEnabled = l.CheckEnabled && Holds(c.CalStatus[d], CalThru | CalReflect);
         l.Checked = Holds(c.CalStatus[d], bits);
     }
@@ -74,7 +74,7 @@ TCalibrationLook CalibrationStateLook(bool recompute) {
         if (listed) l.Caption = c.LLCStandards[static_cast<size_t>(k)].Name;
         l.Visible = InUse(k) && c.CalStandardModel == 2;
         l.Selected = k == c.SelectedLLCStandard;
-        l.ShapeColor = GroupColor(c.CalMeasured[0], c.CalMeasured[2], CalLLCFirst << k);
+        l.ShapeColor = GroupColor(c.MeasuredStandards[0], c.MeasuredStandards[2], CalLLCFirst << k);
     }
 
     if (App.InstrumentType >= -999 && App.InstrumentType <= -2)

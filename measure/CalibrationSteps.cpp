@@ -99,7 +99,7 @@ void StartCalibrationSweep(TCalStep step, bool forwardChecked) {
     switch (step) {
         case TCalStep::Isolation:
             Calibration.CalStatus[d] &= ~CalIsolation;
-            Calibration.CalMeasured[d] &= ~CalIsolation;
+            Calibration.MeasuredStandards[d] &= ~CalIsolation;
             break;
         case TCalStep::Thru: Calibration.CalStatus[d] &= ~CalThru; break;
         default: Calibration.CalStatus[d] &= ~CalReflect; break;

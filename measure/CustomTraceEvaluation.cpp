@@ -40,7 +40,7 @@ enum class TLoadKind : uint8_t {
     Time,          // the time axis laid over the points
     Delay,         // group delay of data space Param
     Standard,      // raw reading of a calibration standard: Param indexes Standards below
-    Corrected,     // CorrectedS[Param] (before de-embedding), while CorrectedS[1] holds points
+    Corrected,     // UndeembeddedS[Param] (before de-embedding), while UndeembeddedS[1] holds points
     LibraryData,   // block Param of an instrument library's additional data
     Phase,         // continuous phase of data space Param
 };
@@ -101,7 +101,7 @@ constexpr std::array<TLoadRule, CustomVariableTable.size()> BuildRules() {
 
 constexpr std::array<TLoadRule, CustomVariableTable.size()> Rules = BuildRules();
 
-// m_open, m_short, m_load, m_thru, m_thrumatch: the reading and the CalMeasured bit of each.
+// m_open, m_short, m_load, m_thru, m_thrumatch: the reading and the MeasuredStandards bit of each.
 struct TStandardSource {
     std::array<TComplexArray, 4> TCalibrationState::*Readings;
     uint32_t Bit;
@@ -175,8 +175,8 @@ void EvaluateCustomTrace(int32_t h) {
     const bool dirValid = dir >= 0 && dir <= 3;
     const size_t d = dirValid ? static_cast<size_t>(dir) : 0;
     const bool raw = !Sweep.MeasS[0].empty();
-    const bool corrected = !Calibration.CorrectedS[1].empty();
-    const uint32_t measured = dirValid ? Calibration.CalMeasured[d] : 0;
+    const bool corrected = !Calibration.UndeembeddedS[1].empty();
+    const uint32_t measured = dirValid ? Calibration.MeasuredStandards[d] : 0;
     bool libraryData = false;
     for (const TLoad& load : loads)
         if (load.Kind == TLoadKind::LibraryData) libraryData = true;
@@ -240,7 +240,7 @@ void EvaluateCustomTrace(int32_t h) {
                     break;
                 }
                 case TLoadKind::Corrected:
-                    if (corrected) At(Calibration.CorrectedS[static_cast<size_t>(load.Param)], i, a);
+                    if (corrected) At(Calibration.UndeembeddedS[static_cast<size_t>(load.Param)], i, a);
                     break;
                 case TLoadKind::LibraryData:
                     if (libraryData) a = Instrument.DLLData[static_cast<size_t>(load.Param) * points + static_cast<size_t>(i)];

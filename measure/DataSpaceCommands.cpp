@@ -34,7 +34,7 @@ void RefreshShownTraceMarkers() {
 }
 
 void ZeroCorrectedS() {
-    for (TComplexArray& slot : Calibration.CorrectedS) slot.assign(Points(), TComplex{0, 0});
+    for (TComplexArray& slot : Calibration.UndeembeddedS) slot.assign(Points(), TComplex{0, 0});
 }
 
 // Plot space R holds the current frequencies with Values, taken at the sweep type in force.
@@ -59,7 +59,7 @@ std::vector<TComplex> BlockValues(int32_t block) {
 void ReallocateFromZero() {
     Sweep.DataSpaces.clear();
     for (TComplexArray& slot : Sweep.MeasS) slot.clear();
-    for (TComplexArray& slot : Calibration.CorrectedS) slot.clear();
+    for (TComplexArray& slot : Calibration.UndeembeddedS) slot.clear();
     Sweep.S2PForward.clear();
     Sweep.S2PReverse.clear();
     AllocatePointArrays();
@@ -79,7 +79,7 @@ void ClearDataSpace(int32_t k) {
     if (k >= 0 && k <= 3) SwitchPortExtensionsOff();
     ZeroDataSpace(k);
     if (IsPlotDataSpace(k)) Sweep.PlotSpaces[size_t(k - FirstPlotDataSpace)].clear();
-    if (k >= 0 && k <= 3) Calibration.CorrectedS[size_t(k)].assign(Points(), TComplex{0, 0});
+    if (k >= 0 && k <= 3) Calibration.UndeembeddedS[size_t(k)].assign(Points(), TComplex{0, 0});
     UpdateDeembedding();
     RefreshShownTraceMarkers();
     Display.RedrawRequested = true;
@@ -129,7 +129,7 @@ bool StoreDataSpaceValues(const std::vector<TComplex>& values, int32_t target) {
     TComplex* block = DataSpaceBlock(target);
     if (!block || target >= TraceSourceCount) return false;
     std::copy(values.begin(), values.begin() + ptrdiff_t(n), block);
-    if (target <= 3) Calibration.CorrectedS[size_t(target)].assign(values.begin(), values.begin() + ptrdiff_t(n));
+    if (target <= 3) Calibration.UndeembeddedS[size_t(target)].assign(values.begin(), values.begin() + ptrdiff_t(n));
     return true;
 }
 

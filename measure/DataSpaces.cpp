@@ -51,7 +51,7 @@ void AllocatePointArrays() {
     FillFrequencyGrid();
     Sweep.S2PForward.resize(2 * n);
     Sweep.S2PReverse.resize(2 * n);
-    SizeSlots(Calibration.CorrectedS, n);
+    SizeSlots(Calibration.UndeembeddedS, n);
     SizeSlots(Sweep.MeasS, n);
     for (auto* perSlot : {&Calibration.MeasThru, &Calibration.MeasIsolation, &Calibration.MeasThruMatch,
                         &Calibration.MeasOpen, &Calibration.MeasShort, &Calibration.MeasLoad, &Calibration.OnePortB,
@@ -99,8 +99,8 @@ bool SetNumberOfPoints(int32_t n) {
     AllocatePointArrays();
     Calibration.CalStatus[0] = 0;
     Calibration.CalStatus[2] = 0;
-    Calibration.CalMeasured[0] = 0;
-    Calibration.CalMeasured[2] = 0;
+    Calibration.MeasuredStandards[0] = 0;
+    Calibration.MeasuredStandards[2] = 0;
     UpdateCalSourceCodes();
     if (!App.StartingUp && PointCountView) PointCountView->ShowCalibrationState(false);
     if (!Calibration.MasterCalFreqs.empty() && MasterCalActivator) MasterCalActivator();

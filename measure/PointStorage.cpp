@@ -40,7 +40,7 @@ bool Storable(int32_t i) {
     const size_t n = static_cast<size_t>(i);
     for (const TComplexArray& a : Sweep.MeasS)
         if (n >= a.size()) return false;
-    for (const TComplexArray& a : Calibration.CorrectedS)
+    for (const TComplexArray& a : Calibration.UndeembeddedS)
         if (n >= a.size()) return false;
     return true;
 }
@@ -172,10 +172,10 @@ void StoreReflectionPoint(int32_t i, const TComplex& reading) {
     }
     const TComplex g = CorrectReflection(reading, i, Sweep.MeasDirection);
     if (Sweep.MeasSlot == 0) {
-        Calibration.CorrectedS[1][n] = g;
+        Calibration.UndeembeddedS[1][n] = g;
         DeembedPoints(i, 1, false);
     } else {
-        Calibration.CorrectedS[3][n] = g;
+        Calibration.UndeembeddedS[3][n] = g;
         DeembedPoints(i, 4, false);
     }
 }
@@ -199,7 +199,7 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
         // The impedance reading is the ratio of the two channels, a reflection of the forward port.
         const TComplex g = Quotient(Sweep.MeasS[2][n], Sweep.MeasS[0][n]);
         Sweep.MeasS[1][n] = g;
-        Calibration.CorrectedS[1][n] = CorrectReflection(g, i, 0);
+        Calibration.UndeembeddedS[1][n] = CorrectReflection(g, i, 0);
         DeembedPoints(i, 1, true);
         return;
     }
@@ -225,7 +225,7 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
         }
         if (form != 0) s = EnhancedThru(norm.Q, i, k, form == 2);
     }
-    Calibration.CorrectedS[static_cast<size_t>(slot)][n] = s;
+    Calibration.UndeembeddedS[static_cast<size_t>(slot)][n] = s;
     DeembedPoints(i, 2 << slot, false);
 }
 

@@ -10,7 +10,7 @@ namespace quib {
 // sweeps, instrument libraries) hands its reading of point I of the current direction
 // (Sweep.MeasDirection, Sweep.MeasSlot) to one of these. They keep the raw reading in
 // Sweep.MeasS, correct it with the calibration available for the direction into
-// Calibration.CorrectedS and pass the point on to the data spaces (DeembedPoints). A point index
+// Calibration.UndeembeddedS and pass the point on to the data spaces (DeembedPoints). A point index
 // outside the arrays is ignored. Callers must not store points of one sweep from two threads at
 // once: the routines change the direction variables for the duration of a call.
 

@@ -52,7 +52,7 @@ bool StoreStandard(int32_t target, int32_t source) {
     const size_t t = static_cast<size_t>(target);
     const TComplexArray& transmission = Sweep.MeasS[static_cast<size_t>(source)];
     const TComplexArray& reflection = Sweep.MeasS[static_cast<size_t>(source) + 1];
-    uint32_t& measured = Calibration.CalMeasured[t];
+    uint32_t& measured = Calibration.MeasuredStandards[t];
     uint32_t& status = Calibration.CalStatus[t];
     auto has = [&measured](uint32_t bits) { return (measured & bits) == bits; };
     auto reflect = [&](TComplexArray& standard, uint32_t bit) {

@@ -58,7 +58,7 @@ struct TCalibrationState {
     double PortExtDelay3 = 0;  // s, the extension of port 3 of a three-port measurement
 
     std::array<uint32_t, 4> CalStatus{};    // correction terms in use; the only word the correction tests
-    std::array<uint32_t, 4> CalMeasured{};  // standards whose readings are stored
+    std::array<uint32_t, 4> MeasuredStandards{};  // standards whose readings are stored
     // The two words of the current slots when the master calibration was taken (forward, reverse).
     std::array<uint32_t, 2> MasterCalStoredStatus{};
     std::array<uint32_t, 2> MasterCalStoredMeasured{};
@@ -102,7 +102,7 @@ struct TCalibrationState {
     TComplexArray SlidingLoadMeasurement;
 
     // The corrected S-parameters of the last sweep before de-embedding: S21, S11, S12, S22.
-    std::array<TComplexArray, 4> CorrectedS;
+    std::array<TComplexArray, 4> UndeembeddedS;
 
     // Real-time display correction: 0 simple thru, 1 enhanced thru with ideal load match,
     // 2 enhanced thru, 3 full correction allowed, 4 full correction enforced.

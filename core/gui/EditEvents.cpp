@@ -60,8 +60,21 @@ void SetOnKeyPress(QWidget* control, std::function<void(char& key)> handler) {
 }
 
 void SetOnExit(QWidget* control, std::function<void()> handler) {
-    new TEventHook(control, [handler = std::move(handler)](QEvent* event) {
-        if (event->type() == QEvent::FocusOut) handler();
+    // A control loses its focus also while it or its window is being destroyed; by then the
+    // window the handler belongs to is no longer what it was (its type has fallen back to a base
+    // class), and its handler must not run.
+    const QMetaObject* controlType = control->metaObject();
+    QWidget* window = control->window();
+    const QMetaObject* windowType = window->metaObject();
+    // True when object's type is a base class of the type it had when the hook was made.
+    const auto fallenBack = [](const QObject* object, const QMetaObject* type) {
+        const QMetaObject* now = object->metaObject();
+        return now != type && type->inherits(now);
+    };
+    new TEventHook(control, [=, handler = std::move(handler)](QEvent* event) {
+        if (event->type() != QEvent::FocusOut || fallenBack(control, controlType)) return false;
+        if (window != control && control->window() == window && fallenBack(window, windowType)) return false;
+        handler();
         return false;
     });
 }

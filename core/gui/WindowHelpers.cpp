@@ -29,6 +29,10 @@ void CopyLabelFont(QWidget* dest, const QWidget* source) {
 
 void SetEditHighlight(QWidget* control, bool on) { SetBase(control, on); }
 
+void DetachControls(QWidget* window) {
+    for (QObject* child : window->findChildren<QObject*>()) child->disconnect(window);
+}
+
 void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect) {
     window->setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
 }

@@ -21,6 +21,10 @@ void SetMemoHighlight(QPlainTextEdit* memo, bool on);
 
 // A window's stored rectangle applied to it, and its present rectangle for storing.
 void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect);
+// For the first line of a window's destructor: the base class closes the window afterwards, and a
+// focused control then loses its focus and would signal a handler of a window that no longer is
+// one. No control of Window reaches it any more.
+void DetachControls(QWidget* window);
 TWindowBounds WindowBoundsOf(const QWidget* window);
 
 // The mouse position in the form's client coordinates.

@@ -6,6 +6,7 @@
 #include "core/gui/KeyFilter.h"
 #include "core/gui/ScreenHelpers.h"
 #include "core/gui/WheelEdit.h"
+#include "core/gui/WindowHelpers.h"
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/MarkerReadouts.h"
@@ -97,7 +98,10 @@ TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
     LastValue = Traces.MarkerData[1][1];
 }
 
-TFormMarker::~TFormMarker() { Traces.WindowActive = 0; }
+TFormMarker::~TFormMarker() {
+    DetachControls(this);
+    Traces.WindowActive = 0;
+}
 
 void TFormMarker::ShowMarker(int32_t trace, int32_t marker, bool editable) {
     Trace = std::clamp(trace, 1, 6);

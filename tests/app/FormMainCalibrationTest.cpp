@@ -57,7 +57,7 @@ TEST_F(FormMainCalibration, CalibrateOpensTheWindowOnTheCurrentDirection) {
 }
 
 TEST_F(FormMainCalibration, LabelAndItsMenuShowTheTermsInUse) {
-    Calibration.CalMeasured = {Full, 0, Full, 0};
+    Calibration.MeasuredStandards = {Full, 0, Full, 0};
     Calibration.CalStatus = {Full, 0, Full, 0};
     Form->UpdateCalLabel();
     EXPECT_FALSE(Form->LabelCal->isHidden());
@@ -85,7 +85,7 @@ TEST_F(FormMainCalibration, LabelAndItsMenuShowTheTermsInUse) {
 
 TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
     Sweep.NumPoints = 2;
-    Calibration.CalMeasured = {CalReflect, 0, 0, 0};
+    Calibration.MeasuredStandards = {CalReflect, 0, 0, 0};
     Calibration.CalStatus = {CalReflect, 0, 0, 0};
     for (auto* a : {&Calibration.MeasShort, &Calibration.MeasOpen, &Calibration.MeasLoad}) (*a)[0].assign(2, {0.5, 0.25});
     const std::string file = ProgramFolder() + "menu.cal";
@@ -99,7 +99,7 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Files.LastCalName, file);
 
-    Calibration.CalMeasured = {};
+    Calibration.MeasuredStandards = {};
     Calibration.CalStatus = {};
     {
         TTestDialogs dialogs;

@@ -255,7 +255,7 @@ TEST_F(FormMainFiles, TraceImportFromFileByTheTraceSource) {
         Form->Imports1p1->trigger();
     }
     ExpectRow(Sweep.DataSpaces[2], 0.7, 2);
-    ExpectRow(Calibration.CorrectedS[0][2], 0.7, 2);
+    ExpectRow(Calibration.UndeembeddedS[0][2], 0.7, 2);
 
     // Custom traces and the memories 5..10 are not loaded from files: no dialog opens.
     for (int32_t source : {33, 38, 82, 87, 98}) {

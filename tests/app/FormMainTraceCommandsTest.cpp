@@ -57,7 +57,7 @@ protected:
         Form->InitLibUSBAndDataSpaces();
         SetSweep(5, 1e6, 5e6);
         for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(0)[i] = {0.1 * i, 0.2};
-        Calibration.CorrectedS[0].assign(DataSpaceBlock(0), DataSpaceBlock(0) + 5);
+        Calibration.UndeembeddedS[0].assign(DataSpaceBlock(0), DataSpaceBlock(0) + 5);
         Form->UpdateLabels();
     }
 

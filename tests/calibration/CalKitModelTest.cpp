@@ -244,7 +244,7 @@ TEST_F(KitModel, ModelTraces) {
 TEST_F(KitModel, ModelTracesOutliveTheRecalculationAfterACompilation) {
     // The recalculation shows the corrected data again; the model's trace is written over it.
     App.StartingUp = false;
-    for (auto& s : Calibration.CorrectedS) s.assign(N, TComplex{0.9, 0});
+    for (auto& s : Calibration.UndeembeddedS) s.assign(N, TComplex{0.9, 0});
     Calibration.CalStandardModel = 2;
     Calibration.GenCal = true;
     Calibration.CalExtModelExpr[3] = "0.2";
@@ -291,7 +291,7 @@ TEST_F(KitModel, RecalculationRecomputesBothDirectionsAndRecorrectsS11) {
     Calibration.DelayOpen = 15e-12;
     RecalculateCalibration(true);
     for (int i = 0; i < N; ++i) {
-        ExpectComplexNear(Calibration.CorrectedS[1][i], dut, 1e-12, "S11");
+        ExpectComplexNear(Calibration.UndeembeddedS[1][i], dut, 1e-12, "S11");
         ExpectComplexNear(Block(1, i), dut, 1e-12, "block 1");
         TCx a, b, c;
         OnePortCoefficients(ReverseErrors(i), a, b, c);
@@ -320,14 +320,14 @@ TEST_F(KitModel, ModelTypeChange) {
     };
     for (const auto& c : cases) {
         Calibration.CalStatus = {0x30007, 0, 0x10007, 0};
-        Calibration.CalMeasured = {0x30007, 0, 0, 0};
+        Calibration.MeasuredStandards = {0x30007, 0, 0, 0};
         Calibration.GenCal = true;
         view.Refreshed = 0;
         ChangeCalStandardModel(c.model, false);
         EXPECT_EQ(Calibration.CalStandardModel, c.model);
         EXPECT_EQ(Calibration.IdealStandards, c.ideal);
         EXPECT_EQ(Calibration.CalStatus[0], c.llcKept ? 0x30007u : 7u) << c.model;
-        EXPECT_EQ(Calibration.CalMeasured[0], c.llcKept ? 0x30007u : 7u) << c.model;
+        EXPECT_EQ(Calibration.MeasuredStandards[0], c.llcKept ? 0x30007u : 7u) << c.model;
         EXPECT_EQ(view.Refreshed, c.llcKept ? 0 : 1);
         EXPECT_EQ(Calibration.GenCal, c.genCal);
     }

@@ -59,11 +59,11 @@ TEST(CalibrationStatusEdits, CircleClicksDeleteTheirStandards) {
     };
     for (const auto& c : cases) {
         SetInstrument(c.testSet, c.direction);
-        Calibration.CalMeasured = {Full, Full, Full, Full};
+        Calibration.MeasuredStandards = {Full, Full, Full, Full};
         Calibration.CalStatus = {Full, Full, Full, Full};
         TRecordingView view;
         DeleteCalGroup(c.group);
-        EXPECT_EQ(Calibration.CalMeasured, c.measured) << int(c.group);
+        EXPECT_EQ(Calibration.MeasuredStandards, c.measured) << int(c.group);
         EXPECT_EQ(Calibration.CalStatus, c.status) << int(c.group);
         EXPECT_EQ(view.Calls, (std::vector<std::string>{"window", "label"}));
     }
@@ -93,7 +93,7 @@ TEST(CalibrationStatusEdits, OnOffBoxesSwitchTerms) {
     };
     for (const auto& c : cases) {
         SetInstrument(c.testSet, 0);
-        Calibration.CalMeasured = {c.measured, 0, c.measured, 0};
+        Calibration.MeasuredStandards = {c.measured, 0, c.measured, 0};
         Calibration.CalStatus = {c.before, 0, c.before, 0};
         SwitchCalGroup(c.group, c.on);
         EXPECT_EQ(Calibration.CalStatus[0], c.after) << int(c.group) << " " << c.on;
@@ -105,7 +105,7 @@ TEST(CalibrationStatusEdits, TheTransmissionCorrectionFollowsTheBoxesAtOnce) {
     // Switching the current thru off must stop its use: the source code of the direction drops
     // from "current isolation and thru" to "current isolation".
     SetInstrument(true, 0);
-    Calibration.CalMeasured = {Full, 0, Full, 0};
+    Calibration.MeasuredStandards = {Full, 0, Full, 0};
     Calibration.CalStatus = {Full, 0, Full, 0};
     Calibration.CalSourceCode = {8, 8};
     SwitchCalGroup(TCalGroup::Thru, false);
@@ -117,11 +117,11 @@ TEST(CalibrationStatusEdits, InvalidateThruKeepsTheReflectCalibration) {
     for (bool testSet : {true, false}) {
         SetInstrument(testSet, 2);
         const uint32_t llc = CalLLCFirst << 1;
-        Calibration.CalMeasured = {Full | llc, Full, Full | llc, Full};
+        Calibration.MeasuredStandards = {Full | llc, Full, Full | llc, Full};
         Calibration.CalStatus = {Full | llc, Full, Full | llc, Full};
         InvalidateThruCalibrations();
         const uint32_t forward = testSet ? (Full | llc) : CalReflect;
-        EXPECT_EQ(Calibration.CalMeasured, (TWords{forward, Full, CalReflect, Full})) << testSet;
+        EXPECT_EQ(Calibration.MeasuredStandards, (TWords{forward, Full, CalReflect, Full})) << testSet;
         EXPECT_EQ(Calibration.CalStatus, (TWords{forward, Full, CalReflect, Full})) << testSet;
     }
 }
@@ -136,24 +136,24 @@ TEST(CalibrationStatusEdits, ClearCommandsActOnBothCurrentSlots) {
         {&ClearIsolationCal, Full - CalIsolation},
     };
     for (const auto& c : cases) {
-        Calibration.CalMeasured = {Full, Full, Full, Full};
+        Calibration.MeasuredStandards = {Full, Full, Full, Full};
         Calibration.CalStatus = {Full, Full, Full, Full};
         TRecordingView view;
         c.clear();
         EXPECT_EQ(Calibration.CalStatus, (TWords{c.left, Full, c.left, Full}));
-        EXPECT_EQ(Calibration.CalMeasured, (TWords{Full, Full, Full, Full}));
+        EXPECT_EQ(Calibration.MeasuredStandards, (TWords{Full, Full, Full, Full}));
         EXPECT_EQ(view.Calls, (std::vector<std::string>{"window"}));
     }
 }
 
 TEST(CalibrationStatusEdits, InvalidateForgetsTheStandardsOfBothOrTheCurrentDirection) {
     SetInstrument(true, 2);
-    Calibration.CalMeasured = {Full, Full, Full, Full};
+    Calibration.MeasuredStandards = {Full, Full, Full, Full};
     Calibration.CalStatus = {Full, Full, Full, Full};
     {
         TRecordingView view;
         InvalidateDirection();
-        EXPECT_EQ(Calibration.CalMeasured, (TWords{Full, Full, 0, Full}));
+        EXPECT_EQ(Calibration.MeasuredStandards, (TWords{Full, Full, 0, Full}));
         EXPECT_EQ(Calibration.CalStatus, (TWords{Full, Full, 0, Full}));
         EXPECT_EQ(view.Calls.back(), "description");
     }
@@ -161,7 +161,7 @@ TEST(CalibrationStatusEdits, InvalidateForgetsTheStandardsOfBothOrTheCurrentDire
         TRecordingView view;
         InvalidateFullCalibration();
         // The master slots stay.
-        EXPECT_EQ(Calibration.CalMeasured, (TWords{0, Full, 0, Full}));
+        EXPECT_EQ(Calibration.MeasuredStandards, (TWords{0, Full, 0, Full}));
         EXPECT_EQ(Calibration.CalStatus, (TWords{0, Full, 0, Full}));
         EXPECT_EQ(view.Calls, (std::vector<std::string>{"window", "label", "description"}));
     }
@@ -171,16 +171,16 @@ TEST(CalibrationStatusEdits, DeletingAnLLCReadingSelectsItsStandard) {
     for (bool testSet : {true, false}) {
         SetInstrument(testSet, 0);
         const uint32_t bit = CalLLCFirst << 3;
-        Calibration.CalMeasured = {CalReflect | bit, 0, CalReflect | bit, 0};
-        Calibration.CalStatus = Calibration.CalMeasured;
+        Calibration.MeasuredStandards = {CalReflect | bit, 0, CalReflect | bit, 0};
+        Calibration.CalStatus = Calibration.MeasuredStandards;
         for (size_t slot : {0u, 2u}) Calibration.LLCMeasured[slot][3].assign(5, TComplex{1, 1});
         Calibration.SelectedLLCStandard = 0;
         DeleteLLCMeasurement(3);
         EXPECT_EQ(Calibration.SelectedLLCStandard, 3);
-        EXPECT_EQ(Calibration.CalMeasured[0], CalReflect);
+        EXPECT_EQ(Calibration.MeasuredStandards[0], CalReflect);
         EXPECT_TRUE(Calibration.LLCMeasured[0][3].empty());
         // An instrument with one direction holds the same reading in both.
-        EXPECT_EQ(Calibration.CalMeasured[2], testSet ? CalReflect | bit : CalReflect) << testSet;
+        EXPECT_EQ(Calibration.MeasuredStandards[2], testSet ? CalReflect | bit : CalReflect) << testSet;
         EXPECT_EQ(Calibration.LLCMeasured[2][3].empty(), !testSet) << testSet;
     }
 }

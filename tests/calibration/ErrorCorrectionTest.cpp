@@ -124,7 +124,7 @@ TEST_F(Correction, TwelveTermWithIdealTermsGivesTheRawReadings) {
     Calibration.CalStatus = {0x3F, 0, 0x3F, 0};
     Correct12TermAll();
     for (int32_t i = 0; i < Points; ++i)
-        for (int32_t s = 0; s < 4; ++s) ExpectNear(Calibration.CorrectedS[s][i], ToC(Sweep.MeasS[s][i]), 1e-15, "S", i);
+        for (int32_t s = 0; s < 4; ++s) ExpectNear(Calibration.UndeembeddedS[s][i], ToC(Sweep.MeasS[s][i]), 1e-15, "S", i);
 }
 
 TEST_F(Correction, TwelveTermRemovesAKnownErrorBox) {
@@ -155,10 +155,10 @@ TEST_F(Correction, TwelveTermRemovesAKnownErrorBox) {
         Correct12TermAll();
         for (int32_t i = 0; i < Points; ++i) {
             const TTwoPort dut = SampleDevice(i);
-            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, "S21", i);
-            ExpectNear(Calibration.CorrectedS[1][i], dut.S11, 1e-12, "S11", i);
-            ExpectNear(Calibration.CorrectedS[2][i], dut.S12, 1e-12, "S12", i);
-            ExpectNear(Calibration.CorrectedS[3][i], dut.S22, 1e-12, "S22", i);
+            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, "S21", i);
+            ExpectNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, "S11", i);
+            ExpectNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, "S12", i);
+            ExpectNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, "S22", i);
         }
     }
 }
@@ -187,7 +187,7 @@ TEST_F(Correction, IsolationFromTheStatusWordsNotFromTheSourceSlots) {
         Calibration.CalSourceSlots = {1, 1, 1, 2, 2, 2};
         Sweep.MeasS[0][0] = {0.6, 0};
         Correct12Term(0);
-        ExpectNear(Calibration.CorrectedS[0][0], (0.6 - c.iso) / (1 - c.iso), 1e-15, "S21", 0);
+        ExpectNear(Calibration.UndeembeddedS[0][0], (0.6 - c.iso) / (1 - c.iso), 1e-15, "S21", 0);
     }
 }
 
@@ -255,10 +255,10 @@ TEST_F(Correction, TwelveTermFromTheRawStandards) {
         for (int32_t i = 0; i < Points; ++i) {
             const TTwoPort dut = SampleDevice(i);
             const char* what = isolation ? "with isolation" : "without isolation";
-            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, what, i);
-            ExpectNear(Calibration.CorrectedS[1][i], dut.S11, 1e-12, what, i);
-            ExpectNear(Calibration.CorrectedS[2][i], dut.S12, 1e-12, what, i);
-            ExpectNear(Calibration.CorrectedS[3][i], dut.S22, 1e-12, what, i);
+            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, what, i);
+            ExpectNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, what, i);
+            ExpectNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, what, i);
+            ExpectNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, what, i);
         }
     }
 }
@@ -300,13 +300,13 @@ TEST(InvalidateCalibration, DropsTheCurrentTermsKeepsMeasurementsAndMaster) {
     TRecordingView view;
     SetCalibrationView(&view);
     Calibration.CalStatus = {0x3F, 0x3F, 0x3F, 0x3F};
-    Calibration.CalMeasured = {0x3F, 0x3F, 0x3F, 0x3F};
+    Calibration.MeasuredStandards = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MasterCalStoredStatus = {CalThru, 0};
     Calibration.CalSourceCode = {8, 8};
     InvalidateCalibration();
     SetCalibrationView(nullptr);
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0x3F, 0x3F, 0x3F, 0x3F}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0x3F, 0x3F, 0x3F, 0x3F}));
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{2, 0}));  // master thru only
     EXPECT_EQ(view.Calls, (std::vector<std::string>{"window", "label", "description"}));
 }

@@ -77,7 +77,7 @@ TEST(ActivateMasterCal, InterpolatesInsideAndExtrapolatesOutsideTheMasterGrid) {
             EXPECT_TRUE((*pair.Slots)[2 * d].empty()) << "the current slot stays as it was";
         }
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x17}));
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x1F}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x1F}));
     EXPECT_TRUE(Calibration.MasterCalActive);
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{3, 2}));
     EXPECT_EQ(Sweep.MeasDirection, 0);
@@ -144,7 +144,7 @@ TEST(CopyCalToMasterCal, CapturesBothDirectionsWithoutTheLLCBits) {
     for (const TArrayPair& pair : Pairs)
         for (size_t s = 0; s < 4; ++s) (*pair.Slots)[s] = {{double(s), 1}, {double(s), 2}};
     Calibration.CalStatus = {0x10007, 0x3F, 0x37, 0x3F};
-    Calibration.CalMeasured = {0x3000F, 0x3F, 0x3F, 0x3F};
+    Calibration.MeasuredStandards = {0x3000F, 0x3F, 0x3F, 0x3F};
     Calibration.MasterCalActive = true;
 
     CopyCalToMasterCal();
@@ -168,7 +168,7 @@ TEST(MasterCalibrationOff, DropsTheMasterTermsAtOnce) {
     Calibration.MasterCalStoredStatus = {0x37, 0x37};
     Calibration.MasterCalStoredMeasured = {0x37, 0x37};
     Calibration.CalStatus = {0x07, 0x37, 0x07, 0x37};
-    Calibration.CalMeasured = {0x07, 0x37, 0x07, 0x37};
+    Calibration.MeasuredStandards = {0x07, 0x37, 0x07, 0x37};
     Calibration.CalSourceCode = {2, 2};  // the thru from the master
 
     MasterCalibrationOff();
@@ -178,7 +178,7 @@ TEST(MasterCalibrationOff, DropsTheMasterTermsAtOnce) {
     EXPECT_EQ(Calibration.MasterOpen[0].size(), 2u);  // the readings stay
     EXPECT_EQ(Calibration.MasterCalStoredStatus, (std::array<uint32_t, 2>{0, 0}));
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0x07, 0, 0x07, 0}));
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0x07, 0, 0x07, 0}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0x07, 0, 0x07, 0}));
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{0, 0}));
 }
 
@@ -257,7 +257,7 @@ TEST(HasCalibrationToCapture, AnyStandardOfEitherDirectionButNoLLCAlone) {
         bool result;
     } cases[] = {{0, 0, false}, {0x08, 0, true}, {0, 0x01, true}, {0x10000, 0x80000, false}};
     for (const Case& c : cases) {
-        Calibration.CalMeasured = {c.forward, 0x3F, c.reverse, 0x3F};
+        Calibration.MeasuredStandards = {c.forward, 0x3F, c.reverse, 0x3F};
         EXPECT_EQ(HasCalibrationToCapture(), c.result) << c.forward << " " << c.reverse;
     }
 }

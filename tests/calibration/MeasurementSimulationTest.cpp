@@ -60,7 +60,7 @@ TEST_F(Simulation, IdealTermsGiveTheTypedParametersAsReadings) {
         ExpectComplexNear(Sweep.MeasS[1][i], TCx(0, 0.1), 1e-15, "raw S11", i);
         ExpectComplexNear(Sweep.MeasS[0][i], 0.5, 1e-15, "raw S21", i);
         ExpectComplexNear(Sweep.MeasS[3][i], Sweep.Frequencies[i] / 1e10, 1e-15, "raw S22", i);
-        ExpectComplexNear(Calibration.CorrectedS[2][i], TCx(0.4, -0.1), 1e-15, "S12", i);
+        ExpectComplexNear(Calibration.UndeembeddedS[2][i], TCx(0.4, -0.1), 1e-15, "S12", i);
         ExpectComplexNear(Sweep.DataSpaces[2 * N + i], TCx(0.4, -0.1), 1e-15, "block 2", i);
     }
     EXPECT_TRUE(Display.RedrawRequested);
@@ -93,10 +93,10 @@ TEST_F(Simulation, ErrorBoxAndLossyThruAreTakenOutAgain) {
             const TCx s21 = thru ? 1.0 : 0.7 * std::polar(1.0, -w * 3e-10);
             const TCx s12 = thru ? 1.0 : 0.6 * std::polar(1.0, -w * 3e-10);
             const TCx s22 = thru ? 0.0 : TCx(-0.3, 0.1);
-            ExpectComplexNear(Calibration.CorrectedS[1][i], s11, 1e-12, "S11", i);
-            ExpectComplexNear(Calibration.CorrectedS[0][i], s21, 1e-12, "S21", i);
-            ExpectComplexNear(Calibration.CorrectedS[2][i], s12, 1e-12, "S12", i);
-            ExpectComplexNear(Calibration.CorrectedS[3][i], s22, 1e-12, "S22", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[1][i], s11, 1e-12, "S11", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[0][i], s21, 1e-12, "S21", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[2][i], s12, 1e-12, "S12", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[3][i], s22, 1e-12, "S22", i);
         }
     }
 }
@@ -121,5 +121,5 @@ TEST_F(Simulation, ExpressionsThatDoNotCompileStopBeforeAnythingIsWritten) {
     EXPECT_EQ(SimulateTwoPortMeasurement().FailedExpression, 2);
     Calibration.Sim12 = "1 + Spline5";
     ASSERT_TRUE(SimulateTwoPortMeasurement().Done);
-    ExpectComplexNear(Calibration.CorrectedS[2][3], 1.0, 1e-15, "S12", 3);
+    ExpectComplexNear(Calibration.UndeembeddedS[2][3], 1.0, 1e-15, "S12", 3);
 }

@@ -236,7 +236,7 @@ TEST_F(Networks, ModeThreeRemovesTheNetworksFromTheCorrectedData) {
     SetExpressions({{1, "0.5"}, {3, "0.5"}});
     Sweep.S2PForward.assign(2 * N, TComplex{});
     Sweep.S2PReverse.assign(2 * N, TComplex{});
-    for (auto& s : Calibration.CorrectedS) s.assign(N, TComplex{0.1, 0});
+    for (auto& s : Calibration.UndeembeddedS) s.assign(N, TComplex{0.1, 0});
     Calibration.PortExtMode = 3;
     Calibration.PortExtOn = true;
     SetPortNetworkView(&view);

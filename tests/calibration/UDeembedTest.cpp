@@ -26,8 +26,8 @@ protected:
         Sweep.S2PForward.assign(2 * N, TComplex{});
         Sweep.S2PReverse.assign(2 * N, TComplex{});
         for (int s = 0; s < 4; ++s) {
-            Calibration.CorrectedS[s].resize(N);
-            for (int i = 0; i < N; ++i) Calibration.CorrectedS[s][i] = {double(s + 1), double(i)};
+            Calibration.UndeembeddedS[s].resize(N);
+            for (int i = 0; i < N; ++i) Calibration.UndeembeddedS[s][i] = {double(s + 1), double(i)};
         }
     }
     static TComplex Block(int block, int i) { return Sweep.DataSpaces[block * N + i]; }
@@ -49,7 +49,7 @@ TEST_F(Deembed, SingleParametersGoToTheirBlocks) {
         Sweep.MeasSlot = c.measSlot;
         DeembedPoints(1, c.mask, c.toS11);
         for (int block = 0; block < 4; ++block)
-            EXPECT_TRUE(Same(Block(block, 1), block == c.block ? Calibration.CorrectedS[c.slot][1] : TComplex{}))
+            EXPECT_TRUE(Same(Block(block, 1), block == c.block ? Calibration.UndeembeddedS[c.slot][1] : TComplex{}))
                 << "mask " << c.mask << " block " << block;
         EXPECT_TRUE(Same(Sweep.S2PForward[1], {}));  // single parameters leave the buffer alone
     }
@@ -58,11 +58,11 @@ TEST_F(Deembed, SingleParametersGoToTheirBlocks) {
 TEST_F(Deembed, TwoPortFillsTheBlocksAndTheBuffer) {
     DeembedPoints(-2, 15, false);
     for (int i = 0; i < N; ++i) {
-        for (int s = 0; s < 4; ++s) EXPECT_TRUE(Same(Block(s, i), Calibration.CorrectedS[s][i]));
-        EXPECT_TRUE(Same(Sweep.S2PForward[i], Calibration.CorrectedS[0][i]));
-        EXPECT_TRUE(Same(Sweep.S2PForward[N + i], Calibration.CorrectedS[1][i]));
-        EXPECT_TRUE(Same(Sweep.S2PReverse[i], Calibration.CorrectedS[2][i]));
-        EXPECT_TRUE(Same(Sweep.S2PReverse[N + i], Calibration.CorrectedS[3][i]));
+        for (int s = 0; s < 4; ++s) EXPECT_TRUE(Same(Block(s, i), Calibration.UndeembeddedS[s][i]));
+        EXPECT_TRUE(Same(Sweep.S2PForward[i], Calibration.UndeembeddedS[0][i]));
+        EXPECT_TRUE(Same(Sweep.S2PForward[N + i], Calibration.UndeembeddedS[1][i]));
+        EXPECT_TRUE(Same(Sweep.S2PReverse[i], Calibration.UndeembeddedS[2][i]));
+        EXPECT_TRUE(Same(Sweep.S2PReverse[N + i], Calibration.UndeembeddedS[3][i]));
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Deembed, NothingInSpectrumAnalyzerMode) {
     EXPECT_FALSE(Display.RedrawRequested);
     App.OperationMode = 0;
     UpdateDeembedding();
-    EXPECT_TRUE(Same(Block(3, 2), Calibration.CorrectedS[3][2]));
+    EXPECT_TRUE(Same(Block(3, 2), Calibration.UndeembeddedS[3][2]));
     EXPECT_TRUE(Display.RedrawRequested);
 }
 
@@ -95,7 +95,7 @@ using TCx = std::complex<double>;
 TCx C(const TComplex& z) { return {z.Re, z.Im}; }
 TComplex T(TCx z) { return {z.real(), z.imag()}; }
 
-// A sweep with frequencies, a two-port device in CorrectedS and a phase table.
+// A sweep with frequencies, a two-port device in UndeembeddedS and a phase table.
 class Ports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,14 +114,14 @@ protected:
         }
     }
     static void SetDevice(int i, const TTwoPortMatrix& d) {
-        Calibration.CorrectedS[0].resize(N);
-        Calibration.CorrectedS[1].resize(N);
-        Calibration.CorrectedS[2].resize(N);
-        Calibration.CorrectedS[3].resize(N);
-        Calibration.CorrectedS[1][i] = d[0];
-        Calibration.CorrectedS[2][i] = d[1];
-        Calibration.CorrectedS[0][i] = d[2];
-        Calibration.CorrectedS[3][i] = d[3];
+        Calibration.UndeembeddedS[0].resize(N);
+        Calibration.UndeembeddedS[1].resize(N);
+        Calibration.UndeembeddedS[2].resize(N);
+        Calibration.UndeembeddedS[3].resize(N);
+        Calibration.UndeembeddedS[1][i] = d[0];
+        Calibration.UndeembeddedS[2][i] = d[1];
+        Calibration.UndeembeddedS[0][i] = d[2];
+        Calibration.UndeembeddedS[3][i] = d[3];
     }
     static TComplex Block(int block, int i) { return Sweep.DataSpaces[block * N + i]; }
     // The displayed two-port at point I, as S11, S12, S21, S22.
@@ -146,7 +146,7 @@ TEST_F(Ports, SwitchedOffEveryModeCopiesExactly) {
             UpdateDeembedding();
             for (int i = 0; i < N; ++i) {
                 for (int s = 0; s < 4; ++s)
-                    EXPECT_TRUE(Same(Sweep.DataSpaces[s * N + i], Calibration.CorrectedS[s][i])) << mode << " " << s;
+                    EXPECT_TRUE(Same(Sweep.DataSpaces[s * N + i], Calibration.UndeembeddedS[s][i])) << mode << " " << s;
             }
         }
     }

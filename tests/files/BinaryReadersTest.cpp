@@ -68,7 +68,7 @@ TEST_F(BinaryReadersTest, OnePortFile) {
     EXPECT_EQ(Sweep.FStart, 1e6);
     EXPECT_EQ(Sweep.FStop, 201e6);
     EXPECT_EQ(Sweep.DataSpaces[201 + 8].Re, 2.0);
-    EXPECT_EQ(Calibration.CorrectedS[1][8].Re, 2.0);  // block 1 is shown from the corrected values
+    EXPECT_EQ(Calibration.UndeembeddedS[1][8].Re, 2.0);  // block 1 is shown from the corrected values
     EXPECT_EQ(view.Status, "");                        // no temperature was logged
 
     // A file of the first format version has single-precision start and stop.
@@ -104,7 +104,7 @@ TEST_F(BinaryReadersTest, TwoPortFileFillsAllFourWhateverTheTarget) {
     EXPECT_TRUE(Sweep.S2PBufferValid);
     for (size_t b = 0; b < 4; ++b) {
         EXPECT_EQ(Sweep.DataSpaces[b * 100 + 3].Re, 0.25 * double(b * 100 + 3));
-        EXPECT_EQ(Calibration.CorrectedS[b][3].Re, 0.25 * double(b * 100 + 3));
+        EXPECT_EQ(Calibration.UndeembeddedS[b][3].Re, 0.25 * double(b * 100 + 3));
     }
     EXPECT_EQ(Sweep.S2PForward[100 + 3].Re, 0.25 * 103);  // S11 half
     EXPECT_EQ(Sweep.S2PReverse[100 + 3].Re, 0.25 * 303);  // S22 half
@@ -168,7 +168,7 @@ TEST_F(BinaryReadersTest, CsvKinds) {
 
     std::string name = Write("s21.csv", "\"myVNA\"\nf,re,im\n1,0.5,0.25\n2,0.5,0.25\n");
     ASSERT_TRUE(ReadDataFile(1, 0, name));
-    EXPECT_EQ(Calibration.CorrectedS[0][1].Re, 0.5);
+    EXPECT_EQ(Calibration.UndeembeddedS[0][1].Re, 0.5);
 }
 
 TEST_F(BinaryReadersTest, RefusedCsvFilesChangeNothing) {

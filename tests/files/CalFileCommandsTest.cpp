@@ -47,7 +47,7 @@ void Calibrate(int32_t points, double fStart, double fStop, double mark) {
         Calibration.MeasLoad[0][i] = {0, 0};
         Calibration.MeasThru[0][i] = {mark, Sweep.Frequencies[i] / 1e6};
     }
-    Calibration.CalMeasured[0] = Calibration.CalStatus[0] = 0x17;
+    Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0x17;
 }
 
 // The comment window, the browser stand-in and the status bar of a test.
@@ -175,12 +175,12 @@ TEST_F(CalFileCommands, SaveAsMasterRefusesReservedNamesAndOtherFolders) {
 }
 
 TEST_F(CalFileCommands, SaveAsMasterNeedsAMeasuredStandard) {
-    Calibration.CalMeasured = {0x10000, 0, 0, 0};  // an LLC standard alone is no master
+    Calibration.MeasuredStandards = {0x10000, 0, 0, 0};  // an LLC standard alone is no master
     TTestDialogs dialogs;
     dialogs.AnswerMessage("No valid calibration to convert to a mastercal!\r\nAborting!", mrOk);
     EXPECT_FALSE(SaveCalibrationAsMaster());
 
-    Calibration.CalMeasured = {0x08, 0, 0, 0};  // an isolation measurement is enough
+    Calibration.MeasuredStandards = {0x08, 0, 0, 0};  // an isolation measurement is enough
     dialogs.AnswerSave("");
     EXPECT_FALSE(SaveCalibrationAsMaster());  // cancelled
     EXPECT_EQ(Calibration.MasterCalFileName, "");
@@ -191,7 +191,7 @@ TEST_F(CalFileCommands, MasterFromAnotherFolderIsCopiedInAndActivatedOnTheCurren
     const fs::path other = fs::path(InHome("elsewhere"));
     fs::create_directories(other);
     Calibrate(5, 1e6, 5e6, 0.75);
-    Calibration.CalMeasured[0] = Calibration.CalStatus[0] = 0x37;
+    Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0x37;
     ASSERT_TRUE(WriteCalFile((other / "Wide.cal").string(), "master"));
     // The current calibration: three points from 1.5 to 4.5 MHz, thru 0.5, no thru match.
     Calibrate(3, 1.5e6, 4.5e6, 0.5);
@@ -254,7 +254,7 @@ TEST_F(CalFileCommands, ReloadWithoutModeFileLeavesTheMasterCurrentToo) {
     ASSERT_TRUE(WriteCalFile(InHome("Wide.cal"), "master"));
     Calibration.MasterCalFileName = "Wide.cal";
     Calibrate(4, 10e6, 40e6, 0.125);
-    Calibration.CalMeasured[0] = Calibration.CalStatus[0] = 0;
+    Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0;
     ReloadCalibrationState();
     EXPECT_TRUE(Calibration.MasterCalActive);
     EXPECT_EQ(Sweep.NumPoints, 3);

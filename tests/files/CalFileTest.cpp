@@ -73,7 +73,7 @@ protected:
         Calibration.MeasThru[0] = {{0.5, 0.25}, {0.375, -0.125}, {0.25, -0.5}};
         Calibration.MeasIsolation[0] = {{1e-3, 0}, {2e-3, 0}, {-4e-3, 0}};
         Calibration.MeasThruMatch[0] = {{0.0625, 0}, {0, 0.0625}, {0, 0}};
-        Calibration.CalMeasured = {0x3F, 0, 0x07, 0};
+        Calibration.MeasuredStandards = {0x3F, 0, 0x07, 0};
         Calibration.CalStatus = {0x37, 0, 0x07, 0};
     }
 
@@ -86,7 +86,7 @@ protected:
         Sweep.fUnit = 3;
         Sweep.SweepType = 2;
         Calibration.CalStatus = {};
-        Calibration.CalMeasured = {};
+        Calibration.MeasuredStandards = {};
         Calibration.CalStandardModel = 0;
         Calibration.IdealStandards = false;
         Calibration.DelayOpen = 0;
@@ -141,7 +141,7 @@ TEST_F(CalFileProgram, WrittenFileBringsTheCalibrationBack) {
     EXPECT_EQ(Sweep.fUnit, 1);
     EXPECT_EQ(Sweep.SweepType, 1);
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0x37, 0, 0x07, 0}));
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0x3F, 0, 0x07, 0}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0x3F, 0, 0x07, 0}));
     EXPECT_EQ(Calibration.MeasThru[0].at(1).Im, -0.125);
     EXPECT_EQ(Calibration.MeasIsolation[0].at(2).Re, -4e-3);
     EXPECT_EQ(Calibration.MeasThruMatch[0].at(1).Im, 0.0625);

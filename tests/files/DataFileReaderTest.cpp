@@ -79,7 +79,7 @@ TEST_F(DataFileReaderTest, OnePortFileTakesOverItsGridAndKeepsItsValues) {
     EXPECT_EQ(Sweep.Frequencies[200], 101e6);
     for (int i : {0, 100, 200}) {
         ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], OnePortValue(i).Re, OnePortValue(i).Im);
-        ExpectNear(Calibration.CorrectedS[1][size_t(i)], OnePortValue(i).Re, OnePortValue(i).Im);
+        ExpectNear(Calibration.UndeembeddedS[1][size_t(i)], OnePortValue(i).Re, OnePortValue(i).Im);
     }
     EXPECT_EQ(view.PortExtOffCount, 1);
     EXPECT_EQ(view.LeaveZoomCount, 1);
@@ -249,7 +249,7 @@ TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
         const int column[4] = {1, 0, 2, 3};
         for (int b = 0; b < 4; ++b) {
             ExpectNear(Sweep.DataSpaces[b * n + i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
-            ExpectNear(Calibration.CorrectedS[size_t(b)][i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
+            ExpectNear(Calibration.UndeembeddedS[size_t(b)][i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
         }
         ExpectNear(Sweep.S2PForward[i], row[1].real(), row[1].imag());
         ExpectNear(Sweep.S2PForward[n + i], row[0].real(), row[0].imag());
@@ -269,10 +269,10 @@ TEST_F(DataFileReaderTest, TwoPortFileWithKeywordsAndRowsOverTwoLines) {
     ASSERT_TRUE(ReadDataFile(2, 0, name));
     ASSERT_EQ(Sweep.NumPoints, 3);
     EXPECT_EQ(Sweep.FStop, 3e9);
-    ExpectNear(Calibration.CorrectedS[1][2], 0.5, 0);       // S11
-    ExpectNear(Calibration.CorrectedS[0][2], 0, 0.25);      // S21
-    ExpectNear(Calibration.CorrectedS[2][2], -0.125, 0);    // S12
-    ExpectNear(Calibration.CorrectedS[3][2], 0, -0.5);      // S22
+    ExpectNear(Calibration.UndeembeddedS[1][2], 0.5, 0);       // S11
+    ExpectNear(Calibration.UndeembeddedS[0][2], 0, 0.25);      // S21
+    ExpectNear(Calibration.UndeembeddedS[2][2], -0.125, 0);    // S12
+    ExpectNear(Calibration.UndeembeddedS[3][2], 0, -0.5);      // S22
 }
 
 TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
@@ -296,10 +296,10 @@ TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
         const cd j11 = h / dd, j12 = -f / dd, j21 = -g / dd, j22 = e / dd;
         const cd x11 = (z11 - 50.0) * j11 + z12 * j21, x12 = (z11 - 50.0) * j12 + z12 * j22;
         const cd x21 = z21 * j11 + (z22 - 50.0) * j21, x22 = z21 * j12 + (z22 - 50.0) * j22;
-        ExpectNear(Calibration.CorrectedS[0][i], x21.real(), x21.imag(), 1e-9);
-        ExpectNear(Calibration.CorrectedS[1][i], x11.real(), x11.imag(), 1e-9);
-        ExpectNear(Calibration.CorrectedS[2][i], x12.real(), x12.imag(), 1e-9);
-        ExpectNear(Calibration.CorrectedS[3][i], x22.real(), x22.imag(), 1e-9);
+        ExpectNear(Calibration.UndeembeddedS[0][i], x21.real(), x21.imag(), 1e-9);
+        ExpectNear(Calibration.UndeembeddedS[1][i], x11.real(), x11.imag(), 1e-9);
+        ExpectNear(Calibration.UndeembeddedS[2][i], x12.real(), x12.imag(), 1e-9);
+        ExpectNear(Calibration.UndeembeddedS[3][i], x22.real(), x22.imag(), 1e-9);
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(DataFileReaderTest, ThreePortFile) {
     ExpectNear(Sweep.DataSpaces[2 * 5 + 4], 1.2, 0.04);  // S12
     ExpectNear(Sweep.DataSpaces[3 * 5 + 4], 2.2, 0.04);  // S22
     // Blocks 0..3 are shown from the corrected values: they must hold the file's values too.
-    ExpectNear(Calibration.CorrectedS[0][4], 2.1, 0.04);
+    ExpectNear(Calibration.UndeembeddedS[0][4], 2.1, 0.04);
 
     TTestDialogs dialogs;
     dialogs.AnswerMessage("Need S-parameters normalized to 50 Ohms.", mrOk, "ERROR: Data not supported! ");

@@ -94,20 +94,20 @@ protected:
         int32_t NumPoints, SweepType;
         double FStart, FStop;
         TComplexArray DataSpaces, S2PForward, S2PReverse;
-        std::array<TComplexArray, 4> CorrectedS;
+        std::array<TComplexArray, 4> UndeembeddedS;
         std::array<TMemArray, 11> PlotSpaces;
         bool S2PValid, S3PValid;
         bool operator==(const TSnapshot&) const = default;
     };
     static TSnapshot Snapshot() {
         return {Sweep.NumPoints,  Sweep.SweepType,  Sweep.FStart,   Sweep.FStop,          Sweep.DataSpaces,
-                Sweep.S2PForward, Sweep.S2PReverse, Calibration.CorrectedS, Sweep.PlotSpaces, Sweep.S2PBufferValid,
+                Sweep.S2PForward, Sweep.S2PReverse, Calibration.UndeembeddedS, Sweep.PlotSpaces, Sweep.S2PBufferValid,
                 Sweep.S3PBufferValid};
     }
     // Marks every data space, so that clearing or overwriting shows.
     static void FillDataSpaces(double value) {
         for (size_t k = 0; k < Sweep.DataSpaces.size(); ++k) Sweep.DataSpaces[k] = {value, double(k)};
-        for (auto& slot : Calibration.CorrectedS)
+        for (auto& slot : Calibration.UndeembeddedS)
             for (auto& v : slot) v = {value, -value};
     }
 

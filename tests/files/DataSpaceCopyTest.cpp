@@ -51,12 +51,12 @@ TEST_F(DataSpaceCopy, SourcesAndTargetsByItem) {
 // A copy into the displayed S-parameters switches the port extensions off and goes into the
 // corrected data as well, so the de-embedding at the end keeps it.
 TEST_F(DataSpaceCopy, IntoTheSParametersSurvivesTheDeembedding) {
-    Calibration.CorrectedS[0].assign(4, TComplex{9, 9});
+    Calibration.UndeembeddedS[0].assign(4, TComplex{9, 9});
     CopyDataSpace(8, 0);  // Mem 5 to S21
     EXPECT_EQ(View.PortExtOffCalls, 1);
     ExpectBlock(0, 82);
-    ASSERT_EQ(Calibration.CorrectedS[0].size(), 4u);
-    EXPECT_EQ(Calibration.CorrectedS[0][3].Re, SweepValue(82, 3).Re);
+    ASSERT_EQ(Calibration.UndeembeddedS[0].size(), 4u);
+    EXPECT_EQ(Calibration.UndeembeddedS[0][3].Re, SweepValue(82, 3).Re);
 }
 
 TEST_F(DataSpaceCopy, IntoAPlotSpace) {

@@ -36,7 +36,7 @@ void FillAll(double salt) {
     }
     for (size_t s = 0; s < 4; ++s)
         for (size_t i = 0; i < N; ++i) {
-            Calibration.CorrectedS[s][i] = {salt + 3000 + double(10 * s + i), 1.25};
+            Calibration.UndeembeddedS[s][i] = {salt + 3000 + double(10 * s + i), 1.25};
             Sweep.MeasS[s][i] = {salt + 4000 + double(10 * s + i), -1.25};
         }
     Sweep.S2PBufferValid = true;
@@ -72,7 +72,7 @@ struct TSnapshot {
     std::array<TMemArray, 11> Plots;
     std::array<int32_t, 10> Types;
     static TSnapshot Take() {
-        return {Sweep.DataSpaces, Sweep.S2PForward, Sweep.S2PReverse, Calibration.CorrectedS, Sweep.MeasS,
+        return {Sweep.DataSpaces, Sweep.S2PForward, Sweep.S2PReverse, Calibration.UndeembeddedS, Sweep.MeasS,
                 Sweep.S2PBufferValid, Sweep.S3PBufferValid, Sweep.PlotSpaces, Sweep.PlotSweepType};
     }
     // Equal but for the noise block, which every load fills anew.

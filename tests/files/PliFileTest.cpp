@@ -138,7 +138,7 @@ TEST_F(PliFileTest, TwoPortLoadOfAPliFile) {
     EXPECT_TRUE(Sweep.S2PBufferValid);
     EXPECT_EQ(view.Status, "Import successful, 21 data points read from " + name);
     ExpectNear(Sweep.DataSpaces[21 * 3 + 4], 1, 0);  // S22 of the open port 2
-    ExpectNear(Calibration.CorrectedS[3][4], 1, 0);
+    ExpectNear(Calibration.UndeembeddedS[3][4], 1, 0);
 
     FillDataSpaces(2);
     const TSnapshot before = Snapshot();

@@ -100,7 +100,7 @@ protected:
     void Measure(char key, uint32_t bit) {
         const size_t slot = static_cast<size_t>(Sweep.MeasDirection);
         QTest::keyClick(FormCalFull, key);
-        ASSERT_TRUE(PumpUntil([&] { return (Calibration.CalMeasured[slot] & bit) && Idle() && FormCalFull->FormEnabled(); }))
+        ASSERT_TRUE(PumpUntil([&] { return (Calibration.MeasuredStandards[slot] & bit) && Idle() && FormCalFull->FormEnabled(); }))
             << "key " << key << ": " << Form->StatusBar1->currentMessage().toStdString();
         EXPECT_FALSE(Sweep.NoSyncFlag) << "key " << key;
     }

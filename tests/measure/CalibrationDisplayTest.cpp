@@ -25,7 +25,7 @@ const TCalGroupLook& Group(const TCalibrationLook& look, TCalGroup g) { return l
 TEST(CalibrationStateLook, ColoursSayWhichDirectionsHoldAGroup) {
     // Master: open of both directions, short forward only. Current: load reverse only.
     Calibration.MasterCalStoredStatus = {CalOpen | CalShort, CalOpen};
-    Calibration.CalMeasured = {0, 0, CalLoad, 0};
+    Calibration.MeasuredStandards = {0, 0, CalLoad, 0};
     TCalibrationLook look = CalibrationStateLook(false);
     EXPECT_EQ(Group(look, TCalGroup::Open).MasterColor, Green);
     EXPECT_EQ(Group(look, TCalGroup::Short).MasterColor, Blue);
@@ -61,9 +61,9 @@ TEST(CalibrationStateLook, OnOffBoxesFollowTheCurrentDirection) {
     };
     for (const auto& c : cases) {
         Sweep.MeasDirection = c.direction;
-        Calibration.CalMeasured = {};
+        Calibration.MeasuredStandards = {};
         Calibration.CalStatus = {};
-        Calibration.CalMeasured[static_cast<size_t>(c.direction)] = c.measured;
+        Calibration.MeasuredStandards[static_cast<size_t>(c.direction)] = c.measured;
         Calibration.CalStatus[static_cast<size_t>(c.direction)] = c.status;
         const TCalibrationLook look = CalibrationStateLook(false);
         const TCalGroupLook& l = Group(look, c.group);
@@ -80,13 +80,13 @@ TEST(CalibrationStateLook, RecomputesTheTermsOnlyWhenAskedAndComplete) {
         Calibration.MeasOpen[0][i] = {1, 0};
         Calibration.MeasLoad[0][i] = {0, 0};
     }
-    Calibration.CalMeasured[0] = CalReflect;
+    Calibration.MeasuredStandards[0] = CalReflect;
     CalibrationStateLook(false);
     EXPECT_EQ(Calibration.OnePortA[0][1].Re, 0);
-    Calibration.CalMeasured[0] = CalShort | CalOpen;
+    Calibration.MeasuredStandards[0] = CalShort | CalOpen;
     CalibrationStateLook(true);
     EXPECT_EQ(Calibration.OnePortA[0][1].Re, 0) << "an incomplete set of standards gives no terms";
-    Calibration.CalMeasured[0] = CalReflect;
+    Calibration.MeasuredStandards[0] = CalReflect;
     CalibrationStateLook(true);
     EXPECT_DOUBLE_EQ(Calibration.OnePortA[0][1].Re, 1);  // the identity of ideal readings
 }
@@ -97,7 +97,7 @@ TEST(CalibrationStateLook, LLCSelectionStaysOnAStandardInUse) {
     for (size_t k = 0; k < 3; ++k) Calibration.LLCStandards[k].Name = "LLC " + std::to_string(k + 1);
     Calibration.LLCStandards[1].InUse = true;
     Calibration.LLCStandards[2].InUse = true;
-    Calibration.CalMeasured = {CalLLCFirst << 2, 0, CalLLCFirst << 2, 0};
+    Calibration.MeasuredStandards = {CalLLCFirst << 2, 0, CalLLCFirst << 2, 0};
 
     Calibration.SelectedLLCStandard = 5;
     TCalibrationLook look = CalibrationStateLook(false);

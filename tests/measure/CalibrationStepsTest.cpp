@@ -32,7 +32,7 @@ protected:
         AllocatePointArrays();
         Sweep.ReflectionControlBits = ReflectionBits;
         Sweep.TransmissionControlBits = TransmissionBits;
-        Calibration.CalMeasured = {Full, 0, Full, 0};
+        Calibration.MeasuredStandards = {Full, 0, Full, 0};
         Calibration.CalStatus = {Full, 0, Full, 0};
     }
     TRecordingCalibrationWindow Window;
@@ -64,7 +64,7 @@ TEST_F(CalibrationStep, EachStepSelectsItsSweepAndSwitchesOffWhatWouldActOnIt) {
         EXPECT_EQ(Sweep.SweepKinds, c.kinds) << int(c.step);
         EXPECT_EQ(Sweep.SweepRequester, c.requester) << int(c.step);
         EXPECT_EQ(Calibration.CalStatus[d], c.status) << int(c.step);
-        EXPECT_EQ(Calibration.CalMeasured[d], c.measured) << int(c.step);
+        EXPECT_EQ(Calibration.MeasuredStandards[d], c.measured) << int(c.step);
         EXPECT_EQ(Calibration.CalStatus[2 - d], Full) << "the other direction stays";
         EXPECT_EQ(Sweep.SeqState, 0);
         // The sweep could not start: the window is given back.

@@ -253,8 +253,8 @@ TEST_F(CustomTrace, CalibrationQuantitiesOfTheCurrentDirection) {
         Calibration.OnePortC[s] = {{base + 6, 0}, {base + 6, 1}};
     }
     Sweep.MeasDirection = 2;
-    Calibration.CalMeasured[2] = 1 | 32;  // short and thru match only
-    Calibration.CalMeasured[0] = 7;       // the other direction's standards do not count
+    Calibration.MeasuredStandards[2] = 1 | 32;  // short and thru match only
+    Calibration.MeasuredStandards[0] = 7;       // the other direction's standards do not count
     Arg("m_open") = {9, 9};
     // m_open is 0 until the open is measured; a_, b_, c_ are the terms B, C and A.
     struct Case { const char* formula; TComplex at1; } cases[] = {
@@ -272,7 +272,7 @@ TEST_F(CustomTrace, CalibrationQuantitiesOfTheCurrentDirection) {
         EvaluateCustomTrace(1);
         ExpectPoint(33, 1, c.at1);
     }
-    Calibration.CalMeasured[2] |= 2;
+    Calibration.MeasuredStandards[2] |= 2;
     Compile(1, "m_open");
     EvaluateCustomTrace(1);
     ExpectPoint(33, 1, {21, 1});
@@ -288,7 +288,7 @@ TEST_F(CustomTrace, RawAndCorrectedReadingsOnlyWhenPresent) {
 
     for (size_t k = 0; k < 4; ++k) {
         Sweep.MeasS[k] = {{1.0 + k, 0}, {1.0 + k, 0}};
-        Calibration.CorrectedS[k] = {{0, 10.0 + k}, {0, 10.0 + k}};
+        Calibration.UndeembeddedS[k] = {{0, 10.0 + k}, {0, 10.0 + k}};
     }
     struct Case { const char* formula; TComplex expected; } cases[] = {
         {"M21", {1, 0}}, {"M11", {2, 0}}, {"M12", {3, 0}}, {"M22", {4, 0}},

@@ -48,7 +48,7 @@ protected:
         for (int32_t k = 0; k < TraceSourceCount; ++k)
             for (int32_t i = 0; i < N; ++i) DataSpaceBlock(k)[i] = Known(k, i);
         for (int32_t s = 0; s < 4; ++s)
-            Calibration.CorrectedS[size_t(s)].assign(DataSpaceBlock(s), DataSpaceBlock(s) + N);
+            Calibration.UndeembeddedS[size_t(s)].assign(DataSpaceBlock(s), DataSpaceBlock(s) + N);
         SetDataSpaceView(&View);
     }
     void TearDown() override { SetDataSpaceView(nullptr); }
@@ -110,7 +110,7 @@ TEST_F(DataSpaceCommands, PasteIntoS21SwitchesPortExtensionsOffAndKeepsTheValues
     ASSERT_TRUE(PasteTraceData(0));
     EXPECT_EQ(View.Calls, std::vector<std::string>{"port extensions off"});
     EXPECT_FALSE(Calibration.PortExtOn);
-    EXPECT_EQ(Calibration.CorrectedS[0][2].Re, Known(4, 2).Re);
+    EXPECT_EQ(Calibration.UndeembeddedS[0][2].Re, Known(4, 2).Re);
     UpdateDeembedding();  // any later recomputation starts from the pasted values
     EXPECT_TRUE(BlockIs(0, 4));
 }
@@ -159,7 +159,7 @@ TEST_F(DataSpaceCommands, ClearTraceOfS11ClearsItsCorrectedValuesToo) {
     ClearDataSpace(1);
     EXPECT_EQ(View.Calls, (std::vector<std::string>{"port extensions off", "markers"}));
     EXPECT_TRUE(BlockIsZero(1));
-    EXPECT_EQ(Calibration.CorrectedS[1][3].Re, 0);
+    EXPECT_EQ(Calibration.UndeembeddedS[1][3].Re, 0);
     EXPECT_TRUE(BlockIs(0, 0));
 }
 
@@ -167,7 +167,7 @@ TEST_F(DataSpaceCommands, ClearCommandsOfTheOptionsMenu) {
     Sweep.S2PBufferValid = true;
     ClearSijAndS2PBuffer();
     for (int32_t s = 0; s < 4; ++s) EXPECT_TRUE(BlockIsZero(s));
-    EXPECT_EQ(Calibration.CorrectedS[2][1].Re, 0);
+    EXPECT_EQ(Calibration.UndeembeddedS[2][1].Re, 0);
     EXPECT_FALSE(Sweep.S2PBufferValid);
     EXPECT_TRUE(BlockIs(4, 4));
 

@@ -67,7 +67,7 @@ TEST_F(DataSpaces, AllocationSizesEveryArrayAndFillsTheNoise) {
     EXPECT_EQ(Sweep.S2PReverse.size(), 2 * n);
     for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(Sweep.MeasS[s].size(), n);
-        EXPECT_EQ(Calibration.CorrectedS[s].size(), n);
+        EXPECT_EQ(Calibration.UndeembeddedS[s].size(), n);
         for (const auto* a : {&Calibration.MeasShort, &Calibration.MeasOpen, &Calibration.MeasLoad,
                               &Calibration.MeasIsolation, &Calibration.MeasThru, &Calibration.MeasThruMatch,
                               &Calibration.OnePortA, &Calibration.OnePortB, &Calibration.OnePortC})
@@ -131,7 +131,7 @@ TEST_F(DataSpaces, PointCountChangeInItsOrder) {
     });
     Calibration.MasterCalFreqs = {1e6, 5e6};
     Calibration.CalStatus = {0x3F, 0x3F, 0x3F, 0x3F};
-    Calibration.CalMeasured = {0x3F, 0x3F, 0x3F, 0x3F};
+    Calibration.MeasuredStandards = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MasterCalStoredStatus = {0x3F, 0x3F};
     Sweep.S2PBufferValid = Sweep.S3PBufferValid = true;
     Block(12, 1) = {5, 5};
@@ -147,7 +147,7 @@ TEST_F(DataSpaces, PointCountChangeInItsOrder) {
     EXPECT_FALSE(Sweep.S2PBufferValid);
     EXPECT_FALSE(Sweep.S3PBufferValid);
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{3, 3}));  // only the master's terms remain
     EXPECT_EQ(Sweep.DataSpaces.size(), 99u * 9);
     EXPECT_EQ(Block(12, 1).Re, 0);                 // data spaces start from zero

@@ -64,7 +64,7 @@ TEST_F(PointStorage, TransmissionNormalisedByTheSourceCode) {
             Calibration.CalSourceCode = {direction == 0 ? code : 0, direction == 2 ? code : 0};
             StoreTransmissionPoint(2, ToT(r));
             ExpectNear(Sweep.MeasS[direction][2], r, 0, "raw");
-            ExpectNear(Calibration.CorrectedS[direction][2], expected[code], 1e-15, "corrected");
+            ExpectNear(Calibration.UndeembeddedS[direction][2], expected[code], 1e-15, "corrected");
             ExpectNear(Block(direction, 2), expected[code], 1e-15, "data space");  // S21 or S12
         }
     }
@@ -74,7 +74,7 @@ TEST_F(PointStorage, ThruEqualToTheReadingGivesOne) {
     Calibration.CalSourceCode = {6, 0};
     Calibration.MeasThru[0][1] = {0.3, -0.7};
     StoreTransmissionPoint(1, {0.3, -0.7});
-    ExpectNear(Calibration.CorrectedS[0][1], 1.0, 1e-15);
+    ExpectNear(Calibration.UndeembeddedS[0][1], 1.0, 1e-15);
 }
 
 TEST_F(PointStorage, EnhancedThruCorrection) {
@@ -118,7 +118,7 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
             const TRawReadings raw = MeasureThroughErrorBox(f, ReverseErrors(i), dut);
             StoreReflectionPoint(i, ToT(raw.S11));
             StoreTransmissionPoint(i, ToT(raw.S21));
-            ExpectNear(Calibration.CorrectedS[0][i], dut.S21, 1e-12, c.option == 2 && c.termSlot ? "S21 master" : "S21");
+            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, c.option == 2 && c.termSlot ? "S21 master" : "S21");
             EXPECT_EQ(Sweep.MeasDirection, 0);
         }
     }
@@ -135,11 +135,11 @@ TEST_F(PointStorage, WithoutEnhancementOnlyTheThruFactor) {
     Sweep.SweepKinds = 1;  // no reflection measured: no enhancement whatever the option
     Calibration.DisplayCalOption = 2;
     StoreTransmissionPoint(0, {1, 0});
-    ExpectNear(Calibration.CorrectedS[0][0], 0.25, 1e-15);
+    ExpectNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
     Sweep.SweepKinds = 3;
     Calibration.DisplayCalOption = 0;  // option 0: neither form
     StoreTransmissionPoint(0, {1, 0});
-    ExpectNear(Calibration.CorrectedS[0][0], 0.25, 1e-15);
+    ExpectNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
 }
 
 TEST_F(PointStorage, ReflectionCurrentThenMasterThenRaw) {
@@ -161,7 +161,7 @@ TEST_F(PointStorage, ReflectionCurrentThenMasterThenRaw) {
         const TCx m = MeasureReflection(c.box, g);
         StoreReflectionPoint(1, ToT(m));
         ExpectNear(Sweep.MeasS[3][1], m, 0, "raw S22");
-        ExpectNear(Calibration.CorrectedS[3][1], c.corrected ? g : m, 1e-12, "S22");
+        ExpectNear(Calibration.UndeembeddedS[3][1], c.corrected ? g : m, 1e-12, "S22");
         ExpectNear(Block(3, 1), c.corrected ? g : m, 1e-12, "block 3");
         EXPECT_EQ(Sweep.MeasDirection, 2);
     }

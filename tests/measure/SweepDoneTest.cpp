@@ -162,7 +162,7 @@ TEST_F(SweepDone, APendingStopEndsTheSeriesWithoutTheSweepsWork) {
     EXPECT_EQ(Window.LastStatus(), "");
     EXPECT_EQ(Tools.Calls, (std::vector<std::string>{"EndSpec(true)", "StopPowerSweep(3)"}));
     EXPECT_EQ(CalibrationWindow.Shown, std::vector<bool>{false});
-    EXPECT_EQ(Calibration.CalMeasured[0], 0u) << "the standard is not stored";
+    EXPECT_EQ(Calibration.MeasuredStandards[0], 0u) << "the standard is not stored";
     EXPECT_EQ(Sweep.SeriesSweepCount, 0);
     EXPECT_EQ(Traces.AveragingCount, 0);
     EXPECT_EQ(Window.Redraws, 0);

@@ -73,13 +73,13 @@ TEST_F(CalibrationSweep, StatusWordsAfterEachStep) {
         {"ordinary sweeps and tools store nothing", {0, 64, 128}, 0, 0},
     };
     for (const Case& c : cases) {
-        Calibration.CalMeasured = {};
+        Calibration.MeasuredStandards = {};
         Calibration.CalStatus = {};
         Calibration.SelectedLLCStandard = 2;
         for (int32_t step : c.steps) Step(step);
-        EXPECT_EQ(Calibration.CalMeasured[0], c.measured) << c.name;
+        EXPECT_EQ(Calibration.MeasuredStandards[0], c.measured) << c.name;
         EXPECT_EQ(Calibration.CalStatus[0], c.status) << c.name;
-        EXPECT_EQ(Calibration.CalMeasured[2], 0u) << c.name << ": the other direction has a test set of its own";
+        EXPECT_EQ(Calibration.MeasuredStandards[2], 0u) << c.name << ": the other direction has a test set of its own";
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(CalibrationSweep, StandardsTakeTheirDirectionsSlots) {
     ExpectCopied(Calibration.MeasOpen[2], 3);  // reverse reflection: S22
     Step(1);
     ExpectCopied(Calibration.MeasIsolation[2], 2);  // reverse transmission: S12
-    EXPECT_EQ(Calibration.CalMeasured[2], 2u | 8u);
+    EXPECT_EQ(Calibration.MeasuredStandards[2], 2u | 8u);
     // Every stored step refreshed the calibration window with recomputation, the sliding load not.
     EXPECT_EQ(Window.Shown, (std::vector<bool>{true, true, true, true, true}));
 }
@@ -107,8 +107,8 @@ TEST_F(CalibrationSweep, StandardsTakeTheirDirectionsSlots) {
 TEST_F(CalibrationSweep, OneDirectionInstrumentsCalibrateBoth) {
     App.TestSetAvailable = false;
     Step(16);
-    EXPECT_EQ(Calibration.CalMeasured[0], 1u);
-    EXPECT_EQ(Calibration.CalMeasured[2], 1u);
+    EXPECT_EQ(Calibration.MeasuredStandards[0], 1u);
+    EXPECT_EQ(Calibration.MeasuredStandards[2], 1u);
     ExpectCopied(Calibration.MeasShort[2], 1);  // the measured direction's readings
     EXPECT_EQ(Sweep.MeasDirection, 0);
     EXPECT_EQ(Window.Shown.size(), 2u);
@@ -127,7 +127,7 @@ TEST_F(CalibrationSweep, SweepsWithoutSyncOrWithADueOverloadStopStoreNothing) {
         {"overload ignored", false, true, false, false, false, true},
     };
     for (const Case& c : cases) {
-        Calibration.CalMeasured = {};
+        Calibration.MeasuredStandards = {};
         Calibration.MeasShort[0].clear();
         Sweep.NoSyncFlag = c.noSync;
         Sweep.OverloadFlag = c.overload;
@@ -135,7 +135,7 @@ TEST_F(CalibrationSweep, SweepsWithoutSyncOrWithADueOverloadStopStoreNothing) {
         Sweep.StopAtOnceOnOverload = c.stopAtOnce;
         Sweep.StopAfterSweep = c.stopAfterSweep;
         Step(16);
-        EXPECT_EQ(Calibration.CalMeasured[0], c.stored ? 1u : 0u) << c.name;
+        EXPECT_EQ(Calibration.MeasuredStandards[0], c.stored ? 1u : 0u) << c.name;
         EXPECT_EQ(Calibration.MeasShort[0].empty(), !c.stored) << c.name;
     }
 }

@@ -212,7 +212,7 @@ TEST_F(Sequences, AllFourAcquiredCorrectedByTwelveTermsOnlyWhenComplete) {
             InstallTwoPortCalibration(i, f, r, 1.0, 0.0);
             dut.push_back(SampleDevice(i));
             MeasureDevice(i, f, r, dut.back());
-            for (int32_t k = 0; k < 4; ++k) Calibration.CorrectedS[k][i] = {0.1 * k, 0.01 * i};
+            for (int32_t k = 0; k < 4; ++k) Calibration.UndeembeddedS[k][i] = {0.1 * k, 0.01 * i};
         }
         Sweep.SeqState = 15;
         Sweep.SequenceStartForward = false;

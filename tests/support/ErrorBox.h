@@ -74,7 +74,7 @@ inline void SizeCalibrationArrays(int32_t n) {
     Sweep.NumPoints = n;
     for (auto* arrays : {&Calibration.MeasShort, &Calibration.MeasOpen, &Calibration.MeasLoad, &Calibration.MeasIsolation,
                          &Calibration.MeasThru, &Calibration.MeasThruMatch, &Calibration.OnePortA, &Calibration.OnePortB,
-                         &Calibration.OnePortC, &Calibration.CorrectedS, &Sweep.MeasS})
+                         &Calibration.OnePortC, &Calibration.UndeembeddedS, &Sweep.MeasS})
         for (TComplexArray& a : *arrays) a.assign(count, TComplex{});
 }
 

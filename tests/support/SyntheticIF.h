@@ -53,7 +53,7 @@ inline void PrepareSweep(const TTestSweep& s) {
     for (int32_t i = 0; i < s.Points; ++i) Sweep.Frequencies[i] = s.FirstFrequency + i * s.FrequencyStep;
     Sweep.DataSpaces.assign(99 * static_cast<size_t>(s.Points), TComplex{});
     for (auto& a : Sweep.MeasS) a.assign(s.Points, TComplex{});
-    for (auto& a : Calibration.CorrectedS) a.assign(s.Points, TComplex{});
+    for (auto& a : Calibration.UndeembeddedS) a.assign(s.Points, TComplex{});
     Sweep.TimePerPointMs = s.PointMs;
 
     std::vector<int64_t>& ticks = Instrument.PointStartTicks;

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+// Fontconfig keeps its font caches for the life of the process; the leak checker of the
+// sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 class TStateReset : public ::testing::EmptyTestEventListener {

@@ -178,7 +178,7 @@ TEST_F(FormCalFull, EscClosesOrStopsTheStandardsSweep) {
 
 TEST_F(FormCalFull, CirclesAndBoxesEditTheStatusAndTheWindowFollows) {
     App.TestSetAvailable = true;
-    Calibration.CalMeasured = {Full, 0, Full, 0};
+    Calibration.MeasuredStandards = {Full, 0, Full, 0};
     Calibration.CalStatus = {Full, 0, Full, 0};
     Window->ShowCalibrationState(false);
     EXPECT_TRUE(Window->CheckTM->isChecked());
@@ -187,7 +187,7 @@ TEST_F(FormCalFull, CirclesAndBoxesEditTheStatusAndTheWindowFollows) {
     // The short's "M" label lies on its circle: a click on it deletes the short, and the thru
     // match goes with it.
     QTest::mouseClick(Window->LabS, Qt::LeftButton);
-    EXPECT_EQ(Calibration.CalMeasured[0], Full - CalShort);
+    EXPECT_EQ(Calibration.MeasuredStandards[0], Full - CalShort);
     EXPECT_EQ(Calibration.CalStatus[0], Full - CalShort - CalThruMatch);
     EXPECT_EQ(Window->ShapeS->BrushColor(), MakeColor(255, 255, 0)) << "reverse only";
     EXPECT_FALSE(Window->CheckTM->isChecked());
@@ -200,14 +200,14 @@ TEST_F(FormCalFull, CirclesAndBoxesEditTheStatusAndTheWindowFollows) {
 }
 
 TEST_F(FormCalFull, InvalidateAsksFirst) {
-    Calibration.CalMeasured = {Full, Full, Full, Full};
+    Calibration.MeasuredStandards = {Full, Full, Full, Full};
     Calibration.CalStatus = {Full, Full, Full, Full};
     for (int answer : {mrCancel, mrOk}) {
         TTestDialogs dialogs;
         dialogs.AnswerMessage("Do you really want to INVALIDATE the current calibration?", answer, "Warning");
         Window->InvalidClick();
     }
-    EXPECT_EQ(Calibration.CalMeasured, (std::array<uint32_t, 4>{0, Full, 0, Full}));
+    EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0, Full, 0, Full}));
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, Full, 0, Full}));
 }
 
@@ -264,10 +264,10 @@ TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
 TEST_F(FormCalFull, AutomaticSOLTMeasuresEveryStandardInItsCalibratorState) {
     AttachCalibrator();
     TFakeCalibrators calibrators;
-    Calibration.CalMeasured = {Full, 0, Full, 0};
+    Calibration.MeasuredStandards = {Full, 0, Full, 0};
     Window->AutoCalSOLTClick();
-    EXPECT_EQ(Calibration.CalMeasured[0], 0u) << "the direction starts afresh";
-    EXPECT_EQ(Calibration.CalMeasured[2], Full) << "the other direction stays";
+    EXPECT_EQ(Calibration.MeasuredStandards[0], 0u) << "the direction starts afresh";
+    EXPECT_EQ(Calibration.MeasuredStandards[2], Full) << "the other direction stays";
     TTestDialogs dialogs;
     dialogs.AnswerMessage("QUIB successfully calibrated with Zentrim!", mrOk);
     EXPECT_EQ(RunSequence(6), (std::vector<int32_t>{16, 20, 24, 2, 32, 0}));
@@ -409,10 +409,10 @@ TEST_F(FormCalFull, LowLossCapacitorStandardsOfTheKit) {
     EXPECT_EQ(Sweep.SweepRequester, 33);
 
     const uint32_t bit = CalLLCFirst << 1;
-    Calibration.CalMeasured = {CalReflect | bit, 0, CalReflect | bit, 0};
+    Calibration.MeasuredStandards = {CalReflect | bit, 0, CalReflect | bit, 0};
     Calibration.LLCMeasured[0][1].assign(3, TComplex{1, 0});
     QTest::mouseClick(Window->LLCStatus[1], Qt::LeftButton);
-    EXPECT_EQ(Calibration.CalMeasured[0], CalReflect);
+    EXPECT_EQ(Calibration.MeasuredStandards[0], CalReflect);
     EXPECT_TRUE(Calibration.LLCMeasured[0][1].empty());
 
     // Without a standard in use the group is not offered.

@@ -97,7 +97,7 @@ TEST_F(KitWindow, ModelSelectorRecalculatesTheCalibration) {
         MeasureCalibrationStandards(i, ForwardErrors(i), ReverseErrors(i), KitStandards(i));
         MeasureDevice(i, ForwardErrors(i), ReverseErrors(i), SampleDevice(i));
     }
-    Calibration.CalStatus = Calibration.CalMeasured = {0x3F, 0, 0x3F, 0};
+    Calibration.CalStatus = Calibration.MeasuredStandards = {0x3F, 0, 0x3F, 0};
     Calibration.ReCal = true;
     Create();
 
@@ -105,7 +105,7 @@ TEST_F(KitWindow, ModelSelectorRecalculatesTheCalibration) {
     EXPECT_EQ(Calibration.CalStandardModel, 0);
     EXPECT_FALSE(Calibration.IdealStandards);
     for (int i = 0; i < N; ++i) {
-        ExpectComplexNear(Calibration.CorrectedS[1][i], SampleDevice(i).S11, 1e-9, "S11", i);
+        ExpectComplexNear(Calibration.UndeembeddedS[1][i], SampleDevice(i).S11, 1e-9, "S11", i);
         ExpectComplexNear(Block(0, i), SampleDevice(i).S21, 1e-9, "block 0", i);
     }
     EXPECT_TRUE(TabVisible(Form->TabSOLSim));
@@ -114,7 +114,7 @@ TEST_F(KitWindow, ModelSelectorRecalculatesTheCalibration) {
     Form->ComboSOLT->setCurrentIndex(0);
     EXPECT_EQ(Calibration.CalStandardModel, 1);
     EXPECT_TRUE(Calibration.IdealStandards);
-    EXPECT_GT(std::abs(ToC(Calibration.CorrectedS[1][N - 1]) - SampleDevice(N - 1).S11), 1e-3);
+    EXPECT_GT(std::abs(ToC(Calibration.UndeembeddedS[1][N - 1]) - SampleDevice(N - 1).S11), 1e-3);
     EXPECT_FALSE(Form->CheckRecal->isEnabled());
     EXPECT_FALSE(TabVisible(Form->TabSOLSim));
     EXPECT_FALSE(TabVisible(Form->TabRecalc));
@@ -248,7 +248,7 @@ TEST_F(KitWindow, LengthsFollowTheVelocityFactorWithoutRecalculation) {
 
 TEST_F(KitWindow, CompatibilityThruDelayMovesThePortExtensions) {
     Calibration.PortExtOn = true;
-    for (auto& s : Calibration.CorrectedS) s.assign(N, TComplex{1, 0});
+    for (auto& s : Calibration.UndeembeddedS) s.assign(N, TComplex{1, 0});
     Create();
     Form->Edit3->setText("10");
     EXPECT_DOUBLE_EQ(Calibration.PortExtThruDelay, 10e-12);

@@ -48,7 +48,7 @@ protected:
         Sweep.Frequencies = {10e6, 100e6, 1e9};
         Calibration.DelayPhaseTable.resize(N);
         // A matched device with 0.5 in both directions.
-        Calibration.CorrectedS = {TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0}),
+        Calibration.UndeembeddedS = {TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0}),
                                   TComplexArray(N, {0.5, 0}), TComplexArray(N, {0, 0})};
         Form = std::make_unique<TFormPort>();
     }
@@ -417,7 +417,7 @@ TEST_F(PortWindow, ActivationShowsWhatACalibrationFileBrought) {
 
 TEST_F(PortWindow, ClosingCopiesTheDisplayIntoTheTwoPortBuffer) {
     // The display shows the corrected data as they are (no port extensions).
-    for (int s = 0; s < 4; ++s) Calibration.CorrectedS[s][1] = {double(s + 1), 0};
+    for (int s = 0; s < 4; ++s) Calibration.UndeembeddedS[s][1] = {double(s + 1), 0};
     Show();
     UpdateDeembedding();
     Form->move(30, 20);

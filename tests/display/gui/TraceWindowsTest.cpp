@@ -11,6 +11,7 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -55,6 +56,22 @@ TEST(FormAy, ShowsTheTracesScaleInItsUnit) {
     EXPECT_EQ(dialog.Label2->text(), "Y-Range = 10 kohm");
     EXPECT_FALSE(dialog.EditPhi1->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.Edit4->isVisibleTo(&dialog));
+}
+
+// A focused edit loses its focus while the dialog is destroyed: its exit handler must not run on
+// the half-destroyed dialog (it once crashed the main window's scale-label click).
+TEST(FormAy, NothingIsCommittedWhileTheDialogIsDestroyed) {
+    RealZTrace();
+    auto* dialog = new TFormAy;
+    int changes = 0;
+    dialog->Changed = [&](bool) { ++changes; };
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    dialog->Edit1->setFocus();
+    ASSERT_TRUE(dialog->Edit1->hasFocus());
+    const int before = changes;
+    delete dialog;
+    EXPECT_EQ(changes, before);
 }
 
 TEST(FormAy, ZeroPerDivisionBeepsAndKeepsTheScale) {
