@@ -21,7 +21,11 @@ namespace quib::fuzz {
 class TAnswerAll : public TPromptResponder {
 public:
     int Answer = mrOk;
-    TPromptReply Respond(const TPrompt&) override { return {Answer, {}, 0}; }
+    TPromptReply Respond(const TPrompt&) override {
+        TPromptReply reply;
+        reply.Answer = Answer;
+        return reply;
+    }
 };
 
 // A private folder of this process for the file the reader opens, in memory where there is
