@@ -37,12 +37,7 @@ public:
             if (Traces.TraceType[size_t(n)] != n - 1) ChangeTraceSource(n, n - 1);
             Traces.TraceEnabled[size_t(n)] = on[n];
         }
-        for (int32_t n = 1; n <= 6; ++n)
-            if (QCheckBox* box = Form->TraceCheckBoxes[size_t(n)]) {
-                const QSignalBlocker quiet(box);
-                box->setChecked(Traces.TraceEnabled[size_t(n)]);
-            }
-        Form->UpdateLabels();
+        ShowTraceBoxes();
     }
     bool MainWindowVisible() const override { return Form->isVisible(); }
 
@@ -104,6 +99,15 @@ public:
     }
     // The remote save: its own comment, and a ".zis" name gives an archive.
     bool SaveInstrumentState(const std::string& fileName) override { return Form->SaveInstrumentState(fileName); }
+
+    void ShowTraceBoxes() override {
+        for (int32_t n = 1; n <= 6; ++n)
+            if (QCheckBox* box = Form->TraceCheckBoxes[size_t(n)]) {
+                const QSignalBlocker quiet(box);
+                box->setChecked(Traces.TraceEnabled[size_t(n)]);
+            }
+        Form->UpdateLabels();
+    }
 
 private:
     TFormMain* Form;

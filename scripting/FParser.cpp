@@ -426,7 +426,11 @@ void TFParser::TemplateClick(int32_t index) {
 }
 
 bool TFParser::CompileAndStore() {
-    if (!CustomParser) InitCustomParser();
+    // An editor that was never opened first loads the stored aliases, sub-expressions and caption:
+    // its empty controls would otherwise replace them. The formula given stays.
+    const QString formula = EExpr->toPlainText();
+    FormActivate();
+    EExpr->setPlainText(formula);
     ReadFields();
     const bool compiled = Editor.CompileAndStore();
     ShowEditor();

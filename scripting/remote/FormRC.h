@@ -110,6 +110,9 @@ public:
     void StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous);
     bool WriteS2PList(const std::string& fileName);
     bool WriteS1PList(const std::string& fileName, int32_t space);
+    // "write-cust-expr": the expression as custom trace 6 shown by trace 6, its values written
+    // to the file: status 0, 2 no expression, 3 not compiled, 4 no file, 5 not written.
+    bool WriteCustomExpression(const std::string& expression, const std::string& fileName);
     struct TGridSegment {
         double Start = 0, Stop = 0;
         int32_t Points = 0;

@@ -417,6 +417,9 @@ void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket
         ShowStatus("AutoSetupAudio " + IntToStr(n));
     } else if (command == "settxpower" && App.InstrumentType < 1) {
         Scripting.RemoteStatus = 1;
+    } else if (command == "write-cust-expr") {
+        NextWord(rest, word);
+        WriteCustomExpression(LowerCaseAscii(word), RestOfLine(rest));
     } else if (command == "exitquib") {
         if (TRemoteMainView* main = RemoteMainView()) main->CloseMainWindow();
     } else if (!RunGeneralCommand(command, rest, answered)) {

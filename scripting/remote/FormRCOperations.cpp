@@ -19,11 +19,15 @@
 #include "files/DataFileReader.h"
 #include "instrument/UUSB.h"
 #include "measure/FrequencyGrid.h"
+#include "measure/CustomTraceEvaluation.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepSettings.h"
 #include "measure/SweepView.h"
 #include "measure/gui/FormAx.h"
 #include "measure/gui/SweepSetupView.h"
+#include "display/traces/TraceModel.h"
+#include "platform/AnsiText.h"
+#include "scripting/FParser.h"
 #include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
@@ -32,8 +36,11 @@
 #include "state/DisplayState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "state/TraceState.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QThread>
 
 #include <algorithm>
@@ -185,13 +192,13 @@ bool TFormRC::ReadSnpFile(int32_t kind, int32_t target, const std::string& fileN
 }
 
 bool TFormRC::LoadState(const std::string& fileName, bool full) {
-    // The state proper is the file beside it with the extension "bck_qucom". Packed states
-    // (".zis") are not unpacked here: their members would first have to be checked.
+    // An unpacked state proper is the file beside the name with the extension "bck_qucom"; a
+    // packed one (".zis") goes whole to the main window's loader, which unpacks and checks it.
     const std::string name = DecodeSpaces(fileName);
-    const std::string state = ReplaceFileExt(name, "bck_qucom");
+    const bool packed = LowerCaseAscii(ExtractFileExt(name)) == ".zis";
+    const std::string state = packed ? name : ReplaceFileExt(name, "bck_qucom");
     TRemoteMainView* main = RemoteMainView();
-    const bool ok = LowerCaseAscii(ExtractFileExt(name)) != ".zis" && CheckFileExists(state) && main &&
-                    main->LoadInstrumentState(state, full);
+    const bool ok = CheckFileExists(state) && main && main->LoadInstrumentState(state, full);
     Finish(ok ? 0 : 1);
     return ok;
 }
@@ -238,6 +245,34 @@ void TFormRC::StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous
         if (view) view->SetSweepButtonDown(true);
         SpeedButtonSweepClick();
     }
+}
+
+bool TFormRC::WriteCustomExpression(const std::string& expression, const std::string& fileName) {
+    if (expression.empty()) {
+        Scripting.RemoteStatus = 2;
+        return false;
+    }
+    Scripting.RemoteStatus = 3;
+    // Trace 6 shows custom trace 6, which makes it the expression editor's trace.
+    ChangeTraceSource(6, 38);
+    Traces.TraceEnabled[6] = true;
+    if (TRemoteMainView* main = RemoteMainView()) main->ShowTraceBoxes();
+    if (!FParser) return false;
+    FParser->EExpr->setPlainText(AnsiToQString(expression));
+    if (!FParser->CompileAndStore()) return false;
+    QCoreApplication::processEvents();
+    const std::string name = DecodeSpaces(fileName);
+    if (IsBlank(name)) {
+        Scripting.RemoteStatus = 4;
+        return false;
+    }
+    Scripting.RemoteWriteFile = name;
+    UpdateLabels();
+    // The values are computed here: the file must not depend on a repaint having run.
+    EvaluateCustomTrace(6);
+    const bool ok = WriteS1PList(name, 38);
+    SetRemoteStatus(ok ? 0 : 5);
+    return ok;
 }
 
 bool TFormRC::WriteS2PList(const std::string& fileName) { return WriteS1PList(fileName, -1); }

@@ -13,6 +13,9 @@ public:
     // Traces 1..4 show S21, S11, S12, S22 and are on exactly for the S-parameters named; every
     // trace's box and labels follow TraceEnabled; the labels are refreshed.
     virtual void ShowSweepTraces(bool s21, bool s11, bool s12, bool s22) = 0;
+    // After a trace's source or TraceEnabled was changed: every trace's enable box, box and
+    // labels follow TraceEnabled and the labels are refreshed.
+    virtual void ShowTraceBoxes() = 0;
     virtual bool MainWindowVisible() const = 0;
     // A signal generator command ("sg", "sg_lo", "sg_freq", ...) with its word or number, the
     // generator panel opened first: 0 done, 4 the word or number was not accepted.

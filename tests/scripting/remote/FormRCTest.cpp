@@ -4,12 +4,17 @@
 
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
+#include "instrument/InstrumentStartup.h"
 #include "measure/DataSpaces.h"
+#include "scripting/FParser.h"
+#include "scripting/parser/CustomParser.h"
+#include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "state/TraceState.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +168,124 @@ TEST(FormRCCommands, ListFilesAreWrittenWithTheirStatus) {
     form.HandleCommandLine("writes1p s21", nullptr);
     EXPECT_EQ(Scripting.RemoteStatus, 0);
     EXPECT_FALSE(ReadFileBytes(name).empty());
+}
+
+// The data columns of a one-parameter list file, after its two header lines.
+std::vector<std::vector<double>> ListRows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(in, line); ++header) {}
+    while (std::getline(in, line)) {
+        std::istringstream cells(line);
+        std::vector<double> row;
+        for (double v = 0; cells >> v;) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(FormRCCommands, CustomExpressionIsEvaluatedAndWritten) {
+    Sweep.NumPoints = 2;
+    AllocatePointArrays();
+    Sweep.Frequencies = {1e6, 2e6};
+    Sweep.DataSpaces[0] = {0.1, -0.2};  // S21 at both points
+    Sweep.DataSpaces[1] = {0.3, 0.4};
+    // A stored sub-expression and its alias, which the command must not lose.
+    Scripting.CustomExpressions[6] = "3";
+    Scripting.CustomAliases[8] = "k";
+    InitCustomParser();
+    TFormRC form;
+    const std::string good = ProgramFolder() + "Cust Six.s1p";
+    struct Case {
+        std::string line;
+        int32_t status;
+    };
+    {
+        const Case cases[] = {
+            {"write-cust-expr", 2},
+            {"write-cust-expr s21*2 " + good, 3},  // no expression editor
+        };
+        for (const Case& c : cases) {
+            form.HandleCommandLine(c.line, nullptr);
+            EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
+        }
+    }
+    TFParser editor;
+    const Case cases[] = {
+        {"write-cust-expr", 2},
+        {"write-cust-expr s21+*1 " + good, 3},
+        {"write-cust-expr S21*k", 4},
+        {"write-cust-expr S21*k /no/such/folder/x.s1p", 5},
+        {"write-cust-expr S21*k " + ProgramFolder() + "Cust%20Six.s1p", 0},
+    };
+    for (const Case& c : cases) {
+        Scripting.RemoteStatus = -7;
+        form.HandleCommandLine(c.line, nullptr);
+        EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
+    }
+    EXPECT_EQ(Scripting.RemoteWriteFile, good);
+    EXPECT_EQ(Traces.TraceType[6], 38);
+    EXPECT_TRUE(Traces.TraceEnabled[6]);
+    EXPECT_EQ(Scripting.CustomExpressions[5], "s21*k");
+    EXPECT_EQ(Scripting.CustomExpressions[6], "3");
+    EXPECT_EQ(Scripting.CustomAliases[8], "k");
+    const std::vector<std::vector<double>> rows = ListRows(ReadFileBytes(good));
+    const std::vector<std::vector<double>> expected = {{1, 0.3, -0.6}, {2, 0.9, 1.2}};  // MHz, S21 * 3
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 3u) << i;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(rows[i][k], expected[i][k], 1e-6) << i << " " << k;
+    }
+    CustomParser.reset();
+}
+
+// Records which state file the main window was asked to load.
+struct TStateLoadRecord : TRemoteMainView {
+    std::string Loaded;
+    bool Full = false;
+    void ShowSweepTraces(bool, bool, bool, bool) override {}
+    void ShowTraceBoxes() override {}
+    bool MainWindowVisible() const override { return true; }
+    int32_t SignalGeneratorCommand(const std::string&, const std::string&) override { return 4; }
+    void CloseMainWindow() override {}
+    int32_t ApplySetupFromScript(int32_t) override { return 0; }
+    bool LoadInstrumentState(const std::string& fileName, bool full) override {
+        Loaded = fileName;
+        Full = full;
+        return true;
+    }
+    bool SaveInstrumentState(const std::string&) override { return false; }
+};
+
+TEST(FormRCCommands, StatesLoadPackedOrUnpacked) {
+    TFormRC form;
+    TStateLoadRecord main;
+    SetRemoteMainView(&main);
+    const std::string folder = ProgramFolder();
+    WriteFileBytes(folder + "bench.bck_qucom", "x");
+    WriteFileBytes(folder + "packed state.zis", "x");
+    struct Case {
+        std::string name;
+        bool full;
+        int32_t status;
+        std::string loaded;  // what the main window was given
+    } cases[] = {
+        {folder + "bench.bck", true, 0, folder + "bench.bck_qucom"},
+        {folder + "packed%20state.zis", false, 0, folder + "packed state.zis"},
+        {folder + "PACKED STATE.ZIS", true, 1, ""},  // no such file
+        {folder + "missing.bck", true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        main.Loaded.clear();
+        EXPECT_EQ(form.LoadState(c.name, c.full), c.status == 0) << c.name;
+        EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.name;
+        EXPECT_EQ(main.Loaded, c.loaded) << c.name;
+        if (!c.loaded.empty()) {
+            EXPECT_EQ(main.Full, c.full) << c.name;
+        }
+    }
+    SetRemoteMainView(nullptr);
 }
 
 class FormRCServers : public ::testing::Test {
