@@ -10,6 +10,7 @@
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/MarkerSymbols.h"
 #include "display/gui/FGrid.h"
+#include "display/gui/FInput.h"
 #include "display/gui/FormMarker.h"
 #include "display/gui/FormMeas.h"
 #include "display/traces/LabelRefresh.h"
@@ -165,7 +166,16 @@ void TFormMain::ToStartClick(int32_t target) {
 void TFormMain::SBWLevel2Click() {
     const TLevelInputRequest request = LevelInputRequest();
     if (!request.Open) return;
-    ShowBandwidthStatus(request.Marker, request.Trace);
+    TFInput input(this);
+    input.Trace = request.Trace;
+    input.Value = request.Level;
+    input.TitleText = request.Title;
+    input.LabelText = request.Label;
+    input.TraceChoice = request.TraceChoice;
+    if (input.exec() == 1)
+        ShowMarkerStatus(ApplyLevelInput(request, input.Value, input.TraceChoice));
+    else
+        ShowBandwidthStatus(request.Marker, request.Trace);
     Display.RedrawRequested = true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/gui/WheelEdit.h"
 #include "display/diagrams/MarkerSymbols.h"
 #include "display/gui/FGrid.h"
+#include "display/gui/FInput.h"
 #include "display/gui/FormMarker.h"
 #include "display/gui/FormMeas.h"
 #include "instrument/LibUSBBinding.h"
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,29 @@ TEST_F(FormMainMarkerCommands, DraggingABandpassEdgeChangesTheLevelInTenthsOfADe
     Mouse(pb, QEvent::MouseMove, grip - QPoint(0, 3 * division));
     EXPECT_DOUBLE_EQ(Traces.MarkerBWLevel, 0);
     Mouse(pb, QEvent::MouseButtonRelease, grip);
+}
+
+// "Set Bandwidth Level" asks for the level in the level window and applies what is confirmed.
+TEST_F(FormMainMarkerCommands, BandwidthLevelIsEnteredInTheLevelWindow) {
+    for (int32_t m = 1; m <= 4; ++m) Traces.MarkerEnabled[size_t(m)] = true;
+    Traces.MarkerKind[1] = 2;
+    Traces.MarkerKind[2] = 21;
+    Traces.MarkerKind[3] = 22;
+    Traces.MarkerKind[4] = 23;
+    Traces.MarkerBWLevel = 3;
+    Traces.CaptionTrace = 1;
+    Traces.PopupMarkerIndex = 3;
+    QTimer::singleShot(0, [] {
+        auto* input = qobject_cast<TFInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), "Bandpass Level");
+        input->EVal->selectAll();
+        QTest::keyClicks(input->EVal, "6");
+        input->BOKClick();
+    });
+    Form->SBWLevel2Click();
+    EXPECT_EQ(Traces.MarkerBWLevel, 6);
+    EXPECT_EQ(Status(), "BandWidth Level = 6.00dB down maximum");
 }
 
 TEST_F(FormMainMarkerCommands, SymbolMenuOffersTransfersOnlyForFrequencyMarkers) {
