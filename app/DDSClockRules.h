@@ -33,7 +33,7 @@ bool IsOverclocked(uint8_t type, int32_t mult, double clock, double premultiplie
 std::string EffectiveClockText(int32_t mult, double clock, double premultiplier);
 inline constexpr const char* AutoClockText = "=> Clock = auto";
 inline constexpr const char* OverclockWarning =
-    "WARNING: DDSs are being overclocked outside the Analog Devices specification!  You do that at your own risk!";
+    "WARNING: DDSs are being overclocked beyond the chip maker's rated limits!  You do that at your own risk!";
 
 // Mixing the AD9951 with the older family is reported (the types are kept): the message, or
 // empty when ThisType and OtherType belong together.

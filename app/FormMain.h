@@ -454,7 +454,7 @@ public:
     QLabel* L_LCR;         // the LCR readout's place
     QLabel* LGL;           // captions of the time gate's edges
     QLabel* LGR;
-    QLabel* SpecLabel;     // the specification tester's result
+    QLabel* SpecLabel;     // the limit tester's result
     QFrame* GateL;         // the time gate's edges over the diagram
     QFrame* GateR;
     QFrame* RefLine;       // the two horizontal reference lines
@@ -968,6 +968,7 @@ public:
     void sl1Click(int n);
     void rl1Click(int n);
     void hlresClick();
+    void SetSigGenPosition(int32_t position);
     void opLeft1Click();
     void opRight1Click();
     void BottomLeft1Click();

@@ -38,7 +38,7 @@ void TFormMain::CreateMainMenu() {
     N3Port2 = SParameters1->addAction("&3-Port    F3");
     EnforceSweep1 = Measure1->addMenu("Enforce Sweep");
     PwrSweep = Measure1->addAction("Power Sweep");
-    SpecificationTester1 = Measure1->addAction("Specification Tester");
+    SpecificationTester1 = Measure1->addAction("Limit Tester");
 
     Settings1 = bar->addMenu("&Settings");
     Sweep1 = Settings1->addAction("&Sweep");

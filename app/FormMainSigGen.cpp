@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <array>
+
 namespace quib {
 
 namespace {
@@ -572,33 +574,19 @@ void TFormMain::hlresClick() {
     UpdateTXLevelLabels();
 }
 
-static void CheckOnly(QAction* item, std::initializer_list<QAction*> all) {
-    for (QAction* other : all) other->setChecked(other == item);
-}
-
-void TFormMain::opLeft1Click() {
-    Sweep.SigGenPos = 0;
-    CheckOnly(opLeft1, {opLeft1, opRight1, BottomLeft1, BottomRight1});
+// The generator panel's place: 0 top left, 1 top right, 2 bottom left, 3 bottom right; the
+// menu item of that place alone checked.
+void TFormMain::SetSigGenPosition(int32_t position) {
+    Sweep.SigGenPos = position;
+    const std::array<QAction*, 4> items{opLeft1, opRight1, BottomLeft1, BottomRight1};
+    for (size_t k = 0; k < items.size(); ++k) items[k]->setChecked(int32_t(k) == position);
     FormResize();
 }
 
-void TFormMain::opRight1Click() {
-    Sweep.SigGenPos = 1;
-    CheckOnly(opRight1, {opLeft1, opRight1, BottomLeft1, BottomRight1});
-    FormResize();
-}
-
-void TFormMain::BottomLeft1Click() {
-    Sweep.SigGenPos = 2;
-    CheckOnly(BottomLeft1, {opLeft1, opRight1, BottomLeft1, BottomRight1});
-    FormResize();
-}
-
-void TFormMain::BottomRight1Click() {
-    Sweep.SigGenPos = 3;
-    CheckOnly(BottomRight1, {opLeft1, opRight1, BottomLeft1, BottomRight1});
-    FormResize();
-}
+void TFormMain::opLeft1Click() { SetSigGenPosition(0); }
+void TFormMain::opRight1Click() { SetSigGenPosition(1); }
+void TFormMain::BottomLeft1Click() { SetSigGenPosition(2); }
+void TFormMain::BottomRight1Click() { SetSigGenPosition(3); }
 
 void TFormMain::Button2Click() {
     int32_t mode = 0;

@@ -26,7 +26,7 @@ void StoreReflectionPoint(int32_t i, const TComplex& reading);
 bool TwoPortCorrectionDue();
 bool TwoPortCorrectionDueOnReflection();
 
-// Spectrum-analyzer levels (imaginary part 0): the transmission level normalised with the
+// Spectrum-analyzer levels (imaginary component zero): the transmission level normalised with the
 // isolation and thru readings, the reflection level scaled between the load and the mean of the
 // short and open readings; both go straight to the data spaces.
 void StoreSpectrumTransmission(int32_t i, const TComplex& level);

@@ -101,7 +101,7 @@ public:
 void SetCalibrationSweepView(TCalibrationSweepView* view);
 TCalibrationSweepView* CalibrationSweepView();
 
-// The analysis tools that follow sweeps: the specification tester, the power sweep and the
+// The analysis tools that follow sweeps: the limit tester, the power sweep and the
 // crystal analyzer.
 class TToolSweepView {
 public:

@@ -13,7 +13,7 @@
 namespace quib {
 
 // A free text over the diagrams: 0 the title, 1..6 one per trace (shown only with its trace),
-// 7 the specification tester's. Left and top in pixels of the main window's client area.
+// 7 the limit tester's. Left and top in pixels of the main window's client area.
 struct TAnnotation {
     bool Shown = false;
     std::string Caption;

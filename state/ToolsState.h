@@ -38,7 +38,7 @@ struct TToolsState {
     // successful data-file load leaves 50 ohms.
     std::array<double, 3> ThreePortRefImpedance{50, 50, 50};
 
-    // The specification tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
+    // The limit tester shows its result ("SpecSResult=") or pass/fail ("SpecSPF=") after
     // each single sweep.
     bool SpecSResult = false;
     bool SpecSPF = false;
@@ -105,8 +105,8 @@ struct TToolsState {
     std::array<int32_t, 3> PowerColWidth{30, 200, 200};
     std::array<int32_t, 4> ResultColWidth{30, 70, 70, 70};
 
-    // The specification tester ("SpecLog=" .. "DataStr="): logging, timed repetition (time in
-    // the unit "SpecTU"), the specification library, the tool's two working texts.
+    // The limit tester ("SpecLog=" .. "DataStr="): logging, timed repetition (time in
+    // the unit "SpecTU"), the limit-test library, the tool's two working texts.
     bool SpecLog = false;
     std::string SpecLogPath;
     bool SpecTimed = false;

@@ -15,7 +15,7 @@ namespace quib {
 // S := Text when S is empty, else S, CR LF and Text.
 void AppendLine(const std::string& text, std::string& s);
 
-// The specification tester's label: the comment, legend and result as the tester's display
+// The limit tester's label: the comment, legend and result as the tester's display
 // settings ask, and "PASS" / "FAIL" by the result's first character. Empty text: the label is
 // hidden. Colour: green for a pass and red for a failure, unless the colours are fixed; none
 // leaves the label's colour as it was.

@@ -336,7 +336,7 @@ void TFormRC::WMRemoteCommand(uint32_t code, uint32_t p) {
     case 29: LoadCalKit(Scripting.RemoteReadFile); break;
     case 26: LoadState(Scripting.RemoteReadFile, p == 1); break;
     case 27: SaveState(Scripting.RemoteWriteFile); break;
-    // The specification tester is not part of this program yet: its codes fail rather than
+    // The limit tester is not part of this program yet: its codes fail rather than
     // leave the client waiting.
     case 23:
     case 24:

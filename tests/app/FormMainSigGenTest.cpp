@@ -407,3 +407,13 @@ TEST_F(FormMainPanels, GeneratorEditsTakeOnlyNumberCharacters) {
     EXPECT_EQ(Sweep.SigGenFreq, 150e6);
     EXPECT_EQ(Sweep.ModFreq, 150);
 }
+
+// The panel's four places: each item stores its place and is the only one checked.
+TEST_F(FormMainPanels, GeneratorPanelPlaceMenuChecksOneItem) {
+    QAction* const items[] = {Form->opLeft1, Form->opRight1, Form->BottomLeft1, Form->BottomRight1};
+    for (int32_t place : {3, 1, 2, 0}) {
+        items[place]->trigger();
+        EXPECT_EQ(Sweep.SigGenPos, place);
+        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(items[k]->isChecked(), k == place) << place << " " << k;
+    }
+}

@@ -196,7 +196,7 @@ TEST_F(KitModel, ExpressionThru) {
     ApplyThruStd({0, 0}, {0, 0}, x, 1);
     ExpectComplexNear(x, std::polar(0.9, -0.36 * Pi / 180), 1e-15);
 
-    // A thru expression that does not compile: both parts 0.
+    // A thru expression that does not compile: zero, real and imaginary.
     Calibration.CalExtModelExpr[5] = "0.05*";
     EXPECT_FALSE(CompileThruModel(1, false));
     GetThruModel(t, r, 1);

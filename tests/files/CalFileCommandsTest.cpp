@@ -187,7 +187,7 @@ TEST_F(CalFileCommands, SaveAsMasterNeedsAMeasuredStandard) {
 }
 
 TEST_F(CalFileCommands, MasterFromAnotherFolderIsCopiedInAndActivatedOnTheCurrentGrid) {
-    // The master: five points from 1 to 5 MHz, its thru reading's real part 0.75.
+    // The master: five points from 1 to 5 MHz, the real component of its thru reading 0.75.
     const fs::path other = fs::path(InHome("elsewhere"));
     fs::create_directories(other);
     Calibrate(5, 1e6, 5e6, 0.75);

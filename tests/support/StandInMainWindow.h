@@ -154,7 +154,7 @@ public:
     int CalibrationDone = 0, SlidingLoadDone = 0;
 };
 
-// The specification tester, the power sweep and the crystal analyzer, as one list of calls.
+// The limit tester, the power sweep and the crystal analyzer, as one list of calls.
 class TRecordingTools : public TToolSweepView {
 public:
     TRecordingTools() { SetToolSweepView(this); }

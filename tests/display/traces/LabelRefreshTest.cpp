@@ -12,7 +12,7 @@ namespace {
 
 using namespace test;
 
-TEST(LabelRefresh, SpecificationResultLines) {
+TEST(LabelRefresh, LimitTesterResultLines) {
     struct Case {
         bool comment, legend, result;
         int32_t shortForm;
