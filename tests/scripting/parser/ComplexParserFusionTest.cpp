@@ -21,7 +21,10 @@ namespace quib {
 // The compiler's private switch and program length, for comparing fused and unfused programs.
 struct TComplexParserProbe {
     static void SetFusion(TComplexParser& p, bool on) { p.Fusion = on; }
-    static int ProgramLength(const TComplexParser& p, int slot) { return int(p.Programs[slot].size()); }
+    // Operations that compute, without the ends of the segments the program runs in.
+    static int ProgramLength(const TComplexParser& p, int slot) {
+        return int(p.Programs[slot].size() - p.Segments[slot].size());
+    }
 };
 }  // namespace quib
 
@@ -170,6 +173,9 @@ TEST(ComplexParserFusion, OperatorsOnPlainOperands) {
             {"SA" + o + "y", 2},
             {"x" + o + "-y", 2},           // a negated argument is a function of it
             {"x" + o + "-2.5", 1},         // a negated number is a number
+            {"x" + o + "1e-160", 1},       // numbers whose square leaves the normal range
+            {"(x+y)" + o + "1e160", 2},
+            {"(x+y)" + o + "3e-154", 2},
             {"x" + o + "+y", 1},           // a plus sign is nothing
         };
         for (const Case& c : cases) EXPECT_EQ(p.Compare(c.Text), c.FusedLength) << c.Text;
