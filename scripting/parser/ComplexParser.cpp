@@ -537,6 +537,27 @@ AlwaysInline TComplex OperatorOnStackAfterFunction(TComplex top, TComplex* below
     const TComplex right = G(top);
     return B(below[0], right);
 }
+// Fused: an operator whose left operand is a number or an argument, pushed before the right
+// operand was computed on the stack: the operation takes it from its own fields, and the push
+// is gone. With or without a function of the top just before the operator.
+template <TBinaryFn B>
+AlwaysInline TComplex OperatorOfValueAndTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    return B(op.Value, top);
+}
+template <TBinaryFn B>
+AlwaysInline TComplex OperatorOfArgumentAndTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    return B(args[op.Left], top);
+}
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfValueAfterFunction(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    const TComplex right = G(top);
+    return B(op.Value, right);
+}
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfArgumentAfterFunction(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    const TComplex right = G(top);
+    return B(args[op.Left], right);
+}
 // Fused: an operator on two arguments or an argument and a number, pushed.
 template <TBinaryFn B>
 AlwaysInline TComplex OperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
@@ -607,11 +628,15 @@ struct TFunctionOps {
     TCpxFunc Argument = nullptr;
     TCpxFunc WithFunctionOfArgument[OperatorCount] = {};  // per operator: OperatorWithFunctionOfArgument
     TCpxFunc OnStackAfter[OperatorCount] = {};            // per operator: OperatorOnStackAfterFunction
+    TCpxFunc ValueAfter[OperatorCount] = {};              // per operator: OperatorOfValueAfterFunction
+    TCpxFunc ArgumentAfter[OperatorCount] = {};           // per operator: OperatorOfArgumentAfterFunction
 };
 template <TUnaryFn G, size_t... K>
 constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
     return {Op<FunctionOfTop<G>>, Op<FunctionOfArgument<G>>, {Op<OperatorWithFunctionOfArgument<Operators[K], G>>...},
-            {Op<OperatorOnStackAfterFunction<Operators[K], G>>...}};
+            {Op<OperatorOnStackAfterFunction<Operators[K], G>>...},
+            {Op<OperatorOfValueAfterFunction<Operators[K], G>>...},
+            {Op<OperatorOfArgumentAfterFunction<Operators[K], G>>...}};
 }
 template <TUnaryFn G>
 constexpr TFunctionOps FunctionOps() {
@@ -627,12 +652,15 @@ struct TOperatorOps {
     TCpxFunc OfArguments = nullptr;
     TCpxFunc OfArgumentAndValue = nullptr;
     TCpxFunc OfValueAndArgument = nullptr;
+    TCpxFunc ValueAndTop = nullptr;
+    TCpxFunc ArgumentAndTop = nullptr;
 };
 template <TOperatorId K>
 constexpr TOperatorOps OperatorOps() {
     constexpr TBinaryFn B = Operators[K];
     return {K, Op<OperatorOnStack<B>>, Op<OperatorWithArgument<B>>, Op<OperatorWithValue<B>>, Op<OperatorOfArguments<B>>,
-            Op<OperatorOfArgumentAndValue<B>>, Op<OperatorOfValueAndArgument<B>>};
+            Op<OperatorOfArgumentAndValue<B>>, Op<OperatorOfValueAndArgument<B>>, Op<OperatorOfValueAndTop<B>>,
+            Op<OperatorOfArgumentAndTop<B>>};
 }
 
 template <typename T>
@@ -950,6 +978,7 @@ struct TBuildOp {
     TCpxOp Op;
     TEmitted Kind = TEmitted::Other;
     const TFunctionOps* Function = nullptr;  // of a function operation
+    int Depth = 0;                           // elements on the stack after it, the top included
 };
 
 // An argument or a number under "^" becomes the operation of Power's path for that exponent b.
@@ -989,7 +1018,24 @@ bool TComplexParser::BuildSlot(int index) {
         return Fusion && ops.size() > back ? &ops[ops.size() - 1 - back] : nullptr;
     };
     auto kindOf = [&](size_t back) { return emitted(back) ? emitted(back)->Kind : TEmitted::Other; };
+    // The depths of the operations from position k on, after a change there.
+    auto settleFrom = [&](size_t k) {
+        for (; k < ops.size(); ++k) ops[k].Depth = (k > 0 ? ops[k - 1].Depth : 0) + int(ops[k].Op.StackStep / StepUp);
+    };
+    // The position of the push that made the left operand of an operator on the stack, when
+    // that operand is one push of a number or an argument; -1 otherwise. The left operand is the
+    // value that stood on top, one element lower than now, last.
+    auto leftPush = [&]() -> ptrdiff_t {
+        if (!Fusion || ops.empty()) return -1;
+        const int depth = ops.back().Depth;
+        for (size_t k = ops.size(); k-- > 0;)
+            if (ops[k].Depth < depth)
+                return ops[k].Kind == TEmitted::PushValue || ops[k].Kind == TEmitted::PushArgument ? ptrdiff_t(k) : -1;
+        return -1;
+    };
     for (const TParseResult& entry : ParseList) {
+        // Every change of the last iteration touched the last two operations.
+        settleFrom(ops.size() >= 2 ? ops.size() - 2 : 0);
         TBuildOp b;
         TCpxOp& op = b.Op;
         if (entry.Kind == "Number") {
@@ -1072,6 +1118,28 @@ bool TComplexParser::BuildSlot(int index) {
                 last.Op.Func = last.Function->WithFunctionOfArgument[o->Id];
                 last.Op.StackStep = 0;
                 last.Kind = TEmitted::Other;
+                continue;
+            }
+            if (const ptrdiff_t k = leftPush(); k >= 0) {
+                const TCpxOp left = ops[k].Op;
+                const bool leftIsArgument = ops[k].Kind == TEmitted::PushArgument;
+                TCpxOp* fused = &op;
+                if (right == TEmitted::FunctionOfTop) {
+                    TBuildOp& last = *emitted(0);
+                    last.Op.Func = leftIsArgument ? last.Function->ArgumentAfter[o->Id] : last.Function->ValueAfter[o->Id];
+                    last.Kind = TEmitted::Other;
+                    fused = &last.Op;
+                } else {
+                    op.Func = leftIsArgument ? o->ArgumentAndTop : o->ValueAndTop;
+                    op.StackStep = 0;
+                    ops.push_back(b);
+                    fused = &ops.back().Op;
+                }
+                fused->StackStep = 0;
+                fused->Left = left.Index;
+                fused->Value = left.Value;
+                ops.erase(ops.begin() + k);
+                settleFrom(size_t(k));
                 continue;
             }
             if (right == TEmitted::FunctionOfTop) {
