@@ -231,6 +231,12 @@ TComplex LbOf(const TComplex& z) {
 // whose angle -pi gives the root below the axis (SQRT(-1) = -i). Computed without trigonometry.
 AlwaysInline TComplex SqrtOf(const TComplex& z) {
     const double x = z.Re, y = z.Im;
+    // On the real axis the forms below reduce to the root of |x| (the halves add up to |x|
+    // exactly); taken directly, the root does not wait for the modulus and the halves.
+    if (y == 0) {
+        if (x > 0) return {std::sqrt(x), y};
+        if (x < 0) return {0, -std::sqrt(-x)};
+    }
     if (x == 0 && y == 0) [[unlikely]]
         return {0, 0};
     const double r = Modulus(z);

@@ -397,9 +397,10 @@ TEST(ComplexParser, FunctionsAgainstClosedForms) {
 
 // On the real axis a modulus is exact: ABS gives |x| itself, SQRT the correctly rounded root
 // (below the axis for a negative x), LN the logarithm of |x|, SQRT(ABS) and LN(ABS) the same,
-// wherever x*x stays in the normal range.
+// also where x*x leaves the normal range (the last four values).
 TEST(ComplexParser, ModuliOfRealValuesAreExact) {
-    const double values[] = {1, -1, 2, 3, 0.1, -0.3, 1.0 / 3, Pi, -12345.678, 1e-150, -7e-140, 1e150, -3.3e153};
+    const double values[] = {1,      -1,      2,     3,        0.1,    -0.3,     1.0 / 3, Pi,
+                             -12345.678, 1e-150, -7e-140, 1e150, -3.3e153, 1e300, -1e-310, 4.9e-324, -1.7e308};
     TOneVariable p;
     auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
     for (double x : values) {
