@@ -104,6 +104,8 @@ void TFormMain::StorageScreenChanged() {
 void TFormMain::LayoutStorageScreen() { SizeStorageImages(Storage, PaintBox1->size(), PaintBox2.size()); }
 
 void TFormMain::ReloadPendingStorageScreen() {
+    // The state's settings may have switched the storage screen on or off.
+    ShowStorageScreenState();
     if (!Files.StorageReloadPending) return;
     Files.StorageReloadPending = false;
     SS_LoadClick();

@@ -170,6 +170,7 @@ TEST_F(FormMainStorage, StateSaveAndSessionEndWriteTheFilesAndAStateLoadBringsTh
     ASSERT_TRUE(ShellHooks.LoadInstrumentState(state, false));
     EXPECT_FALSE(Files.StorageReloadPending);
     EXPECT_TRUE(Display.StorageScreenActive);
+    EXPECT_TRUE(Form->SSactive->isChecked());
     EXPECT_EQ(Form->Storage.Store.pixelColor(7, 8), QColor(Qt::red));
 }
 
