@@ -64,6 +64,11 @@ TEST_F(FormMainDisplayCommands, CursorFontChangesFaceStyleAndSizeButNotTheColour
     EXPECT_FALSE(Form->LCursor->font().italic());
     EXPECT_EQ(Traces.CursorFont.Charset, 0);
     EXPECT_EQ(Traces.CursorFont.Color, clRed);
+
+    // The font the settings keep is the label's once they are read.
+    Traces.CursorFont.Size = 12;
+    Form->ShowLoadedSettings();
+    EXPECT_EQ(Form->LCursor->font().pointSize(), 12);
 }
 
 TEST_F(FormMainDisplayCommands, LoggingLabelsOpenTheSetupOnItsMiscellaneousPage) {
