@@ -174,4 +174,33 @@ TEST_F(FormMainStorage, StateSaveAndSessionEndWriteTheFilesAndAStateLoadBringsTh
     EXPECT_EQ(Form->Storage.Store.pixelColor(7, 8), QColor(Qt::red));
 }
 
+TEST_F(FormMainStorage, FirstActivationLoadsTheLastRunsPicturesAndTheCloseSavesThem) {
+    TStorageScreen saved;
+    saved.Store = test::BlankImage(Form->PaintBox1->width(), Form->PaintBox1->height());
+    saved.SStore = test::BlankImage(Form->PaintBox2.width(), Form->PaintBox2.height());
+    saved.Store.setPixelColor(30, 40, Qt::red);
+    ASSERT_TRUE(SaveStorageScreen(saved, ProgramFolder()));
+
+    // A new window with "StorageScreen=" on: shown with its menu, loaded at its activation.
+    Form.reset();
+    Display.StorageScreenActive = true;
+    CreateForm(1000, 700);
+    Form->FormShow();
+    EXPECT_TRUE(Form->SSactive->isChecked());
+    Form->FormActivate();
+    EXPECT_EQ(Form->Storage.Store.pixelColor(30, 40), QColor(Qt::red));
+    // Only once: a later activation keeps what the screen holds now.
+    Form->ClearStorageClick();
+    Form->FormActivate();
+    EXPECT_NE(Form->Storage.Store.pixelColor(30, 40), QColor(Qt::red));
+
+    Form->Storage.Store.setPixelColor(31, 41, Qt::green);
+    DeleteStorageFiles(ProgramFolder());
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(FileThere(SStoreFileName));
+    TStorageScreen reread;
+    ASSERT_TRUE(LoadStorageScreen(reread, ProgramFolder()));
+    EXPECT_EQ(reread.Store.pixelColor(31, 41), QColor(Qt::green));
+}
+
 }  // namespace
