@@ -269,10 +269,6 @@ void TFormMain::P1Click(int32_t tag) {
     (tag != 0 ? P2 : P1)->setChecked(true);
 }
 
-}  // namespace quib
-
-namespace quib {
-
 // ---- Cursor label font, status labels -------------------------------------------------------------
 
 void TFormMain::ApplyCursorFont() {

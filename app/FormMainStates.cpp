@@ -59,6 +59,23 @@ bool ConfirmForeignPrograms(const std::string& stateFile, bool full) {
                       mtWarning, {mbYes, mbNo}) == mrYes;
 }
 
+// The memory-space file prompts: data files, ".dat" added to a typed name without extension.
+constexpr const char* MemorySpaceFilter = "data files (*.dat)|*.dat";
+
+bool AskMemorySpaceTarget(const char* title, std::string& fileName) {
+    TSaveDialog SaveMspcDat;
+    SaveMspcDat.Title = title;
+    SaveMspcDat.Filter = MemorySpaceFilter;
+    SaveMspcDat.DefaultExt = "*.dat";
+    if (!SaveMspcDat.Execute()) return false;
+    fileName = SaveMspcDat.FileName;
+    return true;
+}
+
+void ReportMemorySpaceSave(bool saved, const std::string& why) {
+    if (!saved) MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 void TFormMain::CreateStateMenus() {
@@ -102,9 +119,9 @@ void TFormMain::CreateStateMenus() {
     ShellHooks.WriteInstrumentState = [this](const std::string& fileName) { return WriteInstrumentState(fileName, true); };
     ShellHooks.SaveMemorySpaces = [] {
         std::string why;
-        if (SaveMemorySpaces(MemorySpacesFile(), &why)) return true;
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
-        return false;
+        const bool saved = SaveMemorySpaces(MemorySpacesFile(), &why);
+        ReportMemorySpaceSave(saved, why);
+        return saved;
     };
 
 
@@ -142,35 +159,13 @@ void TFormMain::AutoretrieveMemorySpaces1Click() {
 
 void TFormMain::MemorySpaces1Click() {
     std::string why;
-    if (!SaveMemorySpaces(MemorySpacesFile(), &why))
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+    ReportMemorySpaceSave(SaveMemorySpaces(MemorySpacesFile(), &why), why);
 }
 
 void TFormMain::MemorySpaces2Click() {
     LoadMemorySpaces(MemorySpacesFile());
     UpdateLabels();
 }
-
-namespace {
-
-// The memory-space file prompts: data files, ".dat" added to a typed name without extension.
-constexpr const char* MemorySpaceFilter = "data files (*.dat)|*.dat";
-
-bool AskMemorySpaceTarget(const char* title, std::string& fileName) {
-    TSaveDialog SaveMspcDat;
-    SaveMspcDat.Title = title;
-    SaveMspcDat.Filter = MemorySpaceFilter;
-    SaveMspcDat.DefaultExt = "*.dat";
-    if (!SaveMspcDat.Execute()) return false;
-    fileName = SaveMspcDat.FileName;
-    return true;
-}
-
-void ReportMemorySpaceSave(bool saved, const std::string& why) {
-    if (!saved) MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
-}
-
-}  // namespace
 
 void TFormMain::ASCIIFile1Click() {
     std::string fileName, why;
