@@ -61,7 +61,9 @@ void TFormMain::Off3Click() {
     DeleteStorageFiles(ProgramFolder());
 }
 
-void TFormMain::clear1Click() { ClearStorageClick(); }
+void TFormMain::clear1Click() {
+    ClearStorageClick();
+}
 
 void TFormMain::ClearStorageClick() {
     ClearStorageImages(Storage);
@@ -101,7 +103,9 @@ void TFormMain::StorageScreenChanged() {
     if (!Display.StorageScreenActive) ClearStorageClick();
 }
 
-void TFormMain::LayoutStorageScreen() { SizeStorageImages(Storage, PaintBox1->size(), PaintBox2.size()); }
+void TFormMain::LayoutStorageScreen() {
+    SizeStorageImages(Storage, PaintBox1->size(), PaintBox2.size());
+}
 
 void TFormMain::ReloadPendingStorageScreen() {
     // The state's settings may have switched the storage screen on or off.

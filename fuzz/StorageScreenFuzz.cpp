@@ -5,11 +5,11 @@
 
 #include <QImage>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace quib;
 
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen.SStore.fill(Qt::white);
     const QImage before = screen.Store;
     if (LoadStorageScreen(screen, Folder)) {
-        Check(!screen.Store.isNull() && screen.Store.width() <= MaxStorageSide && screen.Store.height() <= MaxStorageSide);
+        Check(!screen.Store.isNull() && screen.Store.width() <= MaxStorageSide &&
+              screen.Store.height() <= MaxStorageSide);
         Check(screen.SStore.size() == QSize(5, 5));
     } else {
         Check(screen.Store == before);

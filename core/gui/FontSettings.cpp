@@ -19,7 +19,8 @@ QFont QFontOfSetting(const TFontSetting& setting, const QFont& base) {
 }
 
 int32_t FontStyleOf(const QFont& font) {
-    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+           (font.strikeOut() ? 8 : 0);
 }
 
 }  // namespace quib

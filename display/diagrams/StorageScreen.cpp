@@ -26,7 +26,9 @@ QImage WhiteImage(QSize size) {
     return image;
 }
 
-QString QtName(const std::string& fileName) { return QFile::decodeName(QByteArray::fromStdString(fileName)); }
+QString QtName(const std::string& fileName) {
+    return QFile::decodeName(QByteArray::fromStdString(fileName));
+}
 
 // The picture of a BMP file as the storage pictures keep it, or a null image.
 QImage ReadBitmap(const std::string& fileName) {
@@ -105,9 +107,11 @@ void PaintStorageScreen(QPainter& painter, const TStorageScreen& screen, const T
 }
 
 bool SaveStorageScreen(const TStorageScreen& screen, const std::string& folder, std::string* error) {
-    for (const auto& [picture, name] : {std::pair{&screen.Store, StoreFileName}, std::pair{&screen.SStore, SStoreFileName}}) {
+    for (const auto& [picture, name] :
+         {std::pair{&screen.Store, StoreFileName}, std::pair{&screen.SStore, SStoreFileName}}) {
         std::string why;
-        if (!SaveImageFile(picture->isNull() ? WhiteImage(QSize(1, 1)) : *picture, folder + name, "BMP", &why)) {
+        if (!SaveImageFile(picture->isNull() ? WhiteImage(QSize(1, 1)) : *picture, folder + name, "BMP",
+                           &why)) {
             if (error) *error = std::string(name) + ": " + why;
             return false;
         }

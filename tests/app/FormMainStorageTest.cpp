@@ -56,9 +56,12 @@ protected:
     // What the window shows at the middle column of the diagram, Db down from its top.
     QColor ShownAt(double db) const {
         const QRect pb = Form->PaintBox1->geometry();
-        return Form->DiagramImage.pixelColor(pb.left() + pb.width() / 2, pb.top() + SafeRound(pb.height() * -db / 100));
+        return Form->DiagramImage.pixelColor(pb.left() + pb.width() / 2,
+                                             pb.top() + SafeRound(pb.height() * -db / 100));
     }
-    static bool FileThere(const char* name) { return QFile::exists(QString::fromStdString(ProgramFolder() + name)); }
+    static bool FileThere(const char* name) {
+        return QFile::exists(QString::fromStdString(ProgramFolder() + name));
+    }
     std::string Status() const { return Form->StatusBar1->currentMessage().toStdString(); }
 
     const QColor Blue = QColorOf(clBlue);
@@ -143,7 +146,8 @@ TEST_F(FormMainStorage, LoadFitsTheWindowToThePicture) {
     Form->FormResize();
     Form->RedrawDiagrams();
     const QPoint at = Form->PaintBox1->geometry().topLeft() + QPoint(105, 25);
-    EXPECT_EQ(Form->DiagramImage.pixelColor(at), QColor(Qt::red)) << "the loaded picture survives the relayout";
+    EXPECT_EQ(Form->DiagramImage.pixelColor(at), QColor(Qt::red))
+        << "the loaded picture survives the relayout";
 
     // Without s.bmp the load changes nothing.
     DeleteStorageFiles(ProgramFolder());

@@ -4,8 +4,8 @@
 
 #include "core/Rounding.h"
 #include "display/diagrams/DiagramGeometry.h"
-#include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/DiagramRender.h"
+#include "display/diagrams/DisplayFlags.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
 
@@ -163,7 +163,8 @@ TEST_F(StorageFiles, SaveAndLoadRoundTrip) {
     loaded.SStore = BlankImage(100, 50, Qt::red);
     ASSERT_TRUE(LoadStorageScreen(loaded, Folder()));
     EXPECT_EQ(loaded.Store.size(), Box.size());
-    EXPECT_EQ(loaded.Store.convertToFormat(QImage::Format_RGB32), Screen.Store.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(loaded.Store.convertToFormat(QImage::Format_RGB32),
+              Screen.Store.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(loaded.SStore.size(), QSize(100, 50));
     EXPECT_EQ(loaded.SStore.pixelColor(3, 4), QColor(Qt::green));
     EXPECT_EQ(loaded.SStore.pixelColor(50, 20), White);
