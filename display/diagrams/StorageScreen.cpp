@@ -51,9 +51,14 @@ QImage WithoutWhite(const QImage& picture) {
     return overlay;
 }
 
-void PaintOver(QPainter& painter, const QImage& picture, const QRect& box) {
+void PaintOver(QPainter& painter, const QImage& picture, TStorageScreen::TOverlay& overlay,
+               const QRect& box) {
     if (picture.isNull() || box.isEmpty()) return;
-    painter.drawImage(box, WithoutWhite(picture));
+    if (overlay.Image.isNull() || overlay.Key != picture.cacheKey()) {
+        overlay.Image = WithoutWhite(picture);
+        overlay.Key = picture.cacheKey();
+    }
+    painter.drawImage(box, overlay.Image);
 }
 
 // Replaces the six trace colours for as long as it lives.
@@ -102,8 +107,9 @@ void StoreScreenTraces(TStorageScreen& screen, TDiagramData& data, const TPlotOp
 
 void PaintStorageScreen(QPainter& painter, const TStorageScreen& screen, const TDiagramBoxes& boxes) {
     if (!Display.StorageScreenActive) return;
-    if (Display.RectShown) PaintOver(painter, screen.Store, boxes.Rect);
-    if (Display.SmithShown || Display.PolarShown) PaintOver(painter, screen.SStore, boxes.Chart);
+    if (Display.RectShown) PaintOver(painter, screen.Store, screen.StoreOverlay, boxes.Rect);
+    if (Display.SmithShown || Display.PolarShown)
+        PaintOver(painter, screen.SStore, screen.SStoreOverlay, boxes.Chart);
 }
 
 bool SaveStorageScreen(const TStorageScreen& screen, const std::string& folder, std::string* error) {

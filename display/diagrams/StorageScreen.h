@@ -18,6 +18,14 @@ namespace quib {
 struct TStorageScreen {
     QImage Store;   // over the rectangular diagram, PaintBox1's size
     QImage SStore;  // over the Smith / polar diagram, PaintBox2's size
+    // Each picture with white left out, as painted last: made again only when the picture
+    // changed (its cache key), since every redraw paints them.
+    struct TOverlay {
+        QImage Image;
+        qint64 Key = 0;
+    };
+    mutable TOverlay StoreOverlay;
+    mutable TOverlay SStoreOverlay;
 };
 
 // Their files in the program folder.
