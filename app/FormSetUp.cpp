@@ -509,6 +509,8 @@ bool TFormSetUp::FormCloseQuery() {
         ShowTestAudioButtons(false);
         TimerTestAudio->stop();
         SetCaptureControlsEnabled(false, true);
+        // The delay measurement locks the device group too, and only its result frees it.
+        GroupBoxAudio->setEnabled(true);
         ReapplyBufferSize();
         ProgressBar1->hide();
     } else {

@@ -17,6 +17,7 @@
 #include "tests/support/TestDialogs.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -171,6 +172,26 @@ TEST_F(ParallelPortTiming, NoToneFindsNoCorrelation) {
     EXPECT_EQ(Status(*Form), "Error: Correlation could not be found! Instrument off?");
     EXPECT_LT(Form->CorrelationMax, DelayCalMinPeak);
     EXPECT_EQ(Sweep.DeadZone, deadZone);
+}
+
+// A close request while the switching runs stops the recording and the timer, and gives the
+// audio controls back; the next "Recalibrate" measures again.
+TEST_F(ParallelPortTiming, CloseDuringTheMeasurementStopsIt) {
+    AttachEmulatedPort();
+    WriteEmulatorIni("NoiseDb=-80\n");
+    Form->ButtonCalClick();
+    ASSERT_EQ(Status(*Form), "Logging audio data!");
+    EXPECT_FALSE(Form->GroupBoxAudio->isEnabled());
+    EXPECT_NE(Sweep.SweepTimerId, -1);
+    EXPECT_FALSE(Form->FormCloseQuery());
+    EXPECT_EQ(Status(*Form), "Sound Device Stopped! Try to close the Window again!");
+    EXPECT_EQ(Sweep.SweepTimerId, -1);
+    EXPECT_TRUE(Form->GroupBoxAudio->isEnabled());
+    const int32_t stopped = Form->DelayStepCounter.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Form->DelayStepCounter.load(), stopped);  // no tick after the stop
+    ASSERT_TRUE(Recalibrate());
+    EXPECT_EQ(Status(*Form), "Calibration successful!");
 }
 
 // Without a parallel port neither measurement starts, and the user reads why.
