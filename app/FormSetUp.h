@@ -63,9 +63,10 @@ constexpr uint32_t WM_SETUP_AUTOSETUP = WM_USER + 10;   // start the automatic a
 // The handlers are spread over files by tab: FormSetUp.cpp (the window, refresh, activation,
 // messages, close), FormSetUpInstrument.cpp (interface, model, test set, DDS clocks, profiles),
 // FormSetUpAudio.cpp (capture devices and settings), FormSetUpLevel.cpp (test capture and level
-// display), FormSetUpMisc.cpp (misc tab, signal generator, temperature), and FormSetUpPending.cpp
-// (the handlers of the timing calibration, the USB maintenance and the automatic audio setup,
-// whose tabs are still empty).
+// display), FormSetUpMisc.cpp (misc tab, signal generator, temperature), FormSetUpTiming.cpp
+// (sample-rate measurement), FormSetUpSystemTiming.cpp (audio-delay measurement and its plots),
+// FormSetUpUSB.cpp (USB maintenance, parallel-port test) and FormSetUpAutoSetup.cpp (audio
+// auto-detection and the automatic setup); FormSetUpCreate.cpp builds the controls.
 class TFormSetUp : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
+#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/SoundDevices.h"
 #include "platform/ParallelPort.h"
@@ -220,6 +221,43 @@ TEST_F(ParallelPortTiming, RateMeasurementFindsTheFirstMarkAndStopsOnClose) {
     ASSERT_TRUE(RunUntil([&] { return Status(*Form).rfind("Found first pulse in buffer ", 0) == 0; })) << Status(*Form);
     EXPECT_FALSE(Form->FormCloseQuery());
     EXPECT_EQ(Status(*Form), "Sound Device Stopped! Try to close the Window again!");
+    EXPECT_FALSE(Form->CaptureRunning);
+    EXPECT_EQ(Sweep.SweepTimerId, -1);
+}
+
+// A performance counter that runs 30 times faster than the audio: the timer sends the second
+// mark about 1.1 s after the first instead of 33 s, so the whole parallel-port path runs, and
+// the rate it measures (the marks' distance in samples over 33 s of counter time) is far too
+// low to be accepted.
+int64_t FastCounter() {
+    static const int64_t origin = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    return origin + (now - origin) * 30;
+}
+
+TEST_F(ParallelPortTiming, RateMeasurementTimesTheSecondMarkByTheCounter) {
+    AttachEmulatedPort();
+    WriteEmulatorIni("NoiseDb=-80\n");
+    SetPerfCounterSource(FastCounter);
+    App.SampleRateUncalibrated = false;
+    Form->Button7Click();
+    ASSERT_EQ(Status(*Form), "Sound Device opened successfully");
+    const bool ended = RunUntil([&] { return Form->AutoSetupFinished; });
+    SetPerfCounterSource(nullptr);
+    ASSERT_TRUE(ended) << Status(*Form);
+    // Both marks were found; the timer sent the second one no earlier than planned (about 33 s
+    // of counter time), and both kinds of time measured the same interval.
+    EXPECT_EQ(Status(*Form), "Measurement failed! Probably sound device does not properly support this samplerate");
+    const double counterSeconds = double(Form->CalTimestamps[3] - Form->CalTimestamps[2]) / 1e9;
+    const TLPTRateCalPlan plan = PlanLPTRateCalibration(48000, App.CaptureBufferSamples);
+    EXPECT_GE(counterSeconds, double(plan.EndOffsetSamples) / 48000 - 1e-6);
+    const double audioSeconds = double(Form->CalTimestamps[1] - Form->CalTimestamps[0]) / 48000;
+    EXPECT_NEAR(audioSeconds * 30, counterSeconds, 1.0);
+    EXPECT_TRUE(App.SampleRateUncalibrated);
     EXPECT_FALSE(Form->CaptureRunning);
     EXPECT_EQ(Sweep.SweepTimerId, -1);
 }
