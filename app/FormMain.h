@@ -1317,6 +1317,8 @@ public:
     void ApplyTransparentScreen();
     void ShowBackgroundPicture(bool visible) override;
     void DiagramBackColorChanged() override;
+    void SetProgressHeight(int32_t height) override;
+    void raceOptions1Click();
     void defaultposition2Click();
     void RestoreDefaultPosition3Click();
     void DefaultFont1Click();

@@ -45,6 +45,7 @@ void TFormMain::CreateGridOptionsCommands() {
         font->addAction(QStringLiteral("Default Font"), this, [this] { DefaultFont1Click(); });
         font->addAction(QStringLiteral("Use Marker Caption Font"), this, [this] { UseMarkerCaptionFont1Click(); });
         font->addAction(QStringLiteral("Change Font"), this, [this] { ChangeFont1Click(); });
+        PopupLParser->addAction(QStringLiteral("Trace Options"), this, [this] { raceOptions1Click(); });
     }
 }
 
@@ -85,6 +86,8 @@ void TFormMain::DiagramBackColorChanged() {
     FormResize();
 }
 
+void TFormMain::SetProgressHeight(int32_t height) { ShapeProgress->resize(ShapeProgress->width(), height); }
+
 void TFormMain::ShowBackgroundPicture(bool visible) {
     PictureLayer.Visible = visible;
     if (visible) LayoutBackgroundPicture();
@@ -106,6 +109,8 @@ void TFormMain::RestoreDefaultPosition3Click() {
     Scripting.RealtimePar.Top = pb.top() - LParser->height() - 1;
     LParser->move(Scripting.RealtimePar.Left, Scripting.RealtimePar.Top);
 }
+
+void TFormMain::raceOptions1Click() { Display1Click(); }
 
 void TFormMain::DefaultFont1Click() {
     LParser->setFont(DefaultLabelFont());

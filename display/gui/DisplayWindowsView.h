@@ -37,6 +37,8 @@ public:
     // DiagramBackColor changed: the labels, lines and picture that carry it follow, the window
     // is laid out again.
     virtual void DiagramBackColorChanged() {}
+    // The sweep's progress bar takes the grid line width as its height.
+    virtual void SetProgressHeight(int32_t /*height*/) {}
 };
 
 void SetDisplayWindowsView(TDisplayWindowsView* view);

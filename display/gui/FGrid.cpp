@@ -338,6 +338,7 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
     });
     connect(ComboGridwidth, &QComboBox::activated, this, [this](int i) {
         Display.GridLineWidth = i + 1;
+        if (TDisplayWindowsView* v = View()) v->SetProgressHeight(Display.GridLineWidth);
         Redraw();
     });
     connect(CYMarking, &QComboBox::activated, this, [this] { CYMarkingChange(); });

@@ -15,6 +15,10 @@
 #include "tests/support/TestDialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -111,6 +115,30 @@ TEST_F(FormMainGridOptions, TransparentScreenMakesTheBackgroundSeeThrough) {
     EXPECT_FALSE(Form->testAttribute(Qt::WA_TranslucentBackground));
     Form->RedrawDiagrams();
     EXPECT_EQ(Form->DiagramImage.pixelColor(probe), QColorOf(0x00E0F0FF));
+}
+
+TEST_F(FormMainGridOptions, BackgroundAndGridWidthReachTheWindow) {
+    Form->Gridoptions1Click();
+    TFGrid* g = FGridWindow();
+    TTestDialogs dialogs;
+    dialogs.AnswerColor(0x00203040);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), g->ShapeBC->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->ShapeBC, &press);
+    Form->RedrawDiagrams();
+    EXPECT_EQ(Form->DiagramImage.pixelColor(Empty()), QColorOf(0x00203040));
+    const QColor face = Form->palette().color(QPalette::Window);
+    EXPECT_NE(face, QColorOf(0x00203040)) << "the window keeps its own colour";
+    // Extended, the background covers the whole window.
+    g->CheckFrame->click();
+    EXPECT_EQ(Form->palette().color(QPalette::Window), QColorOf(0x00203040));
+    g->CheckFrame->click();
+    EXPECT_EQ(Form->palette().color(QPalette::Window), face);
+
+    g->ComboGridwidth->setCurrentIndex(4);
+    emit g->ComboGridwidth->activated(4);
+    EXPECT_EQ(Display.GridLineWidth, 5);
+    EXPECT_EQ(Form->ShapeProgress->height(), 5);
 }
 
 TEST_F(FormMainGridOptions, LabelsReturnToTheirDefaultPlaces) {
