@@ -719,11 +719,6 @@ void TFGrid::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TFGrid::showEvent(QShowEvent* event) {
-    KeepOnScreen(this);
-    QWidget::showEvent(event);
-}
-
 void TFGrid::closeEvent(QCloseEvent* event) {
     Files.WindowBounds[wtFGO] = WindowBoundsOf(this);
     Display.GridOptionsPage = PageControl->currentIndex();

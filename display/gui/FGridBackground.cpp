@@ -179,7 +179,9 @@ void TFGrid::B_DLLClick() {
     const std::string& current = Display.BackgroundPicture.DrawletName;
     OpenDLL.Filter = "plug-in libraries (*.so)|*.so";
     OpenDLL.DefaultExt = "so";
-    OpenDLL.InitialDir = current.empty() ? ProgramFolder() : ExtractFilePath(current);
+    // A bare name (as the start-up finds it) has no folder: the program folder then.
+    const std::string folder = ExtractFilePath(current);
+    OpenDLL.InitialDir = folder.empty() ? ProgramFolder() : folder;
     OpenDLL.FileName.clear();
     if (!OpenDLL.Execute()) {
         L_DLL->setText(QStringLiteral("No DLL loaded."));
