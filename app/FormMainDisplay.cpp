@@ -11,6 +11,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/diagrams/TransparentScreen.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
 #include "platform/AnsiText.h"
@@ -43,15 +44,21 @@ constexpr int IndicatorLeft = 2;
 constexpr int CaptionColumnGap = 4;
 
 // The window's layers of the diagrams: the background picture (behind or in front of the grids,
-// as "svg_pos=" says) and the marker symbols; the labels are widgets of their own.
+// as "svg_pos=" says), the storage screen over the traces and the marker symbols; the labels are
+// widgets of their own.
 class TWindowLayers : public TMarkerLayers {
 public:
-    explicit TWindowLayers(const TBackgroundPictureLayer& picture) : Picture(picture) {}
+    TWindowLayers(const TBackgroundPictureLayer& picture, const TStorageScreen& storage)
+        : Picture(picture), Storage(storage) {}
     bool PictureBehindGrids() const override { return Display.BackgroundPicture.Pos == 0; }
     void PaintBackgroundPicture(QPainter& painter, const TDiagramBoxes&) override { Picture.Paint(painter); }
+    void PaintOverTraces(QPainter& painter, const TDiagramBoxes& boxes) override {
+        PaintStorageScreen(painter, Storage, boxes);
+    }
 
 private:
     const TBackgroundPictureLayer& Picture;
+    const TStorageScreen& Storage;
 };
 
 void SetFontColor(QWidget* widget, TColor color) {
@@ -120,7 +127,7 @@ void TFormMain::CreateDiagramControls() {
     }
     ZoomBox = new QRubberBand(QRubberBand::Rectangle, PaintBox1);
     ZoomBox->hide();
-    Layers = std::make_unique<TWindowLayers>(PictureLayer);
+    Layers = std::make_unique<TWindowLayers>(PictureLayer, Storage);
     CreateDiagramMenus();
     CreateTraceMenus();
     ResetMarkerSymbols();
@@ -162,6 +169,7 @@ void TFormMain::ApplyMainLayout() {
     PaintBox1->setGeometry(pb);
     PaintBox2 = Layout.PaintBox2;
     Display.DiagramWidth = pb.width();
+    LayoutStorageScreen();
 
     // The range labels under the diagram, the time axis below them.
     for (QLabel* label : {Labelfl, Labelfc, Labelfr, Labelfs, LabelT0, LabelT1, LabelS11, LabelReZ0, LabelImZ0})
@@ -351,6 +359,8 @@ void TFormMain::RenderDiagramFrame() {
     TPlotOptions options;
     options.OverlayUnzoomed = OverlayUnzoomed->isChecked();
     RenderDiagramForeground(painter, boxes, DiagramData, &Placement, Layers.get(), options);
+    painter.end();
+    KeyOutTransparentColor(DiagramImage);
 }
 
 void TFormMain::PaintBox1Paint() {
@@ -360,6 +370,8 @@ void TFormMain::PaintBox1Paint() {
         painter.fillRect(QRect(QPoint(0, 0), box.size()), QColorOf(Display.DiagramBackColor));
         return;
     }
+    // Copied, not blended: see-through pixels of a transparent screen stay see-through.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), DiagramImage, box);
 }
 
@@ -369,6 +381,7 @@ void TFormMain::PaintClientFrame(QPaintEvent* event) {
     QRegion region = event->region();
     if (PaintBox1->isVisible()) region -= PaintBox1->geometry();
     painter.setClipRegion(region);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), DiagramImage);
 }
 
@@ -380,7 +393,7 @@ void TFormMain::DrawTraceMarkersXY(int32_t trace) {
     }
 }
 
-void TFormMain::CreateMarkerSymbols() { ResetMarkerSymbols(); }
+void TFormMain::CreateMarkerSymbols() { SetupMarkerSymbol(); }
 
 void TFormMain::RepaintMarkerSymbols() {
     // The symbols take their trace's colour when they are painted: a redraw repaints them.
