@@ -486,7 +486,6 @@ constexpr TCpxFunc Op = Chained<Body>;
 
 TComplex EndOfSegment(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
 
-
 AlwaysInline TComplex PushValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex*) {
     below[1] = top;
     return op.Value;
@@ -1029,8 +1028,8 @@ bool TComplexParser::BuildSlot(int index) {
         for (; k < ops.size(); ++k) ops[k].Depth = (k > 0 ? ops[k - 1].Depth : 0) + int(ops[k].Op.StackStep / StepUp);
     };
     // The position of the push that made the left operand of an operator on the stack, when
-    // that operand is one push of a number or an argument; -1 otherwise. The left operand is the
-    // value that stood on top, one element lower than now, last.
+    // that operand is one push of a number or an argument; -1 otherwise. The left operand was
+    // made by the last operation that left the stack one element lower than it is now.
     auto leftPush = [&]() -> ptrdiff_t {
         if (!Fusion || ops.empty()) return -1;
         const int depth = ops.back().Depth;
