@@ -347,6 +347,8 @@ public:
     void WMMainAudio(struct TMessage& message);
     void WMAuxAudio(struct TMessage& message);
     void WMAudioError(struct TMessage& message);
+    // Message 1032: the status bar shows the instrument library's status text.
+    void WMLibraryStatus(struct TMessage& message);
     // The desktop's screen saver held off while a sweep runs ("Screensaver=" 2).
     void DisableScreenSaver();
     void EnableScreenSaver();
@@ -645,6 +647,14 @@ public:
     QAction* PasteTraceData1 = nullptr;            // "Paste Trace"
     QAction* ClearTrace1 = nullptr;                // "Clear Trace"
     QMenu* PopupCopy = nullptr;                    // the data-space copy commands
+    // The copy tool under the diagram: source box, "=>" and target box, all three with PopupCopy.
+    QComboBox* ComboFrom = nullptr;
+    QPushButton* ButtonMem = nullptr;
+    QComboBox* ComboTo = nullptr;
+    void ButtonMem_Click();
+    void ComboFromChange();
+    // The copy tool on the bottom line of the client area, left of the sweep buttons.
+    void LayoutCopyTool();
     QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
     QMenu* PopupAA = nullptr;                      // the averaging label's menu
     QAction* setup2 = nullptr;                     // "settings"
@@ -1039,6 +1049,8 @@ public:
     QAction* dispcmts = nullptr;    // "display last comments"
     QAction* autocomm = nullptr;    // "auto-display comments on import"
     QAction* ufromsxp = nullptr;    // "frequency unit from file"
+    QAction* DropTarget = nullptr;  // "Open Drag-Drop Target" (F10): the drop window in front
+    void DropTargetClick();
     QMenu* ExportData1 = nullptr;   // "&Export Data"
     QAction* RealImag2 = nullptr;   // S11 real-imaginary (F11)
     QAction* RealImag7 = nullptr;   // two-port real-imaginary (F12)

@@ -14,6 +14,7 @@
 #include "display/traces/AveragingControls.h"
 #include "display/traces/TraceModel.h"
 #include "display/traces/TraceScale.h"
+#include "files/DataSpaceCopy.h"
 #include "measure/DataSpaceCommands.h"
 #include "measure/PlotSpaces.h"
 #include "measure/gui/FormAx.h"
@@ -34,7 +35,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -104,6 +107,22 @@ void TFormMain::CreateTraceCommandMenus() {
         {"Copy Mem1...4 to Plot1...4", &TFormMain::CopyMem14toPlot141Click},
     };
     for (const auto& [caption, handler] : copies) PopupCopy->addAction(QString::fromLatin1(caption), this, handler);
+
+    // The copy tool: its three controls open the copy menu on a right click.
+    ComboFrom = new QComboBox(Client);
+    for (std::string_view caption : CopySourceCaptions) ComboFrom->addItem(AnsiToQString(std::string(caption)));
+    ButtonMem = new QPushButton(QStringLiteral("=>"), Client);
+    ComboTo = new QComboBox(Client);
+    for (std::string_view caption : CopyTargetCaptions) ComboTo->addItem(AnsiToQString(std::string(caption)));
+    ComboTo->setCurrentIndex(4);
+    for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [this, control](const QPoint& at) { PopupCopy->popup(control->mapToGlobal(at)); });
+    }
+    connect(ButtonMem, &QPushButton::clicked, this, [this] { ButtonMem_Click(); });
+    connect(ComboFrom, &QComboBox::currentIndexChanged, this, [this] { ComboFromChange(); });
+    connect(ComboTo, &QComboBox::currentIndexChanged, this, [this] { Traces.ComboToIndex = ComboTo->currentIndex(); });
 
     connect(MatchingTool1, &QAction::triggered, this, [this] { MatchingTool1Click(); });
     connect(N3PortAnalyzer1, &QAction::triggered, this, [this] { N3PortAnalyzer1Click(); });
@@ -265,6 +284,28 @@ void TFormMain::CopyMem14toPlot141Click() {
     DisplayTimerTick();
 }
 
+void TFormMain::ButtonMem_Click() {
+    CopyDataSpace(ComboFrom->currentIndex(), ComboTo->currentIndex());
+    DisplayTimerTick();
+}
+
+void TFormMain::ComboFromChange() {
+    Traces.ComboFromIndex = ComboFrom->currentIndex();
+    ShowStatus("");
+}
+
+void TFormMain::LayoutCopyTool() {
+    if (!ComboFrom) return;
+    ButtonMem->setFixedSize(ButtonMem->fontMetrics().horizontalAdvance(QStringLiteral("=>")) + 16, ComboFrom->sizeHint().height());
+    const int bottom = Layout.SpeedButtonSweep.y() + SpeedButtonSweep->height();
+    int left = 2;
+    for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
+        control->adjustSize();
+        control->move(left, bottom - control->height());
+        left += control->width() + 2;
+    }
+}
+
 void TFormMain::N3PortAnalyzer1Click() {
     if (!Sweep.S3PBufferValid &&
         MessageBox("No valid 3 port parameters appear to be in buffer, continue anyway?", "WARNING",
@@ -372,9 +413,13 @@ void TFormMain::averagingoff1Click() {
 void TFormMain::averagingclear1Click() { FormAA->Button1Click(); }
 
 void TFormMain::autosavingoff1Click() {
-    for (int k = 1; k <= 4; ++k) {
-        FormAA->CheckA[size_t(k)]->setChecked(false);
-        FormAA->CheckAClick(k);
+    const std::pair<QCheckBox*, void (TFormAA::*)()> rows[] = {{FormAA->CheckA1, &TFormAA::CheckA1Click},
+                                                               {FormAA->CheckA2, &TFormAA::CheckA2Click},
+                                                               {FormAA->CheckA3, &TFormAA::CheckA3Click},
+                                                               {FormAA->CheckA4, &TFormAA::CheckA4Click}};
+    for (const auto& [box, click] : rows) {
+        box->setChecked(false);
+        (FormAA->*click)();
     }
 }
 
