@@ -533,7 +533,15 @@ public:
     // The control the last mouse press on the window hit, the one under the wheel, the trace of
     // an open trace menu, and the press position of the last right-click on a diagram (client
     // coordinates).
-    QWidget* MouseDownControl = nullptr;
+    // A press on the chart diagram (PaintBox2, drawn on the client area) records Client here.
+    QWidget* PressedControl = nullptr;
+    // The next press on a marker symbol or a draggable label is ignored once: the scale labels'
+    // click sets it, so the press that follows their dialog starts no drag.
+    bool SkipNextPress = false;
+    bool PressShift = false;  // Shift was held at the last press on the chart diagram
+    // A press on the chart diagram at At (PaintBox2's own coordinates): what the RADAR marker
+    // commands take the press point from.
+    void PaintBox2MouseDown(QPoint at, bool shift);
     QWidget* ControlUnderMouse = nullptr;
     int32_t PopupTrace = 0;
     int32_t MouseX = 0;
@@ -1292,7 +1300,8 @@ private:
     void AfterMarkerCommand();
     void ZoomChoice(const QPoint& globalPos);
     // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
-    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram);
+    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool LabelEvent(QLabel* label, QEvent* event);
     void DisplayTimerTick();
     TEngineDiagramData DiagramData;

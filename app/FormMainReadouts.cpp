@@ -107,7 +107,7 @@ void TFormMain::SelectCursorTrace(int32_t trace) {
     CTimer->start();
 }
 
-void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(MouseDownControl, RefLabels)); }
+void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(PressedControl, RefLabels)); }
 
 void TFormMain::ModelFittingTool1Click() {
     if (!FFit) {

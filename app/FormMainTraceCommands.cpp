@@ -151,8 +151,8 @@ void TFormMain::CreateTraceCommandMenus() {
                                                [this, k, target] { GetScalesClick(target(), k); });
     };
     auto fromMouseDown = [this] {
-        if (const int32_t n = TraceOfControl(MouseDownControl, RefLabels)) return n;
-        return TraceOfControl(MouseDownControl, DivLabels);
+        if (const int32_t n = TraceOfControl(PressedControl, RefLabels)) return n;
+        return TraceOfControl(PressedControl, DivLabels);
     };
     auto fromFormatLabel = [this] { return PopupTrace; };
     QMenu* getY = PopupY->addMenu(QStringLiteral("Get Scales from"));
@@ -330,6 +330,8 @@ void TFormMain::yLabelClick(int32_t trace) {
     if (trace < 1 || trace > 6) return;
     // The click's own events are done before the modal loop starts.
     QCoreApplication::processEvents();
+    SkipNextPress = true;
+    Traces.Dragging = false;
     Traces.ScaleTrace = trace;
     // Only the edited trace can be mended in the dialog, so only its scale keeps it open.
     do {
@@ -346,7 +348,7 @@ void TFormMain::yLabelClick(int32_t trace) {
 }
 
 void TFormMain::GetScalesClick(int32_t target, int32_t k) {
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     if (target < 1 || target > 6) return;
     CopyTraceScale(k, target);
     UpdateLabels();
@@ -357,7 +359,7 @@ void TFormMain::GetScalesClick(int32_t target, int32_t k) {
 
 void TFormMain::ExportScalesClick(int32_t source, bool visibleOnly) {
     if (source < 1 || source > 6) return;
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     ExportTraceScale(source, visibleOnly);
     UpdateLabels();
     FormResize();
@@ -366,11 +368,11 @@ void TFormMain::ExportScalesClick(int32_t source, bool visibleOnly) {
 }
 
 void TFormMain::ExpAllClick(QAction* item) {
-    ExportScalesClick(item == ExpAllY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, false);
+    ExportScalesClick(item == ExpAllY ? TraceOfControl(PressedControl, DivLabels) : PopupTrace, false);
 }
 
 void TFormMain::ExpVisibleClick(QAction* item) {
-    ExportScalesClick(item == ExpVisY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, true);
+    ExportScalesClick(item == ExpVisY ? TraceOfControl(PressedControl, DivLabels) : PopupTrace, true);
 }
 
 void TFormMain::UpdateScaleMenuItems() {
@@ -448,7 +450,7 @@ bool TFormMain::TraceCommandEvent(QLabel* label, QEvent* event) {
         const int32_t trace = std::max(TraceOfControl(label, RefLabels), TraceOfControl(label, DivLabels));
         if (!trace) return false;
         // A reference label that was dragged has moved the reference: no click.
-        if (TraceOfControl(label, RefLabels) && MouseDownControl == label && LabelDragMoved) return false;
+        if (TraceOfControl(label, RefLabels) && PressedControl == label && LabelDragMoved) return false;
         // The press's drag state ends first, then the click opens the dialog.
         MarkerLabelEvent(label, event);
         yLabelClick(trace);
