@@ -875,6 +875,15 @@ public:
     void AddTrace2Click();
     QAction* AddTrace1 = nullptr;
     QAction* AddTrace2 = nullptr;
+    // The window's own menu, for a right click on the client area beside the diagrams.
+    QMenu* PopupMain = nullptr;
+    // "&Virtual Keyboard" of "&Tools": the desktop's on-screen keyboard.
+    QAction* VirtualKeyboard1 = nullptr;
+    void VirtualKeyboard1Click();
+    // The data import window's entries; there is no data import window in this program, so
+    // both stay disabled.
+    QAction* AnyASCIIImport1 = nullptr;
+    QAction* ASCIIDataImportTool1 = nullptr;
     // ---- end of the marker commands block ------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"

@@ -126,7 +126,8 @@ void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton but
     // The zoom box is drawn in the rectangular diagram's terms, also under the chart.
     const QPoint inRect(MouseX, MouseY);
     // The chart diagram lies over the rectangular one where both are shown.
-    if ((Display.SmithShown || Display.PolarShown) && PaintBox2.contains(inClient))
+    const bool onChart = (Display.SmithShown || Display.PolarShown) && PaintBox2.contains(inClient);
+    if (onChart)
         PaintBox2MouseDown(inClient - PaintBox2.topLeft(), modifiers & Qt::ShiftModifier);
     const TMarkerHit hit = MarkerSymbolAt(inClient);
     if (hit.Trace) {
@@ -142,7 +143,8 @@ void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton but
     }
     ZoomButtonDown = button == Qt::LeftButton && onDiagram;
     if (button == Qt::RightButton) {
-        PopupMarker->popup(global);
+        // Beside the diagrams the window's own menu opens.
+        (onDiagram || onChart || !PopupMain ? PopupMarker : PopupMain)->popup(global);
         return;
     }
     if (!ZoomButtonDown) return;

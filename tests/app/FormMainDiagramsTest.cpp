@@ -397,14 +397,15 @@ TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {
     // A click on a trace's format label switches the trace.
     press(Form->TraceFormatLabels[3], Qt::LeftButton);
     EXPECT_TRUE(Traces.TraceEnabled[3]);
-    // The bare client area beside the diagram opens the diagram's menu.
+    // The bare client area beside the diagram opens the window's own menu.
     const QPoint beside(2, Form->Client->height() / 2);
     ASSERT_EQ(Form->Client->childAt(beside), nullptr);
     QMouseEvent e(QEvent::MouseButtonPress, beside, Form->Client->mapToGlobal(beside), Qt::RightButton,
                   Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Form->Client, &e);
-    EXPECT_TRUE(Form->PopupMarker->isVisible());
-    Form->PopupMarker->hide();
+    EXPECT_TRUE(Form->PopupMain->isVisible());
+    EXPECT_FALSE(Form->PopupMarker->isVisible());
+    Form->PopupMain->hide();
 }
 
 TEST_F(FormMainDiagrams, MarkerFaultsEndOnlyThatTracesMarkers) {

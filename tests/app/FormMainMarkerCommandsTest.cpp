@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -284,6 +286,34 @@ TEST_F(FormMainMarkerCommands, RadarMarkersAtThePressAngle) {
     EXPECT_NEAR(Traces.MarkerFreq[2], 180, 1);
 }
 
+TEST_F(FormMainMarkerCommands, VirtualKeyboardByNameFromTheSearchPath) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    // A stand-in keyboard that leaves a file named after itself.
+    auto install = [&](const QString& name) {
+        const QString path = folder + "/" + name;
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\n: > '" + folder + "/" + name + ".ran'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", folder.toUtf8());
+    Form->VirtualKeyboard1Click();
+    EXPECT_EQ(Status(), "No on-screen keyboard installed (onboard or florence).");
+    install("florence");
+    Form->VirtualKeyboard1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/florence.ran"); }));
+    install("onboard");
+    Form->VirtualKeyboard1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/onboard.ran"); }));
+    qputenv("PATH", oldPath);
+    // No data import window: its entries stay disabled.
+    EXPECT_FALSE(Form->AnyASCIIImport1->isEnabled());
+    EXPECT_FALSE(Form->ASCIIDataImportTool1->isEnabled());
+}
+
 TEST_F(FormMainMarkerCommands, PressAfterTheScaleDialogIsIgnoredOnce) {
     Form->RedrawDiagrams();
     // The scale dialog of a click on a division label: closed at once.
@@ -355,7 +385,10 @@ TEST_F(FormMainMarkerCommands, CursorReadoutFollowsThePointer) {
 
 
 TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
-    Form->AddTrace2Click();
+    // The diagram's menu and the window's own share the item.
+    EXPECT_TRUE(Form->PopupMain->actions().contains(Form->AddTrace2));
+    EXPECT_TRUE(Form->PopupMarker->actions().contains(Form->AddTrace2));
+    Form->AddTrace2->trigger();
     EXPECT_TRUE(Traces.TraceEnabled[2]);
     EXPECT_FALSE(Form->TraceCheckBoxes[2]->isHidden());
     EXPECT_TRUE(Form->TraceCheckBoxes[2]->isChecked());
