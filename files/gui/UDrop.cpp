@@ -128,12 +128,19 @@ TFDrop::TFDrop(QWidget* parent) : QWidget(parent, Qt::Window) {
         auto* grid = new QGridLayout(tab);
         grid->setVerticalSpacing(8);
         QLabel* header = BoldUnderlined(QStringLiteral("Memory"), tab);
+        header->setObjectName(QStringLiteral("LMC%1").arg(t + 1));
         header->setToolTip(QStringLiteral("Click to reset form"));
         header->installEventFilter(this);
         HeaderPanels[size_t(t)] = header;
         grid->addWidget(header, 0, 0);
-        if (t < 2) grid->addWidget(BoldUnderlined(QStringLiteral("Alias"), tab), 0, 1);
-        grid->addWidget(BoldUnderlined(QStringLiteral("Source"), tab), 0, 2);
+        if (t < 2) {
+            QLabel* alias = BoldUnderlined(QStringLiteral("Alias"), tab);
+            alias->setObjectName(QStringLiteral("LAC%1").arg(t + 1));
+            grid->addWidget(alias, 0, 1);
+        }
+        QLabel* source = BoldUnderlined(QStringLiteral("Source"), tab);
+        source->setObjectName(QStringLiteral("LFC%1").arg(t + 1));
+        grid->addWidget(source, 0, 2);
         for (int32_t row = FirstRows[t]; row <= LastRows[t]; ++row) {
             const int32_t line = row - FirstRows[t] + 1;
             auto* panel = new QLabel(QString::fromLatin1(DropTargetNames[size_t(row)]), tab);
@@ -229,7 +236,7 @@ void TFDrop::ResetRow(int32_t row) {
     StoreRow(row);
 }
 
-void TFDrop::DropFiles(const std::vector<std::string>& fileNames, const QPoint& at) {
+void TFDrop::DropMessageHook(const std::vector<std::string>& fileNames, const QPoint& at) {
     if (!isVisible()) return;
     for (const std::string& fullName : fileNames) {
         const std::string name = fullName.substr(0, MaxDroppedName);
@@ -355,7 +362,7 @@ void TFDrop::dragEnterEvent(QDragEnterEvent* event) {
 void TFDrop::dropEvent(QDropEvent* event) {
     const std::vector<std::string> names = DroppedLocalFiles(*event->mimeData());
     event->acceptProposedAction();
-    DropFiles(names, mapToGlobal(event->position().toPoint()));
+    DropMessageHook(names, mapToGlobal(event->position().toPoint()));
 }
 
 bool TFDrop::eventFilter(QObject* watched, QEvent* event) {

@@ -43,7 +43,9 @@ public:
     QWidget* TabSij;
     QWidget* TabMem;
     QWidget* TabPlot;
-    std::array<QLabel*, 3> HeaderPanels{};  // LMC1..LMC3: "Memory", a click resets the tab
+    // The tabs' header panels LMC1..LMC3 ("Memory", a click resets the tab); the column captions
+    // are named LAC1, LAC2 ("Alias") and LFC1..LFC3 ("Source").
+    std::array<QLabel*, 3> HeaderPanels{};
     std::array<QLabel*, DropRowCount> TargetPanels{};
     std::array<QLabel*, DropRowCount> AliasLabels{};  // rows 0..13
     std::array<QLabel*, DropRowCount> SourceLabels{};
@@ -62,7 +64,7 @@ public:
     // Screen point Pt lies on Control's client area.
     static bool PointInControl(const QPoint& pt, const QWidget* control);
     // Files dropped at screen point At: each loads into the row of the shown tab under it.
-    void DropFiles(const std::vector<std::string>& fileNames, const QPoint& at);
+    void DropMessageHook(const std::vector<std::string>& fileNames, const QPoint& at);
     void LMC1Click(int32_t row);        // a row panel: its display reset
     void HeaderClick(int32_t tab);      // a header panel: every row of its tab reset
     void PasteDataClick();

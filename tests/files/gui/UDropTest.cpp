@@ -60,7 +60,7 @@ TEST_F(DropWindow, AFileDroppedOnARowLoadsItsTarget) {
     window.show();
     window.PC->setCurrentIndex(1);  // "Mem"
     const std::string file = WriteOnePort("dut.S1P");
-    window.DropFiles({file}, OnRow(window, 8));  // "Mem5"
+    window.DropMessageHook({file}, OnRow(window, 8));  // "Mem5"
     EXPECT_NEAR(DataSpaceBlock(82)[3].Re, 0.3, 1e-9);
     EXPECT_NEAR(DataSpaceBlock(82)[3].Im, -0.2, 1e-9);
     EXPECT_TRUE(window.RowLoaded(8));
@@ -88,13 +88,13 @@ TEST_F(DropWindow, DropsThatLoadNothing) {
     for (const Case& c : cases) {
         window.StatusBar->clearMessage();
         const QPoint at = c.onRow ? OnRow(window, 1) : window.mapToGlobal(QPoint(window.width() - 2, window.height() - 2));
-        window.DropFiles({c.file}, at);
+        window.DropMessageHook({c.file}, at);
         EXPECT_EQ(Status(window), c.status) << c.file;
         EXPECT_FALSE(window.RowLoaded(1)) << c.file;
         EXPECT_EQ(DataSpaceBlock(1)[3].Re, 0) << c.file;
     }
     // A row of a tab that is not shown takes no drop.
-    window.DropFiles({good}, OnRow(window, 4));
+    window.DropMessageHook({good}, OnRow(window, 4));
     EXPECT_FALSE(window.RowLoaded(4));
 }
 
