@@ -260,6 +260,54 @@ TEST_F(FormMainTraceCommands, CopyToolUnderTheDiagram) {
     }
 }
 
+// The source menu's items, found by their captions, each give the trace the source of its
+// place in the menu.
+TEST_F(FormMainTraceCommands, SourceMenuItemsSelectTheirSources) {
+    auto find = [](QMenu* menu, const QStringList& path) -> QAction* {
+        for (int k = 0; k < path.size(); ++k) {
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == path[k]) found = a;
+            if (!found) return nullptr;
+            if (k + 1 == path.size()) return found;
+            menu = found->menu();
+            if (!menu) return nullptr;
+        }
+        return nullptr;
+    };
+    struct Case {
+        QStringList path;
+        int32_t code;
+    } cases[] = {
+        {{"S12"}, 2},
+        {{"Memory", "Mem4"}, 7},
+        {{"Memory", "Mem3/Mem4"}, 9},
+        {{"Memory", "Mem6"}, 83},
+        {{"Plot", "3"}, 25},
+        {{"Other", "Unitarity"}, 8},
+        {{"Other", "S21/Mem3"}, 10},
+        {{"Other", "S11/Mem4"}, 11},
+        {{"Other", "3-Port", "s_23"}, 19},
+        {{"Other", "Optimizer", "Expression"}, 51},
+        {{"Other", "Spline"}, 88},
+        {{"Other", "Time-Domain"}, 38 + 2},
+        {{"Other", "Frequency-Domain Gated "}, 44 + 2},
+    };
+    Form->PopupTrace = 2;
+    for (const Case& c : cases) {
+        QAction* item = find(Form->PopupLTrace, c.path);
+        ASSERT_NE(item, nullptr) << c.path.join(" > ").toStdString();
+        item->trigger();
+        EXPECT_EQ(Traces.TraceType[2], c.code) << c.path.join(" > ").toStdString();
+    }
+    // The time-domain views need a linear grid: otherwise the trace keeps its source.
+    Sweep.SweepType = 2;
+    find(Form->PopupLTrace, {"Other", "S21/Mem3"})->trigger();
+    find(Form->PopupLTrace, {"Other", "Time-Domain"})->trigger();
+    EXPECT_EQ(Traces.TraceType[2], 10);
+    EXPECT_EQ(Status(), "Error: Time Domain only meaningful for linear frequency grid!");
+}
+
 TEST_F(FormMainTraceCommands, F10OpensTheDropWindow) {
     ASSERT_NE(FDrop, nullptr);
     EXPECT_EQ(Form->DropTarget->shortcut(), QKeySequence(Qt::Key_F10));
