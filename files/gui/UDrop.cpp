@@ -1,6 +1,7 @@
 // files/gui/UDrop.cpp
 #include "files/gui/UDrop.h"
 
+#include "calibration/UDeembed.h"
 #include "core/StringUtils.h"
 #include "core/gui/ScreenHelpers.h"
 #include "core/gui/WindowHelpers.h"
@@ -9,7 +10,6 @@
 #include "files/gui/Usnp_cmt.h"
 #include "measure/DataSpaceCommands.h"
 #include "measure/TraceValues.h"
-#include "calibration/UDeembed.h"
 #include "platform/AnsiText.h"
 #include "state/FilesState.h"
 #include "state/ScriptingState.h"

@@ -1,6 +1,7 @@
 // The trace scale dialog, the level entry and the averaging window, offscreen: what they show
 // of the settings, what typing and choosing in them changes, and what they refuse.
 #include "display/gui/FInput.h"
+#include "display/gui/FTMarker.h"
 #include "display/gui/FormAA.h"
 #include "display/gui/FormAy.h"
 #include "display/gui/FormMarker.h"
@@ -271,6 +272,7 @@ TEST_F(FormAAWindow, WindowsKeepTheirPlaceUnderTheirTags) {
     } cases[] = {
         {wtFAA, [] { return new TFormAA; }},
         {wtFAM, [] { return new TFormMarker; }},
+        {wtFAM, [] { return new TFTMarker; }},
     };
     for (const Case& c : cases) {
         Files.WindowBounds[c.tag] = {40, 50, 300, 200};
