@@ -413,6 +413,11 @@ public:
     QAction* MHz1 = nullptr;
     QAction* GHz1 = nullptr;
     QLabel* PopupListTypeLabel = nullptr;  // the frequency label whose menu opened last
+    QMenu* unit1 = nullptr;                // "unit": Hz1..GHz1 for that label
+    // The mouse over a frequency label: it becomes the unit items' target; the centre of a sweep
+    // that is not linear offers no unit. Leaving offers the unit again.
+    void LabelMouseEnter(QLabel* label);
+    void LabelMouseLeave();
     void Sweep1Click();
     void LinearSweep1Click();
     void LogarithmicSweep1Click();

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QFrame>
 #include <QComboBox>
 #include <QLabel>
@@ -306,6 +307,41 @@ TEST_F(FormMainTraceCommands, SourceMenuItemsSelectTheirSources) {
     find(Form->PopupLTrace, {"Other", "Time-Domain"})->trigger();
     EXPECT_EQ(Traces.TraceType[2], 10);
     EXPECT_EQ(Status(), "Error: Time Domain only meaningful for linear frequency grid!");
+}
+
+TEST_F(FormMainTraceCommands, FrequencyLabelsChooseTheirUnitItems) {
+    ASSERT_NE(Form->unit1, nullptr);
+    auto enter = [](QWidget* w) {
+        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(w, &e);
+    };
+    auto leave = [](QWidget* w) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    };
+    struct Case {
+        QLabel* label;
+        int32_t sweepType;
+        bool unitOffered;
+    } cases[] = {
+        {Form->Labelfc, 1, true},
+        {Form->Labelfc, 2, false},  // a logarithmic centre has no unit
+        {Form->Labelfl, 2, true},
+        {Form->Labelfr, 3, true},
+    };
+    for (const Case& c : cases) {
+        Sweep.SweepType = c.sweepType;
+        enter(c.label);
+        EXPECT_EQ(Form->PopupListTypeLabel, c.label);
+        EXPECT_EQ(Form->unit1->menuAction()->isVisible(), c.unitOffered) << c.label->objectName().toStdString();
+        leave(c.label);
+        EXPECT_TRUE(Form->unit1->menuAction()->isVisible());
+    }
+    // A library with a fixed grid leaves the labels alone.
+    App.InstrumentType = -5;
+    Instrument.DLLSweepControl = 2;
+    enter(Form->Labelfc);
+    EXPECT_EQ(Form->PopupListTypeLabel, Form->Labelfr);
 }
 
 TEST_F(FormMainTraceCommands, F10OpensTheDropWindow) {
