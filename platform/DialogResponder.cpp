@@ -44,6 +44,12 @@ TDialogResponder& TDialogResponder::AnswerPrint(const std::string& pdfPath) {
 
 TDialogResponder& TDialogResponder::CancelPrint() { return Add({TPromptKind::Print, {}, {}, {}, mrCancel}); }
 
+TDialogResponder& TDialogResponder::AnswerFont(const std::string& name, int size, int style, uint32_t color) {
+    return Add({TPromptKind::Font, {}, {}, name, mrOk, color, size, style});
+}
+
+TDialogResponder& TDialogResponder::CancelFont() { return Add({TPromptKind::Font, {}, {}, {}, mrCancel}); }
+
 std::string TDialogResponder::Describe(const TPrompt& prompt) {
     std::string s = PromptKindName(prompt.Kind);
     s += " \"" + prompt.Caption + "\"";
@@ -58,6 +64,8 @@ std::string TDialogResponder::Describe(const TStep& step) {
         s += " containing \"" + step.TextPart + "\"";
     } else if (step.Kind == TPromptKind::Color) {
         s += step.Answer == mrOk ? " answered " + std::to_string(step.Color) : " (cancelled)";
+    } else if (step.Kind == TPromptKind::Font) {
+        s += step.Answer == mrOk ? " answered \"" + step.Path + "\" " + std::to_string(step.FontSize) : " (cancelled)";
     } else if (step.Kind == TPromptKind::Print) {
         s += step.Answer == mrOk ? " printing into \"" + step.Path + "\"" : " (cancelled)";
     } else {
@@ -92,6 +100,12 @@ TPromptReply TDialogResponder::Respond(const TPrompt& prompt) {
                 reply.Answer = step.Answer;
                 reply.Path = step.Path;
                 reply.Color = step.Color;
+                if (step.Kind == TPromptKind::Font) {
+                    reply.FontName = step.Path;
+                    reply.FontSize = step.FontSize;
+                    reply.FontStyle = step.FontStyle;
+                    reply.FontCharset = prompt.FontCharset;
+                }
                 Script.pop_front();
             }
         }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -208,6 +209,28 @@ TPromptReply QtPrint(const TPrompt& prompt) {
     return reply;
 }
 
+TPromptReply QtFont(const TPrompt& prompt) {
+    TPromptReply reply;
+    QFont initial;
+    if (!prompt.FontName.empty()) initial.setFamily(AnsiToQString(prompt.FontName));
+    initial.setPointSize(std::max(prompt.FontSize, 1));
+    initial.setBold(prompt.FontStyle & 1);
+    initial.setItalic(prompt.FontStyle & 2);
+    initial.setUnderline(prompt.FontStyle & 4);
+    initial.setStrikeOut(prompt.FontStyle & 8);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+    if (!ok) return reply;
+    reply.Answer = mrOk;
+    reply.FontName = QStringToAnsi(chosen.family());
+    reply.FontSize = chosen.pointSize() > 0 ? chosen.pointSize() : prompt.FontSize;
+    reply.FontStyle = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
+                      (chosen.strikeOut() ? 8 : 0);
+    reply.FontCharset = prompt.FontCharset;
+    reply.Color = prompt.Color;
+    return reply;
+}
+
 }  // namespace
 
 const char* PromptKindName(TPromptKind kind) {
@@ -218,6 +241,7 @@ const char* PromptKindName(TPromptKind kind) {
         case TPromptKind::Folder: return "folder dialog";
         case TPromptKind::Color: return "colour dialog";
         case TPromptKind::Print: return "print dialog";
+        case TPromptKind::Font: return "font dialog";
     }
     return "prompt";
 }
@@ -256,6 +280,7 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
         return reply;
     }
     if (prompt.Kind == TPromptKind::Print) return QtPrint(prompt);
+    if (prompt.Kind == TPromptKind::Font) return QtFont(prompt);
     return QtFile(prompt);
 }
 
@@ -337,6 +362,25 @@ bool TColorDialog::Execute() {
     p.Answers = {mrOk, mrCancel};
     const TPromptReply reply = ShowPrompt(p);
     if (reply.Answer != mrOk) return false;
+    Color = reply.Color;
+    return true;
+}
+
+bool TFontDialog::Execute() {
+    TPrompt p;
+    p.Kind = TPromptKind::Font;
+    p.FontName = Name;
+    p.FontSize = Size;
+    p.FontStyle = Style;
+    p.FontCharset = Charset;
+    p.Color = Color;
+    p.Answers = {mrOk, mrCancel};
+    const TPromptReply reply = ShowPrompt(p);
+    if (reply.Answer != mrOk) return false;
+    Name = reply.FontName;
+    Size = reply.FontSize;
+    Style = reply.FontStyle;
+    Charset = reply.FontCharset;
     Color = reply.Color;
     return true;
 }

@@ -96,6 +96,19 @@ struct TColorDialog {
     uint32_t Color = 0;
     bool Execute();
 };
+// The font prompt, shown first with the font given: Execute answers True when a font was chosen;
+// the fields then hold it, otherwise they stay. Style bits: 0 bold, 1 italic, 2 underline,
+// 3 strike-out. The character set and the colour are kept as given where the desktop's font
+// prompt has no such choice.
+struct TFontDialog {
+    std::string Name;
+    int Size = 8;       // points
+    int Style = 0;
+    int Charset = 1;
+    uint32_t Color = 0;  // 0x00BBGGRR
+    bool Execute();
+};
+
 // A folder prompt opened at InitialDir. True with Path the chosen folder; False with Path
 // empty when cancelled.
 bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
@@ -115,10 +128,9 @@ struct TPrintDialog {
 
 // ---- What a responder sees and answers ----
 
-enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print };
-// "message box", "open dialog", "save dialog", "folder dialog", "colour dialog" or "print dialog",
-// for texts about
-// a prompt.
+enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print, Font };
+// "message box", "open dialog", "save dialog", "folder dialog", "colour dialog", "print dialog" or
+// "font dialog", for texts about a prompt.
 const char* PromptKindName(TPromptKind kind);
 enum class TPromptIcon { None, Error, Warning, Information, Question };
 
@@ -135,7 +147,12 @@ struct TPrompt {
     int FilterIndex = 1;
     bool OverwritePrompt = false;
     bool AllowNewFolder = true;
-    uint32_t Color = 0;        // colour prompts: the colour shown first (0x00BBGGRR)
+    uint32_t Color = 0;        // colour and font prompts: the colour shown first (0x00BBGGRR)
+    // Font prompts: the font shown first.
+    std::string FontName;
+    int FontSize = 8;
+    int FontStyle = 0;
+    int FontCharset = 1;
     // Print prompts: the printer, copies and orientation shown first (FileName: a PDF file).
     std::string PrinterName;
     int Copies = 1;
@@ -146,7 +163,12 @@ struct TPromptReply {
     int Answer = mrCancel;  // file and folder prompts: mrOk with Path, or mrCancel
     std::string Path;
     int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
-    uint32_t Color = 0;     // colour prompts: the colour chosen, with mrOk
+    uint32_t Color = 0;     // colour and font prompts: the colour chosen, with mrOk
+    // Font prompts, with mrOk: the font chosen.
+    std::string FontName;
+    int FontSize = 8;
+    int FontStyle = 0;
+    int FontCharset = 1;
     // Print prompts, with mrOk: the printer chosen, or Path the PDF file to print into; the
     // copies (0: unchanged) and the orientation.
     std::string PrinterName;
