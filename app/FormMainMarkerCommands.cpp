@@ -5,6 +5,7 @@
 // rules are display/traces/MarkerEditing.h's; the handlers pass positions and sizes.
 #include "app/FormMain.h"
 
+#include "core/gui/FontSettings.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "display/diagrams/MarkerPlacement.h"
@@ -33,7 +34,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -348,9 +348,8 @@ void TFormMain::LockPosition1Click() {
 }
 
 void TFormMain::change1Click() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, CaptionLabels[0]->font(), this);
-    if (!ok) return;
+    QFont chosen = CaptionLabels[0]->font();
+    if (!PromptFont(chosen)) return;
     for (QLabel* column : CaptionLabels) column->setFont(chosen);
     Display.RedrawRequested = true;
 }
