@@ -134,12 +134,40 @@ AlwaysInline TComplex Mul(const TComplex& a, const TComplex& b) {
     return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re};
 }
 
-// The "/" operator: a divisor of exactly 0 gives 0.
+// Whether 1/d is a normal number and multiplying by it loses at most a rounding against
+// dividing by d: false for 0, subnormal d, d beyond 2^1022, infinity and not-a-number.
+AlwaysInline bool HasNormalReciprocal(double d) {
+    return d >= std::numeric_limits<double>::min() && d <= 1 / std::numeric_limits<double>::min();
+}
+
+// a/b given s = 1/|b|^2: the two parts share that one division (a multiplication costs a
+// fraction of a second division).
+AlwaysInline TComplex QuotientScaled(const TComplex& a, const TComplex& b, double s) {
+    return {(a.Re * b.Re + a.Im * b.Im) * s, (a.Im * b.Re - a.Re * b.Im) * s};
+}
+
+// a/b where |b|^2 = d lies outside the range that QuotientScaled serves. A divisor of exactly
+// 0 gives 0. Finite divisors divide by the larger part first (Smith), which needs no square:
+// the square of a divisor such as 1e-170 vanishes and that of 1e160 overflows, which would
+// turn a representable quotient into 0 or a fault. Infinite and not-a-number divisors divide
+// as written.
+[[gnu::cold, gnu::noinline]] TComplex QuotientOutOfRange(TComplex a, TComplex b, double d) {
+    if (b.Re == 0 && b.Im == 0) return {0, 0};
+    if (!Finite(b)) return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
+    if (std::fabs(b.Re) >= std::fabs(b.Im)) {
+        const double r = b.Im / b.Re, den = b.Re + b.Im * r;
+        return {(a.Re + a.Im * r) / den, (a.Im - a.Re * r) / den};
+    }
+    const double r = b.Re / b.Im, den = b.Re * r + b.Im;
+    return {(a.Re * r + a.Im) / den, (a.Im * r - a.Re) / den};
+}
+
+// The "/" operator.
 AlwaysInline TComplex Quotient(const TComplex& a, const TComplex& b) {
     const double d = b.Re * b.Re + b.Im * b.Im;
-    if (d == 0) [[unlikely]]
-        return {0, 0};
-    return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
+    if (HasNormalReciprocal(d)) [[likely]]
+        return QuotientScaled(a, b, 1 / d);
+    return QuotientOutOfRange(a, b, d);
 }
 
 AlwaysInline TComplex Square(const TComplex& z) { return {z.Re * z.Re - z.Im * z.Im, 2 * z.Re * z.Im}; }
@@ -203,6 +231,12 @@ TComplex LbOf(const TComplex& z) {
 // whose angle -pi gives the root below the axis (SQRT(-1) = -i). Computed without trigonometry.
 AlwaysInline TComplex SqrtOf(const TComplex& z) {
     const double x = z.Re, y = z.Im;
+    // On the real axis the forms below reduce to the root of |x| (the halves add up to |x|
+    // exactly); taken directly, the root does not wait for the modulus and the halves.
+    if (y == 0) {
+        if (x > 0) return {std::sqrt(x), y};
+        if (x < 0) return {0, -std::sqrt(-x)};
+    }
     if (x == 0 && y == 0) [[unlikely]]
         return {0, 0};
     const double r = Modulus(z);
@@ -434,18 +468,35 @@ AlwaysInline TComplex Operator(const TComplex& a, const TComplex& b) {
 }
 
 // ---- The operations, by where their operands come from
+// Each routine below is the body of one operation. The operation itself (Chained) runs the body
+// and then jumps on to the next operation of the program: a call per operation and its return
+// cost about as much as a simple operation, so a segment of the program runs as one chain of
+// tail calls, and Evaluate only starts each segment. Every segment ends in EndOfSegment, which
+// returns; segments are short enough that a build that keeps the calls (no optimisation, the
+// sanitizers) stays shallow on the stack.
 
-TComplex PushValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex*) {
+template <TCpxFunc Body>
+TComplex Chained(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    top = Body(top, below, op, args);
+    const TCpxOp& next = (&op)[1];
+    return next.Func(top, reinterpret_cast<TComplex*>(reinterpret_cast<char*>(below) + op.StackStep), next, args);
+}
+template <TCpxFunc Body>
+constexpr TCpxFunc Op = Chained<Body>;
+
+TComplex EndOfSegment(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
+
+AlwaysInline TComplex PushValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex*) {
     below[1] = top;
     return op.Value;
 }
-TComplex PushArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex PushArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return args[op.Index];
 }
 // Constants standing for program state read it when they run.
 template <double (*State)()>
-TComplex PushState(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+AlwaysInline TComplex PushState(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
     below[1] = top;
     return {State(), 0};
 }
@@ -454,58 +505,95 @@ double PortExtDelay1() { return Calibration.PortExtDelay1; }
 double PortExtDelay2() { return Calibration.PortExtDelay2; }
 double PortExtThruDelay() { return Calibration.PortExtThruDelay; }
 
-TComplex NoOp(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
+AlwaysInline TComplex NoOp(TComplex top, TComplex*, const TCpxOp&, const TComplex*) { return top; }
 
 template <TUnaryFn G>
-TComplex FunctionOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+AlwaysInline TComplex FunctionOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
     return G(top);
 }
 template <TBinaryFn B>
-TComplex OperatorOnStack(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+AlwaysInline TComplex OperatorOnStack(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
     return B(below[0], top);
 }
 
 // Fused: a function of an argument, pushed.
 template <TUnaryFn G>
-TComplex FunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex FunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return G(args[op.Index]);
 }
 // Fused: an operator whose right operand is an argument, a number or a function of an argument.
 template <TBinaryFn B>
-TComplex OperatorWithArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex OperatorWithArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
     return B(top, args[op.Index]);
 }
 template <TBinaryFn B>
-TComplex OperatorWithValue(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+AlwaysInline TComplex OperatorWithValue(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
     return B(top, op.Value);
 }
 template <TBinaryFn B, TUnaryFn G>
-TComplex OperatorWithFunctionOfArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex OperatorWithFunctionOfArgument(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
     const TComplex right = G(args[op.Index]);
     return B(top, right);
 }
 // Fused: a function of the top, then an operator on the element below and that value.
 template <TBinaryFn B, TUnaryFn G>
-TComplex OperatorOnStackAfterFunction(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+AlwaysInline TComplex OperatorOnStackAfterFunction(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
     const TComplex right = G(top);
     return B(below[0], right);
 }
+// Fused: an operator whose left operand is a number or an argument, pushed before the right
+// operand was computed on the stack: the operation takes it from its own fields, and the push
+// is gone. With or without a function of the top just before the operator.
+template <TBinaryFn B>
+AlwaysInline TComplex OperatorOfValueAndTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    return B(op.Value, top);
+}
+template <TBinaryFn B>
+AlwaysInline TComplex OperatorOfArgumentAndTop(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    return B(args[op.Left], top);
+}
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfValueAfterFunction(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    const TComplex right = G(top);
+    return B(op.Value, right);
+}
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfArgumentAfterFunction(TComplex top, TComplex*, const TCpxOp& op, const TComplex* args) {
+    const TComplex right = G(top);
+    return B(args[op.Left], right);
+}
 // Fused: an operator on two arguments or an argument and a number, pushed.
 template <TBinaryFn B>
-TComplex OperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex OperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return B(args[op.Left], args[op.Index]);
 }
 template <TBinaryFn B>
-TComplex OperatorOfArgumentAndValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex OperatorOfArgumentAndValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return B(args[op.Left], op.Value);
 }
 template <TBinaryFn B>
-TComplex OperatorOfValueAndArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex OperatorOfValueAndArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return B(op.Value, args[op.Index]);
+}
+
+// Fused: "/" by a number, whose squared modulus has a normal reciprocal, taken once when the
+// slot is built: what Quotient computes for that divisor, without its division.
+AlwaysInline TComplex QuotientOperatorScaled(const TComplex& a, const TComplex& b, double s) {
+    const TComplex r = QuotientScaled(a, b, s);
+    if (!SurelyFinite(r)) [[unlikely]]
+        RaiseIfFaulted(r, a, b);
+    return r;
+}
+AlwaysInline TComplex QuotientWithScaledValue(TComplex top, TComplex*, const TCpxOp& op, const TComplex*) {
+    return QuotientOperatorScaled(top, op.Value, op.Scale);
+}
+AlwaysInline TComplex QuotientOfArgumentAndScaledValue(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    return QuotientOperatorScaled(args[op.Left], op.Value, op.Scale);
 }
 
 // "^" by a number that is a whole exponent from 1 to 64: Power's path for such an exponent,
@@ -516,11 +604,11 @@ AlwaysInline TComplex WholePowerOf(const TComplex& a, int n) {
 }
 // Fused: of the top or of an argument (pushed), one routine per exponent, unrolled.
 template <int N>
-TComplex WholePowerOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
+AlwaysInline TComplex WholePowerOfTop(TComplex top, TComplex*, const TCpxOp&, const TComplex*) {
     return WholePowerOf(top, N);
 }
 template <int N>
-TComplex WholePowerOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+AlwaysInline TComplex WholePowerOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
     below[1] = top;
     return WholePowerOf(args[op.Index], N);
 }
@@ -530,7 +618,7 @@ struct TWholePowerOps {
 };
 template <size_t... K>
 constexpr TWholePowerOps MakeWholePowerOps(std::index_sequence<K...>) {
-    return {{WholePowerOfTop<int(K) + 1>...}, {WholePowerOfArgument<int(K) + 1>...}};
+    return {{Op<WholePowerOfTop<int(K) + 1>>...}, {Op<WholePowerOfArgument<int(K) + 1>>...}};
 }
 constexpr TWholePowerOps WholePowerOps = MakeWholePowerOps(std::make_index_sequence<MaxWholeExponent>());
 
@@ -545,11 +633,15 @@ struct TFunctionOps {
     TCpxFunc Argument = nullptr;
     TCpxFunc WithFunctionOfArgument[OperatorCount] = {};  // per operator: OperatorWithFunctionOfArgument
     TCpxFunc OnStackAfter[OperatorCount] = {};            // per operator: OperatorOnStackAfterFunction
+    TCpxFunc ValueAfter[OperatorCount] = {};              // per operator: OperatorOfValueAfterFunction
+    TCpxFunc ArgumentAfter[OperatorCount] = {};           // per operator: OperatorOfArgumentAfterFunction
 };
 template <TUnaryFn G, size_t... K>
 constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
-    return {FunctionOfTop<G>, FunctionOfArgument<G>, {OperatorWithFunctionOfArgument<Operators[K], G>...},
-            {OperatorOnStackAfterFunction<Operators[K], G>...}};
+    return {Op<FunctionOfTop<G>>, Op<FunctionOfArgument<G>>, {Op<OperatorWithFunctionOfArgument<Operators[K], G>>...},
+            {Op<OperatorOnStackAfterFunction<Operators[K], G>>...},
+            {Op<OperatorOfValueAfterFunction<Operators[K], G>>...},
+            {Op<OperatorOfArgumentAfterFunction<Operators[K], G>>...}};
 }
 template <TUnaryFn G>
 constexpr TFunctionOps FunctionOps() {
@@ -565,12 +657,15 @@ struct TOperatorOps {
     TCpxFunc OfArguments = nullptr;
     TCpxFunc OfArgumentAndValue = nullptr;
     TCpxFunc OfValueAndArgument = nullptr;
+    TCpxFunc ValueAndTop = nullptr;
+    TCpxFunc ArgumentAndTop = nullptr;
 };
 template <TOperatorId K>
 constexpr TOperatorOps OperatorOps() {
     constexpr TBinaryFn B = Operators[K];
-    return {K, OperatorOnStack<B>, OperatorWithArgument<B>, OperatorWithValue<B>, OperatorOfArguments<B>,
-            OperatorOfArgumentAndValue<B>, OperatorOfValueAndArgument<B>};
+    return {K, Op<OperatorOnStack<B>>, Op<OperatorWithArgument<B>>, Op<OperatorWithValue<B>>, Op<OperatorOfArguments<B>>,
+            Op<OperatorOfArgumentAndValue<B>>, Op<OperatorOfValueAndArgument<B>>, Op<OperatorOfValueAndTop<B>>,
+            Op<OperatorOfArgumentAndTop<B>>};
 }
 
 template <typename T>
@@ -654,10 +749,10 @@ const TOperatorOps* FindOperator(const std::string& sign) {
 // The push of a constant code; a fixed constant is pushed like a number, from fixedValue.
 TCpxFunc ConstantOp(int code, TComplex& fixedValue) {
     switch (code) {
-    case -12: return PushState<SALevelFactor>;
-    case -14: return PushState<PortExtDelay1>;
-    case -15: return PushState<PortExtDelay2>;
-    case -16: return PushState<PortExtThruDelay>;
+    case -12: return Op<PushState<SALevelFactor>>;
+    case -14: return Op<PushState<PortExtDelay1>>;
+    case -15: return Op<PushState<PortExtDelay2>>;
+    case -16: return Op<PushState<PortExtThruDelay>>;
     case -2: fixedValue = {0, 1}; break;
     case -3: fixedValue = {2.718281828459045, 0}; break;
     case -4: fixedValue = {Pi, 0}; break;
@@ -672,7 +767,16 @@ TCpxFunc ConstantOp(int code, TComplex& fixedValue) {
     case -17: fixedValue = {1.38064852e-23, 0}; break;     // Boltzmann's constant, J/K
     default: return nullptr;
     }
-    return PushValue;
+    return Op<PushValue>;
+}
+
+// The operation of "/" by the number in op.Value: the scaled form where the divisor allows
+// it (it sets op.Scale), else fallback.
+TCpxFunc QuotientByValueOp(TCpxOp& op, bool leftIsArgument, TCpxFunc fallback) {
+    const double d = op.Value.Re * op.Value.Re + op.Value.Im * op.Value.Im;
+    if (!HasNormalReciprocal(d)) return fallback;
+    op.Scale = 1 / d;
+    return leftIsArgument ? Op<QuotientOfArgumentAndScaledValue> : Op<QuotientWithScaledValue>;
 }
 
 }  // namespace
@@ -686,6 +790,7 @@ void TComplexParser::SetNumberOfFunctions(int n) {
     OpCounts.resize(n, 0);
     SlotArgCounts.resize(n, 0);
     SlotVariables.resize(n);
+    Segments.resize(n);
     CompiledFlags.resize(n, false);
     SlotCount = n;
 }
@@ -731,6 +836,7 @@ void TComplexParser::ClearFunctions() {
     OpCounts.clear();
     SlotArgCounts.clear();
     SlotVariables.clear();
+    Segments.clear();
     CompiledFlags.clear();
     SlotCount = 0;
 }
@@ -877,6 +983,7 @@ struct TBuildOp {
     TCpxOp Op;
     TEmitted Kind = TEmitted::Other;
     const TFunctionOps* Function = nullptr;  // of a function operation
+    int Depth = 0;                           // elements on the stack after it, the top included
 };
 
 // An argument or a number under "^" becomes the operation of Power's path for that exponent b.
@@ -891,7 +998,7 @@ void FusePowerByValue(TBuildOp& x, const TComplex& b, bool baseIsArgument) {
         x.Op.Func = baseIsArgument ? WholePowerOps.Argument[n - 1] : WholePowerOps.Top[n - 1];
         x.Kind = TEmitted::Other;
     } else {
-        x.Op.Func = baseIsArgument ? OperatorOfArgumentAndValue<Operator<Power>> : OperatorWithValue<Operator<Power>>;
+        x.Op.Func = baseIsArgument ? Op<OperatorOfArgumentAndValue<Operator<Power>>> : Op<OperatorWithValue<Operator<Power>>>;
         x.Op.Left = x.Op.Index;
         x.Op.Value = b;
         x.Kind = TEmitted::Other;
@@ -916,28 +1023,45 @@ bool TComplexParser::BuildSlot(int index) {
         return Fusion && ops.size() > back ? &ops[ops.size() - 1 - back] : nullptr;
     };
     auto kindOf = [&](size_t back) { return emitted(back) ? emitted(back)->Kind : TEmitted::Other; };
+    // The depths of the operations from position k on, after a change there.
+    auto settleFrom = [&](size_t k) {
+        for (; k < ops.size(); ++k) ops[k].Depth = (k > 0 ? ops[k - 1].Depth : 0) + int(ops[k].Op.StackStep / StepUp);
+    };
+    // The position of the push that made the left operand of an operator on the stack, when
+    // that operand is one push of a number or an argument; -1 otherwise. The left operand was
+    // made by the last operation that left the stack one element lower than it is now.
+    auto leftPush = [&]() -> ptrdiff_t {
+        if (!Fusion || ops.empty()) return -1;
+        const int depth = ops.back().Depth;
+        for (size_t k = ops.size(); k-- > 0;)
+            if (ops[k].Depth < depth)
+                return ops[k].Kind == TEmitted::PushValue || ops[k].Kind == TEmitted::PushArgument ? ptrdiff_t(k) : -1;
+        return -1;
+    };
     for (const TParseResult& entry : ParseList) {
+        // Every change of the last iteration touched the last two operations.
+        settleFrom(ops.size() >= 2 ? ops.size() - 2 : 0);
         TBuildOp b;
         TCpxOp& op = b.Op;
         if (entry.Kind == "Number") {
             double value;
             if (!TryStrToFloat(entry.Token, value)) return false;
-            op = {PushValue, StepUp, 0, 0, {value, 0}};
+            op = {Op<PushValue>, StepUp, 0, 0, {value, 0}};
             b.Kind = TEmitted::PushValue;
         } else if (entry.Kind == "Variable") {
             int32_t v;
             if (!TryStrToInt(entry.Value, v) || v < 0) return false;
             argCount = std::max(argCount, v + 1);
             used.push_back(v);
-            op = {PushArgument, StepUp, v, 0, {}};
+            op = {Op<PushArgument>, StepUp, v, 0, {}};
             b.Kind = TEmitted::PushArgument;
         } else if (entry.Kind == "Constant") {
             op.Func = ConstantOp(FindVariable(entry.Token), op.Value);
             op.StackStep = StepUp;
-            if (op.Func == PushValue) b.Kind = TEmitted::PushValue;
+            if (op.Func == Op<PushValue>) b.Kind = TEmitted::PushValue;
         } else if (entry.Kind == "Term" && entry.Token != "-") {
             if (Fusion) continue;  // a plus sign changes nothing
-            op.Func = NoOp;
+            op.Func = Op<NoOp>;
         } else if (entry.Kind == "Term" || entry.Kind == "Function") {
             const TFunctionOps* f = entry.Kind == "Term" ? &NegativeOps : FindFunction(entry.Token);
             if (!f) return false;
@@ -970,6 +1094,7 @@ bool TComplexParser::BuildSlot(int index) {
                     first.Op.Index = last.Op.Index;
                     first.Op.Value = last.Op.Value;
                     first.Kind = TEmitted::Other;
+                    if (!rightIsArgument && o->Id == OpDiv) first.Op.Func = QuotientByValueOp(first.Op, true, first.Op.Func);
                     ops.pop_back();
                 } else if (left == TEmitted::PushArgument) {
                     TBuildOp& first = *emitted(1);
@@ -989,6 +1114,7 @@ bool TComplexParser::BuildSlot(int index) {
                     last.Op.Func = rightIsArgument ? o->Argument : o->Value;
                     last.Op.StackStep = 0;
                     last.Kind = TEmitted::Other;
+                    if (!rightIsArgument && o->Id == OpDiv) last.Op.Func = QuotientByValueOp(last.Op, false, last.Op.Func);
                 }
                 continue;
             }
@@ -997,6 +1123,28 @@ bool TComplexParser::BuildSlot(int index) {
                 last.Op.Func = last.Function->WithFunctionOfArgument[o->Id];
                 last.Op.StackStep = 0;
                 last.Kind = TEmitted::Other;
+                continue;
+            }
+            if (const ptrdiff_t k = leftPush(); k >= 0) {
+                const TCpxOp left = ops[k].Op;
+                const bool leftIsArgument = ops[k].Kind == TEmitted::PushArgument;
+                TCpxOp* fused = &op;
+                if (right == TEmitted::FunctionOfTop) {
+                    TBuildOp& last = *emitted(0);
+                    last.Op.Func = leftIsArgument ? last.Function->ArgumentAfter[o->Id] : last.Function->ValueAfter[o->Id];
+                    last.Kind = TEmitted::Other;
+                    fused = &last.Op;
+                } else {
+                    op.Func = leftIsArgument ? o->ArgumentAndTop : o->ValueAndTop;
+                    op.StackStep = 0;
+                    ops.push_back(b);
+                    fused = &ops.back().Op;
+                }
+                fused->StackStep = 0;
+                fused->Left = left.Index;
+                fused->Value = left.Value;
+                ops.erase(ops.begin() + k);
+                settleFrom(size_t(k));
                 continue;
             }
             if (right == TEmitted::FunctionOfTop) {
@@ -1013,8 +1161,21 @@ bool TComplexParser::BuildSlot(int index) {
         ops.push_back(b);
     }
     TACpxFunc& program = Programs[index];
+    std::vector<TSegment>& segments = Segments[index];
     program.clear();
-    for (const TBuildOp& b : ops) program.push_back(b.Op);
+    segments.clear();
+    TCpxOp end;
+    end.Func = EndOfSegment;
+    int64_t below = 0;  // the offset of the stack position below the top, in bytes
+    for (size_t k = 0; k < ops.size(); ++k) {
+        if (k % SegmentLength == 0) {
+            if (k > 0) program.push_back(end);
+            segments.push_back({int32_t(program.size()), below});
+        }
+        program.push_back(ops[k].Op);
+        below += ops[k].Op.StackStep;
+    }
+    if (!ops.empty()) program.push_back(end);
     SlotArgCounts[index] = argCount;
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
@@ -1071,11 +1232,12 @@ void TComplexParser::Evaluate(int index, const TComplexArray& args, TComplex& re
     if (args.empty() || int(args.size()) < SlotArgCounts[index]) Fail("Arguments not defined");
     const TComplex* arguments = args.data();
     TComplex top{};
-    char* below = reinterpret_cast<char*>(ValueStack.data());
+    char* const base = reinterpret_cast<char*>(ValueStack.data());
     try {
-        for (const TCpxOp& op : Programs[index]) {
-            top = op.Func(top, reinterpret_cast<TComplex*>(below), op, arguments);
-            below += op.StackStep;
+        const TCpxOp* program = Programs[index].data();
+        for (const TSegment& s : Segments[index]) {
+            const TCpxOp& first = program[s.First];
+            top = first.Func(top, reinterpret_cast<TComplex*>(base + s.BelowOffset), first, arguments);
         }
     } catch (const EParserError& e) {
         ErrorText = e.what();

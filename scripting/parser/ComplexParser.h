@@ -29,20 +29,24 @@ struct TParseResult {
 };
 
 struct TCpxOp;
-// The routine of one compiled operation. It receives the top of the value stack and returns the
-// new top; below points at the element under the top (a push stores the old top at below[1], a
-// binary operation reads its left operand at below[0]); args is the caller's argument vector.
+// The routine of one compiled operation. It receives the top of the value stack; below points at
+// the element under the top (a push stores the old top at below[1], a binary operation reads its
+// left operand at below[0]); args is the caller's argument vector. It then passes the new top on
+// to the operation after it in the program (a tail call), and the operation ending the segment
+// returns it.
 using TCpxFunc = TComplex (*)(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args);
 
 // One operation of a compiled program, with everything it needs bound at compile time.
 struct TCpxOp {
     TCpxFunc Func = nullptr;
     // Bytes by which the evaluation moves below after the operation: one element up for a
-    // push, one down for an operator on the stack, else 0 (kept in bytes, the loop adds it).
+    // push, one down for an operator on the stack, else 0 (kept in bytes, the next operation
+    // receives below moved by it).
     int64_t StackStep = 0;
     int32_t Index = 0;  // argument index of a variable operand (the right one of an operator)
     int32_t Left = 0;   // argument index of a variable left operand
     TComplex Value;     // the value of a number or fixed constant operand
+    double Scale = 0;   // 1/|Value|^2 of a divisor that is a number
 };
 using TACpxFunc = std::vector<TCpxOp>;  // the compiled program of one slot
 using TStringArray = std::vector<std::string>;
@@ -57,8 +61,10 @@ using TStringArray = std::vector<std::string>;
 // call Evaluate. Evaluation runs a flat list of operations bound at compile time on a stack
 // sized at compile time: it looks up no name and allocates nothing. One evaluation at a time per
 // instance: all slots share its value stack. The compiler fuses the push of a variable or number
-// into the operation that consumes it, and a function into the operator that follows it; a
-// fused operation computes bit for bit what the separate ones compute.
+// into the operation that consumes it (also where it is the left operand of an operator whose
+// right operand is computed in between), and a function into the operator that follows it; a
+// fused operation computes bit for bit what the separate ones compute. A division by a number
+// takes the reciprocal of its squared modulus when the slot is built.
 //
 // Text: Expression is Windows-1252, like every text of the program; the middle dot (byte 183)
 // multiplies. A formula typed into a Qt edit reaches the compiler through QStringToAnsi
@@ -67,7 +73,8 @@ using TStringArray = std::vector<std::string>;
 //
 // Choices where the formula has no value:
 // - A quotient by exactly 0 + 0i (the "/" operator, also inside TAN and ARCTAN) is 0, as
-//   DivComplex gives everywhere else in the program.
+//   DivComplex gives everywhere else in the program. Other divisors give the quotient also
+//   where the square of their modulus would vanish or overflow (1/1e-170 is 1e170).
 // - 0^b is 1 for b = 0 and 0 for every other exponent (0^2 takes the squaring path: 0).
 // - An argument vector shorter than the highest variable index a formula uses is refused with
 //   "Arguments not defined" (as an empty one is); no argument outside the vector is read.
@@ -168,6 +175,15 @@ private:
     std::vector<int> OpCounts;
     std::vector<int> SlotArgCounts;                  // highest argument index used + 1
     std::vector<std::vector<int>> SlotVariables;     // sorted argument indices read
+    // Where each segment of a slot's program starts: the position of its first operation, and
+    // the offset in bytes from the stack's first element to the element below the top there.
+    struct TSegment {
+        int32_t First;
+        int64_t BelowOffset;
+    };
+    // Operations per segment: each segment runs as one chain of tail calls (see Evaluate).
+    static constexpr int SegmentLength = 64;
+    std::vector<std::vector<TSegment>> Segments;
     std::vector<bool> CompiledFlags;
     int SlotCount = 0;
 

@@ -21,7 +21,10 @@ namespace quib {
 // The compiler's private switch and program length, for comparing fused and unfused programs.
 struct TComplexParserProbe {
     static void SetFusion(TComplexParser& p, bool on) { p.Fusion = on; }
-    static int ProgramLength(const TComplexParser& p, int slot) { return int(p.Programs[slot].size()); }
+    // Operations that compute, without the ends of the segments the program runs in.
+    static int ProgramLength(const TComplexParser& p, int slot) {
+        return int(p.Programs[slot].size() - p.Segments[slot].size());
+    }
 };
 }  // namespace quib
 
@@ -142,7 +145,9 @@ TEST(ComplexParserFusion, EveryFunctionInEveryFusedForm) {
         for (const char* o : OperatorSigns) {
             const std::string withFunction = o + F;
             EXPECT_EQ(p.Compare("(x+y)" + withFunction + "(y)"), 2) << F << o;   // o with F(y)
-            EXPECT_EQ(p.Compare("x" + withFunction + "(x*y)"), 3) << F << o;     // F(top), then o
+            EXPECT_EQ(p.Compare("(x-y)" + withFunction + "(x*y)"), 3) << F << o; // F(top), then o
+            EXPECT_EQ(p.Compare("x" + withFunction + "(x*y)"), 2) << F << o;     // the same, left
+            EXPECT_EQ(p.Compare("2.5" + withFunction + "(x-y)"), 2) << F << o;   // operand not pushed
         }
     }
 }
@@ -166,10 +171,18 @@ TEST(ComplexParserFusion, OperatorsOnPlainOperands) {
             {"(x+y)" + o + "2.5", 2},      // right operand a number
             {"2" + o + "3", 2},            // two numbers are not folded: faults stay at run time
             {"(x*y)" + o + "(x-y)", 3},    // both computed: on the stack
-            {"x" + o + "SA", 3},           // constants standing for program state are pushed
+            {"x" + o + "(x*y)", 2},        // left operand an argument or a number, right one
+            {"2.5" + o + "(x-y)", 2},      // computed: the left push goes
+            {"-2.5" + o + "(x-y)^3", 3},
+            {"y" + o + "(x*y)*x", 3},      // and with a longer right operand
+            {"x" + o + "SA", 2},           // constants standing for program state are pushed
+            {"SA" + o + "(x-y)", 3},
             {"SA" + o + "y", 2},
             {"x" + o + "-y", 2},           // a negated argument is a function of it
             {"x" + o + "-2.5", 1},         // a negated number is a number
+            {"x" + o + "1e-160", 1},       // numbers whose square leaves the normal range
+            {"(x+y)" + o + "1e160", 2},
+            {"(x+y)" + o + "3e-154", 2},
             {"x" + o + "+y", 1},           // a plus sign is nothing
         };
         for (const Case& c : cases) EXPECT_EQ(p.Compare(c.Text), c.FusedLength) << c.Text;
@@ -182,7 +195,8 @@ TEST(ComplexParserFusion, OperatorsOnPlainOperands) {
         EXPECT_EQ(p.Compare("2.5^" + exponent), 2) << e;
         // Squaring is a function of the top, which the operator after it takes over.
         const bool squares = exponent == "2" || exponent == "2e0";
-        EXPECT_EQ(p.Compare("y-(x+y)^" + exponent), squares ? 3 : 4) << e;
+        EXPECT_EQ(p.Compare("y-(x+y)^" + exponent), squares ? 2 : 3) << e;
+        EXPECT_EQ(p.Compare("(x-y)*(x+y)^" + exponent), squares ? 3 : 4) << e;
     }
     for (const char* e : {"j", "(1+j)", "y", "(2*j)", "-x", "pi"}) {
         p.Compare(std::string("x^") + e);
@@ -204,12 +218,13 @@ TEST(ComplexParserFusion, SignsAndCallerFormulas) {
         {"-2.5", 1},
         {"-(x+y)", 2},
         {"+(x*y)", 1},
-        {"x - -(x+y)", 3},
+        {"x - -(x+y)", 2},
         {"-x^2", 2},                    // (-x)^2: the sign binds tighter
-        {"1 - abs(x)^2 - abs(y)^2", 5},
-        {"abs(x*conj(y)+y*conj(x))/(sqrt((1-abs(x)^2-abs(y)^2)*(1-abs(y)^2-abs(x)^2)))", 18},
-        {"z2s(1/(i*x*y)+x)", 6},
-        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 23},
+        {"1 - abs(x)^2 - abs(y)^2", 4},
+        {"abs(x*conj(y)+y*conj(x))/(sqrt((1-abs(x)^2-abs(y)^2)*(1-abs(y)^2-abs(x)^2)))", 16},
+        {"z2s(1/(i*x*y)+x)", 5},
+        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 22},
+        {"2*(3*(x*y - (1 - (y/x))))", 6},  // left pushes at several depths
         {"x*y*x*y + x/y/x - y^2^2", 8},
     };
     for (const Case& c : cases) EXPECT_EQ(p.Compare(c.Text), c.FusedLength) << c.Text;

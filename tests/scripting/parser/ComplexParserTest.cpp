@@ -397,9 +397,10 @@ TEST(ComplexParser, FunctionsAgainstClosedForms) {
 
 // On the real axis a modulus is exact: ABS gives |x| itself, SQRT the correctly rounded root
 // (below the axis for a negative x), LN the logarithm of |x|, SQRT(ABS) and LN(ABS) the same,
-// wherever x*x stays in the normal range.
+// also where x*x leaves the normal range (the last four values).
 TEST(ComplexParser, ModuliOfRealValuesAreExact) {
-    const double values[] = {1, -1, 2, 3, 0.1, -0.3, 1.0 / 3, Pi, -12345.678, 1e-150, -7e-140, 1e150, -3.3e153};
+    const double values[] = {1,      -1,      2,     3,        0.1,    -0.3,     1.0 / 3, Pi,
+                             -12345.678, 1e-150, -7e-140, 1e150, -3.3e153, 1e300, -1e-310, 4.9e-324, -1.7e308};
     TOneVariable p;
     auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
     for (double x : values) {
@@ -684,6 +685,71 @@ TEST(ComplexParser, ManySlotsShareOneVariableTable) {
             p.Evaluate(k, args, r);
             ExpectNear(r, C(formulas[k % std::size(formulas)].Expected(a)), 1e-13, formulas[k % std::size(formulas)].Text);
         }
+    }
+}
+
+// Programs longer than the stretch of operations the evaluation runs in one go, with a deep
+// stack standing where one stretch hands over to the next: right-nested differences keep an
+// element per level on the stack, a left-nested chain keeps it flat. A slot recompiled with a
+// short formula after a long one runs only the short one.
+TEST(ComplexParser, LongProgramsKeepTheirStack) {
+    TComplexParser p;
+    p.AddVariable("x");
+    p.AddVariable("y");
+    const complex<double> x(0.75, -0.5), y(-1.25, 0.3);
+    std::string nested = "x";
+    complex<double> nestedValue = x;
+    for (int k = 1; k <= 120; ++k) {
+        nested = "x*y/" + std::to_string(k) + " - (" + nested + ")";
+        nestedValue = x * y / double(k) - nestedValue;
+    }
+    std::string chain = "x";
+    complex<double> chainValue = x;
+    for (int k = 1; k <= 150; ++k) {
+        chain += k % 2 ? "+y*" : "-x/";
+        chain += std::to_string(k);
+        chainValue = k % 2 ? chainValue + y * double(k) : chainValue - x / double(k);
+    }
+    const struct {
+        std::string Text;
+        complex<double> Expected;
+    } cases[] = {{nested, nestedValue}, {chain, chainValue}, {"(" + nested + ")*(" + chain + ")", nestedValue * chainValue},
+                 {"y-x", y - x}};
+    for (const auto& c : cases) {
+        p.Expression = c.Text;
+        ASSERT_TRUE(p.Compile(0)) << c.Text.substr(0, 40);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            TComplex r;
+            p.Evaluate(0, {C(x), C(y)}, r);
+            ExpectNear(r, C(c.Expected), 1e-13 * std::max(1.0, std::abs(c.Expected)), c.Text.substr(0, 40));
+        }
+    }
+}
+
+// "/" against the complex quotient over the whole range of divisors: ordinary ones, and those
+// whose squared modulus lies near or beyond the ends of the normal range, where it vanishes or
+// overflows although the quotient is representable. Relative to the quotient's size.
+TEST(ComplexParser, QuotientsOverTheRangeOfDivisors) {
+    TComplexParser p;
+    p.AddVariable("x");
+    p.AddVariable("y");
+    p.Expression = "x/y";
+    ASSERT_TRUE(p.Compile(0));
+    const struct {
+        complex<double> X, Y;
+    } cases[] = {
+        {{3, 4}, {1, -2}},       {{1, 0}, {3, 0}},         {{6, 0}, {3, 0}},      {{-2.5, 7}, {0, 0.1}},
+        {{1, 1}, {1e-150, 0}},   {{1, 0}, {3e-154, 0}},    {{1, 0}, {1.4e-154, 0}}, {{1e-300, 2e-300}, {1e-155, 1e-155}},
+        {{1, 0}, {1e153, 0}},    {{2, -1}, {1e154, 1e154}}, {{1e300, 1e300}, {1e155, 0}},
+        {{1, 0}, {1e-170, 0}},   {{3, -4}, {1e-200, 2e-190}}, {{1e-10, 0}, {-3e-300, 1e-310}},
+    };
+    for (const auto& c : cases) {
+        TComplex r;
+        p.Evaluate(0, {C(c.X), C(c.Y)}, r);
+        const complex<double> expected = c.X / c.Y;
+        const double tolerance = 1e-15 * std::abs(expected);
+        EXPECT_NEAR(r.Re, expected.real(), tolerance) << c.X << " / " << c.Y;
+        EXPECT_NEAR(r.Im, expected.imag(), tolerance) << c.X << " / " << c.Y;
     }
 }
 
