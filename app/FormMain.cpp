@@ -75,6 +75,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMarkerCommands();
     // After the marker commands: the caption's menu is theirs.
     CreateDisplayCommandMenus();
+    CreateAnnotationCommands();
     InitScaleMemory();
     CreateShellMenus();
     // Its items join the diagram's menu.

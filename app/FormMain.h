@@ -746,6 +746,27 @@ public:
     void Hz2Click(int32_t unit);
     void P1Click(int32_t tag);
     // ---- end of the option block --------------------------------------------------------------
+    // ---- Annotation labels (app/FormMainAnnotations.cpp) ----------------------------------------
+    QAction* Edit3 = nullptr;             // the annotation menu's "Edit"
+    QAction* OFF7 = nullptr;              // "OFF"
+    QMenu* AnnoFont = nullptr;            // "Style" > "Font"
+    QAction* change2 = nullptr;           // "change"
+    QAction* default3 = nullptr;          // "default"
+    QPointer<QLabel> PopupAnnoLabel;      // the label the annotation menu opened on
+    void CreateAnnotationCommands();
+    // The annotation labels made with the trace controls get their double click and their menu.
+    void AttachAnnotationCommands();
+    // The annotation a command acts on: 0 the title, 1..6 the traces', 7 the limit tester's
+    // label; the sender when it is one of them, else the label the menu opened on; -1 for none.
+    int32_t AnnotationIndex(const QObject* sender) const;
+    void LAnnoTitleDblClick(const QObject* sender);
+    void Edit3Click();
+    void OFF7Click();
+    void change2Click();
+    void default3Click();
+    // The labels take the annotation fonts of the settings.
+    void ApplyAnnotationFonts();
+    // ---- end of the annotation block ----------------------------------------------------------
     // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
     // The symbol menu: Smith readout, level, readout window, frequency transfer.
     QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"

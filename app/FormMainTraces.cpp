@@ -369,6 +369,7 @@ void TFormMain::UpdateFrequencyStepHint() {
 void TFormMain::UpdateLabels() {
     if (Destroying) return;
     const bool traceControls = TraceCheckBoxes[1] != nullptr;
+    if (traceControls) ApplyAnnotationFonts();
     if (traceControls)
         for (size_t i = 0; i <= 6; ++i) {
             const TAnnotation& a = Display.Annotations[i];

@@ -38,6 +38,12 @@ TDialogResponder& TDialogResponder::AnswerColor(uint32_t color) {
 
 TDialogResponder& TDialogResponder::CancelColor() { return Add({TPromptKind::Color, {}, {}, {}, mrCancel}); }
 
+TDialogResponder& TDialogResponder::AnswerFont(const TFontSetting& font) {
+    return Add({TPromptKind::Font, {}, {}, {}, mrOk, 0, font});
+}
+
+TDialogResponder& TDialogResponder::CancelFont() { return Add({TPromptKind::Font, {}, {}, {}, mrCancel}); }
+
 TDialogResponder& TDialogResponder::AnswerPrint(const std::string& pdfPath) {
     return Add({TPromptKind::Print, {}, {}, pdfPath, mrOk});
 }
@@ -58,6 +64,8 @@ std::string TDialogResponder::Describe(const TStep& step) {
         s += " containing \"" + step.TextPart + "\"";
     } else if (step.Kind == TPromptKind::Color) {
         s += step.Answer == mrOk ? " answered " + std::to_string(step.Color) : " (cancelled)";
+    } else if (step.Kind == TPromptKind::Font) {
+        s += step.Answer == mrOk ? " answered \"" + step.Font.Name + "\"" : " (cancelled)";
     } else if (step.Kind == TPromptKind::Print) {
         s += step.Answer == mrOk ? " printing into \"" + step.Path + "\"" : " (cancelled)";
     } else {
@@ -92,6 +100,7 @@ TPromptReply TDialogResponder::Respond(const TPrompt& prompt) {
                 reply.Answer = step.Answer;
                 reply.Path = step.Path;
                 reply.Color = step.Color;
+                reply.Font = step.Font;
                 Script.pop_front();
             }
         }

@@ -35,6 +35,9 @@ public:
     // A colour prompt is answered with Color (0x00BBGGRR), or cancelled.
     TDialogResponder& AnswerColor(uint32_t color);
     TDialogResponder& CancelColor();
+    // A font prompt is answered with Font, or cancelled.
+    TDialogResponder& AnswerFont(const TFontSetting& font);
+    TDialogResponder& CancelFont();
     // A print prompt is answered with printing into the PDF file Path, or cancelled.
     TDialogResponder& AnswerPrint(const std::string& pdfPath);
     TDialogResponder& CancelPrint();
@@ -62,6 +65,7 @@ private:
         std::string Path;
         int Answer;
         uint32_t Color = 0;
+        TFontSetting Font = {};
     };
     static std::string Describe(const TStep& step);
     TDialogResponder& Add(TStep step);

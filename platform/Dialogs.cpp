@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -185,6 +186,28 @@ bool ApplyFileReply(TFileDialog& d, const TPromptReply& reply) {
     return true;
 }
 
+TPromptReply QtFont(const TPrompt& prompt) {
+    const TFontSetting& shown = prompt.Font;
+    QFont font;
+    if (!shown.Name.empty()) font.setFamily(AnsiToQString(shown.Name));
+    font.setPointSize(std::max(shown.Size, 1));
+    font.setBold(shown.Style & 1);
+    font.setItalic(shown.Style & 2);
+    font.setUnderline(shown.Style & 4);
+    font.setStrikeOut(shown.Style & 8);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+    TPromptReply reply;
+    if (!ok) return reply;
+    reply.Answer = mrOk;
+    reply.Font = shown;
+    reply.Font.Name = QStringToAnsi(chosen.family());
+    reply.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : shown.Size;
+    reply.Font.Style = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
+                       (chosen.strikeOut() ? 8 : 0);
+    return reply;
+}
+
 TPromptReply QtPrint(const TPrompt& prompt) {
     QPrinter printer(QPrinter::HighResolution);
     if (!prompt.PrinterName.empty()) printer.setPrinterName(AnsiToQString(prompt.PrinterName));
@@ -218,6 +241,7 @@ const char* PromptKindName(TPromptKind kind) {
         case TPromptKind::Folder: return "folder dialog";
         case TPromptKind::Color: return "colour dialog";
         case TPromptKind::Print: return "print dialog";
+        case TPromptKind::Font: return "font dialog";
     }
     return "prompt";
 }
@@ -256,6 +280,7 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
         return reply;
     }
     if (prompt.Kind == TPromptKind::Print) return QtPrint(prompt);
+    if (prompt.Kind == TPromptKind::Font) return QtFont(prompt);
     return QtFile(prompt);
 }
 
@@ -338,6 +363,17 @@ bool TColorDialog::Execute() {
     const TPromptReply reply = ShowPrompt(p);
     if (reply.Answer != mrOk) return false;
     Color = reply.Color;
+    return true;
+}
+
+bool TFontDialog::Execute() {
+    TPrompt p;
+    p.Kind = TPromptKind::Font;
+    p.Font = Font;
+    p.Answers = {mrOk, mrCancel};
+    const TPromptReply reply = ShowPrompt(p);
+    if (reply.Answer != mrOk) return false;
+    Font = reply.Font;
     return true;
 }
 

@@ -1,5 +1,7 @@
 // platform/Dialogs.h
 #pragma once
+#include "state/FontSetting.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -96,6 +98,14 @@ struct TColorDialog {
     uint32_t Color = 0;
     bool Execute();
 };
+// The font prompt, shown first with Font: Execute answers True when a font was chosen; Font then
+// holds its name, size and style (the colour stays as given where the dialog offers none),
+// otherwise it stays.
+struct TFontDialog {
+    TFontSetting Font;
+    bool Execute();
+};
+
 // A folder prompt opened at InitialDir. True with Path the chosen folder; False with Path
 // empty when cancelled.
 bool SelectDirectory(const std::string& title, const std::string& initialDir, bool allowNewFolder,
@@ -115,7 +125,7 @@ struct TPrintDialog {
 
 // ---- What a responder sees and answers ----
 
-enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print };
+enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print, Font };
 // "message box", "open dialog", "save dialog", "folder dialog", "colour dialog" or "print dialog",
 // for texts about
 // a prompt.
@@ -136,6 +146,7 @@ struct TPrompt {
     bool OverwritePrompt = false;
     bool AllowNewFolder = true;
     uint32_t Color = 0;        // colour prompts: the colour shown first (0x00BBGGRR)
+    TFontSetting Font;         // font prompts: the font shown first
     // Print prompts: the printer, copies and orientation shown first (FileName: a PDF file).
     std::string PrinterName;
     int Copies = 1;
@@ -147,6 +158,7 @@ struct TPromptReply {
     std::string Path;
     int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
     uint32_t Color = 0;     // colour prompts: the colour chosen, with mrOk
+    TFontSetting Font;      // font prompts: the font chosen, with mrOk
     // Print prompts, with mrOk: the printer chosen, or Path the PDF file to print into; the
     // copies (0: unchanged) and the orientation.
     std::string PrinterName;
