@@ -215,7 +215,9 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     FormShow();
     setMinimumSize(sizeHint());
     // Only the left edge is taken back; the window opens at the system's height.
-    move(Files.WindowBounds[wtFM].Left, y());
+    QRect bounds = geometry();
+    bounds.moveLeft(Files.WindowBounds[wtFM].Left);
+    setGeometry(bounds);
 }
 
 // ---- Source and format -----------------------------------------------------------------------
