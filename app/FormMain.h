@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <memory>
@@ -41,6 +42,8 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
+class QStyle;
 class QRubberBand;
 class QWheelEvent;
 class QPushButton;
@@ -767,6 +770,24 @@ public:
     // The labels take the annotation fonts of the settings.
     void ApplyAnnotationFonts();
     // ---- end of the annotation block ----------------------------------------------------------
+    // ---- Owner-drawn scale and zoom menus (app/FormMainScaleMenus.cpp) ------------------------
+    // The "Get Scales from" menus of the division, reference and format labels; their trace
+    // items are GetScalesY, GetScalesRef and GetScalesFormat, the zoom menu's ZoomTraceItems.
+    QMenu* GetScales1 = nullptr;
+    QMenu* GetScalesfrom1 = nullptr;
+    QMenu* Get1 = nullptr;
+    // Draws the trace items of these menus in their traces' colours.
+    QStyle* TraceMenuStyle = nullptr;
+    void CreateScaleMenuDrawing();
+    // Item sizes in the main window's font, and the items drawn: a "Get Scales from" item, a
+    // trace item of the zoom menu, and the zoom menu's item for all visible traces.
+    QSize race13MeasureItem(const QAction* item) const;
+    void race13DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    QSize race64MeasureItem(const QAction* item) const;
+    void race64DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    QSize allvisibletraces1MeasureItem(const QAction* item) const;
+    void allvisibletraces1DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    // ---- end of the scale menu block ----------------------------------------------------------
     // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
     // The symbol menu: Smith readout, level, readout window, frequency transfer.
     QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"
