@@ -19,6 +19,8 @@
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
+#include <array>
+
 namespace quib {
 
 namespace {
@@ -88,6 +90,11 @@ private:
     const TFormMain* Form;
 };
 
+// The menu's own colours: the desktop's highlight for the selected item, else the stored colour.
+QColor MenuColor(TColor color) {
+    return color == clHighlight ? QApplication::palette().color(QPalette::Highlight) : QColorOf(color);
+}
+
 QSize MeasureMenuText(const QFont& font, const QString& text) {
     const QFontMetrics metrics(font);
     return {metrics.horizontalAdvance(text) + TextIndent, metrics.height() + 4};
@@ -96,7 +103,7 @@ QSize MeasureMenuText(const QFont& font, const QString& text) {
 void DrawMenuText(QPainter& canvas, const QRect& rect, const QFont& font, const QString& text, const QColor& color,
                   bool selected) {
     canvas.save();
-    canvas.fillRect(rect, selected ? QApplication::palette().color(QPalette::Highlight) : QColorOf(clBtnFace));
+    canvas.fillRect(rect, MenuColor(selected ? clHighlight : clBtnFace));
     canvas.setPen(selected ? QColor(Qt::white) : color);
     canvas.setFont(font);
     canvas.drawText(rect.adjusted(TextIndent, TextTop, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
@@ -110,6 +117,15 @@ QString MeasuredGetScalesText(const QAction* item) {
     return text.startsWith(QLatin1Char('>')) ? text : QLatin1Char('>') + text.trimmed();
 }
 
+// The items' names, by menu and trace: "Get Scales from" of the division, reference and format
+// labels, and the zoom menu's trace items.
+constexpr std::array<std::array<const char*, 6>, 4> ItemNames{{
+    {"race11", "race21", "race31", "race41", "race51", "race61"},
+    {"race12", "race22", "race32", "race42", "race52", "race62"},
+    {"race13", "race23", "race33", "race43", "race53", "race63"},
+    {"race14", "race24", "race34", "race44", "race54", "race64"},
+}};
+
 }  // namespace
 
 void TFormMain::CreateScaleMenuDrawing() {
@@ -122,10 +138,17 @@ void TFormMain::CreateScaleMenuDrawing() {
         for (QAction* item : {GetScalesY[size_t(k)], GetScalesRef[size_t(k)], GetScalesFormat[size_t(k)]})
             Mark(item, dkGetScales, k);
         Mark(ZoomTraceItems[size_t(k)], dkZoomTrace, k);
+        const std::array<QAction*, 4> items{GetScalesY[size_t(k)], GetScalesRef[size_t(k)], GetScalesFormat[size_t(k)],
+                                            ZoomTraceItems[size_t(k)]};
+        for (size_t m = 0; m < items.size(); ++m)
+            if (items[m]) items[m]->setObjectName(QString::fromLatin1(ItemNames[m][size_t(k - 1)]));
     }
     Mark(allvisibletraces1, dkAllVisible, 1);
     for (QMenu* menu : {GetScales1, GetScalesfrom1, Get1, PopupZoom})
         if (menu) menu->setStyle(TraceMenuStyle);
+    if (GetScales1) GetScales1->menuAction()->setObjectName(QStringLiteral("GetScales1"));
+    if (GetScalesfrom1) GetScalesfrom1->menuAction()->setObjectName(QStringLiteral("GetScalesfrom1"));
+    if (Get1) Get1->menuAction()->setObjectName(QStringLiteral("Get1"));
 }
 
 QSize TFormMain::race13MeasureItem(const QAction* item) const { return MeasureMenuText(font(), MeasuredGetScalesText(item)); }

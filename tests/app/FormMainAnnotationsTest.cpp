@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -67,6 +68,14 @@ TEST_F(FormMainAnnotations, DoubleClickAndEditOpenTheLabelsText) {
     Form->Edit3->trigger();
     EXPECT_EQ(meas->PageControl->currentIndex(), 1);
     EXPECT_EQ(meas->focusWidget(), meas->M[0]);
+}
+
+TEST_F(FormMainAnnotations, DisplaySettingsFollowTheTraceColoursOfTheLabels) {
+    TFormMeas* meas = FormMeasWindow();
+    Traces.TraceColor[4] = 0x00FF00;
+    Form->UpdateLabels();
+    EXPECT_EQ(meas->ColorShape[4]->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(meas->L[4]->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
 TEST_F(FormMainAnnotations, LimitTesterLabelOpensNoDisplaySettings) {

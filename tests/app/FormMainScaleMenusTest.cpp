@@ -94,6 +94,13 @@ TEST_F(FormMainScaleMenus, EveryGetScalesItemTakesItsOwnTracesScale) {
                       "For Trace " + std::to_string(n) + " get scales from Trace " + std::to_string(k));
             EXPECT_EQ(Form->MouseDownControl, nullptr);
         }
+    // A trace that takes its own scale keeps it and still says so.
+    DistinctScales();
+    Form->MouseDownControl = Form->DivLabels[3];
+    Form->GetScalesY[3]->trigger();
+    EXPECT_EQ(Traces.YPerDiv[3], 30);
+    EXPECT_EQ(Traces.DisplayType[3], 5);
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "For Trace 3 get scales from Trace 3");
 }
 
 TEST_F(FormMainScaleMenus, GetScalesItemsAreDrawnInTheirTracesColours) {
@@ -131,6 +138,10 @@ TEST_F(FormMainScaleMenus, ZoomItemsShowTheirTracesInColourAndAllVisibleInBlack)
                              QLatin1Char(' ') + Form->TraceFormatLabels[k]->text();
         EXPECT_GE(rect.width(), Form->fontMetrics().horizontalAdvance(text) + 20) << k;
     }
+    // The items are found by their names, menu by menu and trace by trace.
+    EXPECT_EQ(Form->findChild<QAction*>(QStringLiteral("race64")), Form->ZoomTraceItems[6]);
+    EXPECT_EQ(Form->findChild<QAction*>(QStringLiteral("race13")), Form->GetScalesFormat[1]);
+    EXPECT_EQ(Form->findChild<QAction*>(QStringLiteral("race52")), Form->GetScalesRef[5]);
     const QRect all = Form->PopupZoom->actionGeometry(Form->allvisibletraces1);
     EXPECT_GT(PixelsOf(image, all, Qt::black), 0);
     for (size_t k = 1; k <= 6; ++k) EXPECT_EQ(PixelsOf(image, all, QColorOf(Colors[k])), 0) << k;
