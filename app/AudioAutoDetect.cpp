@@ -1,12 +1,16 @@
 // app/AudioAutoDetect.cpp
 #include "app/AudioAutoDetect.h"
 
+#include "core/FileUtils.h"
+#include "core/NumberFormat.h"
+#include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "instrument/CaptureThread.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <numbers>
 
 namespace quib {
@@ -53,6 +57,37 @@ void TestCodecChannels(std::span<const uint8_t> frames, int32_t n, bool& left, b
         if (b == 0) b = 1;
         (isLeft ? left : right) = a / b > 100;
     }
+}
+
+bool WriteToneTestFiles(const std::string& folder, double ms, std::span<const uint8_t> frames, int32_t n,
+                        double nominalRate) {
+    n = FramesIn(frames, n);
+    if (n == 0 || nominalRate <= 0) return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const int32_t f0 = int32_t(std::lround(1200.0 * n / nominalRate));
+    const auto m = [&](int32_t k) { return 2 * BinMagnitude(frames, n, true, double(k) / n); };
+    double u = 0;
+    for (int32_t h = 1; h <= 5; ++h) u += m(h * f0);
+    double v = m(3 * f0 / 2);
+    const double half = v;
+    if (v == 0) v = 1;
+    std::string text = Format("%11.3f ms, fundamental at j= %d", {ms, f0}) + "\r\n\r\n";
+    text += Format("1.5 *f0 : %10.1f", {half}) + "\r\n";
+    for (int32_t h = 1; h <= 4; ++h) text += Format("%d   *f0 : %10.1f", {h, m(h * f0)}) + "\r\n";
+    text += "\r\nu/v (limit " + FloatToStr(ToneRatioLimit) + Format(") : %10.1f", {u / v}) + "\r\n";
+    std::string spectrum;
+    for (int32_t j = 0; j <= n / 2; ++j) spectrum += IntToStr(j) + " " + FloatToStr(m(j)) + "\r\n";
+    std::string stream;
+    for (int32_t i = 0; i < n; ++i)
+        stream += IntToStr(i) + " " + IntToStr(GetChannelSample(frames, i, true, 16)) + " " +
+                  IntToStr(GetChannelSample(frames, i, false, 16)) + "\r\n";
+    const std::string stamp = IntToStr(int64_t(std::max(0.0, std::trunc(ms))));
+    const std::string base = folder + (folder.empty() || folder.back() == '/' ? "" : "/");
+    bool written = WriteFileAtomically(base + "autodetect_" + stamp + ".txt", text);
+    written = WriteFileAtomically(base + "spectrum_" + stamp + ".dat", spectrum) && written;
+    written = WriteFileAtomically(base + "stream_" + stamp + ".dat", stream) && written;
+    return written;
 }
 
 void KeepUSBDevices(std::vector<TAutoDev>& devices) {

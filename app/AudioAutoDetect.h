@@ -26,6 +26,14 @@ constexpr double ToneRatioLimit = 100;
 // level at an eighth (1 when 0) is above 100.
 void TestCodecChannels(std::span<const uint8_t> frames, int32_t n, bool& left, bool& right);
 
+// The files that show a tone test's spectrum while the debug log is on, written into folder
+// (created when missing) under the number stamp (ms since the log's time base):
+// "autodetect_<stamp>.txt" with the bins' magnitudes and the ratio, "spectrum_<stamp>.dat" with
+// every bin 0 .. n div 2, "stream_<stamp>.dat" with every frame (index, left, right). False when
+// a file could not be written.
+bool WriteToneTestFiles(const std::string& folder, double ms, std::span<const uint8_t> frames, int32_t n,
+                        double nominalRate);
+
 // Keeps the devices whose name contains "usb" (without regard to case).
 void KeepUSBDevices(std::vector<TAutoDev>& devices);
 // Exchanges the first two devices.

@@ -105,6 +105,7 @@ TFormSetUp::TFormSetUp(QWidget* parent)
     CreateLevelTabs();
     CreateInstrumentTab();
     CreateMiscTab();
+    CreateCalTab();
     ConnectHandlers();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -148,6 +149,7 @@ TFormSetUp::TFormSetUp(QWidget* parent)
 }
 
 TFormSetUp::~TFormSetUp() {
+    StopSweepTimer();  // its callbacks reach into this window
     if (CaptureRunning) ShutdownCapture(3);
     if (FormSetUp == this) FormSetUp = nullptr;
 }
@@ -290,6 +292,8 @@ void TFormSetUp::FormActivate() {
     CRFXout->setVisible(crystalOut);
     CLOXout->setVisible(crystalOut);
 
+    // Resized only when needed: a timer thread of a running measurement may be writing to it.
+    if (CalTimestamps.size() != 1001) CalTimestamps.assign(1001, 0);
     ShowStatus(Format("Real Sampling Rate = %7.1f samples/sec", {App.SampleRate}));
     if (App.SampleRateUncalibrated) {
         LRSRate->setText("Sample Rate = UnCal.");
@@ -505,6 +509,8 @@ bool TFormSetUp::FormCloseQuery() {
         ShowTestAudioButtons(false);
         TimerTestAudio->stop();
         SetCaptureControlsEnabled(false, true);
+        // The delay measurement locks the device group too, and only its result frees it.
+        GroupBoxAudio->setEnabled(true);
         ReapplyBufferSize();
         ProgressBar1->hide();
     } else {

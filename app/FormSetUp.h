@@ -5,6 +5,7 @@
 #include "app/SetupMixer.h"
 #include "instrument/CaptureThread.h"
 #include "state/AppState.h"
+#include "core/gui/LineChart.h"
 #include "core/gui/WheelEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
@@ -12,6 +13,7 @@
 #include <QDialog>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -61,9 +63,10 @@ constexpr uint32_t WM_SETUP_AUTOSETUP = WM_USER + 10;   // start the automatic a
 // The handlers are spread over files by tab: FormSetUp.cpp (the window, refresh, activation,
 // messages, close), FormSetUpInstrument.cpp (interface, model, test set, DDS clocks, profiles),
 // FormSetUpAudio.cpp (capture devices and settings), FormSetUpLevel.cpp (test capture and level
-// display), FormSetUpMisc.cpp (misc tab, signal generator, temperature), and FormSetUpPending.cpp
-// (the handlers of the timing calibration, the USB maintenance and the automatic audio setup,
-// whose tabs are still empty).
+// display), FormSetUpMisc.cpp (misc tab, signal generator, temperature), FormSetUpTiming.cpp
+// (sample-rate measurement), FormSetUpSystemTiming.cpp (audio-delay measurement and its plots),
+// FormSetUpUSB.cpp (USB maintenance, parallel-port test) and FormSetUpAutoSetup.cpp (audio
+// auto-detection and the automatic setup); FormSetUpCreate.cpp builds the controls.
 class TFormSetUp : public QDialog {
     Q_OBJECT
 public:
@@ -205,6 +208,11 @@ public:
     QGroupBox* AuxGroupBoxRight;
     QSlider* AuxTrackBarLeft;
     QSlider* AuxTrackBarRight;
+
+    // ---- System timing tab --------------------------------------------------------------------
+    TLineChart* PaintBoxKorr;  // the correlation curve over the lags
+    TLineChart* PaintBoxData;  // the recorded reference channel with the switching times
+    QPushButton* ButtonCal;    // "Recalibrate"
 
     // ---- Instrument tab -----------------------------------------------------------------------
     QGroupBox* GroupBoxDDS1;  // "LO DDS"
@@ -460,15 +468,39 @@ public:
     // ---- The sample-rate measurement (FormSetUpTiming.cpp) -----------------------------------
     void Button7Click();
     void USBCalFrameRate();
+    void LPTCalFrameRate();
     void StopRateCalibration();
-    // ---- The audio-delay measurement, not offered yet (FormSetUpPending.cpp) -----------------
     void TimerUSBStartSweepTimer();
-    void TabCalShow();
     void WMRateCalResult(TMessage& message);
     void WMRateCalBlock(TMessage& message, bool aux);
-    void WMDelayCalResult(TMessage& message);
+    // Runs on the timer thread: sends the second time mark of the parallel-port measurement.
+    void RateCalTimerTick();
+    // ---- The audio-delay measurement (FormSetUpSystemTiming.cpp) ------------------------------
+    void TabCalShow();
+    void ButtonCalClick();
+    // Runs on the timer thread: one switching step of the delay measurement.
+    void DelayStepTick();
     void WMDelayCalBlock(TMessage& message);
+    void WMDelayCalResult(TMessage& message);
+    void PaintBoxKorrPaint();
+    void PaintBoxDataPaint();
+    // Kills the multimedia timer Sweep.SweepTimerId when one runs.
     void StopSweepTimer();
+
+    // The measurements' time-stamp table (1001 entries, sized at activation): rate measurement
+    // [0], [1] main mark positions, [2], [3] the parallel-port marks' counter times, [4], [5]
+    // aux mark positions; delay measurement [0] the capture start, [1] .. [51] the switching
+    // steps, counter ticks until the correlation turns them into sample positions. The timer
+    // thread writes the step entries; the GUI thread reads them only once DelayStepCounter shows
+    // the timer finished (or after it killed the timer).
+    std::vector<int64_t> CalTimestamps;
+    int32_t DelayCalPass = 0;      // 0 or 123: every "Recalibrate" measures twice, keeps the second
+    int32_t DelayStepCount = 51;
+    std::atomic<int32_t> DelayStepCounter{-20};  // starts at -20: warm-up ticks without switching
+    std::vector<int32_t> CorrelationCurve;  // sums of lags 0..200; after the result as plotted
+    int32_t CorrelationMax = 0;
+    bool DelayDataReady = false;
+    double TimeWindowStart = 0, TimeWindowEnd = 0;  // s, the span of the data plot
     // The USB maintenance (FormSetUpUSB.cpp).
     void ButtonScanClick();
     void ComboDevsChange();
@@ -541,6 +573,10 @@ private:
     void CreateLevelTabs();
     void CreateInstrumentTab();
     void CreateMiscTab();
+    void CreateCalTab();
+    void LayoutCalTab();
+    void ComputeDelayCorrelation();
+    void WriteDelayDebugFiles(const std::vector<int32_t>& reference) const;
     void ConnectHandlers();
     void HandleMessage(TMessage& message);
     void SetTabShown(QWidget* tab, bool shown);
@@ -614,8 +650,20 @@ private:
     int32_t MainLastSample = 0, AuxLastSample = 0;
     int32_t RateCalChannelsDone = 0;
     int32_t RateCalMaxBuffers = 0, FirstMarkBufferLimit = 0;
-    std::array<int64_t, 6> RateCalTimestamps{};
     double RateCalIntervalMs = 0;
+    // The parallel-port timings: the LO that puts the tone into the audio band (the LO 160 kHz
+    // higher takes it out again), the counter time of the second mark, the second mark sent; the
+    // timer's identifier for its own callback.
+    double ToneOnLO = 0;
+    int64_t RateCalEndTime = 0;
+    std::atomic<bool> RateCalSecondMarkSent{false};
+    std::atomic<int32_t> TimerIdForTick{-1};
+    // The delay measurement's recording (frames of the main device), buffers received, and the
+    // reference channel reduced to one byte a frame for the data plot.
+    TCapBuffer DelayCapture;
+    int32_t DelayCalBuffers = 0;
+    std::vector<int32_t> DelayReference;
+    std::vector<int8_t> DelayReduced;
     std::ofstream MainRateCalFile, AuxRateCalFile;
     // The auto-detection's test captures, one at a time.
     std::vector<std::unique_ptr<TCaptureP>> AutoCaptureThreads;

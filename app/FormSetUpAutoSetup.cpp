@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/FrequencyPlan.h"
 #include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
 #include "core/Rounding.h"
 #include "instrument/CaptureStart.h"
 #include "instrument/CaptureThread.h"
@@ -432,6 +433,10 @@ void TFormSetUp::WMAutoDetect(TMessage& message) {
         const auto toneFound = [&] {
             const double ratio = CodecToneRatio(buffer->Value, n, App.NominalSampleRate);
             LogDetect("-------------------->" + FloatToStr(ratio) + "  lower limit=" + FloatToStr(ToneRatioLimit));
+            if (Core.DebugLogOn) {
+                const double ms = double(ReadPerfCounter() - Core.DebugTimeBase) * 1000 / double(Core.PerfFrequency);
+                WriteToneTestFiles(ProgramFolder() + "tmp/auto/", ms, buffer->Value, n, App.NominalSampleRate);
+            }
             return ratio > ToneRatioLimit;
         };
         if (phase == 1) {

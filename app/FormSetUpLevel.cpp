@@ -277,7 +277,10 @@ void TFormSetUp::LayoutLevelTabs() {
     }
 }
 
-void TFormSetUp::FormResize() { LayoutLevelTabs(); }
+void TFormSetUp::FormResize() {
+    LayoutLevelTabs();
+    LayoutCalTab();
+}
 
 void TFormSetUp::TabAudioLevelShow() {
     EnableMainWindow(false);

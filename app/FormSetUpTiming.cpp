@@ -12,8 +12,14 @@
 #include "instrument/CaptureStart.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/USBSweepLoad.h"
+#include "core/BusyWait.h"
+#include "core/DebugLog.h"
+#include "core/FrequencyPlan.h"
 #include "instrument/UUSB.h"
+#include "measure/CaptureTiming.h"
 #include "platform/AnsiText.h"
+#include "platform/MultimediaTimer.h"
+#include "platform/ParallelPort.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -26,8 +32,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 namespace quib {
 
@@ -36,9 +44,13 @@ void TFormSetUp::Button7Click() {
     ProgressBar1->setValue(0);
     MainMarkFound = AuxMarkFound = false;
     R0Click();
-    if (!Instrument.USBDeviceOpen || App.ControlMode < 2) {
-        // The timing calibration of the parallel-port interface is not offered on this system.
-        ShowStatus("Error: Driver or connection problem!");
+    const bool usb = App.ControlMode > 1;
+    if (usb ? !Instrument.USBDeviceOpen : !EnableDirectPortAccess(uint16_t(Core.LPTAddress))) {
+        // Linux reaches a parallel port only through the kernel's ppdev driver: say which port
+        // was looked for, so the user can tell a missing port from a missing instrument.
+        ShowStatus(usb ? "Error: Driver or connection problem!"
+                       : "Error: Driver or connection problem! No parallel port (ppdev) at " +
+                             IntToHex(uint32_t(Core.LPTAddress), 3) + " Hex.");
         AutoSetupSucceeded = false;
         AutoSetupFinished = true;
         return;
@@ -47,7 +59,10 @@ void TFormSetUp::Button7Click() {
     CAutoAudio->hide();
     App.CaptureBufferSamples =
         SafeRound(std::max(App.NominalSampleRate * App.NormBufferSize, App.NominalSampleRate / 60.0));
-    USBCalFrameRate();
+    if (usb)
+        USBCalFrameRate();
+    else
+        LPTCalFrameRate();
 }
 
 void TFormSetUp::USBCalFrameRate() {
@@ -95,6 +110,65 @@ void TFormSetUp::USBCalFrameRate() {
     ShowStatus("Sound Device opened successfully");
 }
 
+// One time mark of the parallel-port instrument: the tone for about a millisecond. The counter
+// time of its start is the mark's time.
+static int64_t SendToneBurst(double toneOnLO) {
+    Core.DDS1Freq = toneOnLO;
+    SetDDSFrequencies();
+    const int64_t at = Core.LastDDSUpdate;
+    Core.DDS1Freq = toneOnLO + 160000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetDDSFrequencies();
+    return at;
+}
+
+void TFormSetUp::LPTCalFrameRate() {
+    Core.ControlByte = Core.ControlByteRest = uint8_t(App.RFLevel);
+    EnableDirectPortAccess(uint16_t(Core.LPTAddress));
+    const TLPTRateCalPlan plan = PlanLPTRateCalibration(App.NominalSampleRate, App.CaptureBufferSamples);
+    Core.DDS2Freq = 1e6;
+    ToneOnLO = plan.ToneOffsetHz + Core.DDS2Freq;
+    Core.DDS1Freq = Core.DDS2Freq + 160000;  // no tone until the first mark
+    SetS11S21Switch();
+    RateCalChannelsDone = 1;
+    // The limits are needed before the start: buffers may arrive while it is awaited.
+    RateCalMaxBuffers = plan.MaxBuffers;
+    FirstMarkBufferLimit = plan.FirstMarkBufferLimit;
+    RateCalSecondMarkSent.store(false);
+    if (CalTimestamps.size() < 6) CalTimestamps.assign(1001, 0);
+    CaptureRunning = true;
+    StartCaptureThread(CaptureThreadMain, Instrument.MainDeviceID, App.Resolution, WindowHandle, WM_SETUP_RATE_MAIN,
+                       nullptr, 0, "Main");
+    int64_t mainStart = 0, unused = 0;
+    if (!WaitCaptureStart(CaptureThreadMain.get(), nullptr, mainStart, unused)) {
+        ShutdownCapture(1);
+        CaptureRunning = false;
+        ShowStatus("ERROR: Sound Device does not support chosen settings!");
+        AutoSetupSucceeded = false;
+        AutoSetupFinished = true;
+        return;
+    }
+    if (Sweep.Debug) MainRateCalFile.open(ProgramFolder() + "out.dat", std::ios::binary | std::ios::trunc);
+    for (int32_t waited = 0; waited < App.CaptureDelay; waited += 10) WaitMs(10);
+    WaitMs(10);
+    CalTimestamps[2] = SendToneBurst(ToneOnLO);
+    RateCalEndTime = CalTimestamps[2] + SamplesToTicks(int32_t(std::min<int64_t>(plan.EndOffsetSamples, INT32_MAX)));
+    ProgressBar1->setMaximum(RateCalMaxBuffers);
+    const int32_t id = TimeSetEvent(10, [this] { RateCalTimerTick(); });
+    TimerIdForTick.store(id);
+    Sweep.SweepTimerId = id;
+    ProgressBar1->show();
+    SetCaptureControlsEnabled(true, false);
+    ShowStatus("Sound Device opened successfully");
+}
+
+void TFormSetUp::RateCalTimerTick() {
+    if (RateCalSecondMarkSent.load() || ReadPerfCounter() < RateCalEndTime) return;
+    TimeKillEvent(TimerIdForTick.load());
+    CalTimestamps[3] = SendToneBurst(ToneOnLO);
+    RateCalSecondMarkSent.store(true, std::memory_order_release);
+}
+
 void TFormSetUp::TimerUSBStartSweepTimer() {
     TimerUSBStartSweep->stop();
     StartUSBSweep(Sweep.TestSetSwitchWord);
@@ -130,8 +204,9 @@ void TFormSetUp::WMRateCalBlock(TMessage& message, bool aux) {
     if (k == 0) last = GetChannelSample(*block, 0, left, bits);
     const int32_t edge = FindTimeMark(*block, frames, left, bits, last);
     const int64_t position = int64_t(k) * App.CaptureBufferSamples + edge;
-    int64_t& first = aux ? RateCalTimestamps[4] : RateCalTimestamps[0];
-    int64_t& second = aux ? RateCalTimestamps[5] : RateCalTimestamps[1];
+    if (CalTimestamps.size() < 6) CalTimestamps.assign(1001, 0);
+    int64_t& first = aux ? CalTimestamps[4] : CalTimestamps[0];
+    int64_t& second = aux ? CalTimestamps[5] : CalTimestamps[1];
     if (k <= FirstMarkBufferLimit && !found) {
         if (edge >= 0) {
             first = position;
@@ -145,8 +220,14 @@ void TFormSetUp::WMRateCalBlock(TMessage& message, bool aux) {
         }
         return;
     }
-    if (k > FirstMarkBufferLimit && edge >= 0) {
+    // On the parallel port an edge before the timer has sent the second mark is not that mark.
+    const bool lpt = App.ControlMode < 2;
+    if (k > FirstMarkBufferLimit && edge >= 0 && (!lpt || RateCalSecondMarkSent.load(std::memory_order_acquire))) {
         second = position;
+        if (lpt) {
+            StopSweepTimer();
+            RateCalIntervalMs = TicksToMs(CalTimestamps[3] - CalTimestamps[2]);
+        }
         if (aux) {
             RateCalRunning = false;
             if (CaptureThreadAux) CaptureThreadAux->StopCapture();

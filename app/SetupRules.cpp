@@ -152,6 +152,36 @@ TDelayCorrelation CorrelateDelay(std::span<const int32_t> reference, std::span<c
     return result;
 }
 
+std::vector<int64_t> StepTicksToPositions(std::span<const int64_t> ticks, double sampleRate, int64_t perfFrequency) {
+    std::vector<int64_t> positions(ticks.size(), 0);
+    if (ticks.empty() || perfFrequency <= 0) return positions;
+    // Counter readings are absolute: their sample counts outgrow 32 bits after a day of uptime.
+    const auto toSamples = [&](int64_t t) {
+        const double x = double(t) * sampleRate / double(perfFrequency);
+        return std::isfinite(x) ? int64_t(std::llround(x)) : 0;
+    };
+    const int64_t origin = toSamples(ticks[0]);
+    for (size_t i = 1; i < ticks.size(); ++i) positions[i] = toSamples(ticks[i]) - origin;
+    return positions;
+}
+
+std::vector<int32_t> CorrelationDisplayCurve(std::span<const int32_t> curve, int32_t max) {
+    const int32_t s = max / DelayCalMinPeak;
+    std::vector<int32_t> shown;
+    if (s == 0) return shown;
+    shown.reserve(curve.size());
+    for (int32_t v : curve) shown.push_back(975 - v / s);
+    return shown;
+}
+
+std::vector<int8_t> ReduceToBytes(std::span<const int32_t> reference, int32_t resolution) {
+    const int32_t d = 1 << std::max(resolution - 8, 0);
+    std::vector<int8_t> bytes;
+    bytes.reserve(reference.size());
+    for (int32_t x : reference) bytes.push_back(int8_t(std::clamp(x / d, -128, 127)));
+    return bytes;
+}
+
 int32_t DeadZoneOf(std::span<const int8_t> reduced) {
     int32_t largest = 0;
     for (int8_t b : reduced) largest = std::max(largest, std::abs(int32_t(b)));
@@ -170,6 +200,16 @@ TRateCalPlan PlanUSBRateCalibration(int32_t nominalRate, int32_t captureSamples)
     plan.IntervalHundredths = int32_t(std::lround(u * 100));
     plan.MaxBuffers = int32_t(std::lround((u + 0.5) * 1.1 * nominalRate / captureSamples)) + 1;
     plan.FirstMarkBufferLimit = int32_t(nominalRate * 0.5 / captureSamples) + 1;
+    return plan;
+}
+
+TLPTRateCalPlan PlanLPTRateCalibration(int32_t nominalRate, int32_t captureSamples) {
+    TLPTRateCalPlan plan;
+    if (nominalRate <= 0 || captureSamples <= 0) return plan;
+    plan.MaxBuffers = int32_t(int64_t(std::llround(33.0 * nominalRate)) / captureSamples) + 12;
+    plan.FirstMarkBufferLimit = int32_t(nominalRate * 0.5 / captureSamples) + 1;
+    plan.EndOffsetSamples = int64_t(plan.MaxBuffers - 2) * captureSamples + captureSamples / 3;
+    plan.ToneOffsetHz = std::min(nominalRate / 6.4, 19000.0);
     return plan;
 }
 

@@ -1,6 +1,5 @@
 // app/SetupRules.h
 #pragma once
-#include <span>
 #include "state/InstrumentState.h"
 #include <cstdint>
 #include <span>
@@ -129,6 +128,18 @@ double MeasuredSampleRate(int64_t firstPosition, int64_t secondPosition, double 
 // Within 30 % of the nominal rate.
 bool IsPlausibleSampleRate(double measured, double nominal);
 
+// The parallel-port measurement: the marks are two bursts of about 1 ms, the second sent by the
+// timer once EndOffsetSamples (at the nominal rate) have passed since the first, late enough to
+// land in the buffer before MaxBuffers (round(33 s of samples) div buffer + 12). The tone lies
+// ToneOffsetHz (a sixth and a bit of the rate, at most 19 kHz) above the RF.
+struct TLPTRateCalPlan {
+    int32_t MaxBuffers = 0;
+    int32_t FirstMarkBufferLimit = 0;
+    int64_t EndOffsetSamples = 0;
+    double ToneOffsetHz = 0;
+};
+TLPTRateCalPlan PlanLPTRateCalibration(int32_t nominalRate, int32_t captureSamples);
+
 // ---- Audio-delay measurement (parallel port) ----------------------------------------------------
 
 // The switching of the delay measurement: step period (ms), the LO frequency while the tone is
@@ -153,6 +164,14 @@ struct TDelayCorrelation {
 };
 TDelayCorrelation CorrelateDelay(std::span<const int32_t> reference, std::span<const int64_t> stepPositions,
                                  int32_t resolution);
+// Performance-counter times of the capture start ([0]) and the switching steps as sample
+// positions at sampleRate, relative to the capture start: round(ticks * rate / frequency) - [0].
+std::vector<int64_t> StepTicksToPositions(std::span<const int64_t> ticks, double sampleRate, int64_t perfFrequency);
+// The correlation curve as the plot shows it: each value v becomes 975 - v div (max div 950),
+// so the peak lands near 25 on a 0..1000 scale. Empty when max div 950 is 0 (no tone found).
+std::vector<int32_t> CorrelationDisplayCurve(std::span<const int32_t> curve, int32_t max);
+// The reference samples as one signed byte each: sample div 2^(resolution - 8).
+std::vector<int8_t> ReduceToBytes(std::span<const int32_t> reference, int32_t resolution);
 // The dead zone after the switching: 16 samples past the first reduced sample whose magnitude
 // exceeds half of the largest.
 int32_t DeadZoneOf(std::span<const int8_t> reduced);

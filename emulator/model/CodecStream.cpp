@@ -74,8 +74,9 @@ void TCodecStream::StartSweepAt(std::shared_ptr<const TAudioScene> scene, int64_
     Push({onset, std::move(scene), onset});
 }
 
-void TCodecStream::Apply(std::shared_ptr<const TAudioScene> scene, TSceneChange change, int64_t nowNs) {
-    const int64_t latency = std::llround(DeviceLatencySeconds * Fmt.Rate);
+void TCodecStream::Apply(std::shared_ptr<const TAudioScene> scene, TSceneChange change, int64_t nowNs,
+                         double latencySeconds) {
+    const int64_t latency = std::llround(latencySeconds * Fmt.Rate);
     int64_t from = std::max(Delivered, FrameAt(nowNs)) + latency;
     if (change == TSceneChange::SweepStart && scene->Kind == TSceneKind::Sweep) {
         StartSweepAt(std::move(scene), from);

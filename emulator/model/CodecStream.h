@@ -50,8 +50,9 @@ public:
     // The next frame belongs to a fast stretch: it is due at once.
     bool Hurried() const { return Delivered < FastUntil; }
 
-    // The device changed at time nowNs.
-    void Apply(std::shared_ptr<const TAudioScene> scene, TSceneChange change, int64_t nowNs);
+    // The device changed at time nowNs; its audio follows latencySeconds later.
+    void Apply(std::shared_ptr<const TAudioScene> scene, TSceneChange change, int64_t nowNs,
+               double latencySeconds = DeviceLatencySeconds);
     // Puts the scene's sweep start (its sync pulse) at frame Onset, which must not have been
     // delivered yet: the in-process entry for tests and benchmarks.
     void StartSweepAt(std::shared_ptr<const TAudioScene> scene, int64_t onset);

@@ -53,6 +53,11 @@ public:
     // A vendor request reached the analyzer: what it sends to the codecs may have changed.
     void DeviceChanged(const TEmulatedInstrument& instrument);
 
+    // The parallel-port analyzer's DDS pair was loaded with new frequencies (Hz): its codec
+    // hears the difference as a steady tone (the codec's band filters it when it lies outside),
+    // LPTDelay of the configuration later.
+    void ParallelToneChanged(double loHz, double rfHz);
+
     // Codecs offered now: 0 while the analyzer is unplugged or its audio goes to a FIFO.
     int CodecCount();
     // Gains in dB; false for a codec that is not offered.

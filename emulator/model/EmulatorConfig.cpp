@@ -85,7 +85,8 @@ const std::vector<std::string>& EmulatorConfigKeys() {
     static const std::vector<std::string> keys{"DUT",       "ErrorBox",      "NoiseDb",   "Speed",
                                                "SampleRate", "DropSync",     "ForceOverload", "Connected",
                                                "Devices",   "AuxCodec",      "AudioFifo", "AudioFifoFormat",
-                                               "FailRequest", "EchoFault",   "FlashFault", "CodecFormat"};
+                                               "FailRequest", "EchoFault",   "FlashFault", "CodecFormat",
+                                               "LPTDelay",  "LPTClock"};
     return keys;
 }
 
@@ -134,6 +135,14 @@ bool ApplyEmulatorSetting(TEmulatorConfig& config, const std::string& rawKey, co
         ok = ReadInteger(value, 0, MaxEmulatedDevices, c.Devices);
     } else if (key == "AuxCodec") {
         ok = ReadFlag(value, c.AuxCodec);
+    } else if (key == "LPTDelay") {
+        double ms = 0;
+        ok = TryStrToFloat(value, ms) && ms >= 0 && ms <= 20;
+        if (ok) c.LPTDelayMs = ms;
+    } else if (key == "LPTClock") {
+        double hz = 0;
+        ok = TryStrToFloat(value, hz) && hz >= 1e6 && hz <= 1e9;
+        if (ok) c.LPTClock = hz;
     } else if (key == "AudioFifo") {
         // "none" switches the FIFO off again.
         std::string path = value;
@@ -211,6 +220,8 @@ std::string EmulatorSettingText(const TEmulatorConfig& c, const std::string& raw
     if (key == "Connected") return c.Connected ? "1" : "0";
     if (key == "Devices") return IntToStr(c.Devices);
     if (key == "AuxCodec") return c.AuxCodec ? "1" : "0";
+    if (key == "LPTDelay") return FloatToStr(c.LPTDelayMs);
+    if (key == "LPTClock") return FloatToStr(c.LPTClock);
     if (key == "AudioFifo") return c.AudioFifo.empty() ? "none" : c.AudioFifo;
     if (key == "AudioFifoFormat") {
         for (const auto& [name, format] : FifoFormats)

@@ -26,6 +26,9 @@ namespace quib {
 //                 codec's audio in real time, for a sound server's pipe source; while it is
 //                 set the codecs are not offered directly; default none
 //   AudioFifoFormat= the FIFO's sample format: u8, s16le (default) or s24-32le
+//   LPTDelay=     ms from a DDS update of the parallel-port instrument to its audio at the
+//                 codec (the sound card's driver delay), 0..20; default 2.5
+//   LPTClock=     Hz, the reference clock of that instrument's DDS pair; default 35900000
 // Faults for tests (each counts its transfers from the moment its value changes):
 //   FailRequest=  r or r@n: every transfer of vendor request r fails, or only its n-th
 //   EchoFault=    value, index or both, optionally @n: the echo request answers that pair
@@ -66,6 +69,8 @@ struct TEmulatorConfig {
     int EchoFaultNth = 0;      // 0 every echo
     int FlashFault = 0;        // n-th block write, 0 none
     TCodecFormatKind CodecFormat = TCodecFormatKind::Stereo;
+    double LPTDelayMs = 2.5;
+    double LPTClock = 35900000;
     // The fault values as written, so a device restarts its counting only when one changes.
     std::string FailRequestText, EchoFaultText, FlashFaultText;
 };

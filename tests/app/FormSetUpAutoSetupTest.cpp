@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numbers>
@@ -110,6 +111,35 @@ TEST(CodecRoles, MainFollowsTheSwitchAuxDoesNot) {
     }
 }
 
+// The files of one tone test: the bins around the 1.2 kHz tone, every bin up to half the rate
+// and every frame.
+TEST(ToneTestFiles, SpectrumAndStreamOfOneTest) {
+    const std::string folder = ProgramFolder() + "tmp/auto/";
+    const std::vector<uint8_t> frames = Frames(3000, 48000, 1200, 8000, 1200, 8000);
+    ASSERT_TRUE(WriteToneTestFiles(folder, 1234.5678, frames, 3000, 48000));
+    std::ifstream text(folder + "autodetect_1234.txt", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "   1234.568 ms, fundamental at j= 75\r");
+    EXPECT_EQ(lines[1], "\r");
+    EXPECT_EQ(lines[2].rfind("1.5 *f0 : ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("1   *f0 : ", 0), 0u);
+    EXPECT_EQ(lines[6].rfind("4   *f0 : ", 0), 0u);
+    EXPECT_EQ(lines[8].rfind("u/v (limit 100) : ", 0), 0u);
+    // The fundamental stands far above the bin between it and its first harmonic.
+    EXPECT_GT(std::stod(lines[3].substr(10)), 100 * std::stod(lines[2].substr(10)));
+    const auto count = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(folder + "spectrum_1234.dat"), 1501u);
+    EXPECT_EQ(count(folder + "stream_1234.dat"), 3000u);
+    EXPECT_FALSE(WriteToneTestFiles(folder, 0, frames, 0, 48000));  // nothing to show
+}
+
 TEST(KeepUSBDevices, NamesWithUsbInAnyCase) {
     std::vector<TAutoDev> devices(3);
     devices[0].Name = "USB Audio CODEC ";
@@ -160,6 +190,23 @@ TEST_F(AutoSetupOnTheEmulator, FindsTheEmulatedCodec) {
     EXPECT_EQ(App.NominalSampleRate, 48000);
     EXPECT_FALSE(Form->AutoSetupBusy);
     EXPECT_TRUE(Form->AutoSetupSucceeded);
+}
+
+// While the debug log is on, every tone test leaves its spectrum files in tmp/auto of the
+// program folder; without it the folder is not even made.
+TEST_F(AutoSetupOnTheEmulator, ToneTestFilesOnlyWithTheDebugLog) {
+    const std::filesystem::path folder = ProgramFolder() + "tmp/auto";
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(Form->AutoSetup(0), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    Core.DebugLogOn = true;
+    CloseUSBDevice();
+    EXPECT_EQ(Form->AutoSetup(0), 0);
+    Core.DebugLogOn = false;
+    int texts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("autodetect_", 0) == 0) ++texts;
+    EXPECT_GE(texts, 1);
 }
 
 // The analyzer with its second receiver: the codec that follows the switch becomes the main

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,6 +252,35 @@ TEST_F(FormSetUpTest, ClosingStoresTheOptionWordAndKeepsTheDevicesTestSetBitsInR
                 sent = true;
             }
         EXPECT_TRUE(sent);
+    }
+}
+
+// Each numeric edit lets through only the characters of its kind: hexadecimal digits for the
+// port address, digits for counts, a number with exponent for clocks, and with a sign for the
+// custom sweep scheme and the temperature offset.
+TEST_F(FormSetUpTest, NumericEditsFilterTheirKeys) {
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {Form->EditLPT, "3bCg.7", "3bC7"},
+        {Form->EditBufSz, "30.0e-", "300"},
+        {Form->EditSamples, "1x2", "12"},
+        {Form->EditOverhead, "-4", "4"},
+        {Form->Edit3, "12.5e-3", "12.5e3"},
+        {Form->ERA, "-1.5E-3x", "-1.5E-3"},
+        {Form->EditTOffs, "-2,5", "-25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.edit->clear();
+        c.edit->setFocus();
+        for (const char* p = c.typed; *p; ++p) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*p)));
+            QApplication::sendEvent(c.edit, &press);
+        }
+        EXPECT_EQ(c.edit->text().toStdString(), c.kept);
     }
 }
 

@@ -232,3 +232,43 @@ TEST(DelayCalibration, CorrelationFindsTheDelayAndTheDeadZone) {
     const std::vector<int8_t> reduced{0, 1, -2, 5, -60, 100, 3};
     EXPECT_EQ(DeadZoneOf(reduced), 4 + 16);
 }
+
+TEST(RateCalibration, PlanOfTheParallelPortMeasurement) {
+    struct Case {
+        int32_t rate, buffer;
+        int32_t maxBuffers, firstLimit;
+        int64_t endOffset;
+        double toneOffset;
+    } cases[] = {
+        {48000, 2400, 672, 11, 670 * 2400 + 800, 7500},      // 1584000 div 2400 + 12
+        {44100, 3000, 497, 8, 495 * 3000 + 1000, 6890.625},  // round(33 * 44100) div 3000 + 12
+        {192000, 8000, 804, 13, 802 * 8000 + 2666, 19000},   // the tone offset stops at 19 kHz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const TLPTRateCalPlan plan = PlanLPTRateCalibration(c.rate, c.buffer);
+        EXPECT_EQ(plan.MaxBuffers, c.maxBuffers);
+        EXPECT_EQ(plan.FirstMarkBufferLimit, c.firstLimit);
+        EXPECT_EQ(plan.EndOffsetSamples, c.endOffset);
+        EXPECT_DOUBLE_EQ(plan.ToneOffsetHz, c.toneOffset);
+    }
+    EXPECT_EQ(PlanLPTRateCalibration(48000, 0).MaxBuffers, 0);
+}
+
+// Counter times become sample positions relative to the capture start, also when the absolute
+// counter is far beyond what 32 bits hold in samples.
+TEST(DelayCalibration, StepTimesBecomeSamplePositions) {
+    const int64_t start = 1'000'000'000'000'000;  // about eleven days of uptime in ns
+    const std::vector<int64_t> ticks{start, start + 1'000'000, start + 2'010'417};
+    EXPECT_EQ(StepTicksToPositions(ticks, 48000, 1'000'000'000), (std::vector<int64_t>{0, 48, 97}));
+    EXPECT_EQ(StepTicksToPositions(ticks, 48000, 0), (std::vector<int64_t>{0, 0, 0}));
+}
+
+TEST(DelayCalibration, DisplayCurveAndReducedSamples) {
+    const std::vector<int32_t> curve{0, 950, 1900, 1901};
+    EXPECT_EQ(CorrelationDisplayCurve(curve, 1901), (std::vector<int32_t>{975, 500, 25, 25}));
+    EXPECT_TRUE(CorrelationDisplayCurve(curve, 949).empty());  // no peak: nothing to scale by
+    const std::vector<int32_t> samples{-32768, -257, 255, 32767};
+    EXPECT_EQ(ReduceToBytes(samples, 16), (std::vector<int8_t>{-128, -1, 0, 127}));
+    EXPECT_EQ(ReduceToBytes(std::vector<int32_t>{-8388608, 65536}, 24), (std::vector<int8_t>{-128, 1}));
+}
