@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -214,10 +213,12 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     Updating = false;
     FormShow();
     setMinimumSize(sizeHint());
-    // Only the left edge is taken back; the window opens at the system's height.
+    // Only the left edge is taken back; the window opens at the system's height, and on the
+    // desktop when the stored edge lies off it.
     QRect bounds = geometry();
     bounds.moveLeft(Files.WindowBounds[wtFM].Left);
     setGeometry(bounds);
+    KeepOnScreen(this);
 }
 
 // ---- Source and format -----------------------------------------------------------------------

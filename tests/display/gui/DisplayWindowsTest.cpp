@@ -283,6 +283,13 @@ TEST_F(DisplayWindows, DisplaySettingsKeepTheirBoundsAndOpenOnTheAnnotations) {
     Files.WindowBounds[wtFM].Left = 211;
     f = FormMeasWindow();
     EXPECT_EQ(f->geometry().x(), 211);
+    // An edge stored off the desktop brings the window back onto it.
+    DestroyFormMeas();
+    Files.WindowBounds[wtFM].Left = -5000;
+    EXPECT_GE(FormMeasWindow()->frameGeometry().x(), 0);
+    DestroyFormMeas();
+    Files.WindowBounds[wtFM].Left = 211;
+    f = FormMeasWindow();
 
     f->ShowAnnotationPage(5);
     EXPECT_EQ(f->PageControl->currentIndex(), 1);
