@@ -103,9 +103,9 @@ TEST_F(FormMainAnnotations, OffHidesOnlyThatLabelAndUnticksItsBox) {
     EXPECT_FALSE(Label(1)->isHidden());
     ASSERT_NE(FormMeasIfCreated(), nullptr);
     EXPECT_FALSE(FormMeasIfCreated()->C[2]->isChecked());
-    // Hidden while the box was unticked by the command: the box's own handler did not run
-    // and re-show the others from stale boxes.
+    // The window made for the command shows the others as they are.
     EXPECT_TRUE(Display.Annotations[0].Shown);
+    EXPECT_TRUE(FormMeasIfCreated()->C[0]->isChecked());
 }
 
 TEST_F(FormMainAnnotations, FontChangeOfATraceLabelSetsAllSixAndKeepsTheirColours) {
