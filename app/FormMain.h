@@ -6,6 +6,7 @@
 #include "display/diagrams/EngineDiagramData.h"
 #include "display/diagrams/MainLayout.h"
 #include "display/diagrams/MarkerPlacement.h"
+#include "display/diagrams/StorageScreen.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/gui/DisplayWindowsView.h"
 #include "display/timedomain/TimeDomain.h"
@@ -81,8 +82,8 @@ public:
     QAction* AutosaveMemorySpaces1;      // Save > "&Autosave Memory Spaces"
     QAction* MemorySpaces1;              // Save > "&Memory Spaces" (hidden)
     QMenu* MemorySpacesTo1;              // Save > "Memory Spaces to ..." (hidden)
-    QAction* MemorySpacesASCII1;         // "ASCII File"
-    QAction* MemorySpacesBinary1;        // "binary File"
+    QAction* ASCIIFile1;                 // "ASCII File"
+    QAction* binaryFile1;                // "binary File"
     QAction* InstrumentState4;           // Retrieve > "&Instrument State"
     QAction* DisplayState2;              // Retrieve > "&Display State"
     QMenu* InstrumentState3;             // Retrieve > "Instrument State invalid" (hidden)
@@ -90,15 +91,17 @@ public:
     QAction* InstrumentState2;           // "&Full"
     QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
     QAction* MemorySpaces2;              // Retrieve > "&Memory Spaces"
-    QAction* MemorySpacesFromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
+    QAction* MemorySpacesfromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
     void CreateStateMenus();
     void AutosaveMemorySpaces1Click();
     void AutoretrieveMemorySpaces1Click();
     void MemorySpaces1Click();
     void MemorySpaces2Click();
-    void MemorySpacesASCII1Click();
-    void MemorySpacesBinary1Click();
-    void MemorySpacesFromFile1Click();
+    void ASCIIFile1Click();
+    void binaryFile1Click();
+    void MemorySpacesfromFile1Click();
+    // After a state load: the storage screen the state brought, when it is still to be loaded.
+    void ReloadPendingStorageScreen();
     // Saves a state under StateFile's base; False (reported) when a copy could not be written.
     bool WriteInstrumentState(const std::string& stateFile, bool withMemorySpaces);
     // Loads a state (".zis" archives unpacked into a private folder first); an empty name asks
@@ -748,6 +751,15 @@ public:
     void WMShowFreqMarker(struct TMessage& message);
     void Hz2Click(int32_t unit);
     void P1Click(int32_t tag);
+    // The cursor label's font: "change" through the font prompt, "default".
+    QAction* font1 = nullptr;
+    QAction* default1 = nullptr;
+    void font1Click();
+    void default1Click();
+    void ApplyCursorFont();
+    // A double click on the data-logging or the post-processing label: the hardware setup on
+    // its logging page.
+    void LLoggingDblClick();
     // ---- end of the option block --------------------------------------------------------------
     // ---- Annotation labels (app/FormMainAnnotations.cpp) ----------------------------------------
     QAction* Edit3 = nullptr;             // the annotation menu's "Edit"
@@ -788,6 +800,32 @@ public:
     QSize allvisibletraces1MeasureItem(const QAction* item) const;
     void allvisibletraces1DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
     // ---- end of the scale menu block ----------------------------------------------------------
+    // ---- The storage screen (app/FormMainStorage.cpp) -----------------------------------------
+    // Store and SStore: faded copies of earlier sweeps over the two diagrams, painted over the
+    // traces while "StorageScreen=" (Display.StorageScreenActive) is on.
+    TStorageScreen Storage;
+    QMenu* StorageScreen1 = nullptr;     // "&Diagrams" > "Storage Screen"
+    QAction* SSactive = nullptr;         // "active" (Ctrl+S)
+    QMenu* StorageScreen = nullptr;      // "Storage Screen" of the menu bar, while it is on
+    QAction* Off3 = nullptr;             // "Off"
+    QAction* clear1 = nullptr;           // "clear" (Ctrl+X)
+    QAction* SS_Save = nullptr;          // "Save"
+    QAction* SS_Load = nullptr;          // "Load"
+    QAction* ClearStorage = nullptr;     // the diagram menu's "Storage Screen" > "Clear"
+    bool StorageScreenToLoad = true;     // the first activation loads the files of the last run
+    void CreateStorageMenus();
+    // The menu and the check mark follow Display.StorageScreenActive.
+    void ShowStorageScreenState();
+    void SSactiveClick();
+    void Off3Click();
+    void clear1Click();
+    void ClearStorageClick();
+    void SS_SaveClick();
+    void SS_LoadClick();
+    void StorageScreenChanged() override;
+    // The layout's step: the pictures follow the diagrams' sizes unless they already fit.
+    void LayoutStorageScreen();
+    // ---- end of the storage block -------------------------------------------------------------
     // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
     // The symbol menu: Smith readout, level, readout window, frequency transfer.
     QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"

@@ -4,9 +4,9 @@
 // hides one, and "Style" > "Font" changes or resets their fonts.
 #include "app/FormMain.h"
 
+#include "core/gui/FontSettings.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/gui/FormMeas.h"
-#include "display/print/PrintPage.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/DisplayState.h"
@@ -50,16 +50,28 @@ TFontSetting FontSettingOf(const QLabel* label) {
     TFontSetting setting;
     setting.Name = QStringToAnsi(font.family());
     setting.Size = font.pointSize() > 0 ? font.pointSize() : setting.Size;
-    setting.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-                    (font.strikeOut() ? 8 : 0);
+    setting.Style = FontStyleOf(font);
     const QColor color = label->palette().color(QPalette::WindowText);
     setting.Color = TColor(uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16);
     return setting;
 }
 
+// Asks for a font starting from Setting; True with Setting the font chosen.
+bool PromptFont(TFontSetting& setting) {
+    TFontDialog FontDialog;
+    FontDialog.Name = setting.Name;
+    FontDialog.Size = setting.Size;
+    FontDialog.Style = setting.Style;
+    FontDialog.Charset = setting.Charset;
+    FontDialog.Color = setting.Color;
+    if (!FontDialog.Execute()) return false;
+    setting = {FontDialog.Name, FontDialog.Size, FontDialog.Style, FontDialog.Charset, FontDialog.Color};
+    return true;
+}
+
 void ApplyFont(QLabel* label, const TFontSetting& setting, bool withColor) {
     if (!label) return;
-    label->setFont(PrintFont(setting, label->font()));
+    label->setFont(QFontOfSetting(setting, label->font()));
     if (withColor) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, QColorOf(setting.Color));
@@ -75,6 +87,7 @@ TFontSetting PlainFont(const char* name, TColor color) {
     setting.Name = name;
     setting.Size = 8;
     setting.Style = 0;
+    setting.Charset = 0;
     setting.Color = color;
     return setting;
 }
@@ -144,21 +157,16 @@ void TFormMain::OFF7Click() {
 void TFormMain::change2Click() {
     const int32_t i = AnnotationIndex(nullptr);
     if (i < 0) return;
-    TFontDialog dialog;
     if (i == LimitTesterLabel) {
-        dialog.Font = FontSettingOf(SpecLabel);
-        if (!dialog.Execute()) return;
-        ApplyFont(SpecLabel, dialog.Font, true);
+        TFontSetting font = FontSettingOf(SpecLabel);
+        if (!PromptFont(font)) return;
+        ApplyFont(SpecLabel, font, true);
     } else if (i == 0) {
-        dialog.Font = Display.AnnotationTitleFont;
-        if (!dialog.Execute()) return;
-        Display.AnnotationTitleFont = dialog.Font;
+        if (!PromptFont(Display.AnnotationTitleFont)) return;
     } else {
         // The six trace annotations share one font; each keeps its trace's colour.
-        dialog.Font = Display.AnnotationFont;
-        if (!dialog.Execute()) return;
         const TColor color = Display.AnnotationFont.Color;
-        Display.AnnotationFont = dialog.Font;
+        if (!PromptFont(Display.AnnotationFont)) return;
         Display.AnnotationFont.Color = color;
     }
     ApplyAnnotationFonts();

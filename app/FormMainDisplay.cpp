@@ -43,15 +43,21 @@ constexpr int IndicatorLeft = 2;
 constexpr int CaptionColumnGap = 4;
 
 // The window's layers of the diagrams: the background picture (behind or in front of the grids,
-// as "svg_pos=" says) and the marker symbols; the labels are widgets of their own.
+// as "svg_pos=" says), the storage screen over the traces and the marker symbols; the labels are
+// widgets of their own.
 class TWindowLayers : public TMarkerLayers {
 public:
-    explicit TWindowLayers(const TBackgroundPictureLayer& picture) : Picture(picture) {}
+    TWindowLayers(const TBackgroundPictureLayer& picture, const TStorageScreen& storage)
+        : Picture(picture), Storage(storage) {}
     bool PictureBehindGrids() const override { return Display.BackgroundPicture.Pos == 0; }
     void PaintBackgroundPicture(QPainter& painter, const TDiagramBoxes&) override { Picture.Paint(painter); }
+    void PaintOverTraces(QPainter& painter, const TDiagramBoxes& boxes) override {
+        PaintStorageScreen(painter, Storage, boxes);
+    }
 
 private:
     const TBackgroundPictureLayer& Picture;
+    const TStorageScreen& Storage;
 };
 
 void SetFontColor(QWidget* widget, TColor color) {
@@ -120,7 +126,7 @@ void TFormMain::CreateDiagramControls() {
     }
     ZoomBox = new QRubberBand(QRubberBand::Rectangle, PaintBox1);
     ZoomBox->hide();
-    Layers = std::make_unique<TWindowLayers>(PictureLayer);
+    Layers = std::make_unique<TWindowLayers>(PictureLayer, Storage);
     CreateDiagramMenus();
     CreateTraceMenus();
     ResetMarkerSymbols();
@@ -162,6 +168,7 @@ void TFormMain::ApplyMainLayout() {
     PaintBox1->setGeometry(pb);
     PaintBox2 = Layout.PaintBox2;
     Display.DiagramWidth = pb.width();
+    LayoutStorageScreen();
 
     // The range labels under the diagram, the time axis below them.
     for (QLabel* label : {Labelfl, Labelfc, Labelfr, Labelfs, LabelT0, LabelT1, LabelS11, LabelReZ0, LabelImZ0})

@@ -2,15 +2,20 @@
 // Small commands of the main window: the error beep, the screen-saver option, the marker
 // caption's default place, lock and transparency, the Smith markers' readout form, the Nyquist
 // range of the time axis, the frequency marker line other windows ask for, the "all units"
-// command and the signal generator's output port. The rules are
-// display/diagrams/DisplayCommands.h's.
+// command, the signal generator's output port, the cursor label's font and the double click on
+// the logging labels. The rules are display/diagrams/DisplayCommands.h's.
 #include "app/FormMain.h"
 
+#include "app/FormSetUp.h"
 #include "core/Rounding.h"
+#include "core/gui/FontSettings.h"
 #include "core/gui/WheelEdit.h"
 #include "display/diagrams/DisplayCommands.h"
 #include "display/gui/FormMarker.h"
 #include "measure/gui/FormAx.h"
+#include "measure/gui/FormMult.h"
+#include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "platform/ScreenSaver.h"
 #include "state/DisplayState.h"
@@ -40,6 +45,34 @@ QActionGroup* ExclusiveGroup(QObject* parent, std::initializer_list<QAction*> it
         group->addAction(item);
     }
     return group;
+}
+
+// Double clicks on the data-logging and the post-processing label.
+class TStatusLabelClicks final : public QObject {
+public:
+    explicit TStatusLabelClicks(TFormMain& form) : QObject(&form), Form(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick && (watched == Form.LLogging || watched == Form.LPost))
+            Form.LLoggingDblClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TFormMain& Form;
+};
+
+// The setup's page of data logging and post-processing.
+constexpr int LoggingSetupPage = 7;
+
+// The cursor label's default: "MS Sans Serif" 8, plain, ANSI character set (the desktop's
+// font matching puts its sans-serif face in).
+TFontSetting DefaultCursorFont() {
+    TFontSetting font;
+    font.Name = "MS Sans Serif";
+    font.Size = 8;
+    font.Style = 0;
+    font.Charset = 0;
+    return font;
 }
 
 }  // namespace
@@ -110,6 +143,17 @@ void TFormMain::CreateDisplayCommandMenus() {
     P2 = outputPort->addAction(QStringLiteral("Port 2"), this, [this] { P1Click(1); });
     ExclusiveGroup(this, {P1, P2});
     (Sweep.SigGenPort != 0 ? P2 : P1)->setChecked(true);
+
+    if (PopupCur) {
+        QMenu* font = PopupCur->addMenu(QStringLiteral("Font"));
+        font1 = font->addAction(QStringLiteral("change"), this, [this] { font1Click(); });
+        default1 = font->addAction(QStringLiteral("default"), this, [this] { default1Click(); });
+        ApplyCursorFont();
+    }
+    auto* statusClicks = new TStatusLabelClicks(*this);
+    for (QLabel* label : {LLogging, LPost}) label->installEventFilter(statusClicks);
+
+    CreateStorageMenus();
 }
 
 // The annotation labels are made with the trace controls, which may come after the menus.
@@ -223,6 +267,50 @@ void TFormMain::Hz2Click(int32_t unit) {
 void TFormMain::P1Click(int32_t tag) {
     if (!SetSignalGeneratorPort(tag)) return;
     (tag != 0 ? P2 : P1)->setChecked(true);
+}
+
+// ---- Cursor label font, status labels -------------------------------------------------------------
+
+void TFormMain::ApplyCursorFont() {
+    if (LCursor) LCursor->setFont(QFontOfSetting(Traces.CursorFont, font()));
+    if (LCursor) LCursor->adjustSize();
+}
+
+void TFormMain::font1Click() {
+    TFontDialog FontDialog;
+    FontDialog.Name = QStringToAnsi(LCursor->font().family());
+    FontDialog.Size = LCursor->font().pointSize();
+    FontDialog.Style = FontStyleOf(LCursor->font());
+    FontDialog.Charset = Traces.CursorFont.Charset;
+    if (!FontDialog.Execute()) return;
+    // The label keeps its colour: only the face, style, character set and size come from the prompt.
+    Traces.CursorFont.Name = FontDialog.Name;
+    Traces.CursorFont.Size = FontDialog.Size;
+    Traces.CursorFont.Style = FontDialog.Style;
+    Traces.CursorFont.Charset = FontDialog.Charset;
+    ApplyCursorFont();
+    Display.RedrawRequested = true;
+}
+
+void TFormMain::default1Click() {
+    const TColor color = Traces.CursorFont.Color;
+    Traces.CursorFont = DefaultCursorFont();
+    Traces.CursorFont.Color = color;
+    ApplyCursorFont();
+    Display.RedrawRequested = true;
+}
+
+void TFormMain::LLoggingDblClick() {
+    if (!Options1->menuAction()->isEnabled()) return;
+    setEnabled(false);
+    if (!FormSetUp) new TFormSetUp(nullptr);
+    FormSetUp->show();
+    FormSetUp->raise();
+    FormSetUp->activateWindow();
+    FormSetUp->PageControl1->setCurrentIndex(LoggingSetupPage);
+    // The next sweep loads its settings into the instrument again.
+    Sweep.USBReloadNeeded = true;
+    if (FormMult) FormMult->hide();
 }
 
 }  // namespace quib

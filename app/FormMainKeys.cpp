@@ -237,6 +237,11 @@ bool TFormMain::FormKeyPress(char c) {
                     MessageBox("Debug.txt could not be written: " + why, "Error", MB_OK | MB_ICONERROR);
             }
             break;
+        case TKeyCommand::ToggleStorageScreen:
+            SSactiveClick();
+            ShowStatus(Display.StorageScreenActive ? "Storage screen activated." : "Storage screen deactivated.");
+            break;
+        case TKeyCommand::ClearStorage: ClearStorageClick(); break;
         case TKeyCommand::ToggleCalWarning:
             App.ShowCalWarning = !App.ShowCalWarning;
             ShowMessage(App.ShowCalWarning ? "Calibration warning upon entering setup will be SHOWN."

@@ -200,6 +200,14 @@ void TFormMain::StartInstrument() {
 
 void TFormMain::FormShow() {
     Log(4, "Showing FormMain...");
+    // The storage screen of the last run is shown as its setting says until the activation
+    // loads its pictures; an inactive one has no pictures to keep.
+    if (!FirstShowDone && StorageScreenToLoad) {
+        if (Display.StorageScreenActive)
+            ShowStorageScreenState();
+        else
+            Off3Click();
+    }
     FirstShowDone = true;
     FillFrequencyGrid();
     if (IsBuiltInModel() && App.InstrumentType > 1) UpdateFrequencyMeter();
@@ -263,6 +271,10 @@ void TFormMain::FormActivate() {
         } catch (const EUSBError&) {
             // The levels are sent again with the next sweep.
         }
+    }
+    if (StorageScreenToLoad) {
+        StorageScreenToLoad = false;
+        SS_LoadClick();
     }
     Log(4, "FormMain activated.");
     Activating = false;
@@ -347,6 +359,7 @@ void TFormMain::FormClose() {
     Timer2->stop();
     CustomParser.reset();
     ForwdClick();
+    if (Display.StorageScreenActive) SS_SaveClick();
     const bool saveMemorySpaces = Files.AutosaveMemorySpaces && !Scripting.RemoteMode;
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces && !ShellHooks.SaveMemorySpaces())
         Log(-1, "Memory spaces not saved");
@@ -385,6 +398,7 @@ void TFormMain::WaitProcessing(int32_t count) {
 void TFormMain::WMQueryEndSession() {
     Log(0, "WM_QUERYENDSESSION start");
     ShowStatus("System requests to shut down, saving current state!");
+    if (Display.StorageScreenActive) SS_SaveClick();
     const bool saveMemorySpaces = Files.AutosaveMemorySpaces && !Scripting.RemoteMode;
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces) ShellHooks.SaveMemorySpaces();
     SaveSettingsOnClose();

@@ -67,6 +67,8 @@ void TFormMain::ShowLoadedSettings() {
         default: XYClick(); break;
     }
     OverlayUnzoomed->setChecked(Display.OverlayUnzoomed);
+    ApplyCursorFont();
+    ShowStorageScreenState();
 
     // The panels' corners, through their menus.
     const std::array<void (TFormMain::*)(), 4> meterCorners{&TFormMain::TL_Click, &TFormMain::TR_Click,

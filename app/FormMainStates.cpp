@@ -14,6 +14,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
 #include "core/TextFiles.h"
+#include "display/diagrams/StorageScreen.h"
 #include "files/CommonIni.h"
 #include "files/SettingsFile.h"
 #include "files/InstrumentIni.h"
@@ -58,6 +59,23 @@ bool ConfirmForeignPrograms(const std::string& stateFile, bool full) {
                       mtWarning, {mbYes, mbNo}) == mrYes;
 }
 
+// The memory-space file prompts: data files, ".dat" added to a typed name without extension.
+constexpr const char* MemorySpaceFilter = "data files (*.dat)|*.dat";
+
+bool AskMemorySpaceTarget(const char* title, std::string& fileName) {
+    TSaveDialog SaveMspcDat;
+    SaveMspcDat.Title = title;
+    SaveMspcDat.Filter = MemorySpaceFilter;
+    SaveMspcDat.DefaultExt = "*.dat";
+    if (!SaveMspcDat.Execute()) return false;
+    fileName = SaveMspcDat.FileName;
+    return true;
+}
+
+void ReportMemorySpaceSave(bool saved, const std::string& why) {
+    if (!saved) MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 void TFormMain::CreateStateMenus() {
@@ -72,8 +90,8 @@ void TFormMain::CreateStateMenus() {
     MemorySpaces1->setVisible(false);
     MemorySpacesTo1 = Save1->addMenu("Memory Spaces to ...");
     MemorySpacesTo1->menuAction()->setVisible(false);
-    MemorySpacesASCII1 = MemorySpacesTo1->addAction("ASCII File");
-    MemorySpacesBinary1 = MemorySpacesTo1->addAction("binary File");
+    ASCIIFile1 = MemorySpacesTo1->addAction("ASCII File");
+    binaryFile1 = MemorySpacesTo1->addAction("binary File");
 
     InstrumentState4 = Retrieve1->addAction("&Instrument State");
     InstrumentState4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
@@ -88,20 +106,22 @@ void TFormMain::CreateStateMenus() {
     AutoretrieveMemorySpaces1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     AutoretrieveMemorySpaces1->setCheckable(true);
     MemorySpaces2 = Retrieve1->addAction("&Memory Spaces");
-    MemorySpacesFromFile1 = Retrieve1->addAction("Memory Spaces from File");
-    MemorySpacesFromFile1->setVisible(false);
+    MemorySpacesfromFile1 = Retrieve1->addAction("Memory Spaces from File");
+    MemorySpacesfromFile1->setVisible(false);
 
     // The shell's start-up, keys, close and setup guard reach the states through these.
     ShellHooks.LoadInstrumentState = [this](const std::string& fileName, bool full) {
         Files.LoadHardwareSettings = full;
-        return LoadInstrumentState(fileName, full);
+        const bool loaded = LoadInstrumentState(fileName, full);
+        ReloadPendingStorageScreen();
+        return loaded;
     };
     ShellHooks.WriteInstrumentState = [this](const std::string& fileName) { return WriteInstrumentState(fileName, true); };
     ShellHooks.SaveMemorySpaces = [] {
         std::string why;
-        if (SaveMemorySpaces(MemorySpacesFile(), &why)) return true;
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
-        return false;
+        const bool saved = SaveMemorySpaces(MemorySpacesFile(), &why);
+        ReportMemorySpaceSave(saved, why);
+        return saved;
     };
 
 
@@ -110,15 +130,15 @@ void TFormMain::CreateStateMenus() {
         {DisplayState1, &TFormMain::DisplayState1Click},
         {AutosaveMemorySpaces1, &TFormMain::AutosaveMemorySpaces1Click},
         {MemorySpaces1, &TFormMain::MemorySpaces1Click},
-        {MemorySpacesASCII1, &TFormMain::MemorySpacesASCII1Click},
-        {MemorySpacesBinary1, &TFormMain::MemorySpacesBinary1Click},
+        {ASCIIFile1, &TFormMain::ASCIIFile1Click},
+        {binaryFile1, &TFormMain::binaryFile1Click},
         {InstrumentState4, &TFormMain::InstrumentState2Click},
         {DisplayState2, &TFormMain::DisplayState2Click},
         {nohardwaresettings1, &TFormMain::nohardwaresettings1Click},
         {InstrumentState2, &TFormMain::InstrumentState2Click},
         {AutoretrieveMemorySpaces1, &TFormMain::AutoretrieveMemorySpaces1Click},
         {MemorySpaces2, &TFormMain::MemorySpaces2Click},
-        {MemorySpacesFromFile1, &TFormMain::MemorySpacesFromFile1Click},
+        {MemorySpacesfromFile1, &TFormMain::MemorySpacesfromFile1Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
@@ -139,8 +159,7 @@ void TFormMain::AutoretrieveMemorySpaces1Click() {
 
 void TFormMain::MemorySpaces1Click() {
     std::string why;
-    if (!SaveMemorySpaces(MemorySpacesFile(), &why))
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+    ReportMemorySpaceSave(SaveMemorySpaces(MemorySpacesFile(), &why), why);
 }
 
 void TFormMain::MemorySpaces2Click() {
@@ -148,34 +167,24 @@ void TFormMain::MemorySpaces2Click() {
     UpdateLabels();
 }
 
-void TFormMain::MemorySpacesASCII1Click() {
-    TSaveDialog dialog;
-    dialog.Title = "Memory Spaces to ASCII File";
-    dialog.Filter = "Text files|*.txt|All files|*.*";
-    dialog.DefaultExt = "txt";
-    if (!dialog.Execute()) return;
-    std::string why;
-    if (!SaveMemorySpacesASCII(dialog.FileName, &why))
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+void TFormMain::ASCIIFile1Click() {
+    std::string fileName, why;
+    if (!AskMemorySpaceTarget("Memory Spaces to ASCII File", fileName)) return;
+    ReportMemorySpaceSave(SaveMemorySpacesASCII(fileName, &why), why);
 }
 
-void TFormMain::MemorySpacesBinary1Click() {
-    TSaveDialog dialog;
-    dialog.Title = "Memory Spaces to binary File";
-    dialog.Filter = "Data files|*.dat|All files|*.*";
-    dialog.DefaultExt = "dat";
-    if (!dialog.Execute()) return;
-    std::string why;
-    if (!SaveMemorySpaces(dialog.FileName, &why))
-        MessageBox("The memory spaces could not be saved:\r\n" + why, "Error", MB_OK | MB_ICONERROR);
+void TFormMain::binaryFile1Click() {
+    std::string fileName, why;
+    if (!AskMemorySpaceTarget("Memory Spaces to binary File", fileName)) return;
+    ReportMemorySpaceSave(SaveMemorySpaces(fileName, &why), why);
 }
 
-void TFormMain::MemorySpacesFromFile1Click() {
-    TOpenDialog dialog;
-    dialog.Title = "Memory Spaces from File";
-    dialog.Filter = "Data files|*.dat|Text files|*.txt|All files|*.*";
-    if (!dialog.Execute()) return;
-    LoadMemorySpaces(dialog.FileName);
+void TFormMain::MemorySpacesfromFile1Click() {
+    TOpenDialog OpenMspcDat;
+    OpenMspcDat.Title = "Memory Spaces from File";
+    OpenMspcDat.Filter = MemorySpaceFilter;
+    if (!OpenMspcDat.Execute()) return;
+    LoadMemorySpaces(OpenMspcDat.FileName);
     UpdateLabels();
 }
 
@@ -205,6 +214,7 @@ void TFormMain::InstrumentState1Click() {
     Files.StateDir = MakeFileMask(SaveState.FileName);
     const std::string target = IsStateArchive(SaveState.FileName) ? SaveState.FileName : StateMainFile(SaveState.FileName);
     if (!ConfirmOverwrite(target)) return;
+    if (Display.StorageScreenActive) SS_SaveClick();
     WriteInstrumentState(target, true);
 }
 
@@ -233,6 +243,7 @@ void TFormMain::DisplayState1Click() {
 bool TFormMain::SaveInstrumentState(const std::string& fileName) {
     Calibration.CommentText = "saved via RC command";
     Files.StateComment = Calibration.CommentText;
+    if (Display.StorageScreenActive) SS_SaveClick();
     return WriteInstrumentState(IsStateArchive(fileName) ? fileName : StateMainFile(fileName), true);
 }
 
@@ -269,8 +280,7 @@ bool TFormMain::LoadInstrumentState(const std::string& stateFile, bool full) {
     }
     if (!ConfirmForeignPrograms(chosen, full)) return false;
 
-    DeleteFileForced(ProgramFolder() + "s.bmp");
-    DeleteFileForced(ProgramFolder() + "ss.bmp");
+    DeleteStorageFiles(ProgramFolder());
     showNormal();
     Files.WasMaximized = 0;
     if (Display.ZoomActive) Unzoom1Click();
@@ -313,6 +323,7 @@ void TFormMain::ShowGateLabels() {
 void TFormMain::InstrumentState2Click() {
     Files.LoadHardwareSettings = true;
     LoadInstrumentState("", true);
+    ReloadPendingStorageScreen();
 }
 
 bool TFormMain::KeepHardwareSettings() {
@@ -326,6 +337,7 @@ void TFormMain::nohardwaresettings1Click() {
     if (!KeepHardwareSettings()) return;
     Files.LoadHardwareSettings = false;
     LoadInstrumentState("", false);
+    ReloadPendingStorageScreen();
 }
 
 void TFormMain::DisplayState2Click() {
@@ -345,7 +357,9 @@ void TFormMain::LoadDefaultState(int32_t n) {
         return;
     }
     Files.LoadHardwareSettings = true;
-    if (LoadInstrumentState(name, true)) ShowStatus("Instrument state file " + name + " loaded successfully.");
+    const bool loaded = LoadInstrumentState(name, true);
+    ReloadPendingStorageScreen();
+    if (loaded) ShowStatus("Instrument state file " + name + " loaded successfully.");
 }
 
 }  // namespace quib

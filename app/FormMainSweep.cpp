@@ -296,7 +296,6 @@ void TFormMain::RepaintMainWindow() { repaint(); }
 
 // The window shows no storage screen yet, and it runs no parallel-port sweep timer of its own:
 // nothing to refresh or to stop.
-void TFormMain::StoreScreenTraces() {}
 void TFormMain::KillSweepTimer() {}
 void TFormMain::WriteTimingDump() {}
 

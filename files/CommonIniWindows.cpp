@@ -344,8 +344,8 @@ void LabelKeys(TSettingsIO& io) {
     if (io.Int("CursorOn=", cursor)) Traces.CursorTrace = cursor >= 1 && cursor <= 6 ? cursor : -1;
     FontKeys(io, "Par", Scripting.LParserFont, false);
     FontKeys(io, "Mar", Traces.MarkerCaptionFont, false);
-    FontKeys(io, "PTitle", Traces.Print.TitleFont, true);
-    FontKeys(io, "PComment", Traces.Print.CommentFont, true);
+    FontKeys(io, "PTitle", Traces.Print.PrintTitleFont, true);
+    FontKeys(io, "PComment", Traces.Print.PrintCommentFont, true);
     FontKeys(io, "AnnoTitle", Display.AnnotationTitleFont, true);
     FontKeys(io, "Anno", Display.AnnotationFont, true);
     AnnotationKeys(io);
@@ -424,7 +424,7 @@ bool KitAndToolKeys(TSettingsIO& io) {
     GeneratorMemoryKeys(io);
     ImportKeys(io);
     ModelFittingKeys(io);
-    io.Flag("StorageScreen=", Display.StorageScreen);
+    io.Flag("StorageScreen=", Display.StorageScreenActive);
     CustomPlotKeys(io);
 
     io.Flag("APWasMaximized=", Tools.APWasMaximized);

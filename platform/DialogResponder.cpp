@@ -38,17 +38,17 @@ TDialogResponder& TDialogResponder::AnswerColor(uint32_t color) {
 
 TDialogResponder& TDialogResponder::CancelColor() { return Add({TPromptKind::Color, {}, {}, {}, mrCancel}); }
 
-TDialogResponder& TDialogResponder::AnswerFont(const TFontSetting& font) {
-    return Add({TPromptKind::Font, {}, {}, {}, mrOk, 0, font});
-}
-
-TDialogResponder& TDialogResponder::CancelFont() { return Add({TPromptKind::Font, {}, {}, {}, mrCancel}); }
-
 TDialogResponder& TDialogResponder::AnswerPrint(const std::string& pdfPath) {
     return Add({TPromptKind::Print, {}, {}, pdfPath, mrOk});
 }
 
 TDialogResponder& TDialogResponder::CancelPrint() { return Add({TPromptKind::Print, {}, {}, {}, mrCancel}); }
+
+TDialogResponder& TDialogResponder::AnswerFont(const std::string& name, int size, int style, uint32_t color) {
+    return Add({TPromptKind::Font, {}, {}, name, mrOk, color, size, style});
+}
+
+TDialogResponder& TDialogResponder::CancelFont() { return Add({TPromptKind::Font, {}, {}, {}, mrCancel}); }
 
 std::string TDialogResponder::Describe(const TPrompt& prompt) {
     std::string s = PromptKindName(prompt.Kind);
@@ -65,7 +65,7 @@ std::string TDialogResponder::Describe(const TStep& step) {
     } else if (step.Kind == TPromptKind::Color) {
         s += step.Answer == mrOk ? " answered " + std::to_string(step.Color) : " (cancelled)";
     } else if (step.Kind == TPromptKind::Font) {
-        s += step.Answer == mrOk ? " answered \"" + step.Font.Name + "\"" : " (cancelled)";
+        s += step.Answer == mrOk ? " answered \"" + step.Path + "\" " + std::to_string(step.FontSize) : " (cancelled)";
     } else if (step.Kind == TPromptKind::Print) {
         s += step.Answer == mrOk ? " printing into \"" + step.Path + "\"" : " (cancelled)";
     } else {
@@ -100,7 +100,12 @@ TPromptReply TDialogResponder::Respond(const TPrompt& prompt) {
                 reply.Answer = step.Answer;
                 reply.Path = step.Path;
                 reply.Color = step.Color;
-                reply.Font = step.Font;
+                if (step.Kind == TPromptKind::Font) {
+                    reply.FontName = step.Path;
+                    reply.FontSize = step.FontSize;
+                    reply.FontStyle = step.FontStyle;
+                    reply.FontCharset = prompt.FontCharset;
+                }
                 Script.pop_front();
             }
         }

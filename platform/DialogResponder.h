@@ -35,12 +35,13 @@ public:
     // A colour prompt is answered with Color (0x00BBGGRR), or cancelled.
     TDialogResponder& AnswerColor(uint32_t color);
     TDialogResponder& CancelColor();
-    // A font prompt is answered with Font, or cancelled.
-    TDialogResponder& AnswerFont(const TFontSetting& font);
-    TDialogResponder& CancelFont();
     // A print prompt is answered with printing into the PDF file Path, or cancelled.
     TDialogResponder& AnswerPrint(const std::string& pdfPath);
     TDialogResponder& CancelPrint();
+    // A font prompt is answered with the font Name in Size points with the Style bits and
+    // Color (the prompt's character set kept), or cancelled.
+    TDialogResponder& AnswerFont(const std::string& name, int size, int style = 0, uint32_t color = 0);
+    TDialogResponder& CancelFont();
 
     TPromptReply Respond(const TPrompt& prompt) override;
 
@@ -65,7 +66,8 @@ private:
         std::string Path;
         int Answer;
         uint32_t Color = 0;
-        TFontSetting Font = {};
+        int FontSize = 0;
+        int FontStyle = 0;
     };
     static std::string Describe(const TStep& step);
     TDialogResponder& Add(TStep step);

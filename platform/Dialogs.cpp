@@ -186,28 +186,6 @@ bool ApplyFileReply(TFileDialog& d, const TPromptReply& reply) {
     return true;
 }
 
-TPromptReply QtFont(const TPrompt& prompt) {
-    const TFontSetting& shown = prompt.Font;
-    QFont font;
-    if (!shown.Name.empty()) font.setFamily(AnsiToQString(shown.Name));
-    font.setPointSize(std::max(shown.Size, 1));
-    font.setBold(shown.Style & 1);
-    font.setItalic(shown.Style & 2);
-    font.setUnderline(shown.Style & 4);
-    font.setStrikeOut(shown.Style & 8);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow(), AnsiToQString(prompt.Caption));
-    TPromptReply reply;
-    if (!ok) return reply;
-    reply.Answer = mrOk;
-    reply.Font = shown;
-    reply.Font.Name = QStringToAnsi(chosen.family());
-    reply.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : shown.Size;
-    reply.Font.Style = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
-                       (chosen.strikeOut() ? 8 : 0);
-    return reply;
-}
-
 TPromptReply QtPrint(const TPrompt& prompt) {
     QPrinter printer(QPrinter::HighResolution);
     if (!prompt.PrinterName.empty()) printer.setPrinterName(AnsiToQString(prompt.PrinterName));
@@ -228,6 +206,28 @@ TPromptReply QtPrint(const TPrompt& prompt) {
         reply.PrinterName = QStringToAnsi(printer.printerName());
     reply.Copies = printer.copyCount();
     reply.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    return reply;
+}
+
+TPromptReply QtFont(const TPrompt& prompt) {
+    TPromptReply reply;
+    QFont initial;
+    if (!prompt.FontName.empty()) initial.setFamily(AnsiToQString(prompt.FontName));
+    initial.setPointSize(std::max(prompt.FontSize, 1));
+    initial.setBold(prompt.FontStyle & 1);
+    initial.setItalic(prompt.FontStyle & 2);
+    initial.setUnderline(prompt.FontStyle & 4);
+    initial.setStrikeOut(prompt.FontStyle & 8);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+    if (!ok) return reply;
+    reply.Answer = mrOk;
+    reply.FontName = QStringToAnsi(chosen.family());
+    reply.FontSize = chosen.pointSize() > 0 ? chosen.pointSize() : prompt.FontSize;
+    reply.FontStyle = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
+                      (chosen.strikeOut() ? 8 : 0);
+    reply.FontCharset = prompt.FontCharset;
+    reply.Color = prompt.Color;
     return reply;
 }
 
@@ -369,11 +369,19 @@ bool TColorDialog::Execute() {
 bool TFontDialog::Execute() {
     TPrompt p;
     p.Kind = TPromptKind::Font;
-    p.Font = Font;
+    p.FontName = Name;
+    p.FontSize = Size;
+    p.FontStyle = Style;
+    p.FontCharset = Charset;
+    p.Color = Color;
     p.Answers = {mrOk, mrCancel};
     const TPromptReply reply = ShowPrompt(p);
     if (reply.Answer != mrOk) return false;
-    Font = reply.Font;
+    Name = reply.FontName;
+    Size = reply.FontSize;
+    Style = reply.FontStyle;
+    Charset = reply.FontCharset;
+    Color = reply.Color;
     return true;
 }
 

@@ -1,7 +1,5 @@
 // platform/Dialogs.h
 #pragma once
-#include "state/FontSetting.h"
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -98,11 +96,16 @@ struct TColorDialog {
     uint32_t Color = 0;
     bool Execute();
 };
-// The font prompt, shown first with Font: Execute answers True when a font was chosen; Font then
-// holds its name, size and style (the colour stays as given where the dialog offers none),
-// otherwise it stays.
+// The font prompt, shown first with the font given: Execute answers True when a font was chosen;
+// the fields then hold it, otherwise they stay. Style bits: 0 bold, 1 italic, 2 underline,
+// 3 strike-out. The character set and the colour are kept as given where the desktop's font
+// prompt has no such choice.
 struct TFontDialog {
-    TFontSetting Font;
+    std::string Name;
+    int Size = 8;       // points
+    int Style = 0;
+    int Charset = 1;
+    uint32_t Color = 0;  // 0x00BBGGRR
     bool Execute();
 };
 
@@ -126,9 +129,8 @@ struct TPrintDialog {
 // ---- What a responder sees and answers ----
 
 enum class TPromptKind { Message, OpenFile, SaveFile, Folder, Color, Print, Font };
-// "message box", "open dialog", "save dialog", "folder dialog", "colour dialog" or "print dialog",
-// for texts about
-// a prompt.
+// "message box", "open dialog", "save dialog", "folder dialog", "colour dialog", "print dialog" or
+// "font dialog", for texts about a prompt.
 const char* PromptKindName(TPromptKind kind);
 enum class TPromptIcon { None, Error, Warning, Information, Question };
 
@@ -145,8 +147,12 @@ struct TPrompt {
     int FilterIndex = 1;
     bool OverwritePrompt = false;
     bool AllowNewFolder = true;
-    uint32_t Color = 0;        // colour prompts: the colour shown first (0x00BBGGRR)
-    TFontSetting Font;         // font prompts: the font shown first
+    uint32_t Color = 0;        // colour and font prompts: the colour shown first (0x00BBGGRR)
+    // Font prompts: the font shown first.
+    std::string FontName;
+    int FontSize = 8;
+    int FontStyle = 0;
+    int FontCharset = 1;
     // Print prompts: the printer, copies and orientation shown first (FileName: a PDF file).
     std::string PrinterName;
     int Copies = 1;
@@ -157,8 +163,12 @@ struct TPromptReply {
     int Answer = mrCancel;  // file and folder prompts: mrOk with Path, or mrCancel
     std::string Path;
     int FilterIndex = 0;    // file prompts: the filter chosen (0: unchanged)
-    uint32_t Color = 0;     // colour prompts: the colour chosen, with mrOk
-    TFontSetting Font;      // font prompts: the font chosen, with mrOk
+    uint32_t Color = 0;     // colour and font prompts: the colour chosen, with mrOk
+    // Font prompts, with mrOk: the font chosen.
+    std::string FontName;
+    int FontSize = 8;
+    int FontStyle = 0;
+    int FontCharset = 1;
     // Print prompts, with mrOk: the printer chosen, or Path the PDF file to print into; the
     // copies (0: unchanged) and the orientation.
     std::string PrinterName;

@@ -60,7 +60,7 @@ struct TDisplayState {
     bool ControlsUpdating = false;
     bool SkipNextPaint = false;       // the next paint of the rectangular diagram only clears it
     bool SkipNextPolarPaint = false;  // the same for the Smith / polar diagram
-    bool StorageScreenActive = false; // the storage images are shown
+    bool StorageScreenActive = false; // "StorageScreen=": the storage images are shown over the diagrams
     bool LayoutDirty = true;          // the next redraw lays the main window out first
 
     // Rectangular grid.
@@ -192,7 +192,6 @@ struct TDisplayState {
     bool ExtendBackColor = false;       // "ExtendBackColor=": background over the whole window
     TColor ProgressBarColor = clGreen;  // "ProgressBarColor=": the sweep progress shape
     bool OverlayUnzoomed = false;       // "OverlayUnzoomed=": a zoomed trace over its unzoomed view
-    bool StorageScreen = false;         // "StorageScreen=": the storage screen is switched on
     int32_t CircType = 1;               // "CircType=": mode of the VSWR circles
     int32_t GridOptionsPage = 0;        // "gridoptionspage="
     std::array<int32_t, 5> GridsColWidth{50, 80, 80, 80, 80};

@@ -1,17 +1,17 @@
 // core/gui/Bitmaps.cpp
 #include "core/gui/Bitmaps.h"
 
+#include "core/FileUtils.h"
 #include "core/Rounding.h"
 #include "state/DisplayState.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -101,14 +101,18 @@ void StretchBitmapInto(const QImage& bitmap, QImage& target) {
 }
 
 bool SaveBitmapAsPNG(const QImage& bitmap, const std::string& fileName) {
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(fileName)));
-    if (bitmap.isNull() || !file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(bitmap)) {
-        file.cancelWriting();
+    return !bitmap.isNull() && SaveImageFile(bitmap, fileName, "PNG");
+}
+
+bool SaveImageFile(const QImage& image, const std::string& fileName, const char* format, std::string* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) {
+        if (error) *error = std::string("the picture cannot be encoded as ") + format;
         return false;
     }
-    return file.commit();
+    return WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())), error);
 }
 
 bool GetBitmapFileSize(const std::string& fileName, int32_t& width, int32_t& height) {

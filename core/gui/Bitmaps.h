@@ -44,6 +44,9 @@ void DrawBitmapStretched(QPainter& canvas, const QImage& bitmap, int left, int t
 // Writes the picture as a PNG file. The file appears only when complete; False when it could
 // not be written.
 bool SaveBitmapAsPNG(const QImage& bitmap, const std::string& fileName);
+// Writes the picture in Format ("BMP", "PNG", "JPG" ...) through a temporary file, so that the
+// file appears only when complete. False, with Error saying why, when it could not be written.
+bool SaveImageFile(const QImage& image, const std::string& fileName, const char* format, std::string* error = nullptr);
 
 // Width and height from the headers of a BMP file (the 14-byte file header, then the width and
 // the height fields of the information header; no signature check). False, with nothing

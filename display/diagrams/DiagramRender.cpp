@@ -46,6 +46,7 @@ void RenderDiagramForeground(QPainter& painter, const TDiagramBoxes& boxes, TDia
     if (Display.RectShown) PlotXYTraces(painter, boxes.Rect, data, markers, options);
     if (Display.SmithShown || Display.PolarShown) PlotPolarTraces(painter, boxes.Chart, data, markers, options);
     if (layers) {
+        layers->PaintOverTraces(painter, boxes);
         layers->PaintMarkers(painter, boxes);
         layers->PaintLabels(painter, boxes);
     }

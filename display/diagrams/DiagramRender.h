@@ -23,12 +23,14 @@ struct TDiagramBoxes {
 QRect ChartBoxFor(const QRect& rect);
 
 // The layers that lie between and above the diagrams' own: the background picture (behind or
-// in front of the grids), the marker symbols above all traces and the labels on top.
+// in front of the grids), pictures laid over the traces (the storage screen), the marker
+// symbols above them and the labels on top.
 class TDiagramLayers {
 public:
     virtual ~TDiagramLayers() = default;
     virtual bool PictureBehindGrids() const { return true; }
     virtual void PaintBackgroundPicture(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
+    virtual void PaintOverTraces(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
     virtual void PaintMarkers(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
     virtual void PaintLabels(QPainter& /*painter*/, const TDiagramBoxes& /*boxes*/) {}
 };
@@ -36,8 +38,8 @@ public:
 // The background colour under both diagrams (nothing when it is "none").
 void PaintDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes);
 
-// Background, background picture, grids, traces (placing the markers through Markers), marker
-// symbols and labels, in that order; the picture in front of the grids when the layers say so.
+// Background, background picture, grids, traces (placing the markers through Markers), the
+// pictures over the traces, marker symbols and labels, in that order; the picture in front of the grids when the layers say so.
 // The diagrams drawn follow the "shown" flags of the display state (DeriveShownFlags at every
 // redraw). Markers and Layers may be null.
 void RenderDiagrams(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data, TDiagramMarkerHooks* markers,

@@ -399,7 +399,7 @@ void TFGrid::FormShow() {
     ScrollMarker->setValue(Core.MarkerDPI > 0 ? Core.MarkerDPI : Core.ScreenDpi);
     CColor->setChecked(!d.MarkerUniColor);
     ScrollShade->setValue(d.ZoomShading);
-    CStore->setChecked(d.StorageScreen);
+    CStore->setChecked(d.StorageScreenActive);
     Display.ControlsUpdating = true;
     EW->setText(QString::number(d.DefaultW));
     EH->setText(QString::number(d.DefaultH));
@@ -594,7 +594,7 @@ void TFGrid::BDefaultClick() {
 }
 
 void TFGrid::CStoreClick() {
-    Display.StorageScreen = CStore->isChecked();
+    Display.StorageScreenActive = CStore->isChecked();
     if (TDisplayWindowsView* v = View()) v->StorageScreenChanged();
 }
 

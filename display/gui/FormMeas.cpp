@@ -491,6 +491,7 @@ void TFormMeas::BResetClick() {
     }
     TFontSetting plain;
     plain.Name = "MS Sans Serif";
+    plain.Charset = 0;
     Display.AnnotationFont = plain;
     plain.Color = Display.TextColor;
     Display.AnnotationTitleFont = plain;

@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -148,15 +149,30 @@ TFPrint::TFPrint(TPrintPictures pictures, const std::array<std::string, 7>& capt
 
     PanelTitle = new QWidget(this);
     auto* titleGrid = new QGridLayout(PanelTitle);
-    auto* lt = new QLabel(QStringLiteral("Title"), PanelTitle);
-    auto* lc = new QLabel(QStringLiteral("Comment"), PanelTitle);
+    LT = new QLabel(QStringLiteral("Title"), PanelTitle);
+    LC = new QLabel(QStringLiteral("Comment"), PanelTitle);
     ET = new QLineEdit(PanelTitle);
     EC = new QLineEdit(PanelTitle);
-    titleGrid->addWidget(lt, 0, 0);
+    titleGrid->addWidget(LT, 0, 0);
     titleGrid->addWidget(ET, 0, 1);
-    titleGrid->addWidget(lc, 1, 0);
+    titleGrid->addWidget(LC, 1, 0);
     titleGrid->addWidget(EC, 1, 1);
     outer->addWidget(PanelTitle);
+
+    // The labels' right-click menus change the fonts of the title and the comment on the page.
+    PopupTFont = new QMenu(this);
+    font1 = PopupTFont->addAction(QStringLiteral("font"), this, [this] { font1Click(); });
+    defaultfont1 = PopupTFont->addAction(QStringLiteral("default font"), this, [this] { defaultfont1Click(); });
+    PopupCFont = new QMenu(this);
+    MenuItem1 = PopupCFont->addAction(QStringLiteral("font"), this, [this] { MenuItem1Click(); });
+    MenuItem2 = PopupCFont->addAction(QStringLiteral("default font"), this, [this] { MenuItem2Click(); });
+    for (auto [label, menu] : {std::pair{LT, PopupTFont}, std::pair{LC, PopupCFont}}) {
+        label->setToolTip(QStringLiteral("right-click to change font and size"));
+        label->setCursor(Qt::PointingHandCursor);
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QLabel::customContextMenuRequested, this,
+                [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
+    }
 
     // The settings into the controls before any handler is connected.
     ECopies->setText(QString::number(s.Copies));
@@ -197,6 +213,62 @@ TFPrint::TFPrint(TPrintPictures pictures, const std::array<std::string, 7>& capt
 TFPrint::~TFPrint() = default;
 
 void TFPrint::MeasureHeader() { HeaderHeight = PrintHeaderHeight(TitleHeight, CommentHeight); }
+
+namespace {
+
+// The font prompt over a page font: on OK the font takes face, style, character set, size and
+// colour. False when the prompt was cancelled.
+bool ChangePrintFont(TFontSetting& setting, const QFont& shown) {
+    TFontDialog FontDialog;
+    FontDialog.Name = setting.Name.empty() ? QStringToAnsi(shown.family()) : setting.Name;
+    FontDialog.Size = setting.Size;
+    FontDialog.Style = setting.Style;
+    FontDialog.Charset = setting.Charset;
+    FontDialog.Color = setting.Color;
+    if (!FontDialog.Execute()) return false;
+    setting.Name = FontDialog.Name;
+    setting.Size = FontDialog.Size;
+    setting.Style = FontDialog.Style;
+    setting.Charset = FontDialog.Charset;
+    setting.Color = FontDialog.Color;
+    return true;
+}
+
+// Black "MS Sans Serif" 8 in the ANSI character set; bold for the title.
+TFontSetting DefaultPrintFont(bool bold) {
+    TFontSetting font;
+    font.Name = "MS Sans Serif";
+    font.Size = 8;
+    font.Style = bold ? 1 : 0;
+    font.Charset = 0;
+    font.Color = clBlack;
+    return font;
+}
+
+}  // namespace
+
+void TFPrint::PageFontChanged() {
+    MeasureHeader();
+    if (!PrintPreviewClosed) LayoutAndPage();
+}
+
+void TFPrint::font1Click() {
+    if (ChangePrintFont(Traces.Print.PrintTitleFont, font())) PageFontChanged();
+}
+
+void TFPrint::defaultfont1Click() {
+    Traces.Print.PrintTitleFont = DefaultPrintFont(true);
+    PageFontChanged();
+}
+
+void TFPrint::MenuItem1Click() {
+    if (ChangePrintFont(Traces.Print.PrintCommentFont, font())) PageFontChanged();
+}
+
+void TFPrint::MenuItem2Click() {
+    Traces.Print.PrintCommentFont = DefaultPrintFont(false);
+    PageFontChanged();
+}
 
 void TFPrint::ShowPrinterState() {
     QPrinter& printer = Printer();

@@ -10,7 +10,9 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -58,10 +60,24 @@ public:
     QGroupBox* GPV;      // "Print Preview"
     QWidget* Image1;     // the paper outline and the page in its printable area
     QWidget* PanelTitle;
+    QLabel* LT;          // "Title" and "Comment": right-click for their fonts
+    QLabel* LC;
     QLineEdit* ET;
     QLineEdit* EC;
+    QMenu* PopupTFont;   // the title's "font", "default font"
+    QAction* font1;
+    QAction* defaultfont1;
+    QMenu* PopupCFont;   // the comment's
+    QAction* MenuItem1;
+    QAction* MenuItem2;
 
     void MeasureHeader();
+    // The fonts of the page's title (font1, defaultfont1) and comment (MenuItem1, MenuItem2):
+    // through the font prompt, or the default; the page follows.
+    void font1Click();
+    void defaultfont1Click();
+    void MenuItem1Click();
+    void MenuItem2Click();
     void ShowPrinterState();
     void LayoutPreview();
     void ComposePage();
@@ -94,6 +110,7 @@ private:
     TPreviewLayout PreviewRects;
     QImage Preview;
     void LayoutAndPage();
+    void PageFontChanged();
     void StoreBounds();
 };
 

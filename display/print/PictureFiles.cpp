@@ -3,8 +3,7 @@
 
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"
-
-#include <QBuffer>
+#include "core/gui/Bitmaps.h"
 
 namespace quib {
 
@@ -23,14 +22,7 @@ TPictureKind PictureKindForFile(const std::string& fileName, int32_t filterIndex
 
 bool SavePicture(const QImage& picture, const std::string& fileName, TPictureKind kind, std::string* error) {
     const char* format = kind == TPictureKind::Bitmap ? "BMP" : kind == TPictureKind::Png ? "PNG" : "JPG";
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, format)) {
-        if (error) *error = std::string("the picture cannot be encoded as ") + format;
-        return false;
-    }
-    return WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())), error);
+    return SaveImageFile(picture, fileName, format, error);
 }
 
 }  // namespace quib

@@ -2,6 +2,7 @@
 #include "display/print/PrintPage.h"
 
 #include "core/NumberFormat.h"
+#include "core/gui/FontSettings.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/timedomain/TimeDomain.h"
 #include "platform/AnsiText.h"
@@ -137,28 +138,17 @@ TPrintPictures CaptureDiagrams(const TDiagramBoxes& boxes, TDiagramData& data, T
     return pictures;
 }
 
-QFont PrintFont(const TFontSetting& setting, const QFont& base) {
-    QFont font = base;
-    if (!setting.Name.empty()) font.setFamily(AnsiToQString(setting.Name));
-    font.setPointSize(std::max(setting.Size, 1));
-    font.setBold(setting.Style & 1);
-    font.setItalic(setting.Style & 2);
-    font.setUnderline(setting.Style & 4);
-    font.setStrikeOut(setting.Style & 8);
-    return font;
-}
-
 int PrintHeaderHeight(int& titleHeight, int& commentHeight) {
     const QFont base;
-    titleHeight = QFontMetrics(PrintFont(Traces.Print.TitleFont, base)).height();
-    commentHeight = QFontMetrics(PrintFont(Traces.Print.CommentFont, base)).height();
+    titleHeight = QFontMetrics(QFontOfSetting(Traces.Print.PrintTitleFont, base)).height();
+    commentHeight = QFontMetrics(QFontOfSetting(Traces.Print.PrintCommentFont, base)).height();
     return titleHeight + commentHeight;
 }
 
 QImage ComposePrintPage(const TPrintPictures& pictures, const TPrintPageInput& input) {
     const TPrintSettings& s = Traces.Print;
-    const QFont titleFont = PrintFont(s.TitleFont, input.BaseFont);
-    const QFont commentFont = PrintFont(s.CommentFont, input.BaseFont);
+    const QFont titleFont = QFontOfSetting(s.PrintTitleFont, input.BaseFont);
+    const QFont commentFont = QFontOfSetting(s.PrintCommentFont, input.BaseFont);
     const int titleHeight = QFontMetrics(titleFont).height();
     const int headerHeight = titleHeight + QFontMetrics(commentFont).height();
     const bool landscape = s.Orientation != 0;
@@ -183,10 +173,10 @@ QImage ComposePrintPage(const TPrintPictures& pictures, const TPrintPageInput& i
     }
 
     painter.setFont(titleFont);
-    painter.setPen(QColorOf(s.TitleFont.Color));
+    painter.setPen(QColorOf(s.PrintTitleFont.Color));
     DrawTextAt(painter, PrintMargin, 10, AnsiToQString(s.Title));
     painter.setFont(commentFont);
-    painter.setPen(QColorOf(s.CommentFont.Color));
+    painter.setPen(QColorOf(s.PrintCommentFont.Color));
     DrawTextAt(painter, PrintMargin, titleHeight + 10, AnsiToQString(s.Comment));
 
     painter.setFont(input.BaseFont);

@@ -46,9 +46,6 @@ struct TPrintPageInput {
     std::array<std::string, 7> Caption;       // the marker caption's columns (Windows-1252)
 };
 
-// The fonts of the title and the comment from their settings, on the window's font.
-QFont PrintFont(const TFontSetting& setting, const QFont& base);
-
 // The composed page: 1024 pixels wide, 768 (landscape) or 1536 (portrait) pixels of pictures
 // under the header, title and comment at the top, the marker caption, the date and time and
 // the footer at the bottom, and the velocity factor when a trace shows its time-domain view.

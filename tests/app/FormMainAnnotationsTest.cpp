@@ -111,13 +111,8 @@ TEST_F(FormMainAnnotations, OffHidesOnlyThatLabelAndUnticksItsBox) {
 TEST_F(FormMainAnnotations, FontChangeOfATraceLabelSetsAllSixAndKeepsTheirColours) {
     Traces.TraceColor[1] = 0x0000FF;
     Form->UpdateLabels();
-    TFontSetting chosen;
-    chosen.Name = "DejaVu Serif";
-    chosen.Size = 14;
-    chosen.Style = 1 | 2;
-    chosen.Color = 0x00FF00;
     TTestDialogs dialogs;
-    dialogs.AnswerFont(chosen).CancelFont();
+    dialogs.AnswerFont("DejaVu Serif", 14, 1 | 2, 0x00FF00).CancelFont();
     OpenMenuOn(Label(4));
     Form->change2->trigger();
     EXPECT_EQ(Display.AnnotationFont.Name, "DejaVu Serif");
@@ -134,17 +129,13 @@ TEST_F(FormMainAnnotations, FontChangeOfATraceLabelSetsAllSixAndKeepsTheirColour
     Form->change2->trigger();
     EXPECT_EQ(Display.AnnotationFont.Size, 14);
     ASSERT_EQ(dialogs.Shown().size(), 2u);
-    EXPECT_EQ(dialogs.Shown()[0].Font.Size, 8);
-    EXPECT_EQ(dialogs.Shown()[1].Font.Name, "DejaVu Serif");
+    EXPECT_EQ(dialogs.Shown()[0].FontSize, 8);
+    EXPECT_EQ(dialogs.Shown()[1].FontName, "DejaVu Serif");
 }
 
 TEST_F(FormMainAnnotations, FontChangeOfTheTitleTakesItsColour) {
-    TFontSetting chosen;
-    chosen.Name = "DejaVu Sans Mono";
-    chosen.Size = 12;
-    chosen.Color = 0x0000FF;
     TTestDialogs dialogs;
-    dialogs.AnswerFont(chosen);
+    dialogs.AnswerFont("DejaVu Sans Mono", 12, 0, 0x0000FF);
     OpenMenuOn(Label(0));
     Form->change2->trigger();
     EXPECT_EQ(Display.AnnotationTitleFont.Name, "DejaVu Sans Mono");
@@ -157,7 +148,7 @@ TEST_F(FormMainAnnotations, FontChangeOfTheTitleTakesItsColour) {
 
 TEST_F(FormMainAnnotations, DefaultFontPerLabel) {
     Display.TextColor = 0x808000;
-    const TFontSetting big{"DejaVu Serif", 20, 1, 0x0000FF};
+    const TFontSetting big{"DejaVu Serif", 20, 1, 1, 0x0000FF};
     struct Case {
         int Label;
         const char* Family;
@@ -175,6 +166,7 @@ TEST_F(FormMainAnnotations, DefaultFontPerLabel) {
         if (c.Label == 0) {
             EXPECT_EQ(Display.AnnotationTitleFont.Name, "MS Sans Serif");
             EXPECT_EQ(Display.AnnotationTitleFont.Color, 0x808000u);
+            EXPECT_EQ(Display.AnnotationTitleFont.Charset, 0);
             EXPECT_EQ(Display.AnnotationFont.Size, 20);  // the trace labels keep theirs
         }
         if (c.Label == 3) {

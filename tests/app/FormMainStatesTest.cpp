@@ -87,7 +87,7 @@ TEST_F(FormMainStates, SaveChangeLoadThroughTheMenus) {
     EXPECT_EQ(Sweep.FStart, 4e6);
     EXPECT_EQ(Files.StateComment, "bench");
     EXPECT_EQ(Sweep.DataSpaces[52].Re, 0.25) << "the memory spaces came with the state";
-    EXPECT_TRUE(Files.StorageReloadPending);
+    EXPECT_FALSE(Files.StorageReloadPending) << "the command reloads the storage screen the state brought";
     // The restored files are the configuration from now on.
     EXPECT_NE(ReadFileBytes(ProgramFolder() + CommonIniName).find("\r\nFStart=4000000.00\r\n"), std::string::npos);
 
@@ -228,18 +228,33 @@ TEST_F(FormMainStates, MemorySpaceCommands) {
     form.MemorySpaces2->trigger();
     EXPECT_EQ(Sweep.DataSpaces[21].Im, 2.5);
 
-    // The hidden export and import through file dialogs.
-    const std::string text = ProgramFolder() + "spaces.txt";
-    {
+    // The hidden export and import through file dialogs of data files; both forms load back.
+    for (QAction* save : {form.ASCIIFile1, form.binaryFile1}) {
+        const std::string file = ProgramFolder() + (save == form.ASCIIFile1 ? "ascii.dat" : "binary.dat");
+        {
+            TTestDialogs dialogs;
+            dialogs.AnswerSave(file);
+            save->trigger();
+            ASSERT_EQ(dialogs.Shown().size(), 1u);
+            EXPECT_EQ(dialogs.Shown()[0].Filter, "data files (*.dat)|*.dat");
+            EXPECT_EQ(dialogs.Shown()[0].DefaultExt, "*.dat");
+        }
+        Sweep.DataSpaces[21] = {};
         TTestDialogs dialogs;
-        dialogs.AnswerSave(text);
-        form.MemorySpacesASCII1->trigger();
+        dialogs.AnswerOpen(file);
+        form.MemorySpacesfromFile1->trigger();
+        EXPECT_EQ(Sweep.DataSpaces[21].Re, 1.5) << file;
     }
-    Sweep.DataSpaces[21] = {};
+
+    // Cancelled prompts change nothing.
     TTestDialogs dialogs;
-    dialogs.AnswerOpen(text);
-    form.MemorySpacesFromFile1->trigger();
-    EXPECT_EQ(Sweep.DataSpaces[21].Re, 1.5);
+    dialogs.AnswerSave("").AnswerOpen("");
+    const auto before = ProgramFiles();
+    form.binaryFile1->trigger();
+    Sweep.DataSpaces[21] = {7, 7};
+    form.MemorySpacesfromFile1->trigger();
+    EXPECT_EQ(ProgramFiles(), before);
+    EXPECT_EQ(Sweep.DataSpaces[21].Re, 7);
 }
 
 TEST_F(FormMainStates, RemoteSaveAsksNothingAndCarriesItsComment) {

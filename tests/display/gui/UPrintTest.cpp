@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -69,6 +70,56 @@ TEST_F(PrintWindow, PageFollowsTheSettings) {
     Form->ECopies->setText(QStringLiteral("x"));
     Form->ECopiesChange();
     EXPECT_EQ(Traces.Print.Copies, 3);
+}
+
+TEST_F(PrintWindow, TitleAndCommentFontsFromTheirMenus) {
+    Traces.Print.Title = "Filter";
+    Traces.Print.Comment = "";
+    Open();
+    const int plainHeader = Form->HeaderHeight;
+    const QRect titleArea(43, 0, 600, Form->HeaderHeight + 60);
+    const auto redPixels = [&] {
+        int n = 0;
+        for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+            for (int x = titleArea.left(); x <= titleArea.right(); ++x)
+                if (Form->PageBitmap.pixelColor(x, y) == QColor(Qt::red)) ++n;
+        return n;
+    };
+    EXPECT_EQ(redPixels(), 0);
+
+    // A large red bold title: the prompt starts with the title's font, the page takes the choice.
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerFont("DejaVu Sans", 30, 1, 0x0000FF);
+        Form->font1->trigger();
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].FontSize, 8);
+    }
+    const TFontSetting& title = Traces.Print.PrintTitleFont;
+    EXPECT_EQ(title.Name, "DejaVu Sans");
+    EXPECT_EQ(title.Size, 30);
+    EXPECT_EQ(title.Style, 1);
+    EXPECT_GT(Form->HeaderHeight, plainHeader + 20);
+    EXPECT_GT(redPixels(), 200) << "the title is drawn in the chosen font and colour";
+
+    // A cancelled comment prompt changes nothing; the defaults are black MS Sans Serif 8, the
+    // title's bold.
+    {
+        TTestDialogs dialogs;
+        dialogs.CancelFont();
+        Form->MenuItem1->trigger();
+    }
+    EXPECT_EQ(Traces.Print.PrintCommentFont.Size, 8);
+    Form->defaultfont1->trigger();
+    Form->MenuItem2->trigger();
+    EXPECT_EQ(title.Name, "MS Sans Serif");
+    EXPECT_EQ(title.Size, 8);
+    EXPECT_EQ(title.Style, 1);
+    EXPECT_EQ(title.Color, clBlack);
+    EXPECT_EQ(Traces.Print.PrintCommentFont.Style, 0);
+    EXPECT_EQ(Traces.Print.PrintCommentFont.Charset, 0);
+    EXPECT_LT(Form->HeaderHeight, plainHeader + 10);
+    EXPECT_EQ(redPixels(), 0);
 }
 
 TEST_F(PrintWindow, TitleFromTheShownDiagramTitle) {
