@@ -77,6 +77,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateDisplayCommandMenus();
     CreateAnnotationCommands();
     CreateScaleMenuDrawing();
+    CreateGridOptionsCommands();
     InitScaleMemory();
     CreateShellMenus();
     // Its items join the diagram's menu.

@@ -1385,6 +1385,25 @@ private:
     void CreateModeMenus();
     void CreateKeyPreview();
     int TemperatureSecond = -1;        // the clock second the temperature label last showed
+
+    // ---- Grid options, the transparent screen and the label positions and fonts
+    // (app/FormMainGridOptions.cpp) ----
+public:
+    QMenu* Display2 = nullptr;   // "&Settings" > "&Diagrams" > "&Display"
+    QAction* Trans = nullptr;    // "Transparent Screen"
+    void CreateGridOptionsCommands();
+    void TransClick();
+    // The check mark and the window's see-through surface follow TransScr.
+    void ApplyTransparentScreen();
+    void ShowBackgroundPicture(bool visible) override;
+    void DiagramBackColorChanged() override;
+    void SetProgressHeight(int32_t height) override;
+    void raceOptions1Click();
+    void defaultposition2Click();
+    void RestoreDefaultPosition3Click();
+    void DefaultFont1Click();
+    void UseMarkerCaptionFont1Click();
+    void ChangeFont1Click();
 };
 
 // The one main window of the run, while it exists.

@@ -11,6 +11,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/diagrams/TransparentScreen.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
 #include "platform/AnsiText.h"
@@ -358,6 +359,8 @@ void TFormMain::RenderDiagramFrame() {
     TPlotOptions options;
     options.OverlayUnzoomed = OverlayUnzoomed->isChecked();
     RenderDiagramForeground(painter, boxes, DiagramData, &Placement, Layers.get(), options);
+    painter.end();
+    KeyOutTransparentColor(DiagramImage);
 }
 
 void TFormMain::PaintBox1Paint() {
@@ -367,6 +370,8 @@ void TFormMain::PaintBox1Paint() {
         painter.fillRect(QRect(QPoint(0, 0), box.size()), QColorOf(Display.DiagramBackColor));
         return;
     }
+    // Copied, not blended: see-through pixels of a transparent screen stay see-through.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), DiagramImage, box);
 }
 
@@ -376,6 +381,7 @@ void TFormMain::PaintClientFrame(QPaintEvent* event) {
     QRegion region = event->region();
     if (PaintBox1->isVisible()) region -= PaintBox1->geometry();
     painter.setClipRegion(region);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), DiagramImage);
 }
 
@@ -387,7 +393,7 @@ void TFormMain::DrawTraceMarkersXY(int32_t trace) {
     }
 }
 
-void TFormMain::CreateMarkerSymbols() { ResetMarkerSymbols(); }
+void TFormMain::CreateMarkerSymbols() { SetupMarkerSymbol(); }
 
 void TFormMain::RepaintMarkerSymbols() {
     // The symbols take their trace's colour when they are painted: a redraw repaints them.

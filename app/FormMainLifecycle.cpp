@@ -107,6 +107,7 @@ void TFormMain::FormCreate() {
     EnforceClick(-1);
     ApplyScreenDpi();
     CreateMarkerSymbols();
+    ApplyTransparentScreen();
 
     HardresetDDS1->setVisible(App.EnableReset && App.InstrumentType == 3);
     PowercycleQUIB1->setVisible(App.EnableReset);

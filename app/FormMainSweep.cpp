@@ -160,7 +160,8 @@ void TFormMain::LayoutSweepControls() { ApplyMainLayout(); }
 
 void TFormMain::MarkSweepRunning() {
     if (Traces.ScreenSaverMode == 2) DisableScreenSaver();
-    ShapeProgress->resize(0, ProgressHeight);
+    // The bar keeps the height the grid options gave it.
+    ShapeProgress->resize(0, ShapeProgress->height());
     ShapeProgress->setVisible(Sweep.ProgressBarOn);
     // Only the built-in analyzers report their progress from the audio analysis.
     if (App.InstrumentType < 0)
@@ -235,7 +236,7 @@ void TFormMain::ShowSweepProgress() {
 
 void TFormMain::ShowSweepProgressLook(const std::optional<std::string>& statusText) {
     if (statusText) StatusBar1->showMessage(AnsiToQString(*statusText));
-    if (Sweep.ProgressBarOn) ShapeProgress->resize(SweepProgressWidth(PaintBox1->width()), ProgressHeight);
+    if (Sweep.ProgressBarOn) ShapeProgress->resize(SweepProgressWidth(PaintBox1->width()), ShapeProgress->height());
     ShowCalibrationProgress();
 }
 

@@ -19,15 +19,6 @@ struct TMultiplierEntry {
 };
 using TMultipliersAy = std::vector<TMultiplierEntry>;
 
-// Size and drawing metrics of one marker symbol, shared with the drawing of the symbols.
-struct TMarkerSymbolMetrics {
-    int32_t Width = 8;      // pixels
-    int32_t Height = 0;     // pixels; the marker-grid window sets it (symbol size plus the font height)
-    int32_t PenWidth = 1;
-    int32_t TextTop = -1;   // vertical text position inside the symbol
-    int32_t FontSize = 8;   // points of the marker number
-};
-
 // One frequency band drawn into the rectangular diagram's background.
 struct TFreqBand {
     double StartHz = 0;
@@ -55,8 +46,6 @@ struct TCoreState {
     // Screen and marker-symbol scaling.
     int32_t ScreenDpi = 96;          // horizontal logical pixels per inch, measured at start
     int32_t MarkerDPI = 0;           // "MarkerDPI=": the user's choice; 0 or less: the screen's
-    int32_t MarkerSymbolSize = 8;    // edge length of a marker symbol in pixels
-    TMarkerSymbolMetrics MarkerSymbolMetrics;
 
     // Display units of the label texts.
     int32_t cUnit = 2;               // "cUnit=": frequency unit 0 Hz, 1 kHz, 2 MHz, 3 GHz

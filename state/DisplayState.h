@@ -62,6 +62,13 @@ struct TDisplayState {
     bool SkipNextPolarPaint = false;  // the same for the Smith / polar diagram
     bool StorageScreenActive = false; // "StorageScreen=": the storage images are shown over the diagrams
     bool LayoutDirty = true;          // the next redraw lays the main window out first
+    // The marker symbols' geometry, from the screen's resolution or the marker size setting.
+    int32_t MarkerSymbolWidth = 8;    // pixels: the pointer triangle's width
+    int32_t MarkerSymbolW = 8;        // pixels: the symbol's width
+    int32_t MarkerSymbolH = 0;        // pixels: the symbol's height, fixed when the symbols are made; 0: not yet
+    int32_t MarkerPenWidth = 1;
+    int32_t MarkerTextTop = -1;       // the number's top inside the symbol
+    int32_t MarkerFontSize = 8;       // points of the number
 
     // Rectangular grid.
     int32_t yDivs = 10;              // "yDivs=": vertical divisions

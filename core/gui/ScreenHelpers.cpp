@@ -2,6 +2,7 @@
 #include "core/gui/ScreenHelpers.h"
 
 #include "state/CoreState.h"
+#include "state/DisplayState.h"
 #include "core/Rounding.h"
 
 #include <QGuiApplication>
@@ -26,12 +27,12 @@ void ApplyScreenDpi() {
 void SetFontScale(int32_t dpi) {
     if (dpi <= 0) dpi = GetScreenDpi();
     const int32_t size = (dpi / 120) * 2 + 8;
-    Core.MarkerSymbolSize = size;
-    TMarkerSymbolMetrics& m = Core.MarkerSymbolMetrics;
-    m.FontSize = size <= 12 ? size : std::max(12, size / 2);
-    m.PenWidth = std::min(dpi / 600 + 1, 3);
-    m.TextTop = -1;
-    m.Width = size;
+    TDisplayState& d = Display;
+    d.MarkerSymbolWidth = size;
+    d.MarkerSymbolW = size;
+    d.MarkerFontSize = size <= 12 ? size : std::max(12, size / 2);
+    d.MarkerPenWidth = std::min(dpi / 600 + 1, 3);
+    d.MarkerTextTop = -1;
 }
 
 QPoint KeepOnScreenPosition(const TWindowFrame& window, const QRect& desktop) {

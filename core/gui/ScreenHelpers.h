@@ -16,9 +16,9 @@ int32_t GetScreenDpi();
 // when the user chose one, else for the screen.
 void ApplyScreenDpi();
 
-// Sizes the marker symbols for a resolution (0 or less: the screen's): Core.MarkerSymbolSize =
-// (dpi div 120) * 2 + 8, and the width, font size, pen width and text position of
-// Core.MarkerSymbolMetrics (its height is the marker-grid window's business).
+// Sizes the marker symbols for a resolution (0 or less: the screen's): MarkerSymbolWidth =
+// MarkerSymbolW = (dpi div 120) * 2 + 8, and MarkerFontSize, MarkerPenWidth and MarkerTextTop of
+// the display state (the height follows when the symbols are made).
 void SetFontScale(int32_t dpi);
 
 // The outer geometry of a window: left, top, width and height with its frame and caption, and

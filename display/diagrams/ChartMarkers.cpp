@@ -94,7 +94,7 @@ void TMarkerPlacement::EndChartPass() { ShowMarkerDragStatus(); }
 
 // The symbol's corner that puts its tip on the chart point, kept within the chart's box.
 static QPoint ChartSymbolCorner(const QRect& box, double re, double im) {
-    const int32_t s = Core.MarkerSymbolMetrics.Width;
+    const int32_t s = Display.MarkerSymbolWidth;
     const int32_t h = MarkerSymbolSize().height();
     const int32_t l = box.left(), t = box.top(), w = box.width(), hh = box.height();
     const int32_t left = std::min(std::max(SafeRound(l - s / 2.0 + w * (1 + re) / 2), l - s / 2), l - s / 2 + w);

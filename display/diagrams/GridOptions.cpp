@@ -62,4 +62,29 @@ std::vector<double> CommitCircleColumn(const std::vector<std::string>& cells, in
     return values;
 }
 
+double PictureWheelValue(double value, bool up, bool stopAtZero) {
+    double v = std::round((up ? value + 0.1 : value - 0.1) * 1e5) / 1e5;
+    if (!std::isfinite(v)) return value;
+    if (v == 0) v = 0;  // no "-0" in the edit
+    return stopAtZero ? std::max(v, 0.0) : v;
+}
+
+std::string PluginLoadText(int32_t result, const std::string& name) {
+    switch (result) {
+    case 0: return name + " loaded successfully.";
+    case -2: return "Error: " + name + " incompatible, not loaded.";
+    case PluginOutsideFolders: return "Error: " + name + " is not in a plug-in folder, not loaded.";
+    default: return "Error: " + name + " not found.";
+    }
+}
+
+std::string DefaultExtOfFilter(const std::string& filter) {
+    const size_t bar = filter.find('|');
+    if (bar == std::string::npos) return {};
+    std::string mask = filter.substr(bar + 1);
+    mask = mask.substr(0, mask.find_first_of("|;"));
+    if (mask.rfind("*.", 0) != 0 || mask.size() < 3 || mask.find('*', 2) != std::string::npos) return {};
+    return mask.substr(2);
+}
+
 }  // namespace quib

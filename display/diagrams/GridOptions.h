@@ -25,4 +25,15 @@ const char* CircleColumnHeader(int32_t circType);
 std::vector<double> CommitCircleColumn(const std::vector<std::string>& cells, int32_t column, int32_t circType,
                                        double& lastValue, bool& notANumber, bool& haveLast);
 
+// The mouse wheel over a number edit of the picture page: 0.1 per notch up or down, rounded to
+// five decimals; the zoom edits (StopAtZero) do not go below 0.
+double PictureWheelValue(double value, bool up, bool stopAtZero);
+// What "Load DLL" reports for LoadSVGDLL's result (PluginOutsideFolders: the file lies outside
+// the plug-in folders and was not loaded).
+constexpr int32_t PluginOutsideFolders = -10;
+std::string PluginLoadText(int32_t result, const std::string& name);
+// The extension a typed picture name gets: the first mask of an open-dialog filter without its
+// "*." ("svg" of "pictures (*.svg)|*.svg"); empty when the filter has no such mask.
+std::string DefaultExtOfFilter(const std::string& filter);
+
 }  // namespace quib

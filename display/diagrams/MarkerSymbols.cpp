@@ -17,17 +17,16 @@ namespace quib {
 namespace {
 
 // The symbol on a canvas whose coordinates are the picture's.
-void DrawSymbol(TDiagramCanvas& canvas, QPoint topLeft, const QString& text, TColor color) {
-    const TMarkerSymbolMetrics& metrics = Core.MarkerSymbolMetrics;
-    const QSize size = MarkerSymbolSize();
+void DrawSymbol(TDiagramCanvas& canvas, QPoint topLeft, const QString& text, TColor color, QSize size) {
+    const TDisplayState& d = Display;
     const int w = size.width(), h = size.height();
-    canvas.SetPen(color, metrics.PenWidth);
+    canvas.SetPen(color, d.MarkerPenWidth);
     canvas.SetFontColor(color);
     canvas.ClearBrush();
     canvas.SetFontHeight(MarkerFontPixels());
     // Integer division toward zero, so a number wider than the symbol overhangs both sides alike.
-    const int x = (metrics.Width - canvas.TextWidth(text)) / 2;
-    canvas.TextOut(topLeft.x() + x, topLeft.y() + metrics.TextTop, text);
+    const int x = (d.MarkerSymbolWidth - canvas.TextWidth(text)) / 2;
+    canvas.TextOut(topLeft.x() + x, topLeft.y() + d.MarkerTextTop, text);
     const int tipX = topLeft.x() + w / 2;
     const int base = topLeft.y() + h - w;
     const QPoint triangle[] = {{tipX, topLeft.y() + h - 1}, {topLeft.x(), base}, {topLeft.x() + w - 1, base},
@@ -53,19 +52,27 @@ bool Painted(int32_t t, int32_t m) {
 
 int32_t MarkerFontPixels() {
     // Points to pixels at the screen's resolution, rounded as the classic MulDiv rounds.
-    const int64_t num = int64_t(Core.MarkerSymbolMetrics.FontSize) * Core.ScreenDpi;
+    const int64_t num = int64_t(Display.MarkerFontSize) * Core.ScreenDpi;
     return int32_t((std::llabs(num) + 36) / 72);
 }
 
-QSize MarkerSymbolSize() {
-    const TMarkerSymbolMetrics& metrics = Core.MarkerSymbolMetrics;
-    const int32_t h = metrics.Height > 0 ? metrics.Height : metrics.Width + MarkerFontPixels();
-    return {metrics.Width, h};
+QSize MarkerSymbolSizeForMetrics() {
+    return {Display.MarkerSymbolW, MarkerFontPixels() + Display.MarkerSymbolWidth};
 }
 
-void DrawMarkerSymbol(QPainter& painter, QPoint topLeft, const QString& text, TColor color) {
+void SetupMarkerSymbol() {
+    Display.MarkerSymbolH = MarkerSymbolSizeForMetrics().height();
+    ResetMarkerSymbols();
+}
+
+QSize MarkerSymbolSize() {
+    if (Display.MarkerSymbolH <= 0) return MarkerSymbolSizeForMetrics();
+    return {Display.MarkerSymbolW, Display.MarkerSymbolH};
+}
+
+void DrawMarkerSymbol(QPainter& painter, QPoint topLeft, const QString& text, TColor color, QSize size) {
     TDiagramCanvas canvas(painter, painter.window());
-    DrawSymbol(canvas, topLeft, text, color);
+    DrawSymbol(canvas, topLeft, text, color, size);
 }
 
 TColor MarkerSymbolColor(int32_t trace) {
@@ -75,15 +82,16 @@ TColor MarkerSymbolColor(int32_t trace) {
 
 void PaintMarkerSymbols(QPainter& painter) {
     TDiagramCanvas canvas(painter, painter.window());
+    const QSize size = MarkerSymbolSize();
     for (int32_t t = 1; t <= 6; ++t)
         for (int32_t m = 1; m <= MaxMarkers; ++m) {
             const TMarkerSymbol& s = Traces.MarkerSymbols[t][m];
-            if (Painted(t, m)) DrawSymbol(canvas, {s.Left, s.Top}, NumberText(m), MarkerSymbolColor(t));
+            if (Painted(t, m)) DrawSymbol(canvas, {s.Left, s.Top}, NumberText(m), MarkerSymbolColor(t), size);
         }
     for (int32_t t = 1; t <= 6; ++t)
         for (int32_t m = 1; m <= MaxMarkers; ++m) {
             const TMarkerSymbol& s = Traces.RadarDragSymbols[t][m];
-            if (s.Visible) DrawSymbol(canvas, {s.Left, s.Top}, NumberText(m), MarkerSymbolColor(t));
+            if (s.Visible) DrawSymbol(canvas, {s.Left, s.Top}, NumberText(m), MarkerSymbolColor(t), size);
         }
 }
 

@@ -17,17 +17,23 @@ namespace quib {
 // while the traces are drawn) says where each lies in the picture; this layer paints them above
 // all traces and finds the symbol under the mouse.
 
-// The pixel height of the marker number's font: the point size of the symbol metrics at the
-// screen's resolution.
+// The pixel height of the marker number's font: MarkerFontSize points at the screen's resolution.
 int32_t MarkerFontPixels();
-// Width (Core.MarkerSymbolMetrics.Width) and height of a symbol: the metrics' height when the
-// marker-size settings set one, else the width plus the font's pixel height.
+// The size the symbols get when they are made for the present geometry: MarkerSymbolW wide,
+// the font's pixel height plus MarkerSymbolWidth high.
+QSize MarkerSymbolSizeForMetrics();
+// The symbols made anew for the present geometry (the main window's CreateMarkerSymbols):
+// MarkerSymbolH fixed, every symbol parked and hidden.
+void SetupMarkerSymbol();
+// The size of the symbols as made: MarkerSymbolW x MarkerSymbolH (before the symbols were made,
+// the size for the present geometry).
 QSize MarkerSymbolSize();
 
-// One symbol with its top-left corner at TopLeft: the text centred over the symbol's width at
-// the metrics' text position, then the closed triangle, both in Color with the metrics' pen.
-// Nothing else is painted: the symbol is see-through.
-void DrawMarkerSymbol(QPainter& painter, QPoint topLeft, const QString& text, TColor color);
+// One symbol of Size with its top-left corner at TopLeft: the text centred over
+// MarkerSymbolWidth at MarkerTextTop, then the closed triangle, both in Color with
+// MarkerPenWidth. Nothing else is painted: the symbol is see-through.
+void DrawMarkerSymbol(QPainter& painter, QPoint topLeft, const QString& text, TColor color,
+                      QSize size = MarkerSymbolSize());
 
 // The colour of trace t's symbols: the common marker colour when that option is on.
 TColor MarkerSymbolColor(int32_t trace);

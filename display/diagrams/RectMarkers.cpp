@@ -206,7 +206,7 @@ void TMarkerPlacement::InterpolateMarkerValue(int32_t trace, int32_t marker, dou
 void TMarkerPlacement::PlaceXY(int32_t trace, int32_t marker, double pos, double value) {
     TMarkerSymbol& symbol = Traces.MarkerSymbols[trace][marker];
     const int32_t kind = Traces.MarkerKind[marker];
-    const int32_t width = Core.MarkerSymbolMetrics.Width;
+    const int32_t width = Display.MarkerSymbolWidth;
     symbol.Visible = true;
     const double x = pos * RectBox.width() / std::max(Display.DispPoints - 1, 1);
     if (std::isfinite(x)) symbol.Left = RectBox.left() + SafeRound(x) - width / 2;
@@ -430,7 +430,7 @@ void TMarkerPlacement::DrawTimeMarkers(int32_t trace) {
             InterpolateData(DataAt(trace, k), DataAt(trace, k + 1), f, s.MarkerData[trace][m]);
         }
         symbol.Left = SafeRound(RectBox.width() * x / std::max(n - 1, 1)) + RectBox.left() -
-                      Core.MarkerSymbolMetrics.Width / 2;
+                      Display.MarkerSymbolWidth / 2;
         double u = 0;
         if (!ScaleDivisions(trace, s.MarkerIm[trace][m], u)) RangeError("value per division of zero");
         const double top = (1 - u / Display.yDivs) * RectBox.height() + RectBox.top() - MarkerSymbolSize().height();

@@ -113,13 +113,15 @@ bool AutoloadBackgroundPicture() {
     return BackgroundGraphLoaded();
 }
 
+TPictureBox BackgroundPictureBox(int32_t box) { return box == 2 ? TPictureBox::PaintBox2 : TPictureBox::PaintBox1; }
+
 bool BackgroundPictureRect(const TPictureFrame& frame, QRectF& rect) {
     const TBackgroundPicture& b = Display.BackgroundPicture;
     double x = 0, y = 0, w = 0, h = 0;
     switch (b.Box) {
     case 1:
     case 2: {
-        const QRect& p = b.Box == 2 ? frame.ChartBox : frame.RectBox;
+        const QRect& p = BackgroundPictureBox(b.Box) == TPictureBox::PaintBox2 ? frame.ChartBox : frame.RectBox;
         const int cx = p.left() + p.width() / 2, cy = p.top() + p.height() / 2;
         if (b.Box == 1) {
             h = p.height() * b.Zoom;
@@ -173,6 +175,12 @@ void TBackgroundPictureLayer::Layout(const TPictureFrame& frame) {
         painter.fillRect(QRect(0, 0, f.left(), height), fill);
         painter.fillRect(QRect(f.left() + f.width(), 0, width, height), fill);
     }
+}
+
+void TBackgroundPictureLayer::BackColorChanged() {
+    if (!Loaded) return;
+    if (!Image.isNull()) PaintGraph(Image, QRectF(0, 0, 1, 1));
+    ApplyPictureRotation();
 }
 
 void TBackgroundPictureLayer::Paint(QPainter& painter) const {

@@ -72,6 +72,11 @@ struct TPictureFrame {
     QRect ChartBox;
     int ContButtonHeight = 0;
 };
+// The diagram placement modes 1 and 2 refer to: the Smith chart's square for "svg_box=" 2, else
+// the rectangular diagram.
+enum class TPictureBox { PaintBox1, PaintBox2 };
+TPictureBox BackgroundPictureBox(int32_t box);
+
 // The rectangle the drawing is stretched into, by "svg_box=" 1..6 with zoom, x-zoom and
 // offsets. False for a placement mode outside 1..6 (nothing is painted then).
 bool BackgroundPictureRect(const TPictureFrame& frame, QRectF& rect);
@@ -87,6 +92,9 @@ public:
     void Layout(const TPictureFrame& frame);
     // Lays the image over the painter's client area (origin at the client's top-left corner).
     void Paint(QPainter& painter) const;
+    // The diagrams' background colour changed: the plug-in paints once into a single pixel and
+    // gets its rotation again (a plug-in that caches its picture per background drops it).
+    void BackColorChanged();
     bool HasImage() const { return !Image.isNull(); }
     const QImage& Picture() const { return Image; }
     // Counts every new image, so that a cache of the background sees a change.

@@ -30,6 +30,15 @@ public:
     virtual void CreateMarkerSymbols() {}
     // The storage screen switched on or off ("StorageScreen=").
     virtual void StorageScreenChanged() {}
+    // The background picture: painted anew for the current layout and settings, and its layer
+    // shown or hidden (hidden: nothing of it is painted).
+    virtual void LayoutBackgroundPicture() {}
+    virtual void ShowBackgroundPicture(bool /*visible*/) {}
+    // DiagramBackColor changed: the labels, lines and picture that carry it follow, the window
+    // is laid out again.
+    virtual void DiagramBackColorChanged() {}
+    // The sweep's progress bar takes the grid line width as its height.
+    virtual void SetProgressHeight(int32_t /*height*/) {}
 };
 
 void SetDisplayWindowsView(TDisplayWindowsView* view);

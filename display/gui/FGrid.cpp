@@ -7,14 +7,17 @@
 #include "core/TraceLabels.h"
 #include "core/gui/KeyFilter.h"
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/GridOptions.h"
+#include "display/diagrams/MarkerSymbols.h"
 #include "display/gui/DisplayWindowsView.h"
 #include "display/gui/FormMeas.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/TraceState.h"
 
 #include <QAction>
@@ -31,6 +34,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -154,6 +159,8 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
         smith->addRow(check);
         shapeRow(smith, "", shape, none);
     }
+    Shape3 = NewShape(this);
+    shapeRow(smith, "RefCircle Color", Shape3, nullptr);
     CSMarkings = box("Smith Grid Markings Visible");
     smith->addRow(CSMarkings);
     CSMarType = NewCombo({"normalized", "Z or Y"});
@@ -194,6 +201,10 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
     CPhiGrid = box("Angular Grid");
     polar->addRow(CRGrid);
     polar->addRow(CPhiGrid);
+    Shape4 = NewShape(this);
+    shapeRow(polar, "RefCircle Color", Shape4, nullptr);
+
+    CreatePicturePage();
 
     // ---- Traces and background
     QFormLayout* back = page("Traces and Background");
@@ -241,6 +252,14 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
     misc->addRow(CColor);
     PColor = NewShape(this);
     shapeRow(misc, "Marker Color", PColor, nullptr);
+    PanelMarker = new QFrame;
+    PanelMarker->setFrameShape(QFrame::StyledPanel);
+    PanelMarker->setMinimumSize(60, 60);
+    auto* preview = new QVBoxLayout(PanelMarker);
+    Image = new QLabel;
+    Image->setAlignment(Qt::AlignCenter);
+    preview->addWidget(Image, 0, Qt::AlignCenter);
+    misc->addRow(PanelMarker);
     ScrollShade = new QSlider(Qt::Horizontal);
     ScrollShade->setRange(0, 100);
     misc->addRow(QStringLiteral("Zoom Color Blending"), ScrollShade);
@@ -261,6 +280,7 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
                   {ShapecQ, &Display.SmithcQColor, CheckcQ},         {ShapePol, &Display.PolarGridColor, CPol},
                   {ShapeP, &Display.HiColor, nullptr},               {ShapeS, &Display.HiColorS, nullptr},
                   {ShapeRC, &Display.RefColor, CheckRef},            {ShapeRCC, &Display.RefCircColor, CheckCirc},
+                  {Shape3, &Display.RefCircColor, CheckCirc},        {Shape4, &Display.RefCircColor, CheckCirc},
                   {ShapeTC, &Display.TextColor, nullptr},            {PColor, &Display.MarkerColor, nullptr},
                   {ShapeBC, &Display.DiagramBackColor, CheckBack}};
     for (int32_t n = 1; n <= 6; ++n) ColorSlots.push_back({S[size_t(n)], &Traces.TraceColor[size_t(n)], nullptr});
@@ -318,6 +338,7 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
     });
     connect(ComboGridwidth, &QComboBox::activated, this, [this](int i) {
         Display.GridLineWidth = i + 1;
+        if (TDisplayWindowsView* v = View()) v->SetProgressHeight(Display.GridLineWidth);
         Redraw();
     });
     connect(CYMarking, &QComboBox::activated, this, [this] { CYMarkingChange(); });
@@ -327,8 +348,10 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
         if (TDisplayWindowsView* v = View()) v->FormResize();
     });
     connect(BBd, &QPushButton::clicked, this, [this] { BBdClick(); });
-    connect(ScrollMarker, &QSlider::valueChanged, this, [](int dpi) {
-        if (!Window || !Window->Loading) SetFontScale(dpi);
+    connect(ScrollMarker, &QSlider::valueChanged, this, [this](int dpi) {
+        if (Loading) return;
+        SetFontScale(dpi);
+        DrawMarkerPreview();
     });
     connect(BApply, &QPushButton::clicked, this, [this] { BApplyClick(); });
     connect(BDefault, &QPushButton::clicked, this, [this] { BDefaultClick(); });
@@ -343,6 +366,7 @@ TFGrid::TFGrid(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowCloseBu
     connect(BDS, &QPushButton::clicked, this, [this] { BDSClick(); });
     connect(PDS, &QPushButton::clicked, this, [this] { PDSClick(); });
     connect(PageControl, &QTabWidget::currentChanged, this, [](int page) { Display.GridOptionsPage = page; });
+    ApplyWindowBounds(this, Files.WindowBounds[wtFGO]);
     FormShow();
 }
 
@@ -397,6 +421,7 @@ void TFGrid::FormShow() {
     ComboGridwidth->setCurrentIndex(std::clamp(d.GridLineWidth - 1, 0, 8));
     ERCirc->setText(AnsiToQString(FloatToStr(d.RefCircR)));
     ScrollMarker->setValue(Core.MarkerDPI > 0 ? Core.MarkerDPI : Core.ScreenDpi);
+    DrawMarkerPreview();
     CColor->setChecked(!d.MarkerUniColor);
     ScrollShade->setValue(d.ZoomShading);
     CStore->setChecked(d.StorageScreenActive);
@@ -406,6 +431,7 @@ void TFGrid::FormShow() {
     Display.ControlsUpdating = false;
     ShowCircleTable();
     ShowColors();
+    ShowPicturePage();
     PageControl->setCurrentIndex(std::clamp(d.GridOptionsPage, 0, PageControl->count() - 1));
     Loading = false;
 }
@@ -463,22 +489,23 @@ void TFGrid::ERCircChange() {
 void TFGrid::ShapeMouseDown(QFrame* shape) {
     const auto slot = std::find_if(ColorSlots.begin(), ColorSlots.end(), [shape](const TColorSlot& s) { return s.Shape == shape; });
     if (slot == ColorSlots.end()) return;
-    TColorDialog dialog;
-    dialog.Color = *slot->Color == clBtnFace ? clWhite : *slot->Color;
-    if (!dialog.Execute()) return;
+    ColorDialog.Color = *slot->Color == clBtnFace ? clWhite : *slot->Color;
+    if (!ColorDialog.Execute()) return;
+    const TColor color = ColorDialog.Color;
     const auto trace = std::find(S.begin() + 1, S.end(), shape);
     if (trace != S.end()) {
         // The display settings show the trace colours too: they go rather than show an old one.
         if (TFormMeas* meas = FormMeasIfCreated()) meas->close();
     }
     if (slot->None) slot->None->setChecked(false);
-    *slot->Color = dialog.Color;
+    *slot->Color = color;
     TDisplayWindowsView* v = View();
     if (shape == ShapeRC) Display.RefLineThere = true;
-    if (shape == ShapeRCC) Display.RefCircleThere = true;
+    if (shape == ShapeRCC || shape == Shape3 || shape == Shape4) Display.RefCircleThere = true;
     if (shape == ShapeBC) {
-        Display.BackColor = dialog.Color;
-        if (v) v->FormResize();
+        Display.BackColor = color;
+        BackgroundChanged(true);
+        return;
     }
     if (shape == ShapeP || shape == ShapeS) {
         ShowColors();
@@ -515,14 +542,20 @@ void TFGrid::NoneClick(QCheckBox* none) {
 
 void TFGrid::CheckBackClick() {
     if (CheckBack->isChecked()) Display.DiagramBackColor = Display.BackColor = clBtnFace;
+    BackgroundChanged(false);
+}
+
+void TFGrid::BackgroundChanged(bool fromShape) {
+    if (fromShape) CheckBack->setChecked(false);
     ShowColors();
-    if (TDisplayWindowsView* v = View()) v->FormResize();
+    if (TDisplayWindowsView* v = View()) v->DiagramBackColorChanged();
     Redraw();
 }
 
 void TFGrid::CheckFrameClick() {
     Display.ExtendBackColor = CheckFrame->isChecked();
-    if (TDisplayWindowsView* v = View()) v->FormResize();
+    // The window's own colour follows the background, or the button face again.
+    if (TDisplayWindowsView* v = View()) v->DiagramBackColorChanged();
     Redraw();
 }
 
@@ -582,6 +615,20 @@ void TFGrid::SetCircType(int32_t circType) {
 void TFGrid::BApplyClick() {
     if (TDisplayWindowsView* v = View()) v->CreateMarkerSymbols();
     Redraw();
+}
+
+void TFGrid::DrawMarkerPreview() {
+    // The symbol as the main window will draw it after "Apply Size": marker 1 in blue on the
+    // button face, centred in the panel.
+    const QSize size = MarkerSymbolSizeForMetrics();
+    QPixmap picture(size);
+    picture.fill(QColorOf(clBtnFace));
+    {
+        QPainter painter(&picture);
+        DrawMarkerSymbol(painter, QPoint(0, 0), QStringLiteral("1"), clBlue, size);
+    }
+    Image->setPixmap(picture);
+    Image->setFixedSize(size);
 }
 
 void TFGrid::BDefaultClick() {
@@ -673,6 +720,7 @@ void TFGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFGrid::closeEvent(QCloseEvent* event) {
+    Files.WindowBounds[wtFGO] = WindowBoundsOf(this);
     Display.GridOptionsPage = PageControl->currentIndex();
     CommitCircleTable();
     QWidget::closeEvent(event);

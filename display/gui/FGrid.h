@@ -1,5 +1,6 @@
 // display/gui/FGrid.h
 #pragma once
+#include "platform/Dialogs.h"
 #include "state/Colors.h"
 
 #include <QWidget>
@@ -22,6 +23,8 @@ class QTableWidget;
 class QTabWidget;
 
 namespace quib {
+
+class TWheelEdit;
 
 // "Grid Options": everything the diagrams draw besides the traces — the rectangular grid and its
 // scale texts and bands, the Smith grids and the circle table, the polar grid, colours and line
@@ -81,6 +84,27 @@ public:
     QComboBox* CPhiMarking;
     QCheckBox* CRGrid;
     QCheckBox* CPhiGrid;
+    // "Custom Background": the drawing plug-in and the picture it paints under or over the grids.
+    QPushButton* B_DLL;       // "Load DLL"
+    QLineEdit* E_DLL;         // "drawletname="
+    QLabel* L_DLL;            // the result of "Load DLL"
+    QWidget* PanelSVG;        // the picture controls, shown while a plug-in is bound
+    QPushButton* ButtonSVG;   // "Load File"
+    QPushButton* ButtonUnload;  // "Unload File"
+    QLineEdit* E_SVG_Name;    // "svg_filename="
+    QCheckBox* CheckSVG_Auto; // "Autoload on program start"
+    QSlider* Fader;           // opacity 0..20
+    TWheelEdit* WE_Rot;       // degrees
+    TWheelEdit* WE_Zoom;      // %
+    TWheelEdit* WE_XZ;        // %
+    TWheelEdit* WEX;          // %
+    TWheelEdit* WEY;          // %
+    QComboBox* ComboBox;      // "Scale to": placement mode 1..6
+    QComboBox* ComboPos;      // behind or in front of the grids
+    QCheckBox* CheckTrans;    // "Background Image Transparent"
+    QComboBox* ComboCrop;
+    TOpenDialog OpenSVG;
+    TOpenDialog OpenDLL;
     // "Traces and Background".
     QFrame* ShapeRC;
     QCheckBox* CheckRef;
@@ -91,6 +115,8 @@ public:
     QComboBox* ComboTraceWidth;
     QComboBox* ComboGridwidth;
     QFrame* ShapeRCC;
+    QFrame* Shape3;        // the reference circle's colour again, on the Smith page
+    QFrame* Shape4;        // and on the polar page
     QCheckBox* CheckCirc;
     QLineEdit* ERCirc;
     std::array<QFrame*, 7> S{};  // trace colours 1..6
@@ -100,6 +126,8 @@ public:
     QPushButton* BDefault;
     QCheckBox* CColor;
     QFrame* PColor;
+    QFrame* PanelMarker;   // the marker symbol at the slider's size
+    QLabel* Image;         // its picture
     QSlider* ScrollShade;
     QCheckBox* CStore;
     QLineEdit* EW;
@@ -130,6 +158,20 @@ public:
     void BDSClick();
     void PDSClick();
     void BBdClick();
+    void DrawMarkerPreview();
+    // The picture page.
+    void B_DLLClick();
+    void ButtonSVGClick();
+    void ButtonUnloadClick();
+    void FaderChange();
+    void ComboBoxChange();
+    void ComboPosChange();
+    void CheckTransClick();
+    void ComboCropChange();
+    // A number edit of the picture page changed (Exiting: the user left it, so a text that does
+    // not convert beeps and takes the focus back).
+    void PictureEditChange(TWheelEdit* edit, bool exiting);
+    TColorDialog ColorDialog;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -146,6 +188,10 @@ private:
     std::vector<TColorSlot> ColorSlots;
     void ShowColors();
     void Redraw();
+    void CreatePicturePage();
+    void ShowPicturePage();
+    void LayoutPicture();
+    void BackgroundChanged(bool fromShape);
     bool Loading = false;
 };
 

@@ -1,4 +1,5 @@
 #include "state/CoreState.h"
+#include "state/DisplayState.h"
 #include "core/gui/ScreenHelpers.h"
 
 #include <QDialog>
@@ -24,11 +25,11 @@ TEST_F(ScreenHelpers, SetFontScaleSizesTheMarkerSymbols) {
     };
     for (const auto& c : cases) {
         SetFontScale(c.dpi);
-        EXPECT_EQ(Core.MarkerSymbolSize, c.size) << c.dpi;
-        EXPECT_EQ(Core.MarkerSymbolMetrics.Width, c.size) << c.dpi;
-        EXPECT_EQ(Core.MarkerSymbolMetrics.FontSize, c.font) << c.dpi;
-        EXPECT_EQ(Core.MarkerSymbolMetrics.PenWidth, c.pen) << c.dpi;
-        EXPECT_EQ(Core.MarkerSymbolMetrics.TextTop, -1);
+        EXPECT_EQ(quib::Display.MarkerSymbolWidth, c.size) << c.dpi;
+        EXPECT_EQ(quib::Display.MarkerSymbolW, c.size) << c.dpi;
+        EXPECT_EQ(quib::Display.MarkerFontSize, c.font) << c.dpi;
+        EXPECT_EQ(quib::Display.MarkerPenWidth, c.pen) << c.dpi;
+        EXPECT_EQ(quib::Display.MarkerTextTop, -1);
     }
 }
 
@@ -36,21 +37,21 @@ TEST_F(ScreenHelpers, ZeroOrNegativeResolutionMeasuresTheScreen) {
     const int32_t dpi = GetScreenDpi();
     ASSERT_GT(dpi, 0);
     SetFontScale(dpi);
-    const int32_t expected = Core.MarkerSymbolSize;
+    const int32_t expected = quib::Display.MarkerSymbolWidth;
     for (int32_t none : {0, -5}) {
         SetFontScale(1920);
         SetFontScale(none);
-        EXPECT_EQ(Core.MarkerSymbolSize, expected) << none;
+        EXPECT_EQ(quib::Display.MarkerSymbolWidth, expected) << none;
     }
 }
 
 TEST_F(ScreenHelpers, ApplyScreenDpiPrefersTheUsersChoice) {
     ApplyScreenDpi();
     EXPECT_EQ(Core.ScreenDpi, GetScreenDpi());
-    EXPECT_EQ(Core.MarkerSymbolSize, (Core.ScreenDpi / 120) * 2 + 8);
+    EXPECT_EQ(quib::Display.MarkerSymbolWidth, (Core.ScreenDpi / 120) * 2 + 8);
     Core.MarkerDPI = 600;
     ApplyScreenDpi();
-    EXPECT_EQ(Core.MarkerSymbolSize, 18);
+    EXPECT_EQ(quib::Display.MarkerSymbolWidth, 18);
 }
 
 TEST(KeepOnScreenPosition, MovesOnlyWindowsOffTheDesktop) {

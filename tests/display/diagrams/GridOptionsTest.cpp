@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quib {
 namespace {
 
@@ -50,6 +52,44 @@ TEST(GridOptions, CircleColumnsEndAtTheFirstBlankCellAndRepairBadCells) {
     bool nan2 = false, have2 = false;
     EXPECT_EQ(CommitCircleColumn({"x", "5"}, 2, 1, first, nan2, have2), (std::vector<double>{5}));
     EXPECT_TRUE(nan2);
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST(GridOptions, PictureWheelStepsByATenthAndZoomStopsAtZero) {
+    struct Case { double value; bool up, stopAtZero; double expected; } cases[] = {
+        {0.05, false, true, 0},        // a zoom edit never goes below 0
+        {0.05, false, false, -0.05},   // rotation and offsets do
+        {1.23456789, true, false, 1.33457},  // five decimals
+        {0.1, false, false, 0},        // no "-0"
+        {-0.3, true, false, -0.2},
+        {99.95, true, true, 100.05},
+    };
+    for (const Case& c : cases) {
+        const double v = PictureWheelValue(c.value, c.up, c.stopAtZero);
+        EXPECT_DOUBLE_EQ(v, c.expected) << c.value << " " << c.up;
+        EXPECT_FALSE(std::signbit(v) && v == 0) << c.value;
+    }
+}
+
+TEST(GridOptions, PlugInResultTextsAndTheDialogsExtension) {
+    EXPECT_EQ(PluginLoadText(0, "/p/drawlet.so"), "/p/drawlet.so loaded successfully.");
+    EXPECT_EQ(PluginLoadText(-1, "x.so"), "Error: x.so not found.");
+    EXPECT_EQ(PluginLoadText(-2, "x.so"), "Error: x.so incompatible, not loaded.");
+    EXPECT_EQ(PluginLoadText(PluginOutsideFolders, "/tmp/x.so"), "Error: /tmp/x.so is not in a plug-in folder, not loaded.");
+    struct Case { const char* filter; const char* ext; } cases[] = {
+        {"scalable vector graphic files (*.svg)|*.svg", "svg"},
+        {"pictures (*.svg;*.svgz)|*.svg;*.svgz|All|*.*", "svg"},
+        {"all files|*.*", ""},
+        {"no masks at all", ""},
+        {"odd|*", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DefaultExtOfFilter(c.filter), c.ext) << c.filter;
 }
 
 }  // namespace

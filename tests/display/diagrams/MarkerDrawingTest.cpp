@@ -8,6 +8,7 @@
 #include "display/diagrams/DiagramGeometry.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "display/diagrams/MarkerPlacement.h"
+#include "state/CoreState.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
 
@@ -182,6 +183,37 @@ TEST_F(MarkerDrawing, APressHitsTheTopmostSymbolUnderIt) {
     // A trace that no longer shows markers has no symbols to hit.
     Traces.TraceMarkersEnabled[2] = false;
     EXPECT_EQ(MarkerSymbolAt(tip).Trace, 1);
+}
+
+TEST(MarkerSymbolSize, FixedWhenTheSymbolsAreMadeAndDrawnToThatSize) {
+    Core.ScreenDpi = 96;
+    Display.MarkerSymbolWidth = Display.MarkerSymbolW = 18;
+    Display.MarkerFontSize = 12;  // 16 pixels at 96 dpi
+    Display.MarkerPenWidth = 2;
+    // Before the symbols are made they measure as the geometry says.
+    EXPECT_EQ(MarkerSymbolSize(), QSize(18, 34));
+    Traces.MarkerSymbols[1][1] = {true, 5, 5};
+    SetupMarkerSymbol();
+    EXPECT_EQ(Display.MarkerSymbolH, 34);
+    EXPECT_FALSE(Traces.MarkerSymbols[1][1].Visible) << "made anew: parked and hidden";
+    EXPECT_EQ(Traces.MarkerSymbols[1][1].Left, 120);
+    EXPECT_EQ(Traces.MarkerSymbols[1][1].Top, 130);
+    // A new geometry (the size slider) takes the width at once; the height waits until the
+    // symbols are made again.
+    Display.MarkerSymbolWidth = Display.MarkerSymbolW = 8;
+    Display.MarkerFontSize = 8;
+    EXPECT_EQ(MarkerSymbolSize(), QSize(8, 34));
+    EXPECT_EQ(MarkerSymbolSizeForMetrics(), QSize(8, 19));
+
+    // Drawn into a given size: the tip at the bottom centre, nothing outside.
+    QImage image = BlankImage(40, 50);
+    {
+        QPainter painter(&image);
+        DrawMarkerSymbol(painter, QPoint(2, 3), QStringLiteral("1"), clGreen, QSize(18, 34));
+    }
+    EXPECT_EQ(Pixel(image, 2 + 9, 3 + 33), MarkerGreen);
+    EXPECT_EQ(CountOtherThan(image, QRect(0, 3 + 35, 40, 12), QColor(Qt::white)), 0);
+    EXPECT_EQ(CountOtherThan(image, QRect(2 + 19, 0, 19, 50), QColor(Qt::white)), 0);
 }
 
 }  // namespace
