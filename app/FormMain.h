@@ -353,6 +353,8 @@ public:
     void WMMainAudio(struct TMessage& message);
     void WMAuxAudio(struct TMessage& message);
     void WMAudioError(struct TMessage& message);
+    // Message 1032: the status bar shows the instrument library's status text.
+    void WMLibraryStatus(struct TMessage& message);
     // The desktop's screen saver held off while a sweep runs ("Screensaver=" 2).
     void DisableScreenSaver();
     void EnableScreenSaver();
@@ -417,6 +419,11 @@ public:
     QAction* MHz1 = nullptr;
     QAction* GHz1 = nullptr;
     QLabel* PopupListTypeLabel = nullptr;  // the frequency label whose menu opened last
+    QMenu* unit1 = nullptr;                // "unit": Hz1..GHz1 for that label
+    // The mouse over a frequency label: it becomes the unit items' target; the centre of a sweep
+    // that is not linear offers no unit. Leaving offers the unit again.
+    void LabelMouseEnter(QLabel* label);
+    void LabelMouseLeave();
     void Sweep1Click();
     void LinearSweep1Click();
     void LogarithmicSweep1Click();
@@ -537,7 +544,15 @@ public:
     // The control the last mouse press on the window hit, the one under the wheel, the trace of
     // an open trace menu, and the press position of the last right-click on a diagram (client
     // coordinates).
-    QWidget* MouseDownControl = nullptr;
+    // A press on the chart diagram (PaintBox2, drawn on the client area) records Client here.
+    QWidget* PressedControl = nullptr;
+    // The next press on a marker symbol or a draggable label is ignored once: the scale labels'
+    // click sets it, so the press that follows their dialog starts no drag.
+    bool SkipNextPress = false;
+    bool PressShift = false;  // Shift was held at the last press on the chart diagram
+    // A press on the chart diagram at At (PaintBox2's own coordinates): what the RADAR marker
+    // commands take the press point from.
+    void PaintBox2MouseDown(QPoint at, bool shift);
     QWidget* ControlUnderMouse = nullptr;
     int32_t PopupTrace = 0;
     int32_t MouseX = 0;
@@ -651,6 +666,14 @@ public:
     QAction* PasteTraceData1 = nullptr;            // "Paste Trace"
     QAction* ClearTrace1 = nullptr;                // "Clear Trace"
     QMenu* PopupCopy = nullptr;                    // the data-space copy commands
+    // The copy tool under the diagram: source box, "=>" and target box, all three with PopupCopy.
+    QComboBox* ComboFrom = nullptr;
+    QPushButton* ButtonMem = nullptr;
+    QComboBox* ComboTo = nullptr;
+    void ButtonMem_Click();
+    void ComboFromChange();
+    // The copy tool on the bottom line of the client area, left of the sweep buttons.
+    void LayoutCopyTool();
     QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
     QMenu* PopupAA = nullptr;                      // the averaging label's menu
     QAction* setup2 = nullptr;                     // "settings"
@@ -937,6 +960,15 @@ public:
     void AddTrace2Click();
     QAction* AddTrace1 = nullptr;
     QAction* AddTrace2 = nullptr;
+    // The window's own menu, for a right click on the client area beside the diagrams.
+    QMenu* PopupMain = nullptr;
+    // "&Virtual Keyboard" of "&Tools": the desktop's on-screen keyboard.
+    QAction* VirtualKeyboard1 = nullptr;
+    void VirtualKeyboard1Click();
+    // The data import window's entries; there is no data import window in this program, so
+    // both stay disabled.
+    QAction* AnyASCIIImport1 = nullptr;
+    QAction* ASCIIDataImportTool1 = nullptr;
     // ---- end of the marker commands block ------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
     QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
@@ -1119,6 +1151,8 @@ public:
     QAction* dispcmts = nullptr;    // "display last comments"
     QAction* autocomm = nullptr;    // "auto-display comments on import"
     QAction* ufromsxp = nullptr;    // "frequency unit from file"
+    QAction* DropTarget = nullptr;  // "Open Drag-Drop Target" (F10): the drop window in front
+    void DropTargetClick();
     QMenu* ExportData1 = nullptr;   // "&Export Data"
     QAction* RealImag2 = nullptr;   // S11 real-imaginary (F11)
     QAction* RealImag7 = nullptr;   // two-port real-imaginary (F12)
@@ -1360,7 +1394,8 @@ private:
     void AfterMarkerCommand();
     void ZoomChoice(const QPoint& globalPos);
     // A press on the diagram (OnDiagram) or beside it, at a point of the client area.
-    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram);
+    void DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool LabelEvent(QLabel* label, QEvent* event);
     void DisplayTimerTick();
     TEngineDiagramData DiagramData;

@@ -241,6 +241,7 @@ void TFormMain::ApplyMainLayout() {
                      LDebug->width(),
                  above(LDebug));
     LTemp->move(Client->width() / 2 - LTemp->width() / 2, above(LTemp));
+    LayoutCopyTool();
     UpdateMarkerReadouts();
 }
 

@@ -15,6 +15,7 @@
 #include "files/DataFileReader.h"
 #include "files/DataFileView.h"
 #include "files/DataLoadCommands.h"
+#include "files/gui/UDrop.h"
 #include "files/gui/Usnp_cmt.h"
 #include "measure/gui/FormSA.h"
 #include "measure/gui/FormSettings.h"
@@ -42,7 +43,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace quib {
 
@@ -71,9 +71,7 @@ public:
         }
         if (event->type() == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            std::vector<std::string> names;
-            for (const QUrl& url : drop->mimeData()->urls())
-                if (url.isLocalFile()) names.push_back(QStringToAnsi(url.toLocalFile()));
+            const std::vector<std::string> names = DroppedLocalFiles(*drop->mimeData());
             drop->acceptProposedAction();
             Form.WMDropFiles(names, Form.mapToGlobal(drop->position().toPoint()));
             return true;
@@ -238,6 +236,10 @@ void TFormMain::CreateDataFileCommands() {
     for (size_t k = 0; k < 10; ++k) importItem(toMemory, MemoryImportCaptions[k], MemoryTargets[k]);
     QMenu* toPlot = s1p1->addMenu("to &Plot");
     for (const TOnePortTarget& t : PlotTargets) importItem(toPlot, t.Caption, t);
+    s1p1->addSeparator();
+    DropTarget = AddItem(s1p1, "Open Drag-Drop Target", "DropTarget");
+    DropTarget->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(DropTarget, &QAction::triggered, this, [this] { DropTargetClick(); });
     Imports2p1 = AddItem(ImportData1, "s&2p", "Imports2p1");
     connect(Imports2p1, &QAction::triggered, this, [this] { Imports2p1Click(); });
     QMenu* s3p = ImportData1->addMenu("s&3p");
@@ -347,8 +349,15 @@ void TFormMain::CreateDataFileCommands() {
     loadfullinstrumentstate1 = AddItem(PopupIS, "load full instrument state", "loadfullinstrumentstate1");
 
     new TF_snp(this);
+    new TFDrop(this);
     F_snp->AutoDisplayChanged = [this] { autocomm->setChecked(Files.SnpAuto); };
     new TDataFileBridge(*this);
+}
+
+void TFormMain::DropTargetClick() {
+    FDrop->show();
+    FDrop->raise();
+    FDrop->activateWindow();
 }
 
 // ---- Loads ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // picture's layer, and the default places and fonts of the cursor and realtime labels.
 #include "app/FormMain.h"
 
+#include "core/gui/FontSettings.h"
 #include "core/gui/WindowHelpers.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/TransparentScreen.h"
@@ -14,7 +15,6 @@
 #include "state/TraceState.h"
 
 #include <QAction>
-#include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
@@ -125,11 +125,8 @@ void TFormMain::UseMarkerCaptionFont1Click() {
 }
 
 void TFormMain::ChangeFont1Click() {
-    // No font prompt can be scripted: a test or a headless run keeps the font.
-    if (PromptsScripted()) return;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, LParser->font(), this);
-    if (!ok) return;
+    QFont chosen = LParser->font();
+    if (!PromptFont(chosen)) return;
     LParser->setFont(chosen);
     LParser->adjustSize();
     Display.RedrawRequested = true;

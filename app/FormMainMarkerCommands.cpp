@@ -5,6 +5,7 @@
 // rules are display/traces/MarkerEditing.h's; the handlers pass positions and sizes.
 #include "app/FormMain.h"
 
+#include "core/gui/FontSettings.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "display/diagrams/MarkerPlacement.h"
@@ -33,7 +34,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,7 +247,7 @@ void TFormMain::UpdateBandwidthStatus() {
 // ---- Radar markers -----------------------------------------------------------------------------
 
 void TFormMain::Normal1Click() {
-    const bool fromRect = MouseDownControl == PaintBox1;
+    const bool fromRect = PressedControl == PaintBox1;
     AddRadarMarker(200, [&](int32_t t) {
         return RadarPressAngle(t, MouseX, MouseY, PaintBox2.width(), PaintBox2.height(), fromRect, PaintBox1->width());
     });
@@ -255,7 +255,7 @@ void TFormMain::Normal1Click() {
 }
 
 void TFormMain::Delta1Click() {
-    const bool fromRect = MouseDownControl == PaintBox1;
+    const bool fromRect = PressedControl == PaintBox1;
     AddRadarMarker(203, [&](int32_t t) {
         return RadarPressAngle(t, MouseX, MouseY, PaintBox2.width(), PaintBox2.height(), fromRect, PaintBox1->width());
     });
@@ -348,9 +348,8 @@ void TFormMain::LockPosition1Click() {
 }
 
 void TFormMain::change1Click() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, CaptionLabels[0]->font(), this);
-    if (!ok) return;
+    QFont chosen = CaptionLabels[0]->font();
+    if (!PromptFont(chosen)) return;
     for (QLabel* column : CaptionLabels) column->setFont(chosen);
     Display.RedrawRequested = true;
 }
@@ -473,6 +472,13 @@ bool TFormMain::MarkerLabelEvent(QWidget* control, QEvent* event) {
     const bool draggable = IsDraggableControl(control);
 
     if (type == QEvent::MouseButtonPress) {
+        // The menus of a right press are not the press handler's: they still open.
+        if (SkipNextPress && mouse->button() == Qt::LeftButton && (draggable || TraceOfControl(control, DivLabels))) {
+            MouseX = at.x();
+            MouseY = at.y();
+            SkipNextPress = false;
+            return true;
+        }
         if (captionColumn >= 0) ControlMarCapDown(at.y());
         if (mouse->button() == Qt::RightButton && draggable) {
             ControlRightPress(control);
@@ -482,20 +488,20 @@ bool TFormMain::MarkerLabelEvent(QWidget* control, QEvent* event) {
         if (mouse->button() != Qt::LeftButton || (captionColumn < 0 && !draggable)) return false;
         MouseX = at.x();
         MouseY = at.y();
-        MouseDownControl = control;
+        PressedControl = control;
         // The trace columns of the caption are clicked, not dragged.
         Traces.Dragging = captionColumn <= 0;
         LabelDragMoved = false;
         return true;
     }
-    if (type == QEvent::MouseMove && Traces.Dragging && MouseDownControl == control) {
+    if (type == QEvent::MouseMove && Traces.Dragging && PressedControl == control) {
         LabelDragMoved = true;
         ControlMouseMove(control, at);
         return true;
     }
-    if (type == QEvent::MouseButtonRelease && MouseDownControl == control && (Traces.Dragging || captionColumn >= 1)) {
+    if (type == QEvent::MouseButtonRelease && PressedControl == control && (Traces.Dragging || captionColumn >= 1)) {
         Traces.Dragging = false;
-        MouseDownControl = nullptr;
+        PressedControl = nullptr;
         // A click without a move on the caption copies it.
         if (captionColumn >= 0 && !LabelDragMoved && mouse->button() == Qt::LeftButton) CopyMarkerCaptionToClipboard();
         if (TraceOfControl(control, RefLabels)) UpdateLabels();

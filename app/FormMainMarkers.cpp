@@ -143,7 +143,7 @@ void TFormMain::ControlMouseUp() {
     }
     Traces.Dragging = false;
     Traces.MarkerGrabbed = false;
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     for (auto& trace : Traces.RadarDragSymbols)
         for (TMarkerSymbol& symbol : trace) symbol.Visible = false;
     if (Display.LeftScaleTrace > 0) {
@@ -164,7 +164,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             // Only a press on the bare client area: one that a label let through belongs to it.
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
-            if (!Client->childAt(at)) DiagramPress(at, mouse->globalPosition().toPoint(), mouse->button(), false);
+            if (!Client->childAt(at))
+                DiagramPress(at, mouse->globalPosition().toPoint(), mouse->button(), false, mouse->modifiers());
             return false;
         }
         if (event->type() == QEvent::MouseMove && Traces.Dragging && Traces.MarkerGrabbed) {

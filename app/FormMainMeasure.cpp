@@ -18,6 +18,7 @@
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
+#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 
 #include <QAction>
@@ -36,6 +37,8 @@ namespace {
 constexpr uint32_t WM_INSTRUMENT_POINT = 1125;
 // The frequency marker line another window asks for (WM_USER + 10).
 constexpr uint32_t WM_SHOW_FREQ_MARKER = 1034;
+// An instrument library has a new status text for the status bar (WM_USER + 8).
+constexpr uint32_t WM_LIBRARY_STATUS = 1032;
 
 const char* const SequenceWindowName = "SequenceWindow";
 
@@ -123,9 +126,13 @@ void TFormMain::WindowMessage(TMessage& message) {
         case WM_AUDIO_ERROR: WMAudioError(message); return;
         case WM_INSTRUMENT_POINT: return;
         case WM_SHOW_FREQ_MARKER: WMShowFreqMarker(message); return;
+        case WM_LIBRARY_STATUS: WMLibraryStatus(message); return;
         default: HandleSweepMessage(message);
     }
 }
+
+// The status bar shows the text as it stands when the message arrives, the one text of the bar.
+void TFormMain::WMLibraryStatus(TMessage&) { ShowStatus(Instrument.InstrumentLibraryStatus); }
 
 void TFormMain::WMMainAudio(TMessage& message) { ProcessAudioMessage(message); }
 void TFormMain::WMAuxAudio(TMessage& message) { ProcessAudioMessage(message); }

@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,6 +76,8 @@ void TFormMain::CreateReadoutControls() {
     AddTrace2 = new QAction(QStringLiteral("Add Trace"), PopupMarker);
     connect(AddTrace2, &QAction::triggered, this, [this] { AddTrace2Click(); });
     PopupMarker->insertAction(ClearlastMarker1, AddTrace2);
+    PopupMain = new QMenu(this);
+    PopupMain->addAction(AddTrace2);
 
     PopupLCR = new QMenu(this);
     const char* const captions[6] = {"no fractional digits", "1 fractional digit",  "2 fractional digits",
@@ -87,6 +91,11 @@ void TFormMain::CreateReadoutControls() {
     }
     PopupRef->addAction(QStringLiteral("Cursor on"), this, [this] { CursorOn1Click(); });
     Tools1->addAction(QStringLiteral("&Optimizer"), this, [this] { ModelFittingTool1Click(); });
+    VirtualKeyboard1 = Tools1->addAction(QStringLiteral("&Virtual Keyboard"), this, [this] { VirtualKeyboard1Click(); });
+    AnyASCIIImport1 = ImportData1->addAction(QStringLiteral("Any ASCII Import"));
+    ASCIIDataImportTool1 = Tools1->addAction(QStringLiteral("ASCII Data Import Tool"));
+    AnyASCIIImport1->setEnabled(false);
+    ASCIIDataImportTool1->setEnabled(false);
     L_LCR->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(L_LCR, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupLCR->popup(L_LCR->mapToGlobal(at)); });
@@ -107,7 +116,7 @@ void TFormMain::SelectCursorTrace(int32_t trace) {
     CTimer->start();
 }
 
-void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(MouseDownControl, RefLabels)); }
+void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(PressedControl, RefLabels)); }
 
 void TFormMain::ModelFittingTool1Click() {
     if (!FFit) {
@@ -212,6 +221,18 @@ bool ShowNextTrace(bool untickFirst) {
 
 void TFormMain::AddTrace1Click() { ShowNextTrace(false); }
 void TFormMain::AddTrace2Click() { ShowNextTrace(true); }
+
+void TFormMain::VirtualKeyboard1Click() {
+    // The keyboards of the common desktops, by name from the search path; started on their own,
+    // without a shell, so nothing in a name is ever interpreted.
+    for (const char* name : {"onboard", "florence"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty()) continue;
+        if (!QProcess::startDetached(program, {})) ShowStatus(std::string("Error: could not start ") + name);
+        return;
+    }
+    ShowStatus("No on-screen keyboard installed (onboard or florence).");
+}
 
 void TFormMain::LCRDigitsClick(int32_t digits) {
     Traces.LCRDigits = std::clamp(digits, 0, 5);

@@ -61,6 +61,10 @@ void TFormMain::ShowLoadedSettings() {
     // Averaging counts from the start; its label shows what the settings switched on.
     Traces.AveragingCount = 0;
     UpdateAveragingLabel();
+    // An index outside the boxes (a hand-edited file) leaves the box's own choice.
+    if (Traces.ComboFromIndex >= 0 && Traces.ComboFromIndex < ComboFrom->count())
+        ComboFrom->setCurrentIndex(Traces.ComboFromIndex);
+    if (Traces.ComboToIndex >= 0 && Traces.ComboToIndex < ComboTo->count()) ComboTo->setCurrentIndex(Traces.ComboToIndex);
     switch (Display.ZoomMode) {
         case 0: XOClick(); break;
         case 1: YClick(); break;
@@ -112,6 +116,8 @@ void TFormMain::TakeWindowSettings() {
     Sweep.FreqSource = CSource->currentIndex();
     Sweep.FreqLog = autolog->isChecked();
     Sweep.FreqLogFile = SaveFreq.FileName;
+    Traces.ComboFromIndex = ComboFrom->currentIndex();
+    Traces.ComboToIndex = ComboTo->currentIndex();
 }
 
 bool TFormMain::SaveAllSettings() {

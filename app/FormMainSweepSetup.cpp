@@ -26,6 +26,7 @@
 #include "state/SweepState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -38,6 +39,9 @@
 namespace quib {
 
 namespace {
+
+// The centre of a sweep that is not linear has no unit of its own.
+bool LabelOffersUnit(const QLabel* label, const QLabel* centre) { return !(label == centre && Sweep.SweepType != 1); }
 
 // What the set-up windows and the point-count change need of the main window. A child of the
 // window: it goes with it, and withdraws its registrations when it goes.
@@ -58,6 +62,8 @@ public:
         auto* label = qobject_cast<QLabel*>(watched);
         if (!label) return false;
         if (event->type() == QEvent::ContextMenu) Form.PopupListTypeLabel = label;
+        if (event->type() == QEvent::Enter) Form.LabelMouseEnter(label);
+        if (event->type() == QEvent::Leave) Form.LabelMouseLeave();
         if (event->type() == QEvent::MouseButtonDblClick) {
             Form.LabelflDblClick(label);
             return true;
@@ -118,10 +124,14 @@ void TFormMain::CreateSweepSetup() {
     new TFormSA(this);
 
     PopupListType->addSeparator();
-    Hz1 = PopupListType->addAction("Hz");
-    kHz1 = PopupListType->addAction("kHz");
-    MHz1 = PopupListType->addAction("MHz");
-    GHz1 = PopupListType->addAction("GHz");
+    unit1 = PopupListType->addMenu("unit");
+    Hz1 = unit1->addAction("Hz");
+    kHz1 = unit1->addAction("kHz");
+    MHz1 = unit1->addAction("MHz");
+    GHz1 = unit1->addAction("GHz");
+    // However the menu was reached, the unit follows the label it opened on.
+    connect(PopupListType, &QMenu::aboutToShow, this,
+            [this] { unit1->menuAction()->setVisible(LabelOffersUnit(PopupListTypeLabel, Labelfc)); });
     connect(Hz1, &QAction::triggered, this, [this] { Hz1Click(); });
     connect(kHz1, &QAction::triggered, this, [this] { kHz1Click(); });
     connect(MHz1, &QAction::triggered, this, [this] { MHz1Click(); });
@@ -196,6 +206,20 @@ void TFormMain::openfrequencylisteditor1Click() {
     FFList->exec();
     FillFrequencyGrid();
     UpdateDeembedding();
+}
+
+void TFormMain::LabelMouseEnter(QLabel* label) {
+    // A library with a fixed grid owns the range: its labels take no unit.
+    if (App.InstrumentType < -1 && Instrument.DLLSweepControl == 2) return;
+    PopupListTypeLabel = label;
+    unit1->menuAction()->setVisible(LabelOffersUnit(label, Labelfc));
+}
+
+void TFormMain::LabelMouseLeave() {
+    // The label's own menu takes the mouse when it opens: the label stays its target then. The
+    // label is kept also afterwards, as the menu's next opening names its own.
+    if (QApplication::activePopupWidget()) return;
+    unit1->menuAction()->setVisible(true);
 }
 
 void TFormMain::Hz1Click() { SetFrequencyLabelUnit(PopupListTypeLabel, 0); }

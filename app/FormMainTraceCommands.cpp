@@ -14,6 +14,7 @@
 #include "display/traces/AveragingControls.h"
 #include "display/traces/TraceModel.h"
 #include "display/traces/TraceScale.h"
+#include "files/DataSpaceCopy.h"
 #include "measure/DataSpaceCommands.h"
 #include "measure/PlotSpaces.h"
 #include "measure/gui/FormAx.h"
@@ -34,7 +35,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -105,6 +108,22 @@ void TFormMain::CreateTraceCommandMenus() {
     };
     for (const auto& [caption, handler] : copies) PopupCopy->addAction(QString::fromLatin1(caption), this, handler);
 
+    // The copy tool: its three controls open the copy menu on a right click.
+    ComboFrom = new QComboBox(Client);
+    for (std::string_view caption : CopySourceCaptions) ComboFrom->addItem(AnsiToQString(std::string(caption)));
+    ButtonMem = new QPushButton(QStringLiteral("=>"), Client);
+    ComboTo = new QComboBox(Client);
+    for (std::string_view caption : CopyTargetCaptions) ComboTo->addItem(AnsiToQString(std::string(caption)));
+    ComboTo->setCurrentIndex(4);
+    for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this,
+                [this, control](const QPoint& at) { PopupCopy->popup(control->mapToGlobal(at)); });
+    }
+    connect(ButtonMem, &QPushButton::clicked, this, [this] { ButtonMem_Click(); });
+    connect(ComboFrom, &QComboBox::currentIndexChanged, this, [this] { ComboFromChange(); });
+    connect(ComboTo, &QComboBox::currentIndexChanged, this, [this] { Traces.ComboToIndex = ComboTo->currentIndex(); });
+
     connect(MatchingTool1, &QAction::triggered, this, [this] { MatchingTool1Click(); });
     connect(N3PortAnalyzer1, &QAction::triggered, this, [this] { N3PortAnalyzer1Click(); });
 
@@ -132,8 +151,8 @@ void TFormMain::CreateTraceCommandMenus() {
                                                [this, k, target] { GetScalesClick(target(), k); });
     };
     auto fromMouseDown = [this] {
-        if (const int32_t n = TraceOfControl(MouseDownControl, RefLabels)) return n;
-        return TraceOfControl(MouseDownControl, DivLabels);
+        if (const int32_t n = TraceOfControl(PressedControl, RefLabels)) return n;
+        return TraceOfControl(PressedControl, DivLabels);
     };
     auto fromFormatLabel = [this] { return PopupTrace; };
     QMenu* getY = PopupY->addMenu(QStringLiteral("Get Scales from"));
@@ -265,6 +284,28 @@ void TFormMain::CopyMem14toPlot141Click() {
     DisplayTimerTick();
 }
 
+void TFormMain::ButtonMem_Click() {
+    CopyDataSpace(ComboFrom->currentIndex(), ComboTo->currentIndex());
+    DisplayTimerTick();
+}
+
+void TFormMain::ComboFromChange() {
+    Traces.ComboFromIndex = ComboFrom->currentIndex();
+    ShowStatus("");
+}
+
+void TFormMain::LayoutCopyTool() {
+    if (!ComboFrom) return;
+    ButtonMem->setFixedSize(ButtonMem->fontMetrics().horizontalAdvance(QStringLiteral("=>")) + 16, ComboFrom->sizeHint().height());
+    const int bottom = Layout.SpeedButtonSweep.y() + SpeedButtonSweep->height();
+    int left = 2;
+    for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
+        control->adjustSize();
+        control->move(left, bottom - control->height());
+        left += control->width() + 2;
+    }
+}
+
 void TFormMain::N3PortAnalyzer1Click() {
     if (!Sweep.S3PBufferValid &&
         MessageBox("No valid 3 port parameters appear to be in buffer, continue anyway?", "WARNING",
@@ -289,6 +330,8 @@ void TFormMain::yLabelClick(int32_t trace) {
     if (trace < 1 || trace > 6) return;
     // The click's own events are done before the modal loop starts.
     QCoreApplication::processEvents();
+    SkipNextPress = true;
+    Traces.Dragging = false;
     Traces.ScaleTrace = trace;
     // Only the edited trace can be mended in the dialog, so only its scale keeps it open.
     do {
@@ -305,7 +348,7 @@ void TFormMain::yLabelClick(int32_t trace) {
 }
 
 void TFormMain::GetScalesClick(int32_t target, int32_t k) {
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     if (target < 1 || target > 6) return;
     CopyTraceScale(k, target);
     UpdateLabels();
@@ -316,7 +359,7 @@ void TFormMain::GetScalesClick(int32_t target, int32_t k) {
 
 void TFormMain::ExportScalesClick(int32_t source, bool visibleOnly) {
     if (source < 1 || source > 6) return;
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     ExportTraceScale(source, visibleOnly);
     UpdateLabels();
     FormResize();
@@ -325,11 +368,11 @@ void TFormMain::ExportScalesClick(int32_t source, bool visibleOnly) {
 }
 
 void TFormMain::ExpAllClick(QAction* item) {
-    ExportScalesClick(item == ExpAllY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, false);
+    ExportScalesClick(item == ExpAllY ? TraceOfControl(PressedControl, DivLabels) : PopupTrace, false);
 }
 
 void TFormMain::ExpVisibleClick(QAction* item) {
-    ExportScalesClick(item == ExpVisY ? TraceOfControl(MouseDownControl, DivLabels) : PopupTrace, true);
+    ExportScalesClick(item == ExpVisY ? TraceOfControl(PressedControl, DivLabels) : PopupTrace, true);
 }
 
 void TFormMain::UpdateScaleMenuItems() {
@@ -372,9 +415,13 @@ void TFormMain::averagingoff1Click() {
 void TFormMain::averagingclear1Click() { FormAA->Button1Click(); }
 
 void TFormMain::autosavingoff1Click() {
-    for (int k = 1; k <= 4; ++k) {
-        FormAA->CheckA[size_t(k)]->setChecked(false);
-        FormAA->CheckAClick(k);
+    const std::pair<QCheckBox*, void (TFormAA::*)()> rows[] = {{FormAA->CheckA1, &TFormAA::CheckA1Click},
+                                                               {FormAA->CheckA2, &TFormAA::CheckA2Click},
+                                                               {FormAA->CheckA3, &TFormAA::CheckA3Click},
+                                                               {FormAA->CheckA4, &TFormAA::CheckA4Click}};
+    for (const auto& [box, click] : rows) {
+        box->setChecked(false);
+        (FormAA->*click)();
     }
 }
 
@@ -403,7 +450,7 @@ bool TFormMain::TraceCommandEvent(QLabel* label, QEvent* event) {
         const int32_t trace = std::max(TraceOfControl(label, RefLabels), TraceOfControl(label, DivLabels));
         if (!trace) return false;
         // A reference label that was dragged has moved the reference: no click.
-        if (TraceOfControl(label, RefLabels) && MouseDownControl == label && LabelDragMoved) return false;
+        if (TraceOfControl(label, RefLabels) && PressedControl == label && LabelDragMoved) return false;
         // The press's drag state ends first, then the click opens the dialog.
         MarkerLabelEvent(label, event);
         yLabelClick(trace);

@@ -303,49 +303,49 @@ int32_t TFormMain::TraceOfControl(const QWidget* control, const std::array<QLabe
 }
 
 void TFormMain::Halve1Click(int32_t tag) {
-    if (const int32_t n = TraceOfControl(MouseDownControl, DivLabels)) MultiplyTraceScale(n, tag);
+    if (const int32_t n = TraceOfControl(PressedControl, DivLabels)) MultiplyTraceScale(n, tag);
     UpdateLabels();
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
 }
 
 void TFormMain::oneunit2Click() {
-    if (const int32_t n = TraceOfControl(MouseDownControl, RefLabels)) StepTraceRefLevel(n, true);
+    if (const int32_t n = TraceOfControl(PressedControl, RefLabels)) StepTraceRefLevel(n, true);
     UpdateLabels();
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
 }
 
 void TFormMain::oneunit1Click() {
-    if (const int32_t n = TraceOfControl(MouseDownControl, RefLabels)) StepTraceRefLevel(n, false);
+    if (const int32_t n = TraceOfControl(PressedControl, RefLabels)) StepTraceRefLevel(n, false);
     UpdateLabels();
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
 }
 
 void TFormMain::Autoscale1Click() {
-    const int32_t n = TraceOfControl(MouseDownControl, DivLabels);
+    const int32_t n = TraceOfControl(PressedControl, DivLabels);
     if (!n) return;
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     AutoscaleTrace(n, DiagramData);
     UpdateLabels();
     FormResize();
 }
 
 void TFormMain::ScaletoRef1Click() {
-    const int32_t n = TraceOfControl(MouseDownControl, DivLabels);
+    const int32_t n = TraceOfControl(PressedControl, DivLabels);
     if (!n) return;
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     ScaleTraceToRef(n, DiagramData);
     UpdateLabels();
     FormResize();
 }
 
 void TFormMain::Color1Click() {
-    int32_t n = TraceOfControl(MouseDownControl, RefLabels);
-    if (!n) n = TraceOfControl(MouseDownControl, DivLabels);
+    int32_t n = TraceOfControl(PressedControl, RefLabels);
+    if (!n) n = TraceOfControl(PressedControl, DivLabels);
     if (!n) {
         RepaintMarkerSymbols();
         return;
     }
-    MouseDownControl = nullptr;
+    PressedControl = nullptr;
     TColorDialog dialog;
     dialog.Color = Traces.TraceColor[size_t(n)];
     if (!dialog.Execute()) return;
@@ -456,7 +456,7 @@ bool TFormMain::LabelEvent(QLabel* label, QEvent* event) {
     if (MarkerLabelEvent(label, event)) return true;
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress && mouse) {
-        MouseDownControl = label;
+        PressedControl = label;
         // The press is the label's: the window behind it must not take it for its own.
         if (mouse->button() != Qt::RightButton) return true;
         const QPoint global = mouse->globalPosition().toPoint();

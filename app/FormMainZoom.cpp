@@ -115,16 +115,26 @@ void TFormMain::CreateDiagramMenus() {
 
 void TFormMain::PaintBoxMouseDown(QMouseEvent* event) {
     DiagramPress(PaintBox1->mapTo(Client, event->position().toPoint()), event->globalPosition().toPoint(),
-                 event->button(), true);
+                 event->button(), true, event->modifiers());
 }
 
-void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram) {
-    MouseDownControl = PaintBox1;
+void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton button, bool onDiagram,
+                             Qt::KeyboardModifiers modifiers) {
+    PressedControl = PaintBox1;
     MouseX = inClient.x() - PaintBox1->x();
     MouseY = inClient.y() - PaintBox1->y();
+    // The zoom box is drawn in the rectangular diagram's terms, also under the chart.
+    const QPoint inRect(MouseX, MouseY);
+    // The chart diagram lies over the rectangular one where both are shown.
+    const bool onChart = (Display.SmithShown || Display.PolarShown) && PaintBox2.contains(inClient);
+    if (onChart)
+        PaintBox2MouseDown(inClient - PaintBox2.topLeft(), modifiers & Qt::ShiftModifier);
     const TMarkerHit hit = MarkerSymbolAt(inClient);
     if (hit.Trace) {
-        if (button == Qt::LeftButton) ControlMouseDown(hit.Trace, hit.Marker);
+        if (button == Qt::LeftButton && SkipNextPress)
+            SkipNextPress = false;
+        else if (button == Qt::LeftButton)
+            ControlMouseDown(hit.Trace, hit.Marker);
         if (button == Qt::RightButton) {
             MarkerRightPress(hit.Trace, hit.Marker);
             PopupMarkerIJ->popup(global);
@@ -133,14 +143,22 @@ void TFormMain::DiagramPress(QPoint inClient, QPoint global, Qt::MouseButton but
     }
     ZoomButtonDown = button == Qt::LeftButton && onDiagram;
     if (button == Qt::RightButton) {
-        PopupMarker->popup(global);
+        // Beside the diagrams the window's own menu opens.
+        (onDiagram || onChart || !PopupMain ? PopupMarker : PopupMain)->popup(global);
         return;
     }
     if (!ZoomButtonDown) return;
-    ZoomStart = QPoint(MouseX, MouseY);
+    ZoomStart = inRect;
     ZoomRect = QRect(ZoomStart, ZoomStart);
     ZoomBox->setGeometry(QRect(ZoomStart, QSize()));
     ZoomBox->show();
+}
+
+void TFormMain::PaintBox2MouseDown(QPoint at, bool shift) {
+    PressShift = shift;
+    PressedControl = Client;
+    MouseX = at.x();
+    MouseY = at.y();
 }
 
 void TFormMain::PaintBox1MouseMove(QMouseEvent* event) {

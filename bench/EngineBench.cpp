@@ -105,7 +105,7 @@ void BM_AveragingAndPeakHold(benchmark::State& state) {
     PrepareSweep();
     StoreReversePass();
     for (auto _ : state) {
-        ApplyAutoSaveAveraging();
+        UpdateAveraging();
         benchmark::DoNotOptimize(Sweep.DataSpaces.data());
     }
     state.SetItemsProcessed(state.iterations() * Points);
@@ -117,7 +117,7 @@ void BM_SweepEnd_CorrectionAveragingAndTraceValues(benchmark::State& state) {
     PrepareSweep();
     for (auto _ : state) {
         StoreReversePass();
-        ApplyAutoSaveAveraging();
+        UpdateAveraging();
         ComputeSixTraces();
     }
 }

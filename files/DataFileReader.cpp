@@ -273,7 +273,7 @@ bool ReadBinary(int32_t target, const std::string& fileName) {
 }
 
 bool ValidOnePortTarget(int32_t target) {
-    return (target >= 0 && target < AveragingBlock + 1) || (target <= -23 && target >= -32);
+    return (target >= 0 && target < AveragingAccumulator + 1) || (target <= -23 && target >= -32);
 }
 
 // Room for as many rows as the file holds if they are as long as its first one, so that

@@ -56,7 +56,7 @@ void CopyDataSpace(int32_t from, int32_t to) {
         return;
     }
 
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     if (to <= 3) {
         if (TDataFileView* view = DataFileView()) view->SwitchPortExtensionsOff();
     }
@@ -74,7 +74,7 @@ void CopyDataSpace(int32_t from, int32_t to) {
     }
 
     StoreDataSpaceValues(values, plotTarget ? to : targetBlock);
-    Sweep.DataSpacesBusy = false;
+    Sweep.DataSpaceUpdating = false;
     UpdateDeembedding();
     Display.RedrawRequested = true;
 }

@@ -11,6 +11,7 @@
 #include "state/TraceState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quib {
 
@@ -145,9 +146,9 @@ bool PasteTraceData(int32_t target) {
     const std::vector<TComplex> values = BlockValues(Traces.CopiedTraceSource);
     if (values.empty()) return false;
     if (target >= 0 && target <= 3) SwitchPortExtensionsOff();
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     const bool stored = StoreDataSpaceValues(values, target);
-    Sweep.DataSpacesBusy = false;
+    Sweep.DataSpaceUpdating = false;
     UpdateDeembedding();
     Display.RedrawRequested = true;
     return stored;
@@ -163,12 +164,37 @@ void CopyDataSpaceBlocks(std::initializer_list<std::pair<int32_t, int32_t>> pair
 }
 
 void CopyDataSpacesToPlots(int32_t firstSource) {
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     for (int32_t r = 0; r < 4; ++r) {
         const std::vector<TComplex> values = BlockValues(firstSource + r);
         if (!values.empty()) FillPlotSpace(r, values);
     }
-    Sweep.DataSpacesBusy = false;
+    Sweep.DataSpaceUpdating = false;
+    UpdateDeembedding();
+    Display.RedrawRequested = true;
+}
+
+void FixSign(int32_t block, bool negateFirst) {
+    TComplex* values = DataSpaceBlock(block);
+    if (!values) return;
+    const size_t n = Points();
+    double sign = 1;
+    TComplex before = n > 0 ? values[0] : TComplex{0, 0};
+    for (size_t i = 1; i < n; ++i) {
+        const TComplex z = values[i];
+        if (z.Re != 0 || z.Im != 0) {
+            // The phase of z / before, without the division: arg(z * conj(before)).
+            const double phase = std::atan2(z.Im * before.Re - z.Re * before.Im, z.Re * before.Re + z.Im * before.Im);
+            if (std::fabs(phase) > 2) sign = -sign;
+            values[i] = {sign * z.Re, sign * z.Im};
+        }
+        before = z;
+    }
+    if (negateFirst)
+        for (size_t i = 0; i < n; ++i) values[i] = {-values[i].Re, -values[i].Im};
+    // S21..S22 are recomputed from their corrected values by the de-embedding: those take the
+    // mended values too, or the command would undo itself.
+    if (block >= 0 && block <= 3) Calibration.UndeembeddedS[size_t(block)].assign(values, values + n);
     UpdateDeembedding();
     Display.RedrawRequested = true;
 }

@@ -61,4 +61,11 @@ void CopyDataSpaceBlocks(std::initializer_list<std::pair<int32_t, int32_t>> pair
 // Plot spaces 0..3 from data spaces FirstSource .. FirstSource + 3.
 void CopyDataSpacesToPlots(int32_t firstSource);
 
+// "Fix Sign" of data space Block: walking from point 1, a point whose phase turned by more than
+// 2 radians (either way) against the point before, both as measured, flips the sign of it and
+// of every point after it; NegateFirst then negates the whole block, so the first point's sign
+// is the one changed. S21..S22 keep the result as corrected values too. Ends with the
+// de-embedding and a redraw request; nothing for a block outside the data spaces.
+void FixSign(int32_t block, bool negateFirst);
+
 }  // namespace quib

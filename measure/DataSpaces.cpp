@@ -8,10 +8,12 @@
 #include "core/ProgramFolder.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/PlotSpaces.h"
+#include "measure/SweepView.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "state/TraceState.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -44,6 +46,12 @@ TComplex* DataSpaceBlock(int32_t block) {
 void AllocatePointArrays() {
     Sweep.NumPoints = std::clamp(Sweep.NumPoints, 1, MaxPointCount);
     const size_t n = Points();
+    // Data spaces made anew hold a zero accumulator: the average starts again from no sweep,
+    // else the next sweep would be divided by the sweeps summed before.
+    if (Sweep.DataSpaces.size() != static_cast<size_t>(DataSpaceCount) * n) {
+        Traces.AveragingCount = 0;
+        if (TSweepView* view = SweepView()) view->ShowAveragingCount(0);
+    }
     Sweep.DataSpaces.resize(static_cast<size_t>(DataSpaceCount) * n);
     FillNoiseBlock();
     Sweep.Frequencies.resize(n);

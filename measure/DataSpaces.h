@@ -17,7 +17,7 @@ namespace quib {
 // Data spaces: 99 blocks of NumPoints values, point i of block k at k * NumPoints + i.
 inline constexpr int32_t DataSpaceCount = 99;
 inline constexpr int32_t TraceSourceCount = 97;   // blocks a trace may show: 0..96
-inline constexpr int32_t AveragingBlock = 97;     // accumulator of sweep averaging
+inline constexpr int32_t AveragingAccumulator = 97;     // accumulator of sweep averaging
 inline constexpr int32_t NoiseBlock = 98;         // random complex noise, magnitude below 1
 // The largest point count any instrument allows; bounds every array sized by NumPoints.
 inline constexpr int32_t MaxPointCount = 1048576;

@@ -90,7 +90,7 @@ void Radar(int32_t trace, int32_t n, bool db, const Values& value) {
 // Calls prepare(n, value) for the points of trace Trace, or of plot space Space.
 template <class Prepare>
 void OverTrace(int32_t trace, const Prepare& prepare) {
-    if (Sweep.DataSpacesBusy) return;
+    if (Sweep.DataSpaceUpdating) return;
     const TComplex* z = TraceSource(trace);
     if (!z) return;
     prepare(Sweep.NumPoints, [z](int32_t i) { return z[i]; });
@@ -98,7 +98,7 @@ void OverTrace(int32_t trace, const Prepare& prepare) {
 
 template <class Prepare>
 void OverSpace(int32_t space, const Prepare& prepare) {
-    if (Sweep.DataSpacesBusy || !ValidSpace(space)) return;
+    if (Sweep.DataSpaceUpdating || !ValidSpace(space)) return;
     const TMemArray& entries = Sweep.PlotSpaces[static_cast<size_t>(space)];
     prepare(static_cast<int32_t>(entries.size()),
             [&entries](int32_t i) { return entries[static_cast<size_t>(i)].Value; });

@@ -8,7 +8,7 @@ namespace quib {
 // into Sweep.DispPointsA (x = real, y = imaginary part, polar and radar in units of the outer
 // radius) with companion values in Sweep.DispPointsB (polar: the value itself; radar: the
 // unscaled radius quantity and the angle in radians; the Smith chart writes none). Both arrays
-// are sized to the points prepared first. Nothing changes while Sweep.DataSpacesBusy is set, or
+// are sized to the points prepared first. Nothing changes while Sweep.DataSpaceUpdating is set, or
 // for a trace outside 1..6, a plot space outside 0..10 or a source that is no data space.
 
 // The reflection re-referenced to the Smith chart's reference Display.RenormZ0 (resistance and

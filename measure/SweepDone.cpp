@@ -230,7 +230,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
 
     if (Traces.Hilbert) HilbertTransformToPlotSpace(Traces.HSrc, Traces.HDest);
     // Averaging counts whole sweeps: a pass that leaves S-parameters to acquire adds nothing.
-    if (Sweep.SweepMask == 0) ApplyAutoSaveAveraging();
+    if (Sweep.SweepMask == 0) UpdateAveraging();
     if (view) {
         view->UpdateTimeDomainTraces();
         view->UpdateFrequencyCounter();
@@ -278,7 +278,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     SingleSweepDone();
 }
 
-void ApplyAutoSaveAveraging() {
+void UpdateAveraging() {
     const int32_t n = Sweep.NumPoints;
     auto block = [](int32_t b, int32_t first, int32_t last) {
         return b >= first && b <= last ? DataSpaceBlock(b) : nullptr;
@@ -292,7 +292,7 @@ void ApplyAutoSaveAveraging() {
     if (!Traces.AveragingOn && !Traces.PeakHoldOn) return;
     const TComplex* source = block(Traces.AverageSource, 0, 7);
     TComplex* target = block(Traces.AverageTarget, 4, 7);
-    TComplex* accumulator = DataSpaceBlock(AveragingBlock);
+    TComplex* accumulator = DataSpaceBlock(AveragingAccumulator);
     if (!source || !target || !accumulator) return;
     if (Traces.AveragingOn) {
         for (int32_t i = 0; i < n; ++i) {

@@ -18,6 +18,6 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam);
 // After a complete ordinary sweep: the four auto-save copies, then averaging or peak hold of
 // Traces.AverageSource into Traces.AverageTarget with the shared count. Data spaces outside
 // the blocks the settings may name (sources 0..7, targets 4..7) are left alone.
-void ApplyAutoSaveAveraging();
+void UpdateAveraging();
 
 }  // namespace quib

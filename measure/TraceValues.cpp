@@ -238,7 +238,7 @@ bool ValidTrace(int32_t trace) { return trace >= 1 && trace <= 6; }
 }  // namespace
 
 void ComputeTraceValues(int32_t trace) {
-    if (Sweep.DataSpacesBusy || !ValidTrace(trace)) return;
+    if (Sweep.DataSpaceUpdating || !ValidTrace(trace)) return;
     const size_t t = static_cast<size_t>(trace);
     const int32_t n = Sweep.NumPoints;
     Sweep.DispValues.resize(static_cast<size_t>(std::max(n, 0)));
@@ -255,7 +255,7 @@ void ComputeTraceValues(int32_t trace) {
 }
 
 int32_t ComputeMemoryTraceValues(int32_t trace) {
-    if (Sweep.DataSpacesBusy || !ValidTrace(trace)) return -1;
+    if (Sweep.DataSpaceUpdating || !ValidTrace(trace)) return -1;
     const size_t t = static_cast<size_t>(trace);
     const int32_t space = Traces.TraceType[t] - 23;
     if (space < 0 || space > 10) return -1;

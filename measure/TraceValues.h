@@ -36,11 +36,11 @@ inline constexpr std::array<std::string_view, 97> TraceSourceNames{
 // DispValues of trace Trace (1..6) over the grid, NumPoints values; the derived sources 8..11
 // are computed anew first, and the values are smoothed when the trace's DoSmooth is above 0.
 // The plane formats (1, 23..27) and codes outside 0..35 compute nothing, and neither does a
-// source outside 0..96 or a trace outside 1..6. Nothing at all while Sweep.DataSpacesBusy.
+// source outside 0..96 or a trace outside 1..6. Nothing at all while Sweep.DataSpaceUpdating.
 void ComputeTraceValues(int32_t trace);
 
 // The same over the entries of the plot space of trace Trace's source (23..33, plot space
-// 0..10) at their own frequencies; returns the entry count, -1 while Sweep.DataSpacesBusy and
+// 0..10) at their own frequencies; returns the entry count, -1 while Sweep.DataSpaceUpdating and
 // for a trace or source outside those ranges.
 int32_t ComputeMemoryTraceValues(int32_t trace);
 

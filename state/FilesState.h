@@ -39,6 +39,7 @@ constexpr std::array<TWindowBounds, WindowTagCount> DefaultWindowBounds() {
     for (TWindowBounds& b : bounds) b = TWindowBounds{};
     bounds[wtFCF].Height = 680;
     bounds[wtFKS] = {0, 0, 400, 250};
+    bounds[wtFDT] = {0, 0, 640, 480};
     return bounds;
 }
 

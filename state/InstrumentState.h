@@ -194,6 +194,9 @@ struct TInstrumentState {
     double DLLFreqMax = 0;
     int32_t DLLSweepControl = 0;       // 1: the sweep must lie within the range; 2: the library sets the range
     bool DLLHasOpenSettings = false;   // the library has a settings dialog of its own
+    // The status text the library keeps in its record; message 1032 puts it in the status bar.
+    // No instrument library loads on this system, so it stays empty.
+    std::string InstrumentLibraryStatus;
 
     int32_t PostProcessThreadCount = 0;  // post-processing jobs at work
 

@@ -168,7 +168,7 @@ struct TSweepState {
 
     // Set while a command rewrites the data spaces; the display preparation then leaves its
     // arrays alone.
-    bool DataSpacesBusy = false;
+    bool DataSpaceUpdating = false;
     // The display preparation's output: one plotted value per point of the trace computed last,
     // and the plane points of a polar, Smith or radar trace with their companion values.
     TFloatArray DispValues;

@@ -2,6 +2,7 @@
 #include "core/gui/FontSettings.h"
 
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 
 #include <algorithm>
 
@@ -21,6 +22,20 @@ QFont QFontOfSetting(const TFontSetting& setting, const QFont& base) {
 int32_t FontStyleOf(const QFont& font) {
     return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
            (font.strikeOut() ? 8 : 0);
+}
+
+bool PromptFont(QFont& font) {
+    TFontDialog FontDialog;
+    FontDialog.Name = QStringToAnsi(font.family());
+    FontDialog.Size = font.pointSize();
+    FontDialog.Style = FontStyleOf(font);
+    if (!FontDialog.Execute()) return false;
+    TFontSetting chosen;
+    chosen.Name = FontDialog.Name;
+    chosen.Size = FontDialog.Size;
+    chosen.Style = FontDialog.Style;
+    font = QFontOfSetting(chosen, font);
+    return true;
 }
 
 }  // namespace quib

@@ -15,4 +15,8 @@ QFont QFontOfSetting(const TFontSetting& setting, const QFont& base);
 // The style bits of a font: bit 0 bold, bit 1 italic, bit 2 underline, bit 3 strike-out.
 int32_t FontStyleOf(const QFont& font);
 
+// The font prompt opened on Font: True with Font the face, size and style chosen; False with
+// Font unchanged when the prompt was cancelled.
+bool PromptFont(QFont& font);
+
 }  // namespace quib

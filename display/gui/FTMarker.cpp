@@ -56,10 +56,10 @@ TFTMarker::TFTMarker(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowSta
     connect(ComboTU, &QComboBox::activated, this, [this] { ComboTUChange(); });
 
     const TWindowBounds& bounds = Files.WindowBounds[wtFAM];
-    move(bounds.Left, bounds.Top);
     const int width = ComboTU->sizeHint().width() + EditT->sizeHint().width() + 26;
     setFixedWidth(width);
-    resize(width, bounds.Height);
+    // The kept place is the client area's, as it was stored.
+    setGeometry(bounds.Left, bounds.Top, width, bounds.Height > 0 ? bounds.Height : height());
     LastTime = Traces.MarkerFreq[1];
 }
 

@@ -62,14 +62,15 @@ TFormAA::TFormAA(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* autosave = new QWidget;
     auto* s = new QGridLayout(autosave);
     for (int k = 1; k <= 4; ++k) {
-        CheckA[size_t(k)] = new QCheckBox(QStringLiteral("Autosave %1").arg(k), autosave);
+        auto* box = new QCheckBox(QStringLiteral("Autosave %1").arg(k), autosave);
+        (k == 1 ? CheckA1 : k == 2 ? CheckA2 : k == 3 ? CheckA3 : CheckA4) = box;
         ComboSA[size_t(k)] = NewCombo(autosave, Sources);
         ComboTA[size_t(k)] = NewCombo(autosave, Memories);
-        s->addWidget(CheckA[size_t(k)], k, 0);
+        s->addWidget(box, k, 0);
         s->addWidget(ComboSA[size_t(k)], k, 1);
         s->addWidget(new QLabel(QStringLiteral("into"), autosave), k, 2);
         s->addWidget(ComboTA[size_t(k)], k, 3);
-        connect(CheckA[size_t(k)], &QCheckBox::clicked, this, [this, k] { CheckAClick(k); });
+        connect(box, &QCheckBox::clicked, this, [this, k] { CheckAClick(k); });
         connect(ComboSA[size_t(k)], &QComboBox::currentIndexChanged, this, [this, k] { ComboSAChange(k); });
         connect(ComboTA[size_t(k)], &QComboBox::currentIndexChanged, this, [this, k] { ComboTAChange(k); });
     }
@@ -136,7 +137,7 @@ void TFormAA::LoadControls() {
     ComboS->setCurrentIndex(Traces.AverageSource);
     ComboT->setCurrentIndex(Traces.AverageTarget - 4);
     for (size_t k = 1; k <= 4; ++k) {
-        CheckA[k]->setChecked(Traces.AutoSave[k]);
+        AutoSaveBox(int(k))->setChecked(Traces.AutoSave[k]);
         ComboSA[k]->setCurrentIndex(Traces.AutoSaveSource[k]);
         ComboTA[k]->setCurrentIndex(Traces.AutoSaveTarget[k] - 4);
     }
@@ -187,8 +188,17 @@ void TFormAA::Button1Click() {
     UpdateStatusText();
 }
 
+QCheckBox* TFormAA::AutoSaveBox(int k) const {
+    switch (k) {
+        case 1: return CheckA1;
+        case 2: return CheckA2;
+        case 3: return CheckA3;
+        default: return CheckA4;
+    }
+}
+
 void TFormAA::CheckAClick(int k) {
-    Traces.AutoSave[size_t(k)] = CheckA[size_t(k)]->isChecked();
+    Traces.AutoSave[size_t(k)] = AutoSaveBox(k)->isChecked();
     UpdateStatusText();
 }
 

@@ -29,7 +29,10 @@ public:
     QComboBox* ComboT;   // "Mem1".."Mem4"
     QPushButton* Button1;
     QLabel* LabelN;
-    std::array<QCheckBox*, 5> CheckA{};  // [1..4]
+    QCheckBox* CheckA1;  // "Autosave 1" .. "Autosave 4"
+    QCheckBox* CheckA2;
+    QCheckBox* CheckA3;
+    QCheckBox* CheckA4;
     std::array<QComboBox*, 5> ComboSA{};  // ComboS1..ComboS4
     std::array<QComboBox*, 5> ComboTA{};  // ComboT1..ComboT4
     QCheckBox* CHilbert;
@@ -51,7 +54,12 @@ public:
     void ComboSChange();
     void ComboTChange();
     void Button1Click();
-    void CheckAClick(int k);
+    void CheckA1Click() { CheckAClick(1); }
+    void CheckA2Click() { CheckAClick(2); }
+    void CheckA3Click() { CheckAClick(3); }
+    void CheckA4Click() { CheckAClick(4); }
+    // The box of autosave row K (1..4).
+    QCheckBox* AutoSaveBox(int k) const;
     void ComboSAChange(int k);
     void ComboTAChange(int k);
     void CHilbertClick();
@@ -66,6 +74,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Row K's box: its slot follows the tick.
+    void CheckAClick(int k);
     bool Updating = false;
 };
 

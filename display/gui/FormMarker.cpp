@@ -17,12 +17,14 @@
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/TraceState.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -96,6 +98,9 @@ TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     LastFreq = Traces.MarkerFreq[1];
     LastValue = Traces.MarkerData[1][1];
+    // The time-marker window keeps its place under the same key.
+    const TWindowBounds& bounds = Files.WindowBounds[wtFAM];
+    setGeometry(bounds.Left, bounds.Top, width(), bounds.Height > 0 ? bounds.Height : height());
 }
 
 TFormMarker::~TFormMarker() {
@@ -255,6 +260,16 @@ void TFormMarker::FormShow() {
 void TFormMarker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Timer->start();
+}
+
+void TFormMarker::closeEvent(QCloseEvent* event) {
+    Files.WindowBounds[wtFAM] = WindowBoundsOf(this);
+    Display.RedrawRequested = true;
+    if (QWidget* main = parentWidget()) {
+        main->setEnabled(true);
+        main->raise();
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFormMarker::hideEvent(QHideEvent* event) {

@@ -34,9 +34,9 @@ void SetAveragingMode(int32_t item) {
 }
 
 void ClearAveraging() {
-    for (int32_t block : {AveragingBlock, Traces.AverageTarget}) {
+    for (int32_t block : {AveragingAccumulator, Traces.AverageTarget}) {
         // The target comes from the settings: only a memory is ever zeroed.
-        if (block != AveragingBlock && (block < 4 || block > 7)) continue;
+        if (block != AveragingAccumulator && (block < 4 || block > 7)) continue;
         if (TComplex* values = DataSpaceBlock(block)) std::fill_n(values, Sweep.NumPoints, TComplex{0, 0});
     }
     Traces.AveragingCount = 0;

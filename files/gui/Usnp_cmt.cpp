@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* Caption = "Touchstone File (.s*p) comments";
 
-// The text a user comment shows, or nothing for a line that is none.
+}  // namespace
+
 bool UserCommentText(const std::string& line, std::string& text) {
     if (LowerCaseAscii(line.substr(0, 10)) == "! comment=") {
         text = line.substr(10);
@@ -32,8 +33,6 @@ bool UserCommentText(const std::string& line, std::string& text) {
     }
     return false;
 }
-
-}  // namespace
 
 std::vector<std::string> CommentWindowLines(const std::string& lastFile, const std::vector<std::string>* comments,
                                             bool userOnly) {

@@ -55,6 +55,10 @@ private:
 std::vector<std::string> CommentWindowLines(const std::string& lastFile, const std::vector<std::string>* comments,
                                             bool userOnly);
 
+// A user comment line ("!!" or, in any case, "! comment=") gives Text, the line without its
+// marker; False for any other line.
+bool UserCommentText(const std::string& line, std::string& text);
+
 inline TF_snp* F_snp = nullptr;
 
 }  // namespace quib

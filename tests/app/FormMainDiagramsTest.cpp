@@ -237,33 +237,33 @@ TEST_F(FormMainDiagrams, ScaleMenusActOnTheLabelPressed) {
     // No label pressed: nothing changes.
     Form->Halve1Click(3);
     EXPECT_DOUBLE_EQ(Traces.YPerDiv[1], 10);
-    Form->MouseDownControl = Form->DivLabels[1];
+    Form->PressedControl = Form->DivLabels[1];
     Form->Halve1Click(3);
     EXPECT_DOUBLE_EQ(Traces.YPerDiv[1], 20);
-    EXPECT_EQ(Form->MouseDownControl, nullptr);
-    Form->MouseDownControl = Form->RefLabels[1];
+    EXPECT_EQ(Form->PressedControl, nullptr);
+    Form->PressedControl = Form->RefLabels[1];
     Form->oneunit1Click();
     EXPECT_DOUBLE_EQ(Traces.YRefLevel[1], -20);
 
     // Autoscale over values from -23.4 to -1.2 dB.
     SetS21Db([](int32_t i) { return -23.4 + 22.2 * i / 200; });
-    Form->MouseDownControl = Form->DivLabels[1];
+    Form->PressedControl = Form->DivLabels[1];
     Form->Autoscale1Click();
     EXPECT_DOUBLE_EQ(Traces.YPerDiv[1], 3);
     EXPECT_NEAR(Traces.YRefLevel[1], 0, 1e-12);
     EXPECT_EQ(Form->DivLabels[1]->text(), "3dB/");
-    Form->MouseDownControl = Form->DivLabels[1];
+    Form->PressedControl = Form->DivLabels[1];
     Form->ScaletoRef1Click();
     EXPECT_NEAR(Traces.YRefLevel[1], -1.2, 1e-12);
 
     // The colour dialog: chosen, and cancelled.
     TTestDialogs dialogs;
     dialogs.AnswerColor(0x00008000).CancelColor();
-    Form->MouseDownControl = Form->RefLabels[1];
+    Form->PressedControl = Form->RefLabels[1];
     Form->Color1Click();
     EXPECT_EQ(Traces.TraceColor[1], 0x00008000u);
     EXPECT_EQ(Form->RefLabels[1]->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    Form->MouseDownControl = Form->DivLabels[1];
+    Form->PressedControl = Form->DivLabels[1];
     Form->Color1Click();
     EXPECT_EQ(Traces.TraceColor[1], 0x00008000u);
 
@@ -386,7 +386,7 @@ TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {
     closer.start();
     press(Form->DivLabels[1], Qt::LeftButton);
     closer.stop();
-    EXPECT_EQ(Form->MouseDownControl, Form->DivLabels[1]);
+    EXPECT_EQ(Form->PressedControl, Form->DivLabels[1]);
     press(Form->DivLabels[1], Qt::RightButton);
     EXPECT_TRUE(Form->PopupY->isVisible());
     EXPECT_FALSE(Form->PopupMarker->isVisible());
@@ -397,14 +397,15 @@ TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {
     // A click on a trace's format label switches the trace.
     press(Form->TraceFormatLabels[3], Qt::LeftButton);
     EXPECT_TRUE(Traces.TraceEnabled[3]);
-    // The bare client area beside the diagram opens the diagram's menu.
+    // The bare client area beside the diagram opens the window's own menu.
     const QPoint beside(2, Form->Client->height() / 2);
     ASSERT_EQ(Form->Client->childAt(beside), nullptr);
     QMouseEvent e(QEvent::MouseButtonPress, beside, Form->Client->mapToGlobal(beside), Qt::RightButton,
                   Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Form->Client, &e);
-    EXPECT_TRUE(Form->PopupMarker->isVisible());
-    Form->PopupMarker->hide();
+    EXPECT_TRUE(Form->PopupMain->isVisible());
+    EXPECT_FALSE(Form->PopupMarker->isVisible());
+    Form->PopupMain->hide();
 }
 
 TEST_F(FormMainDiagrams, MarkerFaultsEndOnlyThatTracesMarkers) {

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quib;
@@ -86,6 +88,39 @@ TEST_F(FormMainDisplayCommands, LoggingLabelsOpenTheSetupOnItsMiscellaneousPage)
     EXPECT_EQ(FormSetUp->PageControl1->currentWidget(), FormSetUp->TabMisc);
     EXPECT_FALSE(Form->isEnabled());
     EXPECT_TRUE(Sweep.USBReloadNeeded);
+}
+
+
+// The marker caption's and the realtime label's font commands go through the same prompt: the
+// face, size and style come back, a cancel keeps the font.
+TEST_F(FormMainDisplayCommands, CaptionAndRealtimeLabelFontsComeFromTheFontPrompt) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<QFont()> font;
+    };
+    const Case cases[] = {
+        {"caption", [&] { Form->change1->trigger(); }, [&] { return Form->CaptionLabels[3]->font(); }},
+        {"realtime label", [&] { Form->ChangeFont1Click(); }, [&] { return Form->LParser->font(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TTestDialogs dialogs;
+            dialogs.AnswerFont("DejaVu Serif", 13, 1);
+            c.command();
+            EXPECT_TRUE(dialogs.AllAnswered());
+        }
+        EXPECT_EQ(c.font().family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(c.font().pointSize(), 13);
+        EXPECT_TRUE(c.font().bold());
+        {
+            TTestDialogs dialogs;
+            dialogs.CancelFont();
+            c.command();
+        }
+        EXPECT_EQ(c.font().pointSize(), 13);
+    }
 }
 
 }  // namespace

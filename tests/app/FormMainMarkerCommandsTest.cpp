@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -257,21 +259,88 @@ TEST_F(FormMainMarkerCommands, RadarMarkersAtThePressAngle) {
     Form->UpdateLabels();
     Form->RedrawDiagrams();
     ASSERT_TRUE(Display.RadarShown);
-    // A right press straight to the right of the chart's centre.
+    // A right press straight to the right of the chart's centre, with Shift: the chart's own
+    // press handler records it in the chart's terms.
     const QRect chart = Form->PaintBox2;
     const QPoint right(chart.right() - 5, chart.center().y());
-    Mouse(Form->Client, QEvent::MouseButtonPress, right, Qt::RightButton);
+    QMouseEvent shifted(QEvent::MouseButtonPress, right, Form->Client->mapToGlobal(right), Qt::RightButton, Qt::RightButton,
+                        Qt::ShiftModifier);
+    QApplication::sendEvent(Form->Client, &shifted);
     Form->PopupMarker->hide();
-    Form->MouseDownControl = nullptr;
-    Form->MouseX = right.x() - chart.left();
-    Form->MouseY = right.y() - chart.top();
+    EXPECT_EQ(Form->PressedControl, Form->Client);
+    EXPECT_EQ(Form->MouseX, right.x() - chart.left());
+    EXPECT_EQ(Form->MouseY, right.y() - chart.top());
+    EXPECT_TRUE(Form->PressShift);
     Form->Normal1Click();
     ASSERT_TRUE(Traces.MarkerEnabled[1]);
     EXPECT_EQ(Traces.MarkerKind[1], 200);
     EXPECT_NEAR(Traces.MarkerFreq[1], 90, 1);
+    // Straight below the centre, without Shift.
+    const QPoint below(chart.center().x(), chart.bottom() - 5);
+    Mouse(Form->Client, QEvent::MouseButtonPress, below, Qt::RightButton);
+    Form->PopupMarker->hide();
+    EXPECT_FALSE(Form->PressShift);
     Form->Delta1Click();
     EXPECT_EQ(Traces.MarkerKind[2], 203);
     EXPECT_EQ(Traces.PhiRefMarker, 1);
+    EXPECT_NEAR(Traces.MarkerFreq[2], 180, 1);
+}
+
+TEST_F(FormMainMarkerCommands, VirtualKeyboardByNameFromTheSearchPath) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    // A stand-in keyboard that leaves a file named after itself.
+    auto install = [&](const QString& name) {
+        const QString path = folder + "/" + name;
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\n: > '" + folder + "/" + name + ".ran'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", folder.toUtf8());
+    Form->VirtualKeyboard1Click();
+    EXPECT_EQ(Status(), "No on-screen keyboard installed (onboard or florence).");
+    install("florence");
+    Form->VirtualKeyboard1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/florence.ran"); }));
+    install("onboard");
+    Form->VirtualKeyboard1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/onboard.ran"); }));
+    qputenv("PATH", oldPath);
+    // No data import window: its entries stay disabled.
+    EXPECT_FALSE(Form->AnyASCIIImport1->isEnabled());
+    EXPECT_FALSE(Form->ASCIIDataImportTool1->isEnabled());
+}
+
+TEST_F(FormMainMarkerCommands, PressAfterTheScaleDialogIsIgnoredOnce) {
+    Form->RedrawDiagrams();
+    // The scale dialog of a click on a division label: closed at once.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = QApplication::activeModalWidget()) {
+            poll.stop();
+            dialog->close();
+        }
+    });
+    poll.start();
+    QTest::mouseClick(Form->DivLabels[1], Qt::LeftButton);
+    ASSERT_TRUE(Form->SkipNextPress);
+    EXPECT_FALSE(Traces.Dragging);
+    // The first press on a draggable control starts no drag; the next one does.
+    QWidget* line = Form->RefLine;
+    const QRect pb = Form->PaintBox1->geometry();
+    const int down = pb.top() + pb.height() / 3 - line->y();
+    const double before = Display.YRefLine[0];
+    for (bool dragged : {false, true}) {
+        Mouse(line, QEvent::MouseButtonPress, {5, 0});
+        EXPECT_FALSE(Form->SkipNextPress);
+        Mouse(line, QEvent::MouseMove, {5, down});
+        Mouse(line, QEvent::MouseButtonRelease, {5, down});
+        EXPECT_EQ(Display.YRefLine[0] != before, dragged);
+    }
 }
 
 TEST_F(FormMainMarkerCommands, LCRReadoutOfAnIdealCapacitor) {
@@ -316,7 +385,10 @@ TEST_F(FormMainMarkerCommands, CursorReadoutFollowsThePointer) {
 
 
 TEST_F(FormMainMarkerCommands, AddTraceAndTheLCRMeterItem) {
-    Form->AddTrace2Click();
+    // The diagram's menu and the window's own share the item.
+    EXPECT_TRUE(Form->PopupMain->actions().contains(Form->AddTrace2));
+    EXPECT_TRUE(Form->PopupMarker->actions().contains(Form->AddTrace2));
+    Form->AddTrace2->trigger();
     EXPECT_TRUE(Traces.TraceEnabled[2]);
     EXPECT_FALSE(Form->TraceCheckBoxes[2]->isHidden());
     EXPECT_TRUE(Form->TraceCheckBoxes[2]->isChecked());

@@ -9,6 +9,7 @@
 #include "display/gui/FormAA.h"
 #include "display/gui/FormAy.h"
 #include "display/gui/FormMarker.h"
+#include "files/gui/UDrop.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
@@ -17,6 +18,7 @@
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
+#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
@@ -24,11 +26,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QFrame>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
@@ -204,6 +208,159 @@ TEST_F(FormMainTraceCommands, AveragingLabelFollowsTheWindowAndItsMenu) {
 
     Form->AverageandAutosave1->trigger();
     EXPECT_TRUE(FormAA->isVisible());
+}
+
+TEST_F(FormMainTraceCommands, AveragingLabelOpensTheWindow) {
+    FormAA->ComboAP->setCurrentIndex(1);
+    ASSERT_FALSE(Form->LabelAv->isHidden());
+    QTest::mouseDClick(Form->LabelAv, Qt::LeftButton);
+    EXPECT_TRUE(FormAA->isVisible());
+    FormAA->close();
+    Form->setup2->trigger();
+    EXPECT_TRUE(FormAA->isVisible());
+    // "autosaving OFF" runs each row's own handler: the boxes and the slots agree.
+    for (QCheckBox* box : {FormAA->CheckA1, FormAA->CheckA3}) box->click();
+    EXPECT_TRUE(Traces.AutoSave[1] && Traces.AutoSave[3]);
+    EXPECT_EQ(Form->LabelAv->text(), "AS");
+    Form->autosavingoff1->trigger();
+    EXPECT_FALSE(Traces.AutoSave[1] || Traces.AutoSave[3]);
+    EXPECT_FALSE(FormAA->CheckA1->isChecked() || FormAA->CheckA3->isChecked());
+    EXPECT_EQ(Form->LabelAv->text(), "Av");
+}
+
+TEST_F(FormMainTraceCommands, CopyToolUnderTheDiagram) {
+    ASSERT_NE(Form->ButtonMem, nullptr);
+    EXPECT_EQ(Form->ButtonMem->text(), "=>");
+    EXPECT_EQ(Form->ComboFrom->currentText(), "S21");
+    EXPECT_EQ(Form->ComboTo->currentText(), "Mem 1");
+    // The three sit on one line under the diagram.
+    EXPECT_GT(Form->ComboFrom->y(), Form->PaintBox1->geometry().bottom());
+    EXPECT_EQ(Form->ComboFrom->geometry().bottom(), Form->ComboTo->geometry().bottom());
+
+    Form->ComboTo->setCurrentIndex(8);  // "Mem 5"
+    QTest::mouseClick(Form->ButtonMem, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(DataSpaceBlock(82)[3].Re, 0.3);
+
+    Form->ShowStatus("old text");
+    Form->ComboFrom->setCurrentIndex(8);  // "Mem 5" back ...
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Traces.ComboFromIndex, 8);
+    Form->ComboTo->setCurrentIndex(1);  // ... into S11, which keeps it as corrected data
+    Calibration.PortExtOn = true;
+    QTest::mouseClick(Form->ButtonMem, Qt::LeftButton);
+    EXPECT_FALSE(Calibration.PortExtOn);
+    EXPECT_DOUBLE_EQ(DataSpaceBlock(1)[3].Re, 0.3);
+    EXPECT_DOUBLE_EQ(Calibration.UndeembeddedS[1][3].Re, 0.3);
+    EXPECT_EQ(Traces.ComboToIndex, 1);
+
+    // A right click on any of the three opens the copy menu.
+    for (QWidget* control : std::initializer_list<QWidget*>{Form->ComboFrom, Form->ButtonMem, Form->ComboTo}) {
+        emit control->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_TRUE(Form->PopupCopy->isVisible());
+        Form->PopupCopy->close();
+    }
+}
+
+// The source menu's items, found by their captions, each give the trace the source of its
+// place in the menu.
+TEST_F(FormMainTraceCommands, SourceMenuItemsSelectTheirSources) {
+    auto find = [](QMenu* menu, const QStringList& path) -> QAction* {
+        for (int k = 0; k < path.size(); ++k) {
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == path[k]) found = a;
+            if (!found) return nullptr;
+            if (k + 1 == path.size()) return found;
+            menu = found->menu();
+            if (!menu) return nullptr;
+        }
+        return nullptr;
+    };
+    struct Case {
+        QStringList path;
+        int32_t code;
+    } cases[] = {
+        {{"S12"}, 2},
+        {{"Memory", "Mem4"}, 7},
+        {{"Memory", "Mem3/Mem4"}, 9},
+        {{"Memory", "Mem6"}, 83},
+        {{"Plot", "3"}, 25},
+        {{"Other", "Unitarity"}, 8},
+        {{"Other", "S21/Mem3"}, 10},
+        {{"Other", "S11/Mem4"}, 11},
+        {{"Other", "3-Port", "s_23"}, 19},
+        {{"Other", "Optimizer", "Expression"}, 51},
+        {{"Other", "Spline"}, 88},
+        {{"Other", "Time-Domain"}, 38 + 2},
+        {{"Other", "Frequency-Domain Gated "}, 44 + 2},
+    };
+    Form->PopupTrace = 2;
+    for (const Case& c : cases) {
+        QAction* item = find(Form->PopupLTrace, c.path);
+        ASSERT_NE(item, nullptr) << c.path.join(" > ").toStdString();
+        item->trigger();
+        EXPECT_EQ(Traces.TraceType[2], c.code) << c.path.join(" > ").toStdString();
+    }
+    // The time-domain views need a linear grid: otherwise the trace keeps its source.
+    Sweep.SweepType = 2;
+    find(Form->PopupLTrace, {"Other", "S21/Mem3"})->trigger();
+    find(Form->PopupLTrace, {"Other", "Time-Domain"})->trigger();
+    EXPECT_EQ(Traces.TraceType[2], 10);
+    EXPECT_EQ(Status(), "Error: Time Domain only meaningful for linear frequency grid!");
+}
+
+TEST_F(FormMainTraceCommands, FrequencyLabelsChooseTheirUnitItems) {
+    ASSERT_NE(Form->unit1, nullptr);
+    auto enter = [](QWidget* w) {
+        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(w, &e);
+    };
+    auto leave = [](QWidget* w) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    };
+    struct Case {
+        QLabel* label;
+        int32_t sweepType;
+        bool unitOffered;
+    } cases[] = {
+        {Form->Labelfc, 1, true},
+        {Form->Labelfc, 2, false},  // a logarithmic centre has no unit
+        {Form->Labelfl, 2, true},
+        {Form->Labelfr, 3, true},
+    };
+    for (const Case& c : cases) {
+        Sweep.SweepType = c.sweepType;
+        enter(c.label);
+        EXPECT_EQ(Form->PopupListTypeLabel, c.label);
+        EXPECT_EQ(Form->unit1->menuAction()->isVisible(), c.unitOffered) << c.label->objectName().toStdString();
+        leave(c.label);
+        EXPECT_TRUE(Form->unit1->menuAction()->isVisible());
+    }
+    // A library with a fixed grid leaves the labels alone.
+    App.InstrumentType = -5;
+    Instrument.DLLSweepControl = 2;
+    enter(Form->Labelfc);
+    EXPECT_EQ(Form->PopupListTypeLabel, Form->Labelfr);
+}
+
+TEST_F(FormMainTraceCommands, F10OpensTheDropWindow) {
+    ASSERT_NE(FDrop, nullptr);
+    EXPECT_EQ(Form->DropTarget->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_FALSE(FDrop->isVisible());
+    Form->DropTarget->trigger();
+    EXPECT_TRUE(FDrop->isVisible());
+}
+
+TEST_F(FormMainTraceCommands, LibraryStatusMessageFillsTheStatusBar) {
+    Form->ShowStatus("before");
+    TMessage message;
+    message.Msg = 1032;
+    Form->WindowMessage(message);  // no library: its status is empty
+    EXPECT_EQ(Status(), "");
+    Instrument.InstrumentLibraryStatus = "Calibrating port 2";
+    Form->WindowMessage(message);
+    EXPECT_EQ(Status(), "Calibrating port 2");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(DataSpaceCopy, SourcesAndTargetsByItem) {
         CopyDataSpace(c.from, c.to);
         ExpectBlock(c.targetBlock, c.sourceBlock);
         EXPECT_TRUE(Display.RedrawRequested);
-        EXPECT_FALSE(Sweep.DataSpacesBusy);
+        EXPECT_FALSE(Sweep.DataSpaceUpdating);
     }
     EXPECT_EQ(View.PortExtOffCalls, 0);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,7 @@ TEST_F(DataSpaceCommands, PasteIntoAPlotFillsItsPlotSpaceAtTheSweepFrequencies) 
         EXPECT_EQ(plot[size_t(i)].Value.Re, Known(1, i).Re);
     }
     EXPECT_TRUE(BlockIs(25, 1));  // shown at once through its data space
-    EXPECT_FALSE(Sweep.DataSpacesBusy);
+    EXPECT_FALSE(Sweep.DataSpaceUpdating);
 }
 
 TEST_F(DataSpaceCommands, PasteIntoS21SwitchesPortExtensionsOffAndKeepsTheValuesThroughDeembedding) {
@@ -201,11 +202,51 @@ TEST_F(DataSpaceCommands, AllButPlotKeepsThePlotDataSpacesAndAllClearsThem) {
 TEST_F(DataSpaceCommands, WritesOutsideTheDataSpacesAreRefused) {
     const std::vector<TComplex> values(N, TComplex{1, 1});
     EXPECT_FALSE(StoreDataSpaceValues(values, -1));
-    EXPECT_FALSE(StoreDataSpaceValues(values, AveragingBlock));
+    EXPECT_FALSE(StoreDataSpaceValues(values, AveragingAccumulator));
     EXPECT_FALSE(StoreDataSpaceValues(std::vector<TComplex>(N - 1), 4));
     EXPECT_TRUE(BlockIs(4, 4));
     Traces.CopiedTraceSource = 500;  // from nowhere: nothing to read
     EXPECT_FALSE(PasteTraceData(4));
+}
+
+}  // namespace
+
+namespace {
+
+// Phases (radians) of unit values in a block of N points, and back.
+void SetPhases(int32_t block, const std::vector<double>& phases) {
+    for (int32_t i = 0; i < N; ++i) DataSpaceBlock(block)[i] = {std::cos(phases[size_t(i)]), std::sin(phases[size_t(i)])};
+}
+std::vector<double> Signs(int32_t block, const std::vector<double>& phases) {
+    std::vector<double> signs;
+    for (int32_t i = 0; i < N; ++i) signs.push_back(DataSpaceBlock(block)[i].Re / std::cos(phases[size_t(i)]) > 0 ? 1 : -1);
+    return signs;
+}
+
+TEST_F(DataSpaceCommands, FixSignFlipsAtPhaseJumpsEitherWay) {
+    struct Case {
+        std::vector<double> phases;
+        bool negateFirst;
+        std::vector<double> signs;
+    } cases[] = {
+        // A jump of 2.9 rad flips that point and all after it ...
+        {{0.1, 0.1, 3.0, 3.0, 3.0}, false, {1, 1, -1, -1, -1}},
+        // ... and the jump back flips them again, so a glitch is mended whole.
+        {{0.1, 3.0, 0.1, 0.1, 0.1}, false, {1, -1, 1, 1, 1}},
+        // Smaller steps are the trace's own.
+        {{0.1, 1.5, 2.9, 2.0, 1.0}, false, {1, 1, 1, 1, 1}},
+        {{0.1, 0.1, 3.0, 3.0, 3.0}, true, {-1, -1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SetPhases(5, c.phases);
+        FixSign(5, c.negateFirst);
+        EXPECT_EQ(Signs(5, c.phases), c.signs) << c.phases[1] << c.negateFirst;
+    }
+    // S11's corrected values take the result, so the de-embedding that follows keeps it.
+    SetPhases(1, {0.1, 0.1, 3.0, 3.0, 3.0});
+    FixSign(1, false);
+    EXPECT_NEAR(DataSpaceBlock(1)[3].Re, -std::cos(3.0), 1e-12);
+    EXPECT_NEAR(Calibration.UndeembeddedS[1][3].Re, -std::cos(3.0), 1e-12);
 }
 
 }  // namespace

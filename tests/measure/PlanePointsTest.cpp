@@ -115,11 +115,11 @@ TEST_F(PlanePoints, SmithRereferencedAndFaultsKeepThePoint) {
 TEST_F(PlanePoints, NothingWhileBusyOrOutOfRange) {
     Set(1, 0.5);
     Sweep.DispPointsA.assign(1, {4, 4});
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     PreparePolarTrace(2);
     PrepareSmithTrace(2);
     PrepareRadarMemoryDb(2, 0);
-    Sweep.DataSpacesBusy = false;
+    Sweep.DataSpaceUpdating = false;
     PreparePolarTrace(7);
     PreparePolarMemory(2, 11);
     Traces.TraceType[2] = 99;  // a damaged setting names no data space

@@ -55,16 +55,17 @@ TEST_F(AutoSaveAveraging, AveragingDividesTheSumByTheRunningCount) {
     Traces.AverageSource = 1;
     Traces.AverageTarget = 5;
     Fill(1, {{1, 2}, {-4, 0}, {0, 0}, {3, -3}});
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     ExpectValues(5, Values(1));  // the first averaged sweep is the sweep itself
     Fill(1, {{3, 0}, {0, 4}, {2, 2}, {3, 3}});
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     ExpectValues(5, {{2, 1}, {-2, 2}, {1, 1}, {3, 0}});
     Fill(1, {{2, 1}, {-2, 2}, {1, 1}, {3, 0}});
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     ExpectValues(5, {{2, 1}, {-2, 2}, {1, 1}, {3, 0}});
     EXPECT_EQ(Traces.AveragingCount, 3);
-    EXPECT_EQ(Window.AveragingCounts, (std::vector<int32_t>{1, 2, 3}));
+    // The 0 first: the data spaces made at set-up restart the count.
+    EXPECT_EQ(Window.AveragingCounts, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
 TEST_F(AutoSaveAveraging, PeakHoldKeepsTheLargestMagnitudeAsARealNumber) {
@@ -73,7 +74,7 @@ TEST_F(AutoSaveAveraging, PeakHoldKeepsTheLargestMagnitudeAsARealNumber) {
     Traces.AverageTarget = 4;
     Fill(4, {{0, 2}, {-5, 0}, {0, 0}, {1, 1}});
     Fill(0, {{3, 4}, {1, 0}, {0, -0.5}, {-1, 1}});
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     ExpectValues(4, {{5, 0}, {5, 0}, {0.5, 0}, {std::sqrt(2.0), 0}});
     EXPECT_EQ(Traces.AveragingCount, 1);
 }
@@ -87,7 +88,7 @@ TEST_F(AutoSaveAveraging, AutoSaveSlotsRunInOrderBeforeTheAverage) {
     Traces.AveragingOn = true;
     Traces.AverageSource = 5;
     Traces.AverageTarget = 6;
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     ExpectValues(7, Values(0));
     ExpectValues(5, Values(0));
     ExpectValues(6, Values(0));  // the average reads what the copies wrote
@@ -112,7 +113,7 @@ TEST_F(AutoSaveAveraging, BlocksOutsideTheirRangesAreLeftAlone) {
         Traces.AveragingOn = true;
         Traces.AverageSource = c.averageSource;
         Traces.AverageTarget = c.averageTarget;
-        ApplyAutoSaveAveraging();
+        UpdateAveraging();
         ExpectValues(1, s11);
         ExpectValues(4, {{}, {}, {}, {}});
         EXPECT_EQ(Traces.AveragingCount, 0) << c.name;

@@ -134,7 +134,7 @@ TEST_F(TraceValues, PlaneFormatsAndUnknownSourcesComputeNothing) {
     ComputeTraceValues(7);
     ComputeTraceValues(0);
     EXPECT_EQ(Sweep.DispValues.size(), 1u);
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     Setup({1e6, 2e6}, 0);
     ComputeTraceValues(1);
     EXPECT_EQ(Sweep.DispValues.size(), 1u);
@@ -291,7 +291,7 @@ TEST_F(TraceValues, PlotSpaceOverItsOwnEntries) {
     EXPECT_EQ(ComputeMemoryTraceValues(1), -1);
     Traces.TraceType[1] = 33;  // plot space 10
     EXPECT_EQ(ComputeMemoryTraceValues(1), 0);
-    Sweep.DataSpacesBusy = true;
+    Sweep.DataSpaceUpdating = true;
     Traces.TraceType[1] = 27;
     EXPECT_EQ(ComputeMemoryTraceValues(1), -1);
 }

@@ -1,13 +1,16 @@
 // The trace scale dialog, the level entry and the averaging window, offscreen: what they show
 // of the settings, what typing and choosing in them changes, and what they refuse.
 #include "display/gui/FInput.h"
+#include "display/gui/FTMarker.h"
 #include "display/gui/FormAA.h"
 #include "display/gui/FormAy.h"
+#include "display/gui/FormMarker.h"
 
 #include "core/Rounding.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
@@ -22,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <numbers>
 
 using namespace quib;
@@ -222,7 +227,7 @@ TEST_F(FormAAWindow, ShowsTheSettingsAndChangesThem) {
     EXPECT_EQ(window.ComboAP->currentIndex(), 1);
     EXPECT_EQ(window.ComboS->currentText(), "S11");
     EXPECT_EQ(window.ComboT->currentText(), "Mem3");
-    EXPECT_TRUE(window.CheckA[2]->isChecked());
+    EXPECT_TRUE(window.CheckA2->isChecked());
     EXPECT_EQ(window.ComboTA[2]->currentText(), "Mem2");
     EXPECT_FALSE(window.CS[4]->isChecked());
     EXPECT_EQ(window.TS[4]->value(), 30);
@@ -256,6 +261,29 @@ TEST_F(FormAAWindow, AnotherSourceRestartsTheAverageButTheModeDoesNot) {
     EXPECT_EQ(Traces.HDest, 2);
     window.ComboTA[1]->setCurrentIndex(0);
     EXPECT_EQ(Traces.AutoSaveTarget[1], 4);
+}
+
+// The averaging window keeps its place under "FAA", the marker readout under "FAM" (shared with
+// the time-marker window): each opens where the settings put it and keeps where it was closed.
+TEST_F(FormAAWindow, WindowsKeepTheirPlaceUnderTheirTags) {
+    struct Case {
+        TWindowTag tag;
+        std::function<QWidget*()> create;
+    } cases[] = {
+        {wtFAA, [] { return new TFormAA; }},
+        {wtFAM, [] { return new TFormMarker; }},
+        {wtFAM, [] { return new TFTMarker; }},
+    };
+    for (const Case& c : cases) {
+        Files.WindowBounds[c.tag] = {40, 50, 300, 200};
+        std::unique_ptr<QWidget> window(c.create());
+        window->show();
+        EXPECT_EQ(window->geometry().topLeft(), QPoint(40, 50)) << WindowTagNames[c.tag];
+        window->setGeometry(QRect(QPoint(70, 80), window->size()));
+        window->close();
+        EXPECT_EQ(Files.WindowBounds[c.tag].Left, 70) << WindowTagNames[c.tag];
+        EXPECT_EQ(Files.WindowBounds[c.tag].Top, 80) << WindowTagNames[c.tag];
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
     }
     static void Measure(double value) {
         for (int32_t i = 0; i < 4; ++i) DataSpaceBlock(0)[i] = {value, -value};
-        ApplyAutoSaveAveraging();
+        UpdateAveraging();
     }
 };
 
@@ -77,11 +77,31 @@ TEST_F(Averaging, ClearRestartsTheMeanAndSwitchingOffKeepsTheCount) {
     ClearAveraging();
     EXPECT_EQ(Traces.AveragingCount, 0);
     EXPECT_EQ(DataSpaceBlock(5)[0].Re, 0);
-    EXPECT_EQ(DataSpaceBlock(AveragingBlock)[0].Re, 0);
+    EXPECT_EQ(DataSpaceBlock(AveragingAccumulator)[0].Re, 0);
     EXPECT_EQ(AveragingCountText(), "n = 0");
     Measure(10);
     EXPECT_EQ(DataSpaceBlock(5)[2].Re, 10);
     EXPECT_EQ(DataSpaceBlock(5)[2].Im, -10);
+}
+
+// A new point count makes the data spaces anew, the accumulator with them: the mean must start
+// again from one sweep, not divide the first new sweep by the sweeps summed before.
+TEST_F(Averaging, ANewPointCountRestartsTheCount) {
+    SetAveragingMode(1);
+    Traces.AverageTarget = 5;
+    Measure(2);
+    Measure(4);
+    ASSERT_EQ(Traces.AveragingCount, 2);
+    ASSERT_TRUE(SetNumberOfPoints(6));
+    EXPECT_EQ(Traces.AveragingCount, 0);
+    for (int32_t i = 0; i < 6; ++i) DataSpaceBlock(0)[i] = {8, 0};
+    UpdateAveraging();
+    EXPECT_EQ(Traces.AveragingCount, 1);
+    EXPECT_EQ(DataSpaceBlock(5)[5].Re, 8);
+    // The same count again keeps the arrays and the running mean.
+    Traces.AveragingCount = 3;
+    AllocatePointArrays();
+    EXPECT_EQ(Traces.AveragingCount, 3);
 }
 
 TEST_F(Averaging, ClearLeavesATargetOutsideTheMemoriesAlone) {
@@ -100,7 +120,7 @@ TEST_F(Averaging, PeakHoldKeepsTheLargerMagnitude) {
     DataSpaceBlock(4)[1] = {0, 1};
     for (int32_t i = 0; i < 4; ++i) DataSpaceBlock(0)[i] = {3, 4};  // new data: magnitude 5
     DataSpaceBlock(0)[0] = {0, 3};                                  // below the old peak here
-    ApplyAutoSaveAveraging();
+    UpdateAveraging();
     EXPECT_DOUBLE_EQ(DataSpaceBlock(4)[0].Re, 5);
     EXPECT_DOUBLE_EQ(DataSpaceBlock(4)[1].Re, 5);
     EXPECT_EQ(DataSpaceBlock(4)[1].Im, 0);
