@@ -75,7 +75,7 @@ TEST_F(FormMainScaleMenus, EveryGetScalesItemTakesItsOwnTracesScale) {
             DistinctScales();
             const int32_t n = k % 6 + 1;
             // The label the menu opened on names the trace that takes the scale.
-            Form->MouseDownControl = menu.Items == &TFormMain::GetScalesRef ? Form->RefLabels[size_t(n)]
+            Form->PressedControl = menu.Items == &TFormMain::GetScalesRef ? Form->RefLabels[size_t(n)]
                                                                              : Form->DivLabels[size_t(n)];
             Form->PopupTrace = n;
             ((*Form).*menu.Items)[size_t(k)]->trigger();
@@ -92,11 +92,11 @@ TEST_F(FormMainScaleMenus, EveryGetScalesItemTakesItsOwnTracesScale) {
             }
             EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(),
                       "For Trace " + std::to_string(n) + " get scales from Trace " + std::to_string(k));
-            EXPECT_EQ(Form->MouseDownControl, nullptr);
+            EXPECT_EQ(Form->PressedControl, nullptr);
         }
     // A trace that takes its own scale keeps it and still says so.
     DistinctScales();
-    Form->MouseDownControl = Form->DivLabels[3];
+    Form->PressedControl = Form->DivLabels[3];
     Form->GetScalesY[3]->trigger();
     EXPECT_EQ(Traces.YPerDiv[3], 30);
     EXPECT_EQ(Traces.DisplayType[3], 5);
