@@ -2,6 +2,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/AnsiText.h"
+#include "platform/QtFonts.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -211,21 +212,18 @@ TPromptReply QtPrint(const TPrompt& prompt) {
 
 TPromptReply QtFont(const TPrompt& prompt) {
     TPromptReply reply;
-    QFont initial;
-    if (!prompt.FontName.empty()) initial.setFamily(AnsiToQString(prompt.FontName));
-    initial.setPointSize(std::max(prompt.FontSize, 1));
-    initial.setBold(prompt.FontStyle & 1);
-    initial.setItalic(prompt.FontStyle & 2);
-    initial.setUnderline(prompt.FontStyle & 4);
-    initial.setStrikeOut(prompt.FontStyle & 8);
+    TFontSetting shown;
+    shown.Name = prompt.FontName;
+    shown.Size = prompt.FontSize;
+    shown.Style = prompt.FontStyle;
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), AnsiToQString(prompt.Caption));
+    const QFont chosen = QFontDialog::getFont(&ok, QFontOfSetting(shown, QFont()), QApplication::activeWindow(),
+                                              AnsiToQString(prompt.Caption));
     if (!ok) return reply;
     reply.Answer = mrOk;
     reply.FontName = QStringToAnsi(chosen.family());
     reply.FontSize = chosen.pointSize() > 0 ? chosen.pointSize() : prompt.FontSize;
-    reply.FontStyle = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
-                      (chosen.strikeOut() ? 8 : 0);
+    reply.FontStyle = FontStyleOf(chosen);
     reply.FontCharset = prompt.FontCharset;
     reply.Color = prompt.Color;
     return reply;

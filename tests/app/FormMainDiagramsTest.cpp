@@ -50,11 +50,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         // Trace 1: |S21| in dB, 10 dB per division from 0 dB at the top.
-        Traces.TraceEnabled = {false, true, false, false, false, false, false};
-        Traces.TraceType[1] = 0;
-        Traces.DisplayType[1] = 0;
-        CreateForm(1000, 700);
-        Form->InitLibUSBAndDataSpaces();
+        CreateFormWithTrace1();
         Form->Timer2->start();  // the display timer runs once the start-up is done
         SetSweep(201, 1e6, 61e6);
         SetS21Db([](int32_t) { return -20.0; });

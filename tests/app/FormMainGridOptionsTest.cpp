@@ -36,11 +36,7 @@ class FormMainGridOptions : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
-        Traces.TraceEnabled = {false, true, false, false, false, false, false};
-        Traces.TraceType[1] = 0;
-        Traces.DisplayType[1] = 0;
-        CreateForm(1000, 700);
-        Form->InitLibUSBAndDataSpaces();
+        CreateFormWithTrace1();
         SetSweep(201, 1e6, 61e6);
         TComplex* s21 = DataSpaceBlock(0);
         for (int32_t i = 0; i < Sweep.NumPoints; ++i) s21[i] = {0.1, 0};  // -20 dB

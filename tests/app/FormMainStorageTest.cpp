@@ -35,11 +35,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
         DeleteStorageFiles(ProgramFolder());
         // Trace 1: |S21| in dB, 10 dB per division from 0 dB at the top.
-        Traces.TraceEnabled = {false, true, false, false, false, false, false};
-        Traces.TraceType[1] = 0;
-        Traces.DisplayType[1] = 0;
-        CreateForm(1000, 700);
-        Form->InitLibUSBAndDataSpaces();
+        CreateFormWithTrace1();
         SetSweep(201, 1e6, 61e6);
         SetS21Db(-20);
         Form->UpdateLabels();

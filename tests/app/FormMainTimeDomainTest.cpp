@@ -43,11 +43,7 @@ class FormMainTimeDomain : public TOffscreenMainWindow {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(UseFakeUSBWithoutSound());
-        Traces.TraceEnabled = {false, true, false, false, false, false, false};
-        Traces.TraceType[1] = 0;
-        Traces.DisplayType[1] = 0;
-        CreateForm(1000, 700);
-        Form->InitLibUSBAndDataSpaces();
+        CreateFormWithTrace1();
         SetSweep(201, 1e6, 201e6);
         for (int32_t i = 0; i < 201; ++i) DataSpaceBlock(0)[i] = {1, 0};  // a flat S21
         Form->UpdateLabels();

@@ -8,6 +8,7 @@
 #include "scripting/parser/CustomParser.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "state/TraceState.h"
 #include "tests/instrument/USBTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,15 @@ protected:
         Form = std::make_unique<TFormMain>();
         Form->resize(width, height);
         Form->show();
+    }
+    // Only trace 1 shown, S21 in dB on the rectangular diagram, on a 1000 x 700 window whose
+    // start-up has made the data spaces.
+    void CreateFormWithTrace1() {
+        Traces.TraceEnabled = {false, true, false, false, false, false, false};
+        Traces.TraceType[1] = 0;
+        Traces.DisplayType[1] = 0;
+        CreateForm(1000, 700);
+        Form->InitLibUSBAndDataSpaces();
     }
     // A linear sweep from FStart to FStop, shown whole, with its frequency grid and data spaces.
     static void SetSweep(int32_t points, double fStart, double fStop) {
