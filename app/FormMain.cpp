@@ -75,6 +75,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateMarkerCommands();
     // After the marker commands: the caption's menu is theirs.
     CreateDisplayCommandMenus();
+    CreateAnnotationCommands();
+    CreateScaleMenuDrawing();
     CreateGridOptionsCommands();
     InitScaleMemory();
     CreateShellMenus();

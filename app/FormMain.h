@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <memory>
@@ -42,6 +43,8 @@ class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
+class QStyle;
 class QRubberBand;
 class QWheelEvent;
 class QPushButton;
@@ -781,6 +784,45 @@ public:
     // its logging page.
     void LLoggingDblClick();
     // ---- end of the option block --------------------------------------------------------------
+    // ---- Annotation labels (app/FormMainAnnotations.cpp) ----------------------------------------
+    QAction* Edit3 = nullptr;             // the annotation menu's "Edit"
+    QAction* OFF7 = nullptr;              // "OFF"
+    QMenu* AnnoFont = nullptr;            // "Style" > "Font"
+    QAction* change2 = nullptr;           // "change"
+    QAction* default3 = nullptr;          // "default"
+    QPointer<QLabel> PopupAnnoLabel;      // the label the annotation menu opened on
+    void CreateAnnotationCommands();
+    // The annotation labels made with the trace controls get their double click and their menu.
+    void AttachAnnotationCommands();
+    // The annotation a command acts on: 0 the title, 1..6 the traces', 7 the limit tester's
+    // label; the sender when it is one of them, else the label the menu opened on; -1 for none.
+    int32_t AnnotationIndex(const QObject* sender) const;
+    void LAnnoTitleDblClick(const QObject* sender);
+    void Edit3Click();
+    void OFF7Click();
+    void change2Click();
+    void default3Click();
+    // The labels take the annotation fonts of the settings.
+    void ApplyAnnotationFonts();
+    // ---- end of the annotation block ----------------------------------------------------------
+    // ---- Owner-drawn scale and zoom menus (app/FormMainScaleMenus.cpp) ------------------------
+    // The "Get Scales from" menus of the division, reference and format labels; their trace
+    // items are GetScalesY, GetScalesRef and GetScalesFormat, the zoom menu's ZoomTraceItems.
+    QMenu* GetScales1 = nullptr;
+    QMenu* GetScalesfrom1 = nullptr;
+    QMenu* Get1 = nullptr;
+    // Draws the trace items of these menus in their traces' colours.
+    QStyle* TraceMenuStyle = nullptr;
+    void CreateScaleMenuDrawing();
+    // Item sizes in the main window's font, and the items drawn: a "Get Scales from" item, a
+    // trace item of the zoom menu, and the zoom menu's item for all visible traces.
+    QSize race13MeasureItem(const QAction* item) const;
+    void race13DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    QSize race64MeasureItem(const QAction* item) const;
+    void race64DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    QSize allvisibletraces1MeasureItem(const QAction* item) const;
+    void allvisibletraces1DrawItem(const QAction* item, QPainter& canvas, const QRect& rect, bool selected) const;
+    // ---- end of the scale menu block ----------------------------------------------------------
     // ---- The storage screen (app/FormMainStorage.cpp) -----------------------------------------
     // Store and SStore: faded copies of earlier sweeps over the two diagrams, painted over the
     // traces while "StorageScreen=" (Display.StorageScreenActive) is on.

@@ -78,6 +78,7 @@ void TFormMain::CreateTraceControls() {
         TraceFormatLabels[n]->show();
     }
     AttachAnnotationMenu();
+    AttachAnnotationCommands();
 }
 
 void TFormMain::ShowTraceControls() {

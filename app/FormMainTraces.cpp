@@ -9,6 +9,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "display/diagrams/ScaleCommands.h"
+#include "display/gui/FormMeas.h"
 #include "display/gui/UTime.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
@@ -369,6 +370,9 @@ void TFormMain::UpdateFrequencyStepHint() {
 void TFormMain::UpdateLabels() {
     if (Destroying) return;
     const bool traceControls = TraceCheckBoxes[1] != nullptr;
+    if (traceControls) ApplyAnnotationFonts();
+    // The display settings show the trace colours too.
+    if (TFormMeas* meas = FormMeasIfCreated()) meas->ShowTraceColors();
     if (traceControls)
         for (size_t i = 0; i <= 6; ++i) {
             const TAnnotation& a = Display.Annotations[i];

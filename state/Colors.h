@@ -19,5 +19,7 @@ inline constexpr TColor clYellow = 0x00FFFF;
 inline constexpr TColor clBtnFace = 0xFF00000F;
 // The button-shadow system colour.
 inline constexpr TColor clBtnShadow = 0xFF000010;
+// The system colour of selected items (the desktop's highlight).
+inline constexpr TColor clHighlight = 0xFF00000D;
 
 }  // namespace quib

@@ -2,8 +2,11 @@
 #include "display/gui/FormMeas.h"
 
 #include "core/NumberFormat.h"
+#include "core/Rounding.h"
 #include "core/TraceLabels.h"
+#include "core/gui/KeyFilter.h"
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/gui/DisplayWindowsView.h"
 #include "display/gui/FGrid.h"
@@ -11,6 +14,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/TraceState.h"
 
 #include <QCheckBox>
@@ -20,12 +24,14 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace quib {
@@ -54,6 +60,14 @@ void RefreshLabels() {
     if (View) View->UpdateLabels();
 }
 
+QFrame* NewShape() {
+    auto* shape = new QFrame;
+    shape->setFixedSize(40, 20);
+    shape->setFrameShape(QFrame::Box);
+    shape->setAutoFillBackground(true);
+    return shape;
+}
+
 }  // namespace
 
 void SetDisplayWindowsView(TDisplayWindowsView* view) { View = view; }
@@ -74,6 +88,47 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
 
     auto* traces = new QWidget;
     auto* grid = new QGridLayout(traces);
+    GroupMisc = new QGroupBox(QStringLiteral("Miscellaneous"));
+    auto* misc = new QGridLayout(GroupMisc);
+    auto shapeRow = [misc](int row, int column, const char* caption, QFrame*& shape, QCheckBox** none) {
+        shape = NewShape();
+        misc->addWidget(new QLabel(QString::fromLatin1(caption)), row, column);
+        misc->addWidget(shape, row, column + 1);
+        if (none) {
+            *none = new QCheckBox(QStringLiteral("none"));
+            misc->addWidget(*none, row, column + 2);
+        }
+    };
+    shapeRow(0, 0, "XY-Grid Color", Shape5, &CheckGrid);
+    shapeRow(1, 0, "Smith Grid Color", Shape7, &CheckSmith);
+    shapeRow(2, 0, "RefLine Color", Shape6, &CheckRef);
+    shapeRow(3, 0, "RefCircle Color", Shape2, &CheckCirc);
+    ERCirc = new QLineEdit;
+    InstallKeyFilter(ERCirc, 2);
+    misc->addWidget(new QLabel(QStringLiteral("RefCircle R =")), 4, 0);
+    misc->addWidget(ERCirc, 4, 1, 1, 2);
+    shapeRow(0, 3, "Background", Shape8, &CheckBack);
+    CheckFrame = new QCheckBox(QStringLiteral("extend background to full window"));
+    misc->addWidget(CheckFrame, 1, 3, 1, 3);
+    shapeRow(2, 3, "Text Color", Shape1, nullptr);
+    ComboTraceWidth = new QComboBox;
+    ComboGridwidth = new QComboBox;
+    for (int w = 1; w <= 9; ++w) {
+        ComboTraceWidth->addItem(QString::number(w));
+        ComboGridwidth->addItem(QString::number(w));
+    }
+    misc->addWidget(new QLabel(QStringLiteral("Trace Line Width =")), 3, 3);
+    misc->addWidget(ComboTraceWidth, 3, 4);
+    misc->addWidget(new QLabel(QStringLiteral("Grid Line Width =")), 4, 3);
+    misc->addWidget(ComboGridwidth, 4, 4);
+    for (QFrame* shape : {Shape5, Shape7, Shape6, Shape2, Shape8, Shape1}) shape->installEventFilter(this);
+    for (QCheckBox* none : {CheckGrid, CheckSmith, CheckRef, CheckCirc, CheckBack})
+        connect(none, &QCheckBox::clicked, this, [this, none] { MiscNoneClick(none); });
+    connect(CheckFrame, &QCheckBox::clicked, this, [this] { CheckFrameClick(); });
+    connect(ERCirc, &QLineEdit::editingFinished, this, [this] { ERCircChange(); });
+    connect(ComboTraceWidth, &QComboBox::activated, this, [this] { ComboTraceWidthChange(); });
+    connect(ComboGridwidth, &QComboBox::activated, this, [this] { ComboGridwidthChange(); });
+    grid->addWidget(GroupMisc, 0, 0, 1, 2);
     auto* enable = new QGroupBox(QStringLiteral("Enable Traces"));
     auto* enableRow = new QHBoxLayout(enable);
     auto* markers = new QGroupBox(QStringLiteral("Enable Trace Markers"));
@@ -86,8 +141,14 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
         markersRow->addWidget(CM[size_t(n)]);
         connect(CM[size_t(n)], &QCheckBox::clicked, this, [this, n] { CMClick(n); });
     }
-    grid->addWidget(enable, 0, 0, 1, 2);
-    grid->addWidget(markers, 1, 0, 1, 2);
+    CheckT1 = CheckT[1];
+    CheckT2 = CheckT[2];
+    CheckT3 = CheckT[3];
+    CheckT4 = CheckT[4];
+    CheckT5 = CheckT[5];
+    CheckT6 = CheckT[6];
+    grid->addWidget(enable, 1, 0, 1, 2);
+    grid->addWidget(markers, 2, 0, 1, 2);
     for (int32_t n = 1; n <= 6; ++n) {
         // Two columns, three rows: trace n = column + 2 row.
         auto* group = new QGroupBox(QStringLiteral("Trace %1").arg(n));
@@ -108,7 +169,7 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
         g->addWidget(ColorShape[size_t(n)], 1, 0);
         g->addWidget(ComboT[size_t(n)], 1, 1);
         g->addWidget(L[size_t(n)], 2, 0);
-        grid->addWidget(group, 2 + (n - 1) / 2, (n - 1) % 2);
+        grid->addWidget(group, 3 + (n - 1) / 2, (n - 1) % 2);
         connect(ComboDB[size_t(n)], &QComboBox::activated, this, [this, n] { ComboDBChange(n); });
         connect(ComboT[size_t(n)], &QComboBox::activated, this, [this, n] { ComboTChange(n); });
     }
@@ -152,6 +213,12 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     Updating = false;
     FormShow();
     setMinimumSize(sizeHint());
+    // Only the left edge is taken back; the window opens at the system's height, and on the
+    // desktop when the stored edge lies off it.
+    QRect bounds = geometry();
+    bounds.moveLeft(Files.WindowBounds[wtFM].Left);
+    setGeometry(bounds);
+    KeepOnScreen(this);
 }
 
 // ---- Source and format -----------------------------------------------------------------------
@@ -205,6 +272,8 @@ void TFormMeas::CMClick(int32_t n) {
 
 // ---- Colours ---------------------------------------------------------------------------------
 
+void TFormMeas::L6Click(int32_t n) { ColShapeMouseDown(n); }
+
 void TFormMeas::ColShapeMouseDown(int32_t n) {
     if (n < 1 || n > 6) return;
     TColorDialog dialog;
@@ -229,13 +298,119 @@ void TFormMeas::ShowTraceColors() {
 }
 
 bool TFormMeas::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress)
-        for (int32_t n = 1; n <= 6; ++n)
-            if (watched == ColorShape[size_t(n)] || watched == L[size_t(n)]) {
-                ColShapeMouseDown(n);
-                return true;
-            }
+    if (event->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, event);
+    for (int32_t n = 1; n <= 6; ++n) {
+        if (watched == ColorShape[size_t(n)]) {
+            ColShapeMouseDown(n);
+            return true;
+        }
+        if (watched == L[size_t(n)]) {
+            L6Click(n);
+            return true;
+        }
+    }
+    for (QFrame* shape : {Shape5, Shape7, Shape6, Shape2, Shape8, Shape1})
+        if (watched == shape) {
+            MiscShapeMouseDown(shape);
+            return true;
+        }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- Miscellaneous -----------------------------------------------------------------------------
+
+namespace {
+
+// The colour setting a shape of "Miscellaneous" edits.
+TColor* MiscColor(const TFormMeas& f, const QFrame* shape) {
+    if (shape == f.Shape5) return &Display.GridColor;
+    if (shape == f.Shape7) return &Display.SmithGridColor;
+    if (shape == f.Shape6) return &Display.RefColor;
+    if (shape == f.Shape2) return &Display.RefCircColor;
+    if (shape == f.Shape8) return &Display.DiagramBackColor;
+    if (shape == f.Shape1) return &Display.TextColor;
+    return nullptr;
+}
+
+void Redraw() { Display.RedrawRequested = true; }
+
+}  // namespace
+
+void TFormMeas::MiscShapeMouseDown(QFrame* shape) {
+    TColor* color = MiscColor(*this, shape);
+    if (!color) return;
+    TColorDialog dialog;
+    // A grid drawn in the background colour starts the choice from white.
+    dialog.Color = *color == clBtnFace ? clWhite : *color;
+    if (!dialog.Execute()) return;
+    *color = dialog.Color;
+    if (shape == Shape5) CheckGrid->setChecked(false);
+    if (shape == Shape7) CheckSmith->setChecked(false);
+    if (shape == Shape6) {
+        CheckRef->setChecked(false);
+        Display.RefLineThere = true;
+    }
+    if (shape == Shape2) {
+        CheckCirc->setChecked(false);
+        Display.RefCircleThere = true;
+    }
+    if (shape == Shape8) {
+        CheckBack->setChecked(false);
+        Display.BackColor = dialog.Color;
+        if (View) View->FormResize();
+    }
+    if (shape == Shape1) RefreshLabels();
+    ShowMiscSettings();
+    Redraw();
+}
+
+void TFormMeas::MiscNoneClick(QCheckBox* box) {
+    const bool none = box->isChecked();
+    if (box == CheckRef) {
+        Display.RefLineThere = !none;
+    } else if (box == CheckCirc) {
+        Display.RefCircleThere = !none;
+    } else if (box == CheckBack) {
+        if (none) Display.DiagramBackColor = Display.BackColor = clBtnFace;
+        if (View) View->FormResize();
+    } else if (none) {
+        // The grid is drawn in the background colour.
+        *(box == CheckGrid ? &Display.GridColor : &Display.SmithGridColor) = clBtnFace;
+        box->setToolTip(QStringLiteral("Color will be set to background color!"));
+    }
+    ShowMiscSettings();
+    Redraw();
+}
+
+void TFormMeas::CheckFrameClick() {
+    Display.ExtendBackColor = CheckFrame->isChecked();
+    if (View) View->FormResize();
+    Redraw();
+}
+
+void TFormMeas::ERCircChange() {
+    double value = 0;
+    if (TryStrToFloat(QStringToAnsi(ERCirc->text()), value)) {
+        Display.RefCircR = value;
+    } else {
+        ERCirc->setFocus();
+        ErrorBeep();
+    }
+    Redraw();
+}
+
+void TFormMeas::ComboTraceWidthChange() {
+    Display.TraceLineWidth = ComboTraceWidth->currentIndex() + 1;
+    Redraw();
+}
+
+void TFormMeas::ComboGridwidthChange() {
+    Display.GridLineWidth = ComboGridwidth->currentIndex() + 1;
+    Redraw();
+}
+
+void TFormMeas::ShowMiscSettings() {
+    for (QFrame* shape : {Shape5, Shape7, Shape6, Shape2, Shape8, Shape1}) FillShape(shape, *MiscColor(*this, shape));
 }
 
 // ---- Loading ---------------------------------------------------------------------------------
@@ -252,6 +427,17 @@ void TFormMeas::FormShow() {
         if (item >= 0) ComboT[size_t(n)]->setCurrentIndex(item);
         CM[size_t(n)]->setChecked(Traces.TraceMarkersEnabled[size_t(n)]);
     }
+    const TDisplayState& d = Display;
+    CheckBack->setChecked(d.DiagramBackColor == clBtnFace);
+    CheckGrid->setChecked(d.GridColor == clBtnFace);
+    CheckSmith->setChecked(d.SmithGridColor == clBtnFace);
+    CheckRef->setChecked(!d.RefLineThere);
+    CheckCirc->setChecked(!d.RefCircleThere);
+    CheckFrame->setChecked(d.ExtendBackColor);
+    ERCirc->setText(AnsiToQString(FloatToStr(d.RefCircR)));
+    ComboTraceWidth->setCurrentIndex(std::clamp(d.TraceLineWidth - 1, 0, 8));
+    ComboGridwidth->setCurrentIndex(std::clamp(d.GridLineWidth - 1, 0, 8));
+    ShowMiscSettings();
     Updating = false;
     ShowTraceColors();
     RefreshLabels();
@@ -305,6 +491,7 @@ void TFormMeas::BResetClick() {
     }
     TFontSetting plain;
     plain.Name = "MS Sans Serif";
+    plain.Charset = 0;
     Display.AnnotationFont = plain;
     plain.Color = Display.TextColor;
     Display.AnnotationTitleFont = plain;
@@ -338,8 +525,15 @@ void TFormMeas::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormMeas::closeEvent(QCloseEvent* event) {
+    Files.WindowBounds[wtFM] = WindowBoundsOf(this);
     Display.RedrawRequested = true;
     QWidget::closeEvent(event);
+}
+
+void TFormMeas::changeEvent(QEvent* event) {
+    // Colours chosen elsewhere (grid options, scripts) show when the window comes to the front.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) ShowTraceColors();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace quib

@@ -10,6 +10,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -34,6 +35,30 @@ public:
     std::array<QCheckBox*, 7> CheckT{};    // "Trace n"
     std::array<QCheckBox*, 7> CM{};        // "Enable Trace Markers"
     std::array<QLabel*, 7> L{};            // "Trace n" in its colour
+    QCheckBox* CheckT1;
+    QCheckBox* CheckT2;
+    QCheckBox* CheckT3;
+    QCheckBox* CheckT4;
+    QCheckBox* CheckT5;
+    QCheckBox* CheckT6;
+    // "Miscellaneous": the diagram colours and line widths the grid options also set, with the
+    // same effect.
+    QGroupBox* GroupMisc;
+    QFrame* Shape5;            // grid colour
+    QCheckBox* CheckGrid;      // "none"
+    QFrame* Shape7;            // Smith grid colour
+    QCheckBox* CheckSmith;
+    QFrame* Shape6;            // reference line colour
+    QCheckBox* CheckRef;
+    QFrame* Shape2;            // reference circle colour
+    QCheckBox* CheckCirc;
+    QLineEdit* ERCirc;         // reference circle radius, a fraction of the chart radius
+    QFrame* Shape8;            // background
+    QCheckBox* CheckBack;
+    QCheckBox* CheckFrame;     // "extend background to full window"
+    QFrame* Shape1;            // text colour
+    QComboBox* ComboTraceWidth;
+    QComboBox* ComboGridwidth;
     // Annotations 0..6: the title and the six traces'.
     std::array<QPlainTextEdit*, 7> M{};
     std::array<QCheckBox*, 7> C{};
@@ -48,6 +73,15 @@ public:
     void CheckTClick(int32_t trace);
     void CMClick(int32_t trace);
     void ColShapeMouseDown(int32_t trace);
+    // A trace's "Trace n" label pressed: the same colour choice as its colour shape.
+    void L6Click(int32_t trace);
+    // The "Miscellaneous" controls.
+    void MiscShapeMouseDown(QFrame* shape);
+    void MiscNoneClick(QCheckBox* box);
+    void CheckFrameClick();
+    void ERCircChange();
+    void ComboTraceWidthChange();
+    void ComboGridwidthChange();
     void FormShow();
     void ShowTraceColors();
     void ShowTracesPage();
@@ -62,10 +96,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Updating = false;  // the enable, annotation and memo handlers do nothing while set
+    void ShowMiscSettings();
 };
 
 // The window, created on first use and kept; the grid options window closes it when a trace

@@ -40,23 +40,7 @@ std::string Cut8(const std::string& s) { return s.substr(0, 8); }
 
 std::string TraceSourceLongName(int32_t code) {
     if (code < 0 || code > 96) return {};
-    if (code >= 4 && code <= 7) return "Memory " + IntToStr(code - 3);
-    if (code >= 14 && code <= 22) return "3 port " + std::string(TraceSourceNames[size_t(code)]);
-    if (code >= 33 && code <= 38) return "Custom" + IntToStr(code - 32);
-    if (code >= 39 && code <= 44) return "Time";
-    if (code >= 45 && code <= 50) return "Gated";
-    if (code >= 52 && code <= 71) return "Opt. Sub" + IntToStr(code - 51);
-    if (code >= 72 && code <= 81) return "Cust. Sub" + IntToStr(code - 71);
-    if (code >= 82 && code <= 87) return "Memory " + IntToStr(code - 77);
-    switch (code) {
-    case 8: return "Unitarity";
-    case 9: return "M.3/M.4";
-    case 10: return "S21/M.3";
-    case 11: return "S11/M.4";
-    case 51: return "Opt. Expr.";
-    case 88: return "Spline";
-    default: return std::string(TraceSourceNames[size_t(code)]);
-    }
+    return std::string(TraceSourceLongNames[size_t(code)]);
 }
 
 std::string TraceSourceName(int32_t code) {

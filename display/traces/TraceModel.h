@@ -42,6 +42,19 @@ inline constexpr std::array<bool, 36> FormatMenuForUnitarity{
     true, false, false, false, false, true, false, false, false, false, false, false, false, false, false, false, false, false,
     false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, true};
 
+// The item texts of the data sources in the source combo boxes, by code 0..96.
+inline constexpr std::array<std::string_view, 97> TraceSourceLongNames{
+    "S21 ", "S11 ", "S12 ", "S22 ", "Memory 1", "Memory 2", "Memory 3", "Memory 4", "Unitarity", "M.3/M.4",
+    "S21/M.3", "S11/M.4", "todo1", "todo2", "3 port s_11", "3 port s_12", "3 port s_13", "3 port s_21",
+    "3 port s_22", "3 port s_23", "3 port s_31", "3 port s_32", "3 port s_33", "Plot1", "Plot2", "Plot3",
+    "Plot4", "Plot5", "Plot6", "Plot7", "Plot8", "Plot9", "Plot10", "Custom1", "Custom2", "Custom3", "Custom4",
+    "Custom5", "Custom6", "Time", "Time", "Time", "Time", "Time", "Time", "Gated", "Gated", "Gated", "Gated",
+    "Gated", "Gated", "Opt. Expr.", "Opt. Sub1", "Opt. Sub2", "Opt. Sub3", "Opt. Sub4", "Opt. Sub5",
+    "Opt. Sub6", "Opt. Sub7", "Opt. Sub8", "Opt. Sub9", "Opt. Sub10", "Opt. Sub11", "Opt. Sub12", "Opt. Sub13",
+    "Opt. Sub14", "Opt. Sub15", "Opt. Sub16", "Opt. Sub17", "Opt. Sub18", "Opt. Sub19", "Opt. Sub20",
+    "Cust. Sub1", "Cust. Sub2", "Cust. Sub3", "Cust. Sub4", "Cust. Sub5", "Cust. Sub6", "Cust. Sub7",
+    "Cust. Sub8", "Cust. Sub9", "Cust. Sub10", "Memory 5", "Memory 6", "Memory 7", "Memory 8", "Memory 9",
+    "Memory 10", "Spline", "A21", "A11", "A12", "A22", "B21", "B11", "B12", "B22"};
 // The item text of data source Code (0..96) in the source combo boxes; empty outside.
 std::string TraceSourceLongName(int32_t code);
 // The short name a trace's source label shows: the optimizer's sub-expressions (52..71) and

@@ -149,6 +149,16 @@ std::vector<int32_t> ExportTraceScale(int32_t source, bool visibleOnly) {
     return changed;
 }
 
+std::string StripAmpersands(const std::string& caption) {
+    std::string text = caption;
+    std::erase(text, '&');
+    return text;
+}
+
+std::string TraceMenuItemText(const std::string& caption, const std::string& source, const std::string& format) {
+    return StripAmpersands(caption) + ": " + source + " " + format;
+}
+
 int32_t TraceWithoutScale() {
     for (int32_t t = 1; t <= 6; ++t)
         if (!(Traces.YPerDiv[size_t(t)] > 0)) return t;

@@ -52,6 +52,12 @@ void CopyTraceScale(int32_t from, int32_t to);
 // scale of Source. Returns the traces changed.
 std::vector<int32_t> ExportTraceScale(int32_t source, bool visibleOnly);
 
+// A menu caption without its accelerator marks: every "&" removed (desktops may add their own).
+std::string StripAmpersands(const std::string& caption);
+// The text of trace item K of the scale and zoom menus: its caption, then the captions of the
+// trace's source and format labels.
+std::string TraceMenuItemText(const std::string& caption, const std::string& source, const std::string& format);
+
 // The first trace whose value per division is not above zero; 0 when all are.
 int32_t TraceWithoutScale();
 

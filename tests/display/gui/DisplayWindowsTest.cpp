@@ -4,7 +4,9 @@
 #include "display/gui/FormMeas.h"
 
 #include "core/Rounding.h"
+#include "display/diagrams/DiagramCanvas.h"
 #include "state/DisplayState.h"
+#include "state/FilesState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
@@ -162,6 +164,141 @@ TEST_F(DisplayWindows, AnnotationTextsSwitchesAndReset) {
     EXPECT_EQ(Display.Annotations[4].Caption, "Annotation Trace4");
     EXPECT_EQ(f->M[4]->toPlainText(), "Annotation Trace4");
     EXPECT_FALSE(Display.Annotations[1].Shown);
+}
+
+TEST_F(DisplayWindows, MiscellaneousColoursAndTheirNoneBoxes) {
+    TFormMeas* f = FormMeasWindow();
+    struct Case {
+        QFrame* Shape;
+        QCheckBox* None;
+        TColor* Color;
+    } cases[] = {{f->Shape5, f->CheckGrid, &Display.GridColor},    {f->Shape7, f->CheckSmith, &Display.SmithGridColor},
+                 {f->Shape6, f->CheckRef, &Display.RefColor},      {f->Shape2, f->CheckCirc, &Display.RefCircColor},
+                 {f->Shape8, f->CheckBack, &Display.DiagramBackColor}, {f->Shape1, nullptr, &Display.TextColor}};
+    Display.RefLineThere = Display.RefCircleThere = false;
+    TTestDialogs dialogs;
+    const int labelsBefore = Window.Labels;
+    TColor next = 0x00102030;
+    for (const Case& c : cases) {
+        if (c.None) c.None->setChecked(true);
+        Display.RedrawRequested = false;
+        dialogs.AnswerColor(++next);
+        Press(c.Shape);
+        EXPECT_EQ(*c.Color, next);
+        EXPECT_EQ(c.Shape->palette().color(QPalette::Window), QColorOf(next));
+        if (c.None) {
+            EXPECT_FALSE(c.None->isChecked());
+        }
+        EXPECT_TRUE(Display.RedrawRequested);
+    }
+    // A colour chosen for a line that was off switches it on; the background is also the one
+    // the user chose.
+    EXPECT_TRUE(Display.RefLineThere);
+    EXPECT_TRUE(Display.RefCircleThere);
+    EXPECT_EQ(Display.BackColor, Display.DiagramBackColor);
+    EXPECT_EQ(Window.Resizes, 1);
+    EXPECT_EQ(Window.Labels, labelsBefore + 1);  // the text colour is on the labels too
+
+    for (QCheckBox* none : {f->CheckGrid, f->CheckSmith, f->CheckRef, f->CheckCirc, f->CheckBack}) {
+        none->setChecked(true);
+        f->MiscNoneClick(none);
+    }
+    EXPECT_EQ(Display.GridColor, clBtnFace);
+    EXPECT_EQ(Display.SmithGridColor, clBtnFace);
+    EXPECT_FALSE(Display.RefLineThere);
+    EXPECT_FALSE(Display.RefCircleThere);
+    EXPECT_EQ(Display.DiagramBackColor, clBtnFace);
+    EXPECT_EQ(Display.BackColor, clBtnFace);
+    // The lines switched off keep their colour for when they come back.
+    EXPECT_EQ(Display.RefColor, 0x00102033u);
+    f->CheckRef->setChecked(false);
+    f->MiscNoneClick(f->CheckRef);
+    EXPECT_TRUE(Display.RefLineThere);
+    dialogs.CancelColor();
+    Press(f->Shape5);
+    EXPECT_EQ(Display.GridColor, clBtnFace);
+    EXPECT_TRUE(f->CheckGrid->isChecked());
+}
+
+TEST_F(DisplayWindows, MiscellaneousWidthsFrameAndCircleRadius) {
+    TFormMeas* f = FormMeasWindow();
+    f->ComboTraceWidth->setCurrentIndex(2);
+    f->ComboTraceWidthChange();
+    f->ComboGridwidth->setCurrentIndex(8);
+    f->ComboGridwidthChange();
+    EXPECT_EQ(Display.TraceLineWidth, 3);
+    EXPECT_EQ(Display.GridLineWidth, 9);
+    f->CheckFrame->setChecked(true);
+    f->CheckFrameClick();
+    EXPECT_TRUE(Display.ExtendBackColor);
+    EXPECT_EQ(Window.Resizes, 1);
+
+    f->ERCirc->setText(QStringLiteral("0.75"));
+    f->ERCircChange();
+    EXPECT_DOUBLE_EQ(Display.RefCircR, 0.75);
+    // Text that is no number: the radius stays, and the diagrams are redrawn anyway.
+    Display.RedrawRequested = false;
+    f->ERCirc->setText(QStringLiteral("0.7.5"));
+    f->ERCircChange();
+    EXPECT_DOUBLE_EQ(Display.RefCircR, 0.75);
+    EXPECT_TRUE(Display.RedrawRequested);
+}
+
+TEST_F(DisplayWindows, MiscellaneousShowsTheSettingsWhenShown) {
+    TFormMeas* f = FormMeasWindow();
+    f->CheckGrid->setChecked(true);
+    Display.GridColor = 0x00FF0000;
+    Display.SmithGridColor = clBtnFace;
+    Display.DiagramBackColor = clBtnFace;
+    Display.RefLineThere = false;
+    Display.RefCircleThere = true;
+    Display.ExtendBackColor = true;
+    Display.RefCircR = 0.25;
+    Display.TraceLineWidth = 4;
+    Display.GridLineWidth = 42;  // out of range: the widest item
+    f->FormShow();
+    // Unlike the grid options, all three "none" boxes follow their colour both ways.
+    EXPECT_FALSE(f->CheckGrid->isChecked());
+    EXPECT_TRUE(f->CheckSmith->isChecked());
+    EXPECT_TRUE(f->CheckBack->isChecked());
+    EXPECT_TRUE(f->CheckRef->isChecked());
+    EXPECT_FALSE(f->CheckCirc->isChecked());
+    EXPECT_TRUE(f->CheckFrame->isChecked());
+    EXPECT_EQ(f->ERCirc->text(), "0.25");
+    EXPECT_EQ(f->ComboTraceWidth->currentIndex(), 3);
+    EXPECT_EQ(f->ComboGridwidth->currentIndex(), 8);
+    EXPECT_EQ(f->Shape5->palette().color(QPalette::Window), QColorOf(0x00FF0000));
+}
+
+TEST_F(DisplayWindows, DisplaySettingsKeepTheirBoundsAndOpenOnTheAnnotations) {
+    TFormMeas* f = FormMeasWindow();
+    f->show();
+    f->move(123, 77);
+    f->close();
+    const TWindowBounds stored = Files.WindowBounds[wtFM];
+    EXPECT_EQ(stored.Left, f->geometry().x());
+    EXPECT_EQ(stored.Width, f->width());
+    EXPECT_TRUE(Display.RedrawRequested);
+    DestroyFormMeas();
+    Files.WindowBounds[wtFM].Left = 211;
+    f = FormMeasWindow();
+    EXPECT_EQ(f->geometry().x(), 211);
+    // An edge stored off the desktop brings the window back onto it.
+    DestroyFormMeas();
+    Files.WindowBounds[wtFM].Left = -5000;
+    EXPECT_GE(FormMeasWindow()->frameGeometry().x(), 0);
+    DestroyFormMeas();
+    Files.WindowBounds[wtFM].Left = 211;
+    f = FormMeasWindow();
+
+    f->ShowAnnotationPage(5);
+    EXPECT_EQ(f->PageControl->currentIndex(), 1);
+    EXPECT_EQ(f->focusWidget(), f->M[5]);
+    // The limit tester's annotation has no memo here: only the page is opened.
+    f->ShowTracesPage();
+    f->ShowAnnotationPage(7);
+    EXPECT_EQ(f->PageControl->currentIndex(), 1);
+    EXPECT_EQ(f->focusWidget(), f->M[5]);
 }
 
 // ---- Grid Options ------------------------------------------------------------------------------

@@ -113,4 +113,20 @@ TEST(TraceScale, TraceWithoutScaleFindsAZeroOrNegativeValuePerDivision) {
     EXPECT_EQ(TraceWithoutScale(), 4);
 }
 
+TEST(TraceScale, MenuItemTextsWithoutAcceleratorMarks) {
+    struct Case {
+        const char* Caption;
+        const char* Source;
+        const char* Format;
+        const char* Expected;
+    } cases[] = {
+        {"Trace 1", "S21 ", "dB", "Trace 1: S21  dB"},
+        {"&Trace 2", "S11 ", "Smith", "Trace 2: S11  Smith"},   // a desktop's added mark
+        {"Tr&ace &&3", "Mem1", "", "Trace 3: Mem1 "},           // every "&", doubled ones too
+        {"&", "", "", ":  "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TraceMenuItemText(c.Caption, c.Source, c.Format), c.Expected) << c.Caption;
+    EXPECT_EQ(StripAmpersands("all &visible traces"), "all visible traces");
+}
+
 }  // namespace
