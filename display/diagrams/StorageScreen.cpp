@@ -128,7 +128,9 @@ bool SaveStorageScreen(const TStorageScreen& screen, const std::string& folder, 
 bool StorageFileSize(const std::string& folder, int32_t& width, int32_t& height) {
     int32_t w = 0, h = 0;
     if (!GetBitmapFileSize(folder + StoreFileName, w, h)) return false;
-    // A bitmap stored bottom-up has a positive height, top-down a negative one.
+    // A bitmap stored bottom-up has a positive height, top-down a negative one; the check comes
+    // before the sign is dropped, since -INT32_MIN does not exist.
+    if (h < -MaxStorageSide) return false;
     if (h < 0) h = -h;
     if (w < 1 || h < 1 || w > MaxStorageSide || h > MaxStorageSide) return false;
     width = w;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <fstream>
 
 namespace quib {
@@ -185,21 +186,33 @@ TEST_F(StorageFiles, SaveAndLoadRoundTrip) {
 }
 
 TEST_F(StorageFiles, BrokenFilesChangeNothing) {
-    // A header that claims a picture far larger than any screen, and one that is no picture.
-    {
-        std::ofstream f(Folder() + StoreFileName, std::ios::binary);
-        std::string header(54, '\0');
-        header[0] = 'B', header[1] = 'M';
-        header[18] = char(0xA0), header[19] = char(0x86), header[20] = 0x01;  // width 100000
-        header[22] = 10;
-        f << header;
+    // Headers that claim a picture far larger than any screen (either sign of the height: a
+    // top-down picture stores it negative, and the most negative one has no positive twin) or
+    // no picture at all.
+    struct Header {
+        const char* what;
+        int32_t width, height;
+    };
+    for (const Header& c : {Header{"width 100000", 100000, 10}, Header{"height -20000", 10, -20000},
+                            Header{"height INT32_MIN", 10, INT32_MIN}, Header{"width 0", 0, 10}}) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream f(Folder() + StoreFileName, std::ios::binary);
+            std::string header(54, '\0');
+            header[0] = 'B', header[1] = 'M';
+            for (int k = 0; k < 4; ++k) {
+                header[18 + k] = char(uint32_t(c.width) >> (8 * k));
+                header[22 + k] = char(uint32_t(c.height) >> (8 * k));
+            }
+            f << header;
+        }
+        int32_t w = 7, h = 7;
+        EXPECT_FALSE(StorageFileSize(Folder(), w, h));
+        EXPECT_EQ(w, 7);
+        const QImage before = Screen.Store;
+        EXPECT_FALSE(LoadStorageScreen(Screen, Folder()));
+        EXPECT_EQ(Screen.Store, before);
     }
-    int32_t w = 7, h = 7;
-    EXPECT_FALSE(StorageFileSize(Folder(), w, h));
-    EXPECT_EQ(w, 7);
-    const QImage before = Screen.Store;
-    EXPECT_FALSE(LoadStorageScreen(Screen, Folder()));
-    EXPECT_EQ(Screen.Store, before);
 
     // A folder that cannot be written: the failure names the file.
     std::string why;
