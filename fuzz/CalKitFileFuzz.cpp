@@ -2,6 +2,7 @@
 // makes of it, the kit it leaves is written and read back to the very same text (the writer's
 // files read exactly, whatever their free texts hold).
 #include "calibration/CalKitFile.h"
+#include "fuzz/FuzzFolder.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
 #include "tests/support/ProgramState.h"
@@ -31,11 +32,7 @@ void Reset() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Pictures and the kit go to a folder of our own, never the user's program folder.
-    char pattern[] = "/tmp/quib-kit-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    Folder = std::string(made) + "/";
-    setenv("QUIB_HOME", made, 1);
+    Folder = fuzz::MakeFuzzFolder("kit", true);
     return 0;
 }
 

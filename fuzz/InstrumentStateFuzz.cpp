@@ -3,6 +3,7 @@
 // listed, and its copies are restored into the program folder, the memory spaces loaded. Nothing
 // may be written outside the private folder and the program folder.
 #include "core/ProgramFolder.h"
+#include "fuzz/FuzzFolder.h"
 #include "files/InstrumentStates.h"
 #include "files/MemorySpaces.h"
 #include "measure/DataSpaces.h"
@@ -24,16 +25,12 @@ namespace {
 std::string Root;  // holds the program folder, the private folders and the archive
 std::string Home;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/quib-state-fuzz-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    Root = std::string(folder) + "/";
+    Root = fuzz::MakeFuzzFolder("state", false);
     Home = Root + "home/";
     fs::create_directories(Home);
     fs::create_directories(Root + "private");

@@ -2,6 +2,7 @@
 // ('b' and every other value) or the text reader ('t'). A file the reader takes leaves every
 // per-point array sized for the sweep it then has; a refused one changes nothing.
 #include "core/ProgramFolder.h"
+#include "fuzz/FuzzFolder.h"
 #include "files/MemorySpaces.h"
 #include "measure/DataSpaces.h"
 #include "state/CalibrationState.h"
@@ -23,9 +24,7 @@ namespace {
 constexpr int32_t Points = 20;
 std::string Folder;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 bool SizedForTheSweep() {
     const size_t n = size_t(Sweep.NumPoints);
@@ -38,10 +37,7 @@ bool SizedForTheSweep() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/quib-memory-spaces-fuzz-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    Folder = std::string(folder) + "/";
-    setenv("QUIB_HOME", folder, 1);
+    Folder = fuzz::MakeFuzzFolder("memory-spaces", true);
     return 0;
 }
 

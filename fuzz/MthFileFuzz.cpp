@@ -2,6 +2,7 @@
 // editor that already holds texts: whatever the reader takes from it, the file written from the
 // result reads back to the very same contents.
 #include "scripting/parser/MthFile.h"
+#include "fuzz/FuzzFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,10 +27,7 @@ TExpressionSet Filled() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/quib-mth-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    Folder = std::string(made) + "/";
+    Folder = fuzz::MakeFuzzFolder("mth", false);
     return 0;
 }
 

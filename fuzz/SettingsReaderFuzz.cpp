@@ -6,6 +6,7 @@
 // settings file read by the keys of another misses nearly every key, and each missing key costs
 // two passes over the file.
 #include "files/CommonIni.h"
+#include "fuzz/FuzzFolder.h"
 #include "files/InstrumentIni.h"
 #include "files/PathsIni.h"
 #include "files/QF6TIni.h"
@@ -26,9 +27,7 @@ namespace {
 
 std::string Folder;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -66,10 +65,7 @@ void CheckBounds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A program folder of its own: the readers look for band files and libraries there.
-    char folder[] = "/tmp/quib-settings-fuzz-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    Folder = std::string(folder) + "/";
-    setenv("QUIB_HOME", folder, 1);
+    Folder = fuzz::MakeFuzzFolder("settings", true);
     return 0;
 }
 

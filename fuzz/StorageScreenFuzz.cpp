@@ -2,6 +2,7 @@
 // loader takes is of a screen's size at most and SStore keeps its own size; a refused one
 // changes nothing.
 #include "display/diagrams/StorageScreen.h"
+#include "fuzz/FuzzFolder.h"
 
 #include <QImage>
 
@@ -17,9 +18,7 @@ namespace {
 
 std::string Folder;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 void Write(const std::string& name, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen((Folder + name).c_str(), "wb");
@@ -31,9 +30,7 @@ void Write(const std::string& name, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/quib-storage-screen-fuzz-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    Folder = std::string(folder) + "/";
+    Folder = fuzz::MakeFuzzFolder("storage-screen", false);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "core/Archives.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -15,28 +16,6 @@ using namespace quib::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-
-struct TRawEntry {
-    std::string Name;
-    std::string Content;
-    bool Symlink = false;
-};
-
-// Builds an archive entry by entry, with names no well-behaved packer would write.
-void WriteRawZip(const std::string& path, const std::vector<TRawEntry>& entries) {
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& e : entries) {
-        zip_source_t* src = zip_source_buffer(z, e.Content.data(), e.Content.size(), 0);
-        const zip_int64_t index = zip_file_add(z, e.Name.c_str(), src, ZIP_FL_ENC_RAW);
-        ASSERT_GE(index, 0) << e.Name;
-        if (e.Symlink)
-            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
 
 class ArchivesTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "state/CalibrationState.h"
 #include "state/InstrumentState.h"
 #include "state/ToolsState.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -190,25 +191,8 @@ TEST_F(InstrumentStates, ArchiveRoundTrip) {
     EXPECT_FALSE(Exists(folder)) << "the unpacked state goes with the load";
 }
 
-struct TRawEntry {
-    std::string Name;
-    std::string Content;
-    bool Symlink = false;
-};
-
-void WriteRawZip(const std::string& path, const std::vector<TRawEntry>& entries) {
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& e : entries) {
-        zip_source_t* src = zip_source_buffer(z, e.Content.data(), e.Content.size(), 0);
-        const zip_int64_t index = zip_file_add(z, e.Name.c_str(), src, ZIP_FL_ENC_RAW);
-        ASSERT_GE(index, 0) << e.Name;
-        if (e.Symlink)
-            zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
+using test::TRawEntry;
+using test::WriteRawZip;
 
 // An archive whose one entry claims to unpack to 2 GB: the sizes of its headers are rewritten.
 void WriteBomb(const std::string& path) {
