@@ -85,6 +85,7 @@ constexpr int32_t TestSetWakeMs = 500;
 
 void TFormMain::FormCreate() {
     GetCodePageInfo();
+    App.ForceASCIIMode = CheckFileExists(ProgramFolder() + "ForceASCII");
     PwrSweep->setVisible(App.InstrumentType > 1);
     Core.OSCode = LogSystemInformation();
     InitHelpSystem();

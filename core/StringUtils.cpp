@@ -1,6 +1,8 @@
 // core/StringUtils.cpp
 #include "core/StringUtils.h"
 
+#include "state/AppState.h"
+
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 
@@ -327,7 +329,7 @@ void SplitSIPrefix(TSIValue& v, double x) {
         const double mantissa = x / SIFactors[i];
         if (std::fabs(mantissa) < 1000) {
             v.Value = mantissa;
-            v.Prefix.append(SIPrefixes[i]);
+            v.Prefix.append(SIPrefixText(size_t(i)));
             return;
         }
     }
@@ -383,5 +385,12 @@ void FilterKey(QObject* /*sender*/, char& key, int kind) {
     if (key == '\r' || key == '\b') return;
     if (Sets[kind].find(key) == std::string_view::npos) key = '\0';
 }
+
+const char* SIPrefixText(size_t i) {
+    if (i >= std::size(SIPrefixes)) return "";
+    return i == 6 && App.ForceASCIIMode ? "u" : SIPrefixes[i];
+}
+
+const char* DegreeText() { return App.ForceASCIIMode ? "deg" : "\xB0"; }
 
 }  // namespace quib

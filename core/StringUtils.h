@@ -107,6 +107,11 @@ struct TSIValue {
 // The prefix table, exponents -24 .. 24 in steps of 3: entry i stands for 10^(3i - 24).
 inline constexpr const char* SIPrefixes[17] = {"y", "z", "a", "f", "p", "n", "\xB5", "m", "",
                                                "k", "M", "G", "T", "P", "E", "Z", "Y"};
+// Entry i of SIPrefixes as shown: the micro sign becomes "u" in the plain-ASCII mode
+// (App.ForceASCIIMode).
+const char* SIPrefixText(size_t i);
+// The degree unit as shown: the degree sign, or "deg" in the plain-ASCII mode.
+const char* DegreeText();
 // 4.7e-9 gives 4.7 and "n", 0.5 gives 500 and "m", 0 gives 0 without a prefix. 1e27 and more
 // keep X without a prefix; not a number gives a NaN value with the prefix " ".
 void SplitSIPrefix(TSIValue& v, double x);

@@ -30,7 +30,7 @@ static void BuildScaleTexts(int32_t t, std::vector<std::string>& texts) {
     const int32_t divisions = Display.yDivs;
     const double perDiv = Traces.YPerDiv[t];
     const double top = (divisions - Traces.YRefPos[t]) * perDiv + Traces.YRefLevel[t];
-    const std::string suffix = std::string(SIPrefixes[e + 8]) + Display.TraceUnit[t];
+    const std::string suffix = std::string(SIPrefixText(size_t(e + 8))) + Display.TraceUnit[t];
     for (size_t i = 0; i < texts.size(); ++i) {
         const double v = TruncToSignificant(6, (top - static_cast<double>(i) * perDiv) / scale);
         texts[i] = FloatToStr(v) + suffix;
@@ -96,7 +96,7 @@ static std::string TraceValueText(int32_t t, double value) {
     if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixBase.size())) return {};
     const int32_t e = static_cast<int32_t>(
         std::clamp<int64_t>(int64_t(Display.FormatPrefixBase[format]) + Traces.YMult[t], -8, 8));
-    return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixes[e + 8] + Display.TraceUnit[t];
+    return FloatToStr(value / std::pow(10.0, 3.0 * e)) + SIPrefixText(size_t(e + 8)) + Display.TraceUnit[t];
 }
 
 bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std::string& text) {
@@ -105,7 +105,7 @@ bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std
     if (format < 0 || format >= static_cast<int32_t>(Display.FormatPrefixBase.size())) return false;
     const int64_t e = int64_t(Display.FormatPrefixBase[format]) + Traces.YMult[trace];
     if (e < -8 || e > 8) return false;
-    text = Format(pattern, {value / std::pow(10.0, 3.0 * double(e))}) + SIPrefixes[e + 8] + Display.TraceUnit[trace];
+    text = Format(pattern, {value / std::pow(10.0, 3.0 * double(e))}) + SIPrefixText(size_t(e + 8)) + Display.TraceUnit[trace];
     return true;
 }
 

@@ -24,6 +24,9 @@ struct TAutoDev {
 
 // Program-wide state of the application shell (instrument selection and operating mode).
 struct TAppState {
+    // The file "ForceASCII" in the program folder at start: the unit texts use plain ASCII ("u"
+    // for the micro sign, "deg" for the degree sign), for desktops whose fonts lack them.
+    bool ForceASCIIMode = false;
     int32_t ControlMode = 2;  // "ControlMode=": 2 USB, 0 and 1 parallel port
     int32_t InstrumentType = 3;      // 0..999 built-in models, -1 the QF6T family, -999..-2 a library
     int32_t OperationMode = 0;       // 3 spectrum analyzer

@@ -4,6 +4,7 @@
 // page is in UPortNetworks.cpp.
 #include "calibration/gui/UPort.h"
 
+#include "state/AppState.h"
 #include "calibration/KitCommands.h"
 #include "calibration/PortExtensions.h"
 #include "calibration/gui/FormCalSettings.h"
@@ -370,7 +371,7 @@ QWidget* TFormPort::CreateTransformerPage() {
 // ---- Creation and the common refresh ----------------------------------------------------------
 
 void TFormPort::FormCreate() {
-    if (!Core.IsCodePage1252) {
+    if (!Core.IsCodePage1252 || App.ForceASCIIMode) {
         ComboBox1->setItemText(2, "us");
         CTU->setItemText(0, "um");
     }

@@ -66,7 +66,7 @@ TSpecLabel SpecLabelContent() {
 void UpdateTraceUnits() {
     for (int32_t n = 1; n <= 6; ++n) {
         const int32_t f = FormatOf(n);
-        Display.TraceUnit[size_t(n)] = f >= 0 && f <= 35 ? std::string(FormatUnitNames[size_t(f)]).substr(0, 16) : "";
+        Display.TraceUnit[size_t(n)] = f >= 0 && f <= 35 ? FormatUnitText(f).substr(0, 16) : "";
     }
 }
 

@@ -61,7 +61,7 @@ std::string ExtendedMarkerReadout(const TComplex& s, double freq, int32_t traceT
     const double phi = ArgComplexDeg(s) * std::numbers::pi / 180;
     text += "S = " + Num(mag) + (phi < 0 ? " * exp(-i * " + Num(-phi) : " * exp( i * " + Num(phi)) + " )" + CRLF;
     text += "| S | = " + Format("%9.3f", {TruncToSignificant(5, DbComplex(s))}) + " dB    Arg(S) = " +
-            Num(ArgComplexDeg(s)) + " " + DegreeText + CRLF;
+            Num(ArgComplexDeg(s)) + " " + DegreeText() + CRLF;
     if (traceType == 0 || traceType == 2) return text;
 
     const double omega = 2 * std::numbers::pi * freq;
@@ -224,7 +224,7 @@ std::string CursorReadoutText(int32_t c, int32_t x, int32_t y, int32_t width, in
     if (category == TCursorCategory::Radar && phi < 0) phi += 360;
     const double level = r * Traces.YPerDiv[c] * Display.rDivs + Traces.YRefLevel[c];
     FormatTraceValue(c, level, "%8.2f ", value);
-    return text + "  " + value + Format(" / %5.1f", {phi}) + " " + DegreeText;
+    return text + "  " + value + Format(" / %5.1f", {phi}) + " " + DegreeText();
 }
 
 // ---- LCR readout -----------------------------------------------------------------------------

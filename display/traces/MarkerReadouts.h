@@ -12,7 +12,6 @@ namespace quib {
 // every number through the shared formatter.
 
 // The degree sign after angles.
-inline constexpr const char* DegreeText = "\xB0";
 
 // ---- Marker readout window -------------------------------------------------------------------
 

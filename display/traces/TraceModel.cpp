@@ -6,6 +6,7 @@
 #include "display/traces/MarkerModel.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/TraceValues.h"
+#include "core/StringUtils.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
 #include "state/ScriptingState.h"
@@ -176,6 +177,12 @@ int32_t TimeLabelTrace() {
 
 int32_t TimeDomainSettingsItem(int32_t trace) {
     return ValidTrace(trace) && Traces.TraceType[size_t(trace)] == trace + 38 ? 39 : 40;
+}
+
+std::string FormatUnitText(int32_t f) {
+    if (f < 0 || f >= int32_t(FormatUnitNames.size())) return {};
+    const std::string_view unit = FormatUnitNames[size_t(f)];
+    return unit == "\xB0" ? std::string(DegreeText()) : std::string(unit);
 }
 
 }  // namespace quib

@@ -31,6 +31,8 @@ inline constexpr std::array<std::string_view, 36> DisplayFormatMenuNames{
 inline constexpr std::array<std::string_view, 36> FormatUnitNames{
     "dB", "", "", "", "", "", "\xB0", "\xB0", "s", "s", "ohm", "ohm", "ohm", "F", "H", "S", "S", "ohm",
     "ohm", "F", "H", "", "", "", "", "", "dB", "", "", "S", "dB", "dB", "Hz", "", "Hz", ""};
+// The unit text of format f as shown (the degree sign as DegreeText()); empty outside 0..35.
+std::string FormatUnitText(int32_t f);
 inline constexpr std::array<int32_t, 36> FormatPrefixTop{0, 0, 0, 2, 2, 2, 0, 0, 0, 0, 1, 1, 1, -2, 0, 1, 1, 1,
                                                          1, -2, 0, 0, 0, 0, 2, 2, 0, 0, 0, 2, 0, 0, 1, 2, 2, 2};
 // The formats the format menu offers for a transmission source (S21, S12) and for the

@@ -40,7 +40,7 @@ double RoundedDegrees(double radians) { return std::round(radians * 18000 / std:
 
 std::string SIPrefixOfStep(int32_t k) {
     if (k < -8 || k > 8) return {};
-    return SIPrefixes[size_t(k + 8)];
+    return SIPrefixText(size_t(k + 8));
 }
 
 std::vector<std::string> TraceUnitItems(int32_t trace, const std::string& suffix) {

@@ -1,6 +1,8 @@
 // tests/display/traces/LabelRefreshTest.cpp
 #include "display/traces/LabelRefresh.h"
 
+#include "core/StringUtils.h"
+#include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/ToolsState.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
@@ -66,6 +68,26 @@ TEST(LabelRefresh, ScaleLabelsByFormat) {
     UpdateTraceUnits();
     EXPECT_EQ(Display.TraceUnit[3], "\xB0");
     EXPECT_EQ(Display.TraceUnit[4], "ohm");
+}
+
+// With "ForceASCII" the units and prefixes the labels and readouts show are plain ASCII; without
+// it they keep the Windows-1252 signs.
+TEST(LabelRefresh, PlainASCIIModeReplacesTheMicroAndDegreeSigns) {
+    struct Case { bool ascii; const char* degree; const char* micro; } cases[] = {
+        {false, "\xB0", "\xB5"}, {true, "deg", "u"}};
+    for (const auto& c : cases) {
+        App.ForceASCIIMode = c.ascii;
+        Traces.DisplayType[3] = 7;
+        Traces.DisplayType[4] = 0;
+        UpdateTraceUnits();
+        EXPECT_EQ(Display.TraceUnit[3], c.degree);
+        EXPECT_EQ(Display.TraceUnit[4], "dB") << "units without those signs stay";
+        EXPECT_EQ(DegreeText(), std::string(c.degree));
+        TSIValue v;
+        SplitSIPrefix(v, 4.7e-6);
+        EXPECT_EQ(v.Prefix, c.micro);
+        EXPECT_EQ(FormatSIValue(v, 2), std::string("4.7") + c.micro);
+    }
 }
 
 TEST(LabelRefresh, CaptionColumnsNeedAMarkerInUse) {
