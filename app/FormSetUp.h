@@ -478,6 +478,8 @@ public:
     // ---- The audio-delay measurement (FormSetUpSystemTiming.cpp) ------------------------------
     void TabCalShow();
     void ButtonCalClick();
+    // A delay measurement that cannot go on: capture stopped, the device groups given back.
+    void AbandonDelayCalibration(const std::string& status);
     // Runs on the timer thread: one switching step of the delay measurement.
     void DelayStepTick();
     void WMDelayCalBlock(TMessage& message);

@@ -107,12 +107,7 @@ void TFormSetUp::ButtonCalClick() {
                        WM_SETUP_DELAY_BLOCK, nullptr, 0, "Main");
     int64_t start = 0, unused = 0;
     if (!WaitCaptureStart(CaptureThreadMain.get(), nullptr, start, unused)) {
-        CaptureRunning = false;
-        ShutdownCapture(1);
-        DelayCalPass = 0;
-        ShowStatus("ERROR: Sound Device does not support chosen settings!");
-        GroupBoxAudio->setEnabled(true);
-        GroupBoxBufs->setEnabled(true);
+        AbandonDelayCalibration("ERROR: Sound Device does not support chosen settings!");
         return;
     }
     CalTimestamps[0] = start;
@@ -120,14 +115,16 @@ void TFormSetUp::ButtonCalClick() {
     const int32_t id = TimeSetEvent(uint32_t(plan.StepPeriodMs), [this] { DelayStepTick(); });
     TimerIdForTick.store(id);
     Sweep.SweepTimerId = id;
-    if (id == -1) {
-        CaptureRunning = false;
-        ShutdownCapture(1);
-        DelayCalPass = 0;
-        GroupBoxAudio->setEnabled(true);
-        GroupBoxBufs->setEnabled(true);
-        ShowStatus("Error: LPT Driver problem!");
-    }
+    if (id == -1) AbandonDelayCalibration("Error: LPT Driver problem!");
+}
+
+void TFormSetUp::AbandonDelayCalibration(const std::string& status) {
+    CaptureRunning = false;
+    ShutdownCapture(1);
+    DelayCalPass = 0;
+    GroupBoxAudio->setEnabled(true);
+    GroupBoxBufs->setEnabled(true);
+    ShowStatus(status);
 }
 
 void TFormSetUp::DelayStepTick() {
