@@ -157,7 +157,7 @@ void BM_TraceRedrawOverKeptGrid(benchmark::State& state) {
 BENCHMARK(BM_TraceRedrawOverKeptGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The parts of one redraw.
-void BM_Part(benchmark::State& state) {
+void BM_RedrawStage(benchmark::State& state) {
     TBenchScene& scene = Scene(true);
     QImage image(1280, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -188,7 +188,7 @@ void BM_Part(benchmark::State& state) {
                            "clearing"};
     state.SetLabel(std::string(names[std::min<int64_t>(state.range(0), 5)]) + ", noisy");
 }
-BENCHMARK(BM_Part)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawStage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quib
