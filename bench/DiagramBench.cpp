@@ -156,7 +156,7 @@ void BM_TraceRedrawOverKeptGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceRedrawOverKeptGrid)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The parts of one redraw.
+// The stages of one redraw.
 void BM_RedrawStage(benchmark::State& state) {
     TBenchScene& scene = Scene(true);
     QImage image(1280, 800, QImage::Format_RGB32);
