@@ -1,7 +1,8 @@
 // Any bytes as the file server's requests: split into blocks at every 0xFF byte, each block one
 // read event of the connection. Whatever arrives, nothing may be read or written outside the
 // server's folder, every answer starts with its 128-byte header, and an upload never holds more
-// than the cap.
+// than the cap. The file outside the folder holds a 0xFF byte: no request can carry one (it ends
+// the block), so neither an uploaded file nor a listed name can look like that file's content.
 #include "fuzz/DataFileFuzzSupport.h"
 #include "scripting/remote/FileServerSession.h"
 
@@ -12,6 +13,8 @@
 using namespace quib;
 
 namespace {
+
+constexpr char Outside[] = "sec\xFFret";
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -24,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string folder = fuzz::FuzzFolder() + "root/";
         std::filesystem::create_directories(folder + "sub");
         fuzz::WriteFuzzFile("root/ten.bin", reinterpret_cast<const uint8_t*>("0123456789"), 10);
-        fuzz::WriteFuzzFile("outside.txt", reinterpret_cast<const uint8_t*>("secret"), 6);
+        fuzz::WriteFuzzFile("outside.txt", reinterpret_cast<const uint8_t*>(Outside), sizeof Outside - 1);
         return folder;
     }();
     constexpr int64_t Cap = 1 << 16;
@@ -35,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!reply.Send.empty()) {
             Check(reply.Send.size() >= TFileServerSession::HeaderSize);
             Check(reply.Send.compare(0, 5, "file ") == 0 || reply.Send.compare(0, 4, "dir ") == 0);
-            Check(reply.Send.find("secret") == std::string::npos);
+            Check(reply.Send.find(Outside) == std::string::npos);
         }
         if (!reply.SavedFile.empty()) Check(reply.SavedFile.compare(0, root.size(), root) == 0);
         Check(session.UploadSize() <= Cap || !session.UploadActive());
