@@ -113,9 +113,13 @@ AlwaysInline bool IsNormal(double s) { return s >= std::numeric_limits<double>::
 // On the real axis that root is |x| itself (in binary floating point rounding to nearest,
 // sqrt(x*x) is exactly |x| whenever x*x is normal), which spares a square root where moduli
 // are taken of moduli: SQRT(ABS(z)), LN(ABS(z)).
+// The scaled form is out of line: an operation that may call it then keeps its own registers
+// only on that path, instead of saving them on every evaluation.
+[[gnu::cold, gnu::noinline]] double ScaledModulus(double re, double im) { return std::hypot(re, im); }
 AlwaysInline double Modulus(const TComplex& z) {
     const double s = z.Re * z.Re + z.Im * z.Im;
-    if (!IsNormal(s)) return std::hypot(z.Re, z.Im);
+    if (!IsNormal(s)) [[unlikely]]
+        return ScaledModulus(z.Re, z.Im);
     return z.Im == 0 ? std::fabs(z.Re) : std::sqrt(s);
 }
 
@@ -251,10 +255,14 @@ AlwaysInline TComplex SqrtOf(const TComplex& z) {
 AlwaysInline TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
 AlwaysInline TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
 AlwaysInline TComplex DbOf(const TComplex& z) {
-    if (z.Re == 0 && z.Im == 0) [[unlikely]]
-        return {-200, 0};
+    // 10 lg s as ln s times 10 lg e: the library's decimal logarithm takes the natural one and
+    // then as long again for the conversion.
+    constexpr double TenLgE = 10 * std::numbers::log10e;
     const double s = z.Re * z.Re + z.Im * z.Im;
-    return {IsNormal(s) ? 10 * std::log10(s) : 20 * std::log10(Modulus(z)), 0};
+    if (IsNormal(s)) [[likely]]
+        return {TenLgE * std::log(s), 0};
+    if (z.Re == 0 && z.Im == 0) return {-200, 0};
+    return {2 * TenLgE * std::log(Modulus(z)), 0};
 }
 AlwaysInline TComplex ArgOf(const TComplex& z) { return {FormulaArg(z), 0}; }
 AlwaysInline TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
@@ -279,13 +287,13 @@ TComplex J1Of(const TComplex& z) {
 // Each quotient goes through DivComplex. False when it was not formed (DivComplex refuses a
 // huge divisor and leaves the not-a-number preset) or a part faulted.
 
-bool Divided(const TComplex& num, const TComplex& den, TComplex& r) {
+AlwaysInline bool Divided(const TComplex& num, const TComplex& den, TComplex& r) {
     r = {NaN, NaN};
     DivComplex(num, den, r);
     return Finite(r);
 }
 
-bool S2Z(const TComplex& z, TComplex& r) {  // 50 (1 + z)/(1 - z)
+AlwaysInline bool S2Z(const TComplex& z, TComplex& r) {  // 50 (1 + z)/(1 - z)
     return Divided({ReferenceOhms * (1 + z.Re), ReferenceOhms * z.Im}, {1 - z.Re, -z.Im}, r);
 }
 bool S2Y(const TComplex& z, TComplex& r) {  // (1 - z)/(50 (1 + z))
@@ -387,10 +395,12 @@ bool QlOf(const TComplex& z, double& v) {
 // the compiler fuses a push with the operation that consumes it: an operator on two variables or
 // numbers pushes its result at once, an operator whose right operand is a variable, a number or
 // a function of a variable reads it from its own operation (no push, no pop), a function of a
-// variable pushes its value at once, and an operator on the stack takes over the function of
-// the top just before it. Every function and operator is one value function with its fault
-// rule, and the operations only fetch its operands: a fused operation computes bit for bit what
-// the separate operations compute one after the other, and fails with the same text.
+// variable pushes its value at once, an operator on the stack takes over the function of the
+// top just before it, a function takes over an operator on two variables just before it
+// (DB(S21/S11)), and an operator on the stack takes over one on the stack just before it
+// (a + b/c with b and c computed). Every function and operator is one value function with its
+// fault rule, and the operations only fetch its operands: a fused operation computes bit for bit
+// what the separate operations compute one after the other, and fails with the same text.
 
 namespace {
 
@@ -536,6 +546,20 @@ AlwaysInline TComplex OperatorWithFunctionOfArgument(TComplex top, TComplex*, co
     const TComplex right = G(args[op.Index]);
     return B(top, right);
 }
+// Fused: a function of an operator on two arguments, pushed.
+template <TUnaryFn G, TBinaryFn B>
+AlwaysInline TComplex FunctionOfOperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    const TComplex inner = B(args[op.Left], args[op.Index]);
+    return G(inner);
+}
+// Fused: two operators on the stack, the inner one (C) on the two upper elements, the outer one
+// (B) on the element below them and that result.
+template <TBinaryFn B, TBinaryFn C>
+AlwaysInline TComplex OperatorOnStackAfterOperator(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
+    const TComplex right = C(below[0], top);
+    return B(below[-1], right);
+}
 // Fused: a function of the top, then an operator on the element below and that value.
 template <TBinaryFn B, TUnaryFn G>
 AlwaysInline TComplex OperatorOnStackAfterFunction(TComplex top, TComplex* below, const TCpxOp&, const TComplex*) {
@@ -635,13 +659,15 @@ struct TFunctionOps {
     TCpxFunc OnStackAfter[OperatorCount] = {};            // per operator: OperatorOnStackAfterFunction
     TCpxFunc ValueAfter[OperatorCount] = {};              // per operator: OperatorOfValueAfterFunction
     TCpxFunc ArgumentAfter[OperatorCount] = {};           // per operator: OperatorOfArgumentAfterFunction
+    TCpxFunc OfOperatorOfArguments[OperatorCount] = {};   // per operator: FunctionOfOperatorOfArguments
 };
 template <TUnaryFn G, size_t... K>
 constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
     return {Op<FunctionOfTop<G>>, Op<FunctionOfArgument<G>>, {Op<OperatorWithFunctionOfArgument<Operators[K], G>>...},
             {Op<OperatorOnStackAfterFunction<Operators[K], G>>...},
             {Op<OperatorOfValueAfterFunction<Operators[K], G>>...},
-            {Op<OperatorOfArgumentAfterFunction<Operators[K], G>>...}};
+            {Op<OperatorOfArgumentAfterFunction<Operators[K], G>>...},
+            {Op<FunctionOfOperatorOfArguments<G, Operators[K]>>...}};
 }
 template <TUnaryFn G>
 constexpr TFunctionOps FunctionOps() {
@@ -659,13 +685,25 @@ struct TOperatorOps {
     TCpxFunc OfValueAndArgument = nullptr;
     TCpxFunc ValueAndTop = nullptr;
     TCpxFunc ArgumentAndTop = nullptr;
+    TCpxFunc StackAfterStack[OperatorCount] = {};  // per inner operator: OperatorOnStackAfterOperator
 };
+template <TOperatorId K, size_t... C>
+constexpr TOperatorOps MakeOperatorOps(std::index_sequence<C...>) {
+    constexpr TBinaryFn B = Operators[K];
+    return {K,
+            Op<OperatorOnStack<B>>,
+            Op<OperatorWithArgument<B>>,
+            Op<OperatorWithValue<B>>,
+            Op<OperatorOfArguments<B>>,
+            Op<OperatorOfArgumentAndValue<B>>,
+            Op<OperatorOfValueAndArgument<B>>,
+            Op<OperatorOfValueAndTop<B>>,
+            Op<OperatorOfArgumentAndTop<B>>,
+            {Op<OperatorOnStackAfterOperator<B, Operators[C]>>...}};
+}
 template <TOperatorId K>
 constexpr TOperatorOps OperatorOps() {
-    constexpr TBinaryFn B = Operators[K];
-    return {K, Op<OperatorOnStack<B>>, Op<OperatorWithArgument<B>>, Op<OperatorWithValue<B>>, Op<OperatorOfArguments<B>>,
-            Op<OperatorOfArgumentAndValue<B>>, Op<OperatorOfValueAndArgument<B>>, Op<OperatorOfValueAndTop<B>>,
-            Op<OperatorOfArgumentAndTop<B>>};
+    return MakeOperatorOps<K>(std::make_index_sequence<OperatorCount>());
 }
 
 template <typename T>
@@ -978,11 +1016,12 @@ namespace {
 constexpr int64_t StepUp = int64_t(sizeof(TComplex));
 
 // What the slot builder knows of an operation it emitted, for fusing the next one into it.
-enum class TEmitted { Other, PushArgument, PushValue, FunctionOfArgument, FunctionOfTop };
+enum class TEmitted { Other, PushArgument, PushValue, FunctionOfArgument, FunctionOfTop, OperatorOfArguments, OperatorOnStack };
 struct TBuildOp {
     TCpxOp Op;
     TEmitted Kind = TEmitted::Other;
     const TFunctionOps* Function = nullptr;  // of a function operation
+    TOperatorId Operator = OpAdd;            // of an operator on two arguments or on the stack
     int Depth = 0;                           // elements on the stack after it, the top included
 };
 
@@ -1076,6 +1115,12 @@ bool TComplexParser::BuildSlot(int index) {
                 last.Function = f;
                 continue;
             }
+            if (kindOf(0) == TEmitted::OperatorOfArguments) {
+                TBuildOp& last = *emitted(0);
+                last.Op.Func = f->OfOperatorOfArguments[last.Operator];
+                last.Kind = TEmitted::Other;
+                continue;
+            }
             op.Func = f->Top;
             b.Kind = TEmitted::FunctionOfTop;
             b.Function = f;
@@ -1093,7 +1138,8 @@ bool TComplexParser::BuildSlot(int index) {
                     first.Op.Left = first.Op.Index;
                     first.Op.Index = last.Op.Index;
                     first.Op.Value = last.Op.Value;
-                    first.Kind = TEmitted::Other;
+                    first.Kind = rightIsArgument ? TEmitted::OperatorOfArguments : TEmitted::Other;
+                    first.Operator = o->Id;
                     if (!rightIsArgument && o->Id == OpDiv) first.Op.Func = QuotientByValueOp(first.Op, true, first.Op.Func);
                     ops.pop_back();
                 } else if (left == TEmitted::PushArgument) {
@@ -1154,8 +1200,17 @@ bool TComplexParser::BuildSlot(int index) {
                 last.Kind = TEmitted::Other;
                 continue;
             }
+            if (right == TEmitted::OperatorOnStack) {
+                TBuildOp& last = *emitted(0);
+                last.Op.Func = o->StackAfterStack[last.Operator];
+                last.Op.StackStep = -2 * StepUp;
+                last.Kind = TEmitted::Other;
+                continue;
+            }
             op.Func = o->Stack;
             op.StackStep = -StepUp;
+            b.Kind = TEmitted::OperatorOnStack;
+            b.Operator = o->Id;
         }
         if (!op.Func) return false;
         ops.push_back(b);

@@ -62,8 +62,9 @@ using TStringArray = std::vector<std::string>;
 // sized at compile time: it looks up no name and allocates nothing. One evaluation at a time per
 // instance: all slots share its value stack. The compiler fuses the push of a variable or number
 // into the operation that consumes it (also where it is the left operand of an operator whose
-// right operand is computed in between), and a function into the operator that follows it; a
-// fused operation computes bit for bit what the separate ones compute. A division by a number
+// right operand is computed in between), a function into the operator that follows it or into
+// an operator on two variables just before it, and two operators on the stack in a row; a fused
+// operation computes bit for bit what the separate ones compute. A division by a number
 // takes the reciprocal of its squared modulus when the slot is built.
 //
 // Text: Expression is Windows-1252, like every text of the program; the middle dot (byte 183)

@@ -133,17 +133,19 @@ private:
 
 }  // namespace
 
-// Every function in every fused place: of an argument, right operand of each operator as a
-// function of an argument, and applied to the top just before each operator on the stack.
+// Every function in every fused place: of an argument, of each operator on two arguments, right
+// operand of each operator as a function of an argument, and applied to the top just before
+// each operator on the stack.
 TEST(ComplexParserFusion, EveryFunctionInEveryFusedForm) {
     TFusedAndPlain p;
     for (const char* f : FunctionNames) {
         const std::string F = f;
         EXPECT_EQ(p.Compare(F + "(x)"), 1) << F;            // push x, F
-        EXPECT_EQ(p.Compare(F + "(x*y)"), 2) << F;          // push x*y, F of the top
         EXPECT_EQ(p.Compare(F + "(-2.5)"), 2) << F;         // a number stays a push
         for (const char* o : OperatorSigns) {
             const std::string withFunction = o + F;
+            EXPECT_EQ(p.Compare(F + "(x" + o + "y)"), 1) << F << o;           // F of x o y
+            EXPECT_EQ(p.Compare(F + "(x" + o + "y)-x"), 2) << F << o;
             EXPECT_EQ(p.Compare("(x+y)" + withFunction + "(y)"), 2) << F << o;   // o with F(y)
             EXPECT_EQ(p.Compare("(x-y)" + withFunction + "(x*y)"), 3) << F << o; // F(top), then o
             EXPECT_EQ(p.Compare("x" + withFunction + "(x*y)"), 2) << F << o;     // the same, left
@@ -171,6 +173,9 @@ TEST(ComplexParserFusion, OperatorsOnPlainOperands) {
             {"(x+y)" + o + "2.5", 2},      // right operand a number
             {"2" + o + "3", 2},            // two numbers are not folded: faults stay at run time
             {"(x*y)" + o + "(x-y)", 3},    // both computed: on the stack
+            {"(x*y)" + o + "((x-y)/(y+x))", 4},  // two operators on the stack in a row
+            {"(x*y)" + o + "((x-y)^(y+x))", 4},
+            {"((x*y)" + o + "(x-y))*(y+x)", 5},  // not in a row: the inner result is the left operand
             {"x" + o + "(x*y)", 2},        // left operand an argument or a number, right one
             {"2.5" + o + "(x-y)", 2},      // computed: the left push goes
             {"-2.5" + o + "(x-y)^3", 3},
@@ -216,14 +221,14 @@ TEST(ComplexParserFusion, SignsAndCallerFormulas) {
         {"--x", 2},
         {"-+-x", 2},
         {"-2.5", 1},
-        {"-(x+y)", 2},
+        {"-(x+y)", 1},
         {"+(x*y)", 1},
         {"x - -(x+y)", 2},
         {"-x^2", 2},                    // (-x)^2: the sign binds tighter
         {"1 - abs(x)^2 - abs(y)^2", 4},
         {"abs(x*conj(y)+y*conj(x))/(sqrt((1-abs(x)^2-abs(y)^2)*(1-abs(y)^2-abs(x)^2)))", 16},
         {"z2s(1/(i*x*y)+x)", 5},
-        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 22},
+        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 19},
         {"2*(3*(x*y - (1 - (y/x))))", 6},  // left pushes at several depths
         {"x*y*x*y + x/y/x - y^2^2", 8},
     };
