@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ using namespace quib;
 namespace {
 
 constexpr int Points = 10000;
+
+// With --benchmark_repetitions the fastest repetition is reported beside the mean and median:
+// on a shared machine the others carry whatever else the host ran meanwhile.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // A calibration kit's load model: three variables.
 void BM_KitModel(benchmark::State& state) {
@@ -38,7 +43,7 @@ void BM_KitModel(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * Points);
 }
-BENCHMARK(BM_KitModel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitModel)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 const char* const CustomFormula =
     "db(S21/Mem1) + 20*log(abs(S11 - Mem2)) + sqrt(abs(S22))^3 - arg(S12*conj(Mem3))/pi"
@@ -87,12 +92,12 @@ void CustomTrace(benchmark::State& state, bool evaluate, const char* formula) {
 }
 
 void BM_CustomTrace(benchmark::State& state) { CustomTrace(state, true, CustomFormula); }
-BENCHMARK(BM_CustomTrace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomTrace)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_CustomTraceArgumentsOnly(benchmark::State& state) { CustomTrace(state, false, CustomFormula); }
-BENCHMARK(BM_CustomTraceArgumentsOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomTraceArgumentsOnly)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_TCheckTemplate(benchmark::State& state) { CustomTrace(state, true, TCheckFormula); }
-BENCHMARK(BM_TCheckTemplate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TCheckTemplate)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -395,7 +395,8 @@ bool QlOf(const TComplex& z, double& v) {
 // the compiler fuses a push with the operation that consumes it: an operator on two variables or
 // numbers pushes its result at once, an operator whose right operand is a variable, a number or
 // a function of a variable reads it from its own operation (no push, no pop), a function of a
-// variable pushes its value at once, an operator on the stack takes over the function of the
+// variable pushes its value at once, so does an operator on a variable or a number and a
+// function of a variable (X*CONJ(Y)), an operator on the stack takes over the function of the
 // top just before it, a function takes over an operator on two variables just before it
 // (DB(S21/S11)), and an operator on the stack takes over one on the stack just before it
 // (a + b/c with b and c computed). Every function and operator is one value function with its
@@ -546,6 +547,20 @@ AlwaysInline TComplex OperatorWithFunctionOfArgument(TComplex top, TComplex*, co
     const TComplex right = G(args[op.Index]);
     return B(top, right);
 }
+// Fused: an operator whose left operand is an argument or a number and whose right operand is a
+// function of an argument, pushed.
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfArgumentAndFunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    const TComplex right = G(args[op.Index]);
+    return B(args[op.Left], right);
+}
+template <TBinaryFn B, TUnaryFn G>
+AlwaysInline TComplex OperatorOfValueAndFunctionOfArgument(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
+    below[1] = top;
+    const TComplex right = G(args[op.Index]);
+    return B(op.Value, right);
+}
 // Fused: a function of an operator on two arguments, pushed.
 template <TUnaryFn G, TBinaryFn B>
 AlwaysInline TComplex FunctionOfOperatorOfArguments(TComplex top, TComplex* below, const TCpxOp& op, const TComplex* args) {
@@ -660,6 +675,8 @@ struct TFunctionOps {
     TCpxFunc ValueAfter[OperatorCount] = {};              // per operator: OperatorOfValueAfterFunction
     TCpxFunc ArgumentAfter[OperatorCount] = {};           // per operator: OperatorOfArgumentAfterFunction
     TCpxFunc OfOperatorOfArguments[OperatorCount] = {};   // per operator: FunctionOfOperatorOfArguments
+    TCpxFunc ArgumentWith[OperatorCount] = {};            // per operator: OperatorOfArgumentAndFunctionOfArgument
+    TCpxFunc ValueWith[OperatorCount] = {};               // per operator: OperatorOfValueAndFunctionOfArgument
 };
 template <TUnaryFn G, size_t... K>
 constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
@@ -667,7 +684,9 @@ constexpr TFunctionOps MakeFunctionOps(std::index_sequence<K...>) {
             {Op<OperatorOnStackAfterFunction<Operators[K], G>>...},
             {Op<OperatorOfValueAfterFunction<Operators[K], G>>...},
             {Op<OperatorOfArgumentAfterFunction<Operators[K], G>>...},
-            {Op<FunctionOfOperatorOfArguments<G, Operators[K]>>...}};
+            {Op<FunctionOfOperatorOfArguments<G, Operators[K]>>...},
+            {Op<OperatorOfArgumentAndFunctionOfArgument<Operators[K], G>>...},
+            {Op<OperatorOfValueAndFunctionOfArgument<Operators[K], G>>...}};
 }
 template <TUnaryFn G>
 constexpr TFunctionOps FunctionOps() {
@@ -1166,6 +1185,17 @@ bool TComplexParser::BuildSlot(int index) {
             }
             if (right == TEmitted::FunctionOfArgument) {
                 TBuildOp& last = *emitted(0);
+                // A push just before it is the whole left operand.
+                if (left == TEmitted::PushArgument || left == TEmitted::PushValue) {
+                    TBuildOp& first = *emitted(1);
+                    const bool leftIsArgument = left == TEmitted::PushArgument;
+                    first.Op.Func = leftIsArgument ? last.Function->ArgumentWith[o->Id] : last.Function->ValueWith[o->Id];
+                    first.Op.Left = first.Op.Index;
+                    first.Op.Index = last.Op.Index;
+                    first.Kind = TEmitted::Other;
+                    ops.pop_back();
+                    continue;
+                }
                 last.Op.Func = last.Function->WithFunctionOfArgument[o->Id];
                 last.Op.StackStep = 0;
                 last.Kind = TEmitted::Other;

@@ -134,8 +134,8 @@ private:
 }  // namespace
 
 // Every function in every fused place: of an argument, of each operator on two arguments, right
-// operand of each operator as a function of an argument, and applied to the top just before
-// each operator on the stack.
+// operand of each operator as a function of an argument (left of it an argument, a number or a
+// computed value), and applied to the top just before each operator on the stack.
 TEST(ComplexParserFusion, EveryFunctionInEveryFusedForm) {
     TFusedAndPlain p;
     for (const char* f : FunctionNames) {
@@ -147,6 +147,8 @@ TEST(ComplexParserFusion, EveryFunctionInEveryFusedForm) {
             EXPECT_EQ(p.Compare(F + "(x" + o + "y)"), 1) << F << o;           // F of x o y
             EXPECT_EQ(p.Compare(F + "(x" + o + "y)-x"), 2) << F << o;
             EXPECT_EQ(p.Compare("(x+y)" + withFunction + "(y)"), 2) << F << o;   // o with F(y)
+            EXPECT_EQ(p.Compare("x" + withFunction + "(y)"), 1) << F << o;       // both operands fetched
+            EXPECT_EQ(p.Compare("-2.5" + withFunction + "(x)"), 1) << F << o;
             EXPECT_EQ(p.Compare("(x-y)" + withFunction + "(x*y)"), 3) << F << o; // F(top), then o
             EXPECT_EQ(p.Compare("x" + withFunction + "(x*y)"), 2) << F << o;     // the same, left
             EXPECT_EQ(p.Compare("2.5" + withFunction + "(x-y)"), 2) << F << o;   // operand not pushed
@@ -183,7 +185,7 @@ TEST(ComplexParserFusion, OperatorsOnPlainOperands) {
             {"x" + o + "SA", 2},           // constants standing for program state are pushed
             {"SA" + o + "(x-y)", 3},
             {"SA" + o + "y", 2},
-            {"x" + o + "-y", 2},           // a negated argument is a function of it
+            {"x" + o + "-y", 1},           // a negated argument is a function of it
             {"x" + o + "-2.5", 1},         // a negated number is a number
             {"x" + o + "1e-160", 1},       // numbers whose square leaves the normal range
             {"(x+y)" + o + "1e160", 2},
@@ -226,9 +228,9 @@ TEST(ComplexParserFusion, SignsAndCallerFormulas) {
         {"x - -(x+y)", 2},
         {"-x^2", 2},                    // (-x)^2: the sign binds tighter
         {"1 - abs(x)^2 - abs(y)^2", 4},
-        {"abs(x*conj(y)+y*conj(x))/(sqrt((1-abs(x)^2-abs(y)^2)*(1-abs(y)^2-abs(x)^2)))", 16},
+        {"abs(x*conj(y)+y*conj(x))/(sqrt((1-abs(x)^2-abs(y)^2)*(1-abs(y)^2-abs(x)^2)))", 14},
         {"z2s(1/(i*x*y)+x)", 5},
-        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 19},
+        {"db(x/y) + 20*log(abs(x - y)) + sqrt(abs(y))^3 - arg(x*conj(y))/pi + re(z(x))/(x*y) + im(y)^2", 18},
         {"2*(3*(x*y - (1 - (y/x))))", 6},  // left pushes at several depths
         {"x*y*x*y + x/y/x - y^2^2", 8},
     };
