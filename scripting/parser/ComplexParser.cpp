@@ -254,16 +254,26 @@ AlwaysInline TComplex SqrtOf(const TComplex& z) {
 }
 AlwaysInline TComplex AbsOf(const TComplex& z) { return {Modulus(z), 0}; }
 AlwaysInline TComplex AbsSqrOf(const TComplex& z) { return {z.Re * z.Re + z.Im * z.Im, 0}; }
+// 10 lg s as ln s times 10 lg e: the library's decimal logarithm takes the natural one and
+// then as long again for the conversion.
+constexpr double TenLgE = 10 * std::numbers::log10e;
+// DB where |z|^2 leaves the normal range: 0 gives -200, the rest goes through the scaled modulus.
+// Only here can a finite operand give an infinite result (a modulus beyond the double range),
+// so the fault check lives here, off the common path.
+[[gnu::cold, gnu::noinline]] TComplex DbOutOfRange(TComplex z) {
+    if (z.Re == 0 && z.Im == 0) return {-200, 0};
+    const TComplex r{2 * TenLgE * std::log(Modulus(z)), 0};
+    if (!Finite(r) && Faulted(r, z)) throw EParserError(FaultText(r));
+    return r;
+}
+// Checks its own faults (see DbOutOfRange): a normal |z|^2 has a finite logarithm.
 AlwaysInline TComplex DbOf(const TComplex& z) {
-    // 10 lg s as ln s times 10 lg e: the library's decimal logarithm takes the natural one and
-    // then as long again for the conversion.
-    constexpr double TenLgE = 10 * std::numbers::log10e;
     const double s = z.Re * z.Re + z.Im * z.Im;
     if (IsNormal(s)) [[likely]]
         return {TenLgE * std::log(s), 0};
-    if (z.Re == 0 && z.Im == 0) return {-200, 0};
-    return {2 * TenLgE * std::log(Modulus(z)), 0};
+    return DbOutOfRange(z);
 }
+// Finite for every finite operand (an arctangent, plus or minus pi): it never faults.
 AlwaysInline TComplex ArgOf(const TComplex& z) { return {FormulaArg(z), 0}; }
 AlwaysInline TComplex ReOf(const TComplex& z) { return {z.Re, 0}; }
 AlwaysInline TComplex ImagOf(const TComplex& z) { return {z.Im, 0}; }
@@ -437,6 +447,20 @@ template <TUnaryFn F>
 AlwaysInline TComplex Absorbing(const TComplex& z) {
     const TComplex r = F(z);
     return Finite(r) || !Faulted(r, z) ? r : z;
+}
+
+// A logarithm (LN, LOG, LG, LB), which absorbs its faults. Where |z|^2 is normal the logarithm
+// is finite and there is nothing to absorb, so the rule, and the operand it may fall back to,
+// stay on the rare path out of line instead of being kept across the library call.
+template <TUnaryFn F>
+[[gnu::cold, gnu::noinline]] TComplex AbsorbingOutOfLine(TComplex z) {
+    return Absorbing<F>(z);
+}
+template <TUnaryFn F>
+AlwaysInline TComplex Logarithm(const TComplex& z) {
+    if (IsNormal(z.Re * z.Re + z.Im * z.Im)) [[likely]]
+        return F(z);
+    return AbsorbingOutOfLine<F>(z);
 }
 
 // A conversion that absorbs its faults: the operand stays.
@@ -743,16 +767,16 @@ constexpr TFunctionOps SquareOps = FunctionOps<Faulting<Square>>();
 const TFunctionOps* FindFunction(const std::string& name) {
     static constexpr TNamed<TFunctionOps> functions[] = {
         {"EXP", FunctionOps<Absorbing<Exp>>()},
-        {"LN", FunctionOps<Absorbing<LnOf>>()},
-        {"LOG", FunctionOps<Absorbing<LogOf>>()},
-        {"LG", FunctionOps<Absorbing<LogOf>>()},
-        {"LB", FunctionOps<Absorbing<LbOf>>()},
+        {"LN", FunctionOps<Logarithm<LnOf>>()},
+        {"LOG", FunctionOps<Logarithm<LogOf>>()},
+        {"LG", FunctionOps<Logarithm<LogOf>>()},
+        {"LB", FunctionOps<Logarithm<LbOf>>()},
         {"SQRT", FunctionOps<Faulting<SqrtOf>>()},
         {"SQR", SquareOps},
         {"ABS", FunctionOps<Faulting<AbsOf>>()},
         {"ABSSQR", FunctionOps<Faulting<AbsSqrOf>>()},
-        {"DB", FunctionOps<Faulting<DbOf>>()},
-        {"ARG", FunctionOps<Faulting<ArgOf>>()},
+        {"DB", FunctionOps<DbOf>()},
+        {"ARG", FunctionOps<Exact<ArgOf>>()},
         {"RE", FunctionOps<Exact<ReOf>>()},
         {"IMAG", FunctionOps<Exact<ImagOf>>()},
         {"IM", FunctionOps<Exact<ImOf>>()},

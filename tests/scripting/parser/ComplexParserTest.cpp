@@ -548,6 +548,8 @@ TEST(ComplexParser, EvaluationFaultsAndRefusals) {
         {"x-x", {Inf, 0}, "Invalid floating point operation"},
         {"cosh(x)", {800, 0.5}, "Floating point overflow"},
         {"deg(x)", {1e307, 0}, "Floating point overflow"},
+        {"abs(x)", {1.5e308, 1.5e308}, "Floating point overflow"},  // the modulus leaves the range
+        {"db(x)", {1.5e308, -1.5e308}, "Floating point overflow"},
     };
     for (const auto& c : cases) {
         TOneVariable p;
