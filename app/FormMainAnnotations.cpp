@@ -8,7 +8,6 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/gui/FormMeas.h"
 #include "platform/AnsiText.h"
-#include "platform/Dialogs.h"
 #include "state/DisplayState.h"
 
 #include <QAction>
@@ -54,19 +53,6 @@ TFontSetting FontSettingOf(const QLabel* label) {
     const QColor color = label->palette().color(QPalette::WindowText);
     setting.Color = TColor(uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16);
     return setting;
-}
-
-// Asks for a font starting from Setting; True with Setting the font chosen.
-bool PromptFont(TFontSetting& setting) {
-    TFontDialog FontDialog;
-    FontDialog.Name = setting.Name;
-    FontDialog.Size = setting.Size;
-    FontDialog.Style = setting.Style;
-    FontDialog.Charset = setting.Charset;
-    FontDialog.Color = setting.Color;
-    if (!FontDialog.Execute()) return false;
-    setting = {FontDialog.Name, FontDialog.Size, FontDialog.Style, FontDialog.Charset, FontDialog.Color};
-    return true;
 }
 
 void ApplyFont(QLabel* label, const TFontSetting& setting, bool withColor) {

@@ -277,17 +277,14 @@ void TFormMain::ApplyCursorFont() {
 }
 
 void TFormMain::font1Click() {
-    TFontDialog FontDialog;
-    FontDialog.Name = QStringToAnsi(LCursor->font().family());
-    FontDialog.Size = LCursor->font().pointSize();
-    FontDialog.Style = FontStyleOf(LCursor->font());
-    FontDialog.Charset = Traces.CursorFont.Charset;
-    if (!FontDialog.Execute()) return;
+    TFontSetting chosen = Traces.CursorFont;
+    chosen.Name = QStringToAnsi(LCursor->font().family());
+    chosen.Size = LCursor->font().pointSize();
+    chosen.Style = FontStyleOf(LCursor->font());
+    if (!PromptFont(chosen)) return;
     // The label keeps its colour: only the face, style, character set and size come from the prompt.
-    Traces.CursorFont.Name = FontDialog.Name;
-    Traces.CursorFont.Size = FontDialog.Size;
-    Traces.CursorFont.Style = FontDialog.Style;
-    Traces.CursorFont.Charset = FontDialog.Charset;
+    chosen.Color = Traces.CursorFont.Color;
+    Traces.CursorFont = chosen;
     ApplyCursorFont();
     Display.RedrawRequested = true;
 }

@@ -6,16 +6,24 @@
 
 namespace quib {
 
-bool PromptFont(QFont& font) {
+bool PromptFont(TFontSetting& setting) {
     TFontDialog FontDialog;
-    FontDialog.Name = QStringToAnsi(font.family());
-    FontDialog.Size = font.pointSize();
-    FontDialog.Style = FontStyleOf(font);
+    FontDialog.Name = setting.Name;
+    FontDialog.Size = setting.Size;
+    FontDialog.Style = setting.Style;
+    FontDialog.Charset = setting.Charset;
+    FontDialog.Color = setting.Color;
     if (!FontDialog.Execute()) return false;
+    setting = {FontDialog.Name, FontDialog.Size, FontDialog.Style, FontDialog.Charset, FontDialog.Color};
+    return true;
+}
+
+bool PromptFont(QFont& font) {
     TFontSetting chosen;
-    chosen.Name = FontDialog.Name;
-    chosen.Size = FontDialog.Size;
-    chosen.Style = FontDialog.Style;
+    chosen.Name = QStringToAnsi(font.family());
+    chosen.Size = font.pointSize();
+    chosen.Style = FontStyleOf(font);
+    if (!PromptFont(chosen)) return false;
     font = QFontOfSetting(chosen, font);
     return true;
 }

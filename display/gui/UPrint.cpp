@@ -5,6 +5,7 @@
 #include "core/NumberFormat.h"
 #include "core/gui/Bitmaps.h"
 #include "core/gui/EditEvents.h"
+#include "core/gui/FontSettings.h"
 #include "core/gui/KeyFilter.h"
 #include "core/gui/WindowHelpers.h"
 #include "display/print/PictureFiles.h"
@@ -217,20 +218,13 @@ void TFPrint::MeasureHeader() { HeaderHeight = PrintHeaderHeight(TitleHeight, Co
 namespace {
 
 // The font prompt over a page font: on OK the font takes face, style, character set, size and
-// colour. False when the prompt was cancelled.
+// colour. False when the prompt was cancelled. A font without a face of its own shows the
+// window's face.
 bool ChangePrintFont(TFontSetting& setting, const QFont& shown) {
-    TFontDialog FontDialog;
-    FontDialog.Name = setting.Name.empty() ? QStringToAnsi(shown.family()) : setting.Name;
-    FontDialog.Size = setting.Size;
-    FontDialog.Style = setting.Style;
-    FontDialog.Charset = setting.Charset;
-    FontDialog.Color = setting.Color;
-    if (!FontDialog.Execute()) return false;
-    setting.Name = FontDialog.Name;
-    setting.Size = FontDialog.Size;
-    setting.Style = FontDialog.Style;
-    setting.Charset = FontDialog.Charset;
-    setting.Color = FontDialog.Color;
+    TFontSetting chosen = setting;
+    if (chosen.Name.empty()) chosen.Name = QStringToAnsi(shown.family());
+    if (!PromptFont(chosen)) return false;
+    setting = chosen;
     return true;
 }
 
