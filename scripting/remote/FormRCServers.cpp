@@ -211,8 +211,8 @@ void TFormRC::ServerClientDisconnect(QTcpSocket* socket, quint16 localPort) {
         FileSession.reset();
     }
     if (!Closing)
-        Log(socket->peerAddress().toString().toStdString() + "  " + socket->peerName().toStdString() +
-            " disconnected from port " + IntToStr(localPort));
+        Log(DisconnectionLogLine(socket->peerAddress().toString().toStdString(), socket->peerName().toStdString(),
+                                 localPort));
     socket->deleteLater();
     if (Scripting.SilentMode && !Scripting.RemoteDebug && !Closing) close();
 }
