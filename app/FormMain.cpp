@@ -82,6 +82,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateShellMenus();
     // Its items join the diagram's menu.
     CreateTimeDomainControls();
+    // The indicators join the menus and controls made above.
+    CreateIndicatorControls();
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();

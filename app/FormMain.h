@@ -617,7 +617,7 @@ public:
     // ---- The time domain and printing (app/FormMainTimeDomain.cpp, FormMainPrint.cpp) ----
     // The Fourier engine every time-domain computation reuses.
     TDSXFastFourier FourierEngine;
-    QMenu* AddTimeMarker;                 // "Add Time Marker"
+    QMenu* AddTimeMarker2 = nullptr;      // "Add Time Marker"
     QAction* AddTimeMarker1;              // "Add Normal Time Marker"
     QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
     QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
@@ -1439,6 +1439,37 @@ public:
     void DefaultFont1Click();
     void UseMarkerCaptionFont1Click();
     void ChangeFont1Click();
+
+    // ---- Indicators and their refresh (app/FormMainIndicators.cpp) ----
+public:
+    // The port extension's delays in the diagram's bottom-left corner (double click: the port
+    // extension window).
+    QLabel* LPExts = nullptr;
+    // "Leave Zoom Mode, keep &all Scales" of the diagram's menu; the main menu's item is
+    // LeaveZoomModekeepallScales1.
+    QAction* LeaveZoomModekeepallScales = nullptr;
+    void CreateIndicatorControls();
+    // The port extension's two labels, as the label refresh shows them.
+    void UpdatePortExtLabels();
+    // The direction label and menu as the instrument allows them: a test set that switches by
+    // itself leaves nothing to choose.
+    void UpdateDirectionControls();
+    // The generator's modulation group as the instrument's features offer it.
+    void LayoutModulationGroup();
+    // The marker caption, the cursor label and the realtime label back above the status bar.
+    void KeepFloatingLabelsInView();
+    void ApplyMarkerCaptionFont();
+    void ApplyRealtimeLabelFont();
+    void ApplyProgressBarColor();
+    // After an instrument switch: the marker symbols are painted anew with their numbers.
+    void PaintNumberGlyphs();
+    // The copy target box: a choice clears the status bar.
+    void ComboToChange();
+    void ComboToClick();
+    // Points an instrument library hands over while the single-sweep button is down (1125).
+    void WMInstrumentPoint(struct TMessage& message);
+    // The port extension window changed what the labels show.
+    void PortExtensionChanged() override;
 };
 
 // The one main window of the run, while it exists.

@@ -132,7 +132,6 @@ void TFormMain::CreateShellMenus() {
     LeaveZoomModekeepallScales1 =
         new QAction("Leave Zoom Mode, keep &all Scales", this);
     Diagrams1->insertAction(unzoomkeepy, LeaveZoomModekeepallScales1);
-    PopupMarker->insertAction(LeaveZoomModekeepyScale1, LeaveZoomModekeepallScales1);
     connect(LeaveZoomModekeepallScales1, &QAction::triggered, this, [this] { LeaveZoomModekeepallScalesClick(); });
 
     // The indicators' menus.
@@ -255,6 +254,8 @@ void TFormMain::FormPortDelayValuesONOFF1Click() {
 void TFormMain::LPExtsDblClick() { PortExtensions1Click(); }
 
 void TFormMain::LabelDirClick() {
+    // A test set that switches by itself leaves the direction to the sweeps.
+    if (!LabelDir->isEnabled()) return;
     if (Sweep.MeasDirection == 2)
         ForwdClick();
     else

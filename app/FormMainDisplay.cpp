@@ -209,6 +209,11 @@ void TFormMain::ApplyMainLayout() {
         if (indicators[k]) indicators[k]->move(IndicatorLeft, Layout.IndicatorTops[k]);
     // The diagram's bottom-right corner, 2 pixels in.
     if (L12term) L12term->move(pb.width() - L12term->width() - 2, pb.height() - L12term->height() - 2);
+    // The port extension's delays in the bottom-left corner, one pixel up.
+    if (LPExts) {
+        LPExts->move(pb.left(), bottom - LPExts->height() - 1);
+        LPExts->raise();
+    }
 
     RefLine->setGeometry(pb.left(), Layout.RefLineTops[0], pb.width(), 1);
     RefLine_->setGeometry(pb.left(), Layout.RefLineTops[1], pb.width(), 1);
@@ -242,6 +247,8 @@ void TFormMain::ApplyMainLayout() {
                  above(LDebug));
     LTemp->move(Client->width() / 2 - LTemp->width() / 2, above(LTemp));
     LayoutCopyTool();
+    // The marker caption never starts left of the diagram.
+    if (Traces.MarCapLeft < pb.left() + 1) Traces.MarCapLeft = pb.left() + 1;
     UpdateMarkerReadouts();
 }
 
@@ -251,8 +258,10 @@ void TFormMain::FormResize() {
     UpdateTXLevelLabels();
     LayoutTraceControls();
     ApplyMainLayout();
+    if (GroupFMeter) LayoutModulationGroup();  // the generator and the counter are made together
     LayoutSigGenPanels();
     LayoutBackgroundPicture();
+    KeepFloatingLabelsInView();
     Display.RedrawRequested = true;
 }
 
@@ -289,6 +298,8 @@ void TFormMain::ApplyRedrawLook() {
     LabelT1->setVisible(d.TimeShown);
     for (QLabel* label : {Labelfl, Labelfc, Labelfs, Labelfr}) label->setVisible(d.FreqShown);
     AddFrequencyMarker->menuAction()->setVisible(d.FreqShown);
+    if (AddRADARMarker) AddRADARMarker->menuAction()->setVisible(d.RadarShown);
+    if (AddTimeMarker2) AddTimeMarker2->menuAction()->setVisible(d.TimeShown);
     GateL->setVisible(GateMarkerShown(d.GateStart));
     GateR->setVisible(GateMarkerShown(d.GateStop));
     SetLineColor(GateL, d.GateColor);
@@ -308,6 +319,7 @@ void TFormMain::ApplyRedrawLook() {
     for (QLabel* label : {LabelS11, LabelReZ0, LabelImZ0}) label->setVisible(d.SmithRenShown);
     LOverload->setVisible(Sweep.OverloadFlag);
     LNoSync->setVisible(Sweep.NoSyncFlag);
+    if (LabelDir && Direction1) UpdateDirectionControls();
 }
 
 void TFormMain::RedrawDiagrams() {
@@ -405,7 +417,7 @@ void TFormMain::ShowMarkerStatus(const std::string& text) {
     if (text.empty())
         StatusBar1->clearMessage();
     else
-        StatusBar1->showMessage(AnsiToQString(text));
+        StatusBar1->showMessage(AnsiSignsToQString(text));
 }
 
 // ---- Marker readouts ----------------------------------------------------------------------------
@@ -422,7 +434,7 @@ void TFormMain::UpdateMarkerReadouts() {
     int left = Traces.MarCapLeft;
     for (size_t t = 0; t < columns.size(); ++t) {
         QLabel* label = CaptionLabels[t];
-        label->setText(AnsiToQString(columns[t]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        label->setText(AnsiSignsToQString(columns[t]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         SetFontColor(label, t == 0 ? Display.TextColor : Traces.TraceColor[t]);
         QPalette back = label->palette();
         back.setColor(QPalette::Window, QColorOf(Display.DiagramBackColor));

@@ -9,6 +9,7 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/TransparentScreen.h"
 #include "display/diagrams/U_SVG.h"
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "state/DisplayState.h"
 #include "state/ScriptingState.h"
@@ -20,13 +21,6 @@
 #include <QStyle>
 
 namespace quib {
-
-namespace {
-
-// The face that stands for the classic "MS Sans Serif" 8 on this desktop.
-QFont DefaultLabelFont() { return QFont(QStringLiteral("Sans Serif"), 8); }
-
-}  // namespace
 
 void TFormMain::CreateGridOptionsCommands() {
     // The display settings' menu may already be there; the item joins it.
@@ -112,23 +106,38 @@ void TFormMain::RestoreDefaultPosition3Click() {
 
 void TFormMain::raceOptions1Click() { Display1Click(); }
 
+// The realtime label's font is kept in the settings: every change goes there first.
 void TFormMain::DefaultFont1Click() {
-    LParser->setFont(DefaultLabelFont());
-    LParser->adjustSize();
+    TFontSetting& f = Scripting.LParserFont;
+    f.Name = "MS Sans Serif";
+    f.Size = 8;
+    f.Style = 0;
+    f.Charset = 0;
+    ApplyRealtimeLabelFont();
     Display.RedrawRequested = true;
 }
 
 void TFormMain::UseMarkerCaptionFont1Click() {
-    CopyLabelFont(LParser, CaptionLabels[0]);
-    LParser->adjustSize();
+    TFontSetting& f = Scripting.LParserFont;
+    const QFont caption = CaptionLabels[0]->font();
+    f.Name = QStringToAnsi(caption.family());
+    f.Size = caption.pointSize();
+    f.Style = FontStyleOf(caption);
+    f.Charset = Traces.MarkerCaptionFont.Charset;
+    ApplyRealtimeLabelFont();
     Display.RedrawRequested = true;
 }
 
 void TFormMain::ChangeFont1Click() {
-    QFont chosen = LParser->font();
+    TFontSetting chosen = Scripting.LParserFont;
+    const QFont shown = LParser->font();
+    chosen.Name = QStringToAnsi(shown.family());
+    chosen.Size = shown.pointSize();
+    chosen.Style = FontStyleOf(shown);
     if (!PromptFont(chosen)) return;
-    LParser->setFont(chosen);
-    LParser->adjustSize();
+    chosen.Color = Scripting.LParserFont.Color;
+    Scripting.LParserFont = chosen;
+    ApplyRealtimeLabelFont();
     Display.RedrawRequested = true;
 }
 

@@ -14,6 +14,7 @@
 #include "display/gui/FInput.h"
 #include "display/gui/FormMarker.h"
 #include "display/gui/FormMeas.h"
+#include "display/gui/UTime.h"
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
@@ -348,16 +349,29 @@ void TFormMain::LockPosition1Click() {
 }
 
 void TFormMain::change1Click() {
-    QFont chosen = CaptionLabels[0]->font();
+    TFontSetting chosen = Traces.MarkerCaptionFont;
+    const QFont shown = CaptionLabels[0]->font();
+    chosen.Name = QStringToAnsi(shown.family());
+    chosen.Size = shown.pointSize();
+    chosen.Style = FontStyleOf(shown);
     if (!PromptFont(chosen)) return;
-    for (QLabel* column : CaptionLabels) column->setFont(chosen);
+    // The columns keep their trace colours: face, style, character set and size are taken.
+    chosen.Color = Traces.MarkerCaptionFont.Color;
+    Traces.MarkerCaptionFont = chosen;
+    ApplyMarkerCaptionFont();
     Display.RedrawRequested = true;
 }
 
 void TFormMain::default2Click() {
-    // The classic "MS Sans Serif" 8 is the desktop's default sans-serif face here.
-    QFont plain(QStringLiteral("Sans Serif"), 8);
-    for (QLabel* column : CaptionLabels) column->setFont(plain);
+    // "MS Sans Serif" 8: the desktop's font matching puts its sans-serif face in.
+    TFontSetting plain;
+    plain.Name = "MS Sans Serif";
+    plain.Size = 8;
+    plain.Style = 0;
+    plain.Charset = 0;
+    plain.Color = Traces.MarkerCaptionFont.Color;
+    Traces.MarkerCaptionFont = plain;
+    ApplyMarkerCaptionFont();
     Display.RedrawRequested = true;
 }
 
@@ -446,6 +460,12 @@ void TFormMain::ControlMouseMove(QWidget* control, QPoint at) {
         caption->setText(AnsiToQString(text));
         caption->adjustSize();
         caption->move(start ? left : std::min(left, pb.left() + pb.width() - caption->width()), caption->y());
+        // An open time-domain window shows the gate edge in its edit, without acting on it.
+        if (FormTime) {
+            Display.TimeEditUpdateLock = true;
+            (start ? FormTime->EditSG : FormTime->EditEG)->setText(AnsiToQString(GateTimeValueText(t)));
+            Display.TimeEditUpdateLock = false;
+        }
         ShowMarkerStatus((start ? "Gate Start = " : "Gate Stop = ") + text);
     } else if (control == LCursor || control == LParser) {
         control->move(std::clamp(pos.x(), 0, std::max(Client->width() - 30, 0)),

@@ -31,9 +31,7 @@ namespace quib {
 
 namespace {
 
-// Points of an instrument library that knows the main window (message 1125). No instrument
-// library can be loaded in this program, so there is never a library data array to read them
-// from: the message is dropped.
+// Points of an instrument library that knows the main window (message 1125).
 constexpr uint32_t WM_INSTRUMENT_POINT = 1125;
 // The frequency marker line another window asks for (WM_USER + 10).
 constexpr uint32_t WM_SHOW_FREQ_MARKER = 1034;
@@ -124,7 +122,7 @@ void TFormMain::WindowMessage(TMessage& message) {
         case WM_MAIN_AUDIO: WMMainAudio(message); return;
         case WM_AUX_AUDIO: WMAuxAudio(message); return;
         case WM_AUDIO_ERROR: WMAudioError(message); return;
-        case WM_INSTRUMENT_POINT: return;
+        case WM_INSTRUMENT_POINT: WMInstrumentPoint(message); return;
         case WM_SHOW_FREQ_MARKER: WMShowFreqMarker(message); return;
         case WM_LIBRARY_STATUS: WMLibraryStatus(message); return;
         default: HandleSweepMessage(message);

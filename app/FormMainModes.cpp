@@ -176,7 +176,7 @@ void TFormMain::QUIB1Click() {
     if (ShellHooks.CloseSetup) ShellHooks.CloseSetup();
     setWindowTitle(MainCaption);
     SwitchOperationMode(App.ReturnOperationMode);
-    RepaintMarkerSymbols();
+    PaintNumberGlyphs();
     EnableSweepControls(true);
 }
 
@@ -209,7 +209,7 @@ void TFormMain::QF6TVNA1Click() {
     ReloadCalibrationState();
     ClearMeasuredData();
     SParameters1->menuAction()->setVisible(true);
-    RepaintMarkerSymbols();
+    PaintNumberGlyphs();
     EnableSweepControls(true);
     // None of the built-in interfaces.
     App.ControlMode = 99;

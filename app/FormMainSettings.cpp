@@ -72,6 +72,9 @@ void TFormMain::ShowLoadedSettings() {
     }
     OverlayUnzoomed->setChecked(Display.OverlayUnzoomed);
     ApplyCursorFont();
+    ApplyMarkerCaptionFont();
+    ApplyRealtimeLabelFont();
+    ApplyProgressBarColor();
     ShowStorageScreenState();
 
     // The panels' corners, through their menus.

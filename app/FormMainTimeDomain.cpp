@@ -21,13 +21,13 @@ void TFormMain::CreateTimeDomainControls() {
     if (!FormTime) FormTime = new TFormTime(this);
     if (!FTMarker) FTMarker = new TFTMarker(this);
 
-    AddTimeMarker = new QMenu(QStringLiteral("Add Time Marker"), PopupMarker);
-    AddTimeMarker1 = AddTimeMarker->addAction(QStringLiteral("Add Normal Time Marker"), this, [this] { AddTimeMarker1Click(); });
+    AddTimeMarker2 = new QMenu(QStringLiteral("Add Time Marker"), PopupMarker);
+    AddTimeMarker1 = AddTimeMarker2->addAction(QStringLiteral("Add Normal Time Marker"), this, [this] { AddTimeMarker1Click(); });
     AddMaximumTimeMarker1 =
-        AddTimeMarker->addAction(QStringLiteral("Add Maximum Time Marker"), this, [this] { AddMaximumTimeMarker1Click(); });
+        AddTimeMarker2->addAction(QStringLiteral("Add Maximum Time Marker"), this, [this] { AddMaximumTimeMarker1Click(); });
     AddTimeDeltaMarker1 =
-        AddTimeMarker->addAction(QStringLiteral("Add Delta Time Marker"), this, [this] { AddTimeDeltaMarker1Click(); });
-    PopupMarker->insertMenu(ClearlastMarker1, AddTimeMarker);
+        AddTimeMarker2->addAction(QStringLiteral("Add Delta Time Marker"), this, [this] { AddTimeDeltaMarker1Click(); });
+    PopupMarker->insertMenu(ClearlastMarker1, AddTimeMarker2);
 }
 
 void TFormMain::ComputeTimeDomainTrace(int32_t n) { quib::ComputeTimeDomainTrace(n, PaintBox1->width(), FourierEngine); }

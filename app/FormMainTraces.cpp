@@ -223,9 +223,14 @@ void TFormMain::FormatItemClick(int32_t format) {
 void TFormMain::off1Click() {
     const int32_t n = PopupTrace;
     if (n < 1 || n > 6 || !TraceCheckBoxes[size_t(n)]) return;
-    TraceCheckBoxes[size_t(n)]->setChecked(false);
+    // As the display settings' enable box does it: the trace goes, with its controls.
+    if (TFormMeas* meas = FormMeasIfCreated()) {
+        meas->CheckT[size_t(n)]->setChecked(false);
+        meas->CheckTClick(n);
+        return;
+    }
     Traces.TraceEnabled[size_t(n)] = false;
-    UpdateMarkerVisibilities(n);
+    TraceShownChanged(n);
     UpdateLabels();
 }
 
@@ -433,6 +438,7 @@ void TFormMain::UpdateLabels() {
         }
     }
     for (int32_t k = 1; k <= 6; ++k) P_Cus[size_t(k)]->setText(AnsiToQString(TraceSourceName(32 + k)));
+    if (LPExts) UpdatePortExtLabels();
 
     UpdateFrequencyStepHint();
     ShowSweepRange();
@@ -490,6 +496,10 @@ bool TFormMain::LabelEvent(QLabel* label, QEvent* event) {
         }
         if (label == LabelT0 || label == LabelT1) {
             LabelT0DblClick();
+            return true;
+        }
+        if (label == LPExts) {
+            LPExtsDblClick();
             return true;
         }
     }

@@ -207,6 +207,8 @@ void TFormMain::ZoomChoice(const QPoint& globalPos) {
 }
 
 void TFormMain::ZoomToBox(int32_t trace, bool withX) {
+    // The faded sweeps stored so far were drawn at the old scale.
+    ClearStorageClick();
     const QPoint a = ZoomRect.topLeft();
     const QPoint b = ZoomRect.topLeft() + QPoint(ZoomRect.width() - 1, ZoomRect.height() - 1);
     const TZoomStep step =
@@ -257,6 +259,7 @@ void TFormMain::XYClick() {
 
 void TFormMain::Undolast1Click() {
     if (!Display.ZoomActive) return;
+    ClearStorageClick();
     const bool left = UndoLastZoom();
     UpdateLabels();
     ShowSweepRange();
@@ -281,9 +284,14 @@ void TFormMain::LeaveZoomModekeepyScale1Click() {
 }
 
 void TFormMain::SetZoomMenus(bool visible) {
+    ClearStorageClick();
     LabelZoom->setVisible(visible);
     for (QAction* item : {Undolast1, UndoLastZoom1, Unzoom1, Unzoom2, LeaveZoomModekeepyScale1, unzoomkeepy, N10, N14})
         item->setVisible(visible);
+    // Leaving with all scales sweeps the zoomed range anew: only for instruments that can.
+    const bool keepAll = visible && ZoomCanKeepAllScales();
+    if (LeaveZoomModekeepallScales) LeaveZoomModekeepallScales->setVisible(keepAll && Sweep.SweepType != 3);
+    if (LeaveZoomModekeepallScales1) LeaveZoomModekeepallScales1->setVisible(keepAll);
 }
 
 // ---- Wheel ----------------------------------------------------------------------------------

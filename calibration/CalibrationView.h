@@ -19,6 +19,9 @@ public:
     virtual void RefreshCalibrationWindow() = 0;
     // The description of the current calibration is cleared.
     virtual void ClearCalibrationDescription() = 0;
+    // The port extension was switched, its mode or its delays changed: the main window's labels
+    // show it.
+    virtual void PortExtensionChanged() {}
 };
 
 void SetCalibrationView(TCalibrationView* view);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,13 +129,46 @@ static bool KeySearch(TTextFile& f, const std::string& key, std::string& valueTe
     return KeySearchPass(f, key, valueText, match) || KeySearchPass(f, key, valueText, match);
 }
 
+// The integer of a value text. A text that does not convert whole still gives the number its
+// leading digits form, without its sign (0 when there are none), as the files' readers have
+// always taken it: "12ab" reads as 12 and an empty value as 0. The answer says whether the whole
+// text converted, so readers that act on a value only take whole numbers.
+static bool ConvertKeyInteger(const std::string& text, int32_t& value) {
+    if (TryStrToInt(text, value)) return true;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    int64_t partial = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        // The first character that is no digit, or a digit that would leave the 32-bit range,
+        // ends the number.
+        if (digit < 0 || partial * base + digit > std::numeric_limits<int32_t>::max()) break;
+        partial = partial * base + digit;
+    }
+    value = int32_t(partial);
+    return false;
+}
+
 bool ReadKeyStringPass(TTextFile& f, const std::string& key, std::string& value) {
     return KeySearchPass(f, key, value);
 }
 
 bool ReadKeyIntegerPass(TTextFile& f, const std::string& key, int32_t& value) {
     std::string text;
-    return KeySearchPass(f, key, text) && TryStrToInt(text, value);
+    return KeySearchPass(f, key, text) && ConvertKeyInteger(text, value);
 }
 
 bool ReadKeyFloatPass(TTextFile& f, const std::string& key, double& value) {
@@ -148,7 +182,7 @@ bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value, TKe
 
 bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value, TKeyMatch match) {
     std::string text;
-    return KeySearch(f, key, text, match) && TryStrToInt(text, value);
+    return KeySearch(f, key, text, match) && ConvertKeyInteger(text, value);
 }
 
 bool ReadKeyFloat(TTextFile& f, const std::string& key, double& value, TKeyMatch match) {

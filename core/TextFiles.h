@@ -68,8 +68,9 @@ enum class TKeyMatch { Anywhere, LineStart };
 // taken is the first one at or after the current position. After True the file stands on the
 // line after the match; after False at its start. A missing key leaves Value as it was.
 bool ReadKeyString(TTextFile& f, const std::string& key, std::string& value, TKeyMatch match = TKeyMatch::Anywhere);
-// True only when the whole value text converts (TryStrToInt); when it does not, Value is left as
-// it was, like a missing key.
+// True only when the whole value text converts (TryStrToInt). A found value that does not
+// convert whole still sets Value: to the number its leading digits form, without the sign (0
+// for an empty value), so "12ab" gives 12 and False. A missing key leaves Value as it was.
 bool ReadKeyInteger(TTextFile& f, const std::string& key, int32_t& value, TKeyMatch match = TKeyMatch::Anywhere);
 // Float with "." as the decimal separator, blanks around the number allowed; on failure Value is
 // left as it was.

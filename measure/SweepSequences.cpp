@@ -22,6 +22,7 @@
 #include "state/SweepState.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -323,6 +324,31 @@ void IsolationOff() {
     if (TCalibrationView* view = CalibrationView()) view->RefreshCalibrationWindow();
     UpdateCalSourceCodes();
     UpdateCalLabel();
+}
+
+bool TakeLibraryPoints(int32_t n, int32_t count) {
+    if (!Instrument.AnalyzerDLLLoaded || n < 0) return false;
+    const TComplexArray& library = Instrument.DLLData;
+    if (count <= 0) {
+        const int64_t points = Sweep.NumPoints;
+        if (n >= points || int64_t(library.size()) < 4 * points || int64_t(Sweep.DataSpaces.size()) < 4 * points)
+            return false;
+        // The library's blocks in its own order: S11, S21, S22, S12.
+        const std::array<int32_t, 4> target{1, 0, 3, 2};
+        for (size_t b = 0; b < target.size(); ++b)
+            DataSpaceBlock(target[b])[n] = library[size_t(int64_t(b) * points + n)];
+    } else {
+        if (n >= count || count > GetMaxDataPoints() || int64_t(library.size()) < 4 * int64_t(count)) return false;
+        const std::array<size_t, 4> target{1, 0, 3, 2};
+        for (size_t b = 0; b < target.size(); ++b) {
+            TMemArray& plot = Sweep.PlotSpaces[target[b]];
+            plot.resize(size_t(count));
+            plot[size_t(n)].Value = library[b * size_t(count) + size_t(n)];
+        }
+    }
+    Sweep.SweepPoint = n;
+    Display.RedrawRequested = true;
+    return true;
 }
 
 }  // namespace quib

@@ -73,6 +73,15 @@ void UpdateSweepDirection();
 // on the parallel port or through the USB switch-box request.
 void SwitchTestSetDirection(int32_t direction);
 
+// Points an instrument library hands over during its sweep (message 1125): with Count 0 or
+// less, point N of the library's four blocks (S11, S21, S22, S12) into data spaces 1, 0, 3, 2;
+// with Count above 0, entry N of plot spaces 1, 0, 3, 2 from the library's values N, Count + N,
+// 2 Count + N, 3 Count + N, the plot spaces sized to Count entries (their frequencies stay).
+// Then the sweep point is N and a redraw is requested. The message comes from outside the
+// program's own code, so it is taken only while a library is loaded, and an index or count its
+// data array or the data spaces do not cover changes nothing. True when the points were taken.
+bool TakeLibraryPoints(int32_t n, int32_t count);
+
 // "Isolation off": the isolation term of both current slots switched off, the correction
 // sources and the calibration label after it.
 void IsolationOff();

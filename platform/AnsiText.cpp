@@ -13,7 +13,26 @@ constexpr char16_t HighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 
+// The pictures of the OEM character set for the bytes 0..31.
+constexpr char16_t SignPictures[32] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00..07
+    0x25D8, 0x0009, 0x000A, 0x2642, 0x2640, 0x000D, 0x266B, 0x263C,  // 08..0F: tab, LF, CR stay
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10..17
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18..1F
+};
+constexpr char16_t DeletePicture = 0x2302;
+
 }  // namespace
+
+QString AnsiSignsToQString(std::string_view text) {
+    QString result = AnsiToQString(text);
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const char16_t u = result[i].unicode();
+        if (u > 0 && u < 32) result[i] = QChar(SignPictures[u]);
+        else if (u == 127) result[i] = QChar(DeletePicture);
+    }
+    return result;
+}
 
 QString AnsiToQString(std::string_view text) {
     QString result;

@@ -15,6 +15,12 @@ namespace quib {
 // round trip.
 QString AnsiToQString(std::string_view text);
 
+// The same for texts that carry the marker signs: the characters below 32 (but tab, line feed
+// and carriage return) and 127 are shown as the pictures the classic OEM character set gives them
+// (4 a diamond, 26 and 27 arrows to the right and left ...), which every font here can draw,
+// where a control character would be drawn as a missing-glyph box.
+QString AnsiSignsToQString(std::string_view text);
+
 // Unicode to Windows-1252; a character the code page cannot hold becomes "?".
 std::string QStringToAnsi(const QString& text);
 

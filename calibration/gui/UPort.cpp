@@ -5,6 +5,7 @@
 #include "calibration/gui/UPort.h"
 
 #include "state/AppState.h"
+#include "calibration/CalibrationView.h"
 #include "calibration/KitCommands.h"
 #include "calibration/PortExtensions.h"
 #include "calibration/gui/FormCalSettings.h"
@@ -460,6 +461,7 @@ void TFormPort::UpdateForm() {
 
     Ek0Change();
     UpdateDeembedding();
+    if (TCalibrationView* view = CalibrationView()) view->PortExtensionChanged();
     RequestRedraw();
 }
 
@@ -667,6 +669,7 @@ void TFormPort::CheckPortClick() {
 void TFormPort::DisplayClick() {
     Calibration.PortExtShowDelays = !Calibration.PortExtShowDelays;
     Display->setChecked(Calibration.PortExtShowDelays);
+    if (TCalibrationView* view = CalibrationView()) view->PortExtensionChanged();
 }
 
 void TFormPort::SetWheelStep(double step) {

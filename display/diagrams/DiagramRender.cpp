@@ -1,16 +1,20 @@
 // display/diagrams/DiagramRender.cpp
 #include "display/diagrams/DiagramRender.h"
 
+#include "core/gui/Bitmaps.h"
 #include "display/diagrams/ChartGrid.h"
 #include "display/diagrams/ChartTraces.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/RectGrid.h"
 #include "display/diagrams/RectTraces.h"
+#include "measure/FrequencyMapping.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -32,8 +36,21 @@ void PaintDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes) {
     painter.fillRect(boxes.Chart, back);
 }
 
+void PaintFrequencyBands(QPainter& painter, const QRect& rect) {
+    // A listed sweep has no continuous frequency axis to lay the bands on.
+    if (Core.BandList.empty() || Sweep.SweepType == 3 || !Display.showbands || !Display.RectShown || rect.isEmpty())
+        return;
+    QImage bands(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    bands.fill(Qt::transparent);
+    const int width = rect.width();
+    for (const TFreqBand& band : Core.BandList)
+        DrawBand(bands, band, [width](double f) { return FrequencyToPixel(f, width); });
+    painter.drawImage(rect.topLeft(), bands);
+}
+
 void RenderDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes, TDiagramData& data, TDiagramLayers* layers) {
     PaintDiagramBackground(painter, boxes);
+    PaintFrequencyBands(painter, boxes.Rect);
     const bool behind = !layers || layers->PictureBehindGrids();
     if (layers && behind) layers->PaintBackgroundPicture(painter, boxes);
     if (Display.RectShown) PaintRectGrid(painter, boxes.Rect, data);
@@ -121,6 +138,9 @@ std::string DiagramBackgroundKey(const TDiagramBoxes& boxes, TDiagramData& data)
             for (int32_t q : {p, p + 1})
                 if (q >= 0 && size_t(q) < Sweep.Frequencies.size()) k.Put(Sweep.Frequencies[size_t(q)]);
     }
+    // The frequency bands.
+    k.Put(d.showbands), k.Put(d.HiColor), k.Put(d.HiColorS), k.Put(Core.BandList.size());
+    for (const TFreqBand& band : Core.BandList) k.Put(band.StartHz), k.Put(band.StopHz), k.Put(band.Flag);
     // The picture.
     const TBackgroundPicture& b = d.BackgroundPicture;
     k.Put(b.FileName), k.Put(b.X), k.Put(b.Y), k.Put(b.Zoom), k.Put(b.XZoom), k.Put(b.Box), k.Put(b.Opacity);

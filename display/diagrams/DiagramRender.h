@@ -37,6 +37,10 @@ public:
 
 // The background colour under both diagrams (nothing when it is "none").
 void PaintDiagramBackground(QPainter& painter, const TDiagramBoxes& boxes);
+// The frequency bands of the band list over the rectangular diagram's background, in their two
+// colours, while "showbands=" is on, a rectangular diagram is shown and the sweep is not a
+// listed one.
+void PaintFrequencyBands(QPainter& painter, const QRect& rect);
 
 // Background, background picture, grids, traces (placing the markers through Markers), the
 // pictures over the traces, marker symbols and labels, in that order; the picture in front of the grids when the layers say so.

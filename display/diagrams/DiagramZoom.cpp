@@ -6,7 +6,9 @@
 #include "display/diagrams/DiagramGeometry.h"
 #include "display/diagrams/DisplayFlags.h"
 #include "measure/FrequencyMapping.h"
+#include "state/AppState.h"
 #include "state/CoreState.h"
+#include "state/InstrumentState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -197,6 +199,12 @@ TAxisWheel WheelFrequencyLabel(TAxisLabel label, int32_t delta) {
     w.Hz = std::max(w.Hz, 0.0);
     w.Text = FloatToStr(w.Hz / FreqUnitFactors[std::clamp(unit, 0, 3)]);
     return w;
+}
+
+bool ZoomCanKeepAllScales() {
+    const int32_t type = App.InstrumentType;
+    if (type >= -999 && type <= -2) return Instrument.DLLSweepControl != 2;
+    return type >= -1 && type <= 999;
 }
 
 }  // namespace quib

@@ -49,6 +49,10 @@ bool UndoLastZoom();
 void Unzoom();
 // Leaves zoom mode showing the whole sweep; the vertical scales stay as zoomed.
 void LeaveZoomKeepYScale();
+// Whether the instrument can sweep the zoomed range anew ("Leave Zoom Mode, keep all Scales"):
+// the built-in models and the second family can; an instrument library can unless it dictates
+// the range itself.
+bool ZoomCanKeepAllScales();
 
 // Mouse wheel on a trace's scale labels; Delta is the signed wheel delta (120 per notch).
 // The value per division moves by a tenth of its decade per notch, to two significant digits.

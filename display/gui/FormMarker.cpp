@@ -250,7 +250,7 @@ void TFormMarker::FormShow() {
         Label3->adjustSize();
         Label3->move(ComboBox1->x() - Label3->width(), ComboBox1->y() + 3);
         ComboBox1->clear();
-        for (int i = 0; i < 256; ++i) ComboBox1->addItem(QStringLiteral(" ") + AnsiToQString(std::string(1, char(i))));
+        for (int i = 0; i < 256; ++i) ComboBox1->addItem(QStringLiteral(" ") + AnsiSignsToQString(std::string(1, char(i))));
         ComboBox1->setCurrentIndex(static_cast<unsigned char>(*IndicatorCharOfKind(kind)));
     }
     FitHeight();

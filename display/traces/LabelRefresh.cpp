@@ -1,12 +1,14 @@
 // display/traces/LabelRefresh.cpp
 #include "display/traces/LabelRefresh.h"
 
+#include "calibration/PortExtensions.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "display/traces/TraceModel.h"
+#include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
@@ -128,6 +130,28 @@ std::string TimeAxisLabelText(bool stop) {
     const double t = stop ? Display.TStop : Display.TStart;
     return std::string(stop ? "Stop Time= " : "Start Time= ") + FloatToStr(RoundToDecade(-12, t / TimeUnitFactors[unit])) +
            " " + TimeUnitNames[unit];
+}
+
+bool PortExtDelaysShown() {
+    const TCalibrationState& c = Calibration;
+    return c.PortExtOn && c.PortExtShowDelays && c.PortExtMode == 0;
+}
+
+std::string PortExtDelaysText() {
+    const auto delay = [](double seconds) {
+        TSIValue v;
+        SplitSIPrefix(v, seconds);
+        return FloatToStr(TruncToSignificant(4, v.Value)) + " " + v.Prefix + "s";
+    };
+    return "Dly1=" + delay(Calibration.PortExtDelay1) + "\r\nDly2=" + delay(Calibration.PortExtDelay2);
+}
+
+bool PortExtLabelShown() { return Calibration.PortExtOn; }
+
+std::string PortExtLabelText(const std::string& current) {
+    std::string text = current;
+    GetPortExtLabel(text);
+    return text;
 }
 
 std::string RenormZ0LabelText(bool imaginary) {

@@ -42,6 +42,14 @@ std::array<std::string, 7> MarkerReadoutColumns();
 
 // "Start Time= " / "Stop Time= ", the time axis end in the time unit and its name.
 std::string TimeAxisLabelText(bool stop);
+// The port extension's delays label: shown while the port extension is on with ideal delays
+// and the user asked to see them. Its two lines, "Dly1=" and "Dly2=", give each delay cut to
+// four significant digits with its SI prefix and "s".
+bool PortExtDelaysShown();
+std::string PortExtDelaysText();
+// The port extension's mode label ("Dly", "dTL", "emb" ...), shown while it is on.
+bool PortExtLabelShown();
+std::string PortExtLabelText(const std::string& current);
 // "Z0 = " and the real part, "+ " and the imaginary part of the Smith chart's reference
 // impedance ("%8.1f", " Ohm").
 std::string RenormZ0LabelText(bool imaginary);

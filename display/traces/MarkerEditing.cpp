@@ -201,9 +201,12 @@ double GateTimeAtOffset(int32_t offset, int32_t width) {
         3, Display.TStart + double(offset) / std::max(width - 1, 1) * (Display.TStop - Display.TStart));
 }
 
+std::string GateTimeValueText(double t) {
+    return FloatToStr(t / TimeUnitFactors[std::clamp(Core.TimeUnitIndex, 0, 5)]);
+}
+
 std::string GateTimeText(double t) {
-    const int32_t u = std::clamp(Core.TimeUnitIndex, 0, 5);
-    return FloatToStr(t / TimeUnitFactors[u]) + " " + TimeUnitNames[u];
+    return GateTimeValueText(t) + " " + TimeUnitNames[std::clamp(Core.TimeUnitIndex, 0, 5)];
 }
 
 TSymbolDrag DragSymbolAlongAxis(int32_t startLeft, int32_t dx, int32_t diagramLeft, int32_t width, int32_t symbolWidth) {

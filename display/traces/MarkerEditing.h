@@ -62,6 +62,8 @@ double RefLineAtOffset(int32_t offset, int32_t height);
 double GateTimeAtOffset(int32_t offset, int32_t width);
 // The gate label's text: the time in the time unit and its name.
 std::string GateTimeText(double t);
+// The number alone, as the time-domain window's gate edits show it.
+std::string GateTimeValueText(double t);
 
 // A marker symbol W pixels wide pressed at StartLeft and moved DX pixels, over a diagram from
 // DiagramLeft, Width pixels wide: its new left edge (its centre stays on the diagram) and its

@@ -6,6 +6,8 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
+#include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "core/StringUtils.h"
 #include "files/FileBytes.h"
 #include "measure/SweepView.h"
@@ -13,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
+#include "state/FilesState.h"
 #include "state/ScriptingState.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -148,8 +152,23 @@ void TFormRC::contextMenuEvent(QContextMenuEvent* event) {
 
 void TFormRC::closeEvent(QCloseEvent* event) {
     event->accept();
+    StoreBounds();
     if (Scripting.SilentMode) ExitQUIB1Click();
 }
+
+void TFormRC::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    ApplyWindowBounds(this, Files.WindowBounds[wtFRC]);
+    KeepOnScreen(this);
+}
+
+void TFormRC::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) StoreBounds();
+}
+
+void TFormRC::StoreBounds() { Files.WindowBounds[wtFRC] = WindowBoundsOf(this); }
 
 bool TFormRC::LoadScript(const std::string& fileName) {
     const std::string name = DecodeSpaces(fileName);
@@ -162,6 +181,7 @@ bool TFormRC::LoadScript(const std::string& fileName) {
 }
 
 void TFormRC::ExitQUIB1Click() {
+    StoreBounds();
     if (TRemoteMainView* main = RemoteMainView()) main->CloseMainWindow();
     if (Scripting.CallbackEnabled) PostToCallback(0x10000, 1);
 }

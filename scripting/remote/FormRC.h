@@ -55,6 +55,8 @@ public:
     void ExecuteScriptLine();
     void WMRemoteCommand(uint32_t code, uint32_t parameter);
     void ExitQUIB1Click();
+    // The window's place and size into the settings ("FRC.L=" ...).
+    void StoreBounds();
     void ClearScreen1Click();
     void OpenandrunScript1Click();
     void RerunScript1Click();
@@ -125,6 +127,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Shown where it was stored, on the desktop; deactivated: stored.
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void PostNext();

@@ -80,7 +80,8 @@ std::string HardwareAnswer() {
     bool online = false;
     const int32_t type = App.InstrumentType;
     if (type >= 0) {
-        online = Instrument.USBDeviceOpen;
+        // The USB device or, on the parallel port, its driver.
+        online = Instrument.USBDeviceOpen || Instrument.LPTDriverReady;
         capability = 3 + (App.AuxAudioAvailable ? 4 : 0) + (HasAutoTestSet() ? 8 : 0);
         if (type == 0) name = "QUIB1";
         else if (type == 1 || type == 2) name = "QUIB2";
@@ -131,8 +132,7 @@ bool TFormRC::RunScriptLine(std::string line) {
         return true;
     }
     if (command == "exitquib") {
-        if (TRemoteMainView* main = RemoteMainView()) main->CloseMainWindow();
-        if (Scripting.CallbackEnabled) PostToCallback(0x10000, 1);
+        ExitQUIB1Click();
         return true;
     }
     if (command == "sweep") {
@@ -421,6 +421,10 @@ void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket
         NextWord(rest, word);
         WriteCustomExpression(LowerCaseAscii(word), RestOfLine(rest));
     } else if (command == "exitquib") {
+        // The client has its status before the program, and the connection with it, ends.
+        StoreBounds();
+        answer("Error Code:  0" + terminator);
+        if (socket) socket->flush();
         if (TRemoteMainView* main = RemoteMainView()) main->CloseMainWindow();
     } else if (!RunGeneralCommand(command, rest, answered)) {
         Scripting.RemoteStatus = 1;

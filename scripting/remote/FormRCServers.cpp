@@ -210,7 +210,9 @@ void TFormRC::ServerClientDisconnect(QTcpSocket* socket, quint16 localPort) {
         FileClient = nullptr;
         FileSession.reset();
     }
-    if (!Closing) Log(PeerText(socket) + "  disconnected from port " + IntToStr(localPort));
+    if (!Closing)
+        Log(DisconnectionLogLine(socket->peerAddress().toString().toStdString(), socket->peerName().toStdString(),
+                                 localPort));
     socket->deleteLater();
     if (Scripting.SilentMode && !Scripting.RemoteDebug && !Closing) close();
 }

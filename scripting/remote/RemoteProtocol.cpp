@@ -50,6 +50,10 @@ void PadString(std::string& s, char ch, size_t len) {
     s.resize(len);
 }
 
+std::string DisconnectionLogLine(const std::string& address, const std::string& name, int32_t port) {
+    return address + "  " + name + " disconnected from port " + IntToStr(port);
+}
+
 std::string WinSockErrorText(int32_t code) {
     switch (code) {
     case 10004: return "Aufruf wurde abgebrochen!";

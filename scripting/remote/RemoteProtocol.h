@@ -26,6 +26,8 @@ bool IsBlank(const std::string& s);
 void PadString(std::string& s, char ch, size_t len);
 // The log text of a socket error code.
 std::string WinSockErrorText(int32_t code);
+// The log line of a client that went: its address, two blanks, its host name, then the port.
+std::string DisconnectionLogLine(const std::string& address, const std::string& name, int32_t port);
 
 // ---- The command connection's lines ---------------------------------------------------------
 

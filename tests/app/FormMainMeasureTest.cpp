@@ -161,7 +161,7 @@ TEST_F(FormMainMeasure, AudioErrorEndsTheProgram) {
     EXPECT_FALSE(Form->isVisible());
 }
 
-// Points of an instrument library (message 1125) have nowhere to come from: nothing changes.
+// Points of an instrument library (message 1125) while no library is loaded: nothing changes.
 TEST_F(FormMainMeasure, LibraryPointMessageChangesNothing) {
     AllocatePointArrays();
     Form->SpeedButtonSweep->setChecked(true);

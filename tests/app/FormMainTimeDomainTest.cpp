@@ -86,7 +86,7 @@ TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {
                       Qt::NoModifier);
     Form->PaintBoxMouseDown(&press);
     Form->PopupMarker->hide();
-    EXPECT_TRUE(Form->AddTimeMarker->menuAction()->isVisible());
+    EXPECT_TRUE(Form->AddTimeMarker2->menuAction()->isVisible());
     Form->AddTimeMarker1->trigger();
     ASSERT_TRUE(Traces.MarkerEnabled[1]);
     EXPECT_EQ(Traces.MarkerKind[1], 100);

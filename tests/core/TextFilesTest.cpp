@@ -112,19 +112,25 @@ TEST_F(TextFilesTest, ValueIsTheRestOfTheLineUntrimmed) {
     EXPECT_EQ(s, "x=y");
 }
 
-TEST_F(TextFilesTest, IntegerReadConvertsWholeTextOrLeavesTheValue) {
+TEST_F(TextFilesTest, IntegerReadConvertsWholeTextOrTakesItsLeadingDigits) {
     struct Case { std::string line; bool ok; int32_t expected; } cases[] = {
         {"Points=12", true, 12},
         {"Points= 12", true, 12},       // leading blanks are skipped
         {"Points=$1F", true, 31},
         {"Points=0x10", true, 16},
         {"Points=-12", true, -12},
-        {"Points=12 ", false, 99},      // a trailing blank fails and keeps the value
-        {"Points=-12 ", false, 99},
-        {"Points=abc", false, 99},
-        {"Points=", false, 99},
-        {"Points=2147483648", false, 99},
-        {"Other=5", false, 99},         // missing key
+        // A text that does not convert whole fails, yet its leading digits are taken, without
+        // the sign; no digits at all give 0.
+        {"Points=12 ", false, 12},      // not even a trailing blank may follow
+        {"Points=12ab", false, 12},
+        {"Points=-12 ", false, 12},
+        {"Points=$1G", false, 1},
+        {"Points=abc", false, 0},
+        {"Points=", false, 0},
+        {"Points=-", false, 0},
+        // Beyond the 32-bit range: the digits before the one that leaves it.
+        {"Points=2147483648", false, 214748364},
+        {"Other=5", false, 99},         // missing key: the value stays
     };
     for (const auto& c : cases) {
         TTextFile f;
@@ -132,6 +138,12 @@ TEST_F(TextFilesTest, IntegerReadConvertsWholeTextOrLeavesTheValue) {
         int32_t v = 99;
         EXPECT_EQ(ReadKeyInteger(f, "Points=", v), c.ok) << c.line;
         EXPECT_EQ(v, c.expected) << c.line;
+        // The one-pass reader converts the same way.
+        TTextFile g;
+        ASSERT_TRUE(g.Open(Write("i.ini", c.line + "\r\n")));
+        int32_t w = 99;
+        EXPECT_EQ(ReadKeyIntegerPass(g, "Points=", w), c.ok) << c.line;
+        EXPECT_EQ(w, c.expected) << c.line;
     }
 }
 

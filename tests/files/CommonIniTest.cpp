@@ -199,6 +199,12 @@ TEST(CommonIni, ReadingRules) {
         {"the diagrams show the whole sweep range",
          [](const std::string& t) { return WithLine(WithLine(t, "FStart=", "FStart=5000000.00"), "FStop=", "FStop=7000000.50"); },
          [] { Display.DispFStart = 1; }, [] { EXPECT_EQ(Sweep.FStart, 5e6); EXPECT_EQ(Display.DispFStart, 5e6); EXPECT_EQ(Display.DispFStop, 7000000.5); }},
+        {"an integer that does not convert whole gives its leading digits, an empty one 0; a flag keeps",
+         [](const std::string& t) {
+             return WithLine(WithLine(WithLine(t, "yDivs=", "yDivs=12ab"), "xDivs=", "xDivs="), "HGrid=", "HGrid=1x");
+         },
+         [] { Display.HGrid = false; },
+         [] { EXPECT_EQ(Display.yDivs, 12); EXPECT_EQ(Display.xDivs, 0); EXPECT_FALSE(Display.HGrid); }},
         {"no display mode switch for a colour depth", [](const std::string& t) { return WithLine(t, "ScreenDepth=", "ScreenDepth=24"); },
          [] {}, [] { EXPECT_EQ(Files.ScreenDepth, 24); }},
     };

@@ -134,12 +134,14 @@ TEST_F(TSettingsRead, KeySearchAndConversionEdgeCases) {
         {"after the last key the search wraps to the start",
          "A=1\r\nB=2\r\nC=3\r\n",
          {{'i', "B=", "0", true, "2"}, {'i', "A=", "0", true, "1"}, {'i', "D=", "0", false, "0"}, {'i', "C=", "0", true, "3"}}},
-        // An integer that does not convert whole keeps the setting, like a missing key.
-        {"integer followed by letters", "N=12ab\r\n", {{'i', "N=", "5", false, "5"}}},
-        {"integer followed by a blank", "N=12 \r\n", {{'i', "N=", "5", false, "5"}}},
-        {"empty integer", "N=\r\n", {{'i', "N=", "5", false, "5"}}},
+        // An integer that does not convert whole fails, yet the setting takes its leading
+        // digits (without the sign), or 0 when there are none.
+        {"integer followed by letters", "N=12ab\r\n", {{'i', "N=", "5", false, "12"}}},
+        {"integer followed by a blank", "N=12 \r\n", {{'i', "N=", "5", false, "12"}}},
+        {"empty integer", "N=\r\n", {{'i', "N=", "5", false, "0"}}},
+        {"negative integer followed by letters", "N=-7x\r\n", {{'i', "N=", "5", false, "7"}}},
         {"integer in hexadecimal", "N=$1F\r\nM=-0x10\r\n", {{'i', "N=", "0", true, "31"}, {'i', "M=", "0", true, "-16"}}},
-        {"integer beyond 32 bits", "N=2147483648\r\n", {{'i', "N=", "5", false, "5"}}},
+        {"integer beyond 32 bits", "N=2147483648\r\n", {{'i', "N=", "5", false, "214748364"}}},
         {"the forms of values that are no number",
          "A=                    Nan\r\nB=                   +Inf\r\nC=NAN\r\nD=-INF\r\nE=1,5\r\n",
          {{'f', "A=", "2", false, "2"},

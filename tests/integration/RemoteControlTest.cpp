@@ -193,6 +193,16 @@ TEST_F(RemoteControl, MeasuresWritesAndReadsBackListFilesAndStreamsTheSweep) {
     EXPECT_EQ(Command.Send("sg disable"), "Error Code:  0");
 }
 
+TEST_F(RemoteControl, ExitQuibIsAnsweredThenTheProgramEnds) {
+    Home.WriteEmulatorIni({{"Speed", "fast"}});
+    StartAndConnect();
+    EXPECT_EQ(Command.Send("exitquib"), "Error Code:  0");
+    EXPECT_TRUE(Quib->Process.waitForFinished(30000));
+    EXPECT_EQ(Quib->Process.exitStatus(), QProcess::NormalExit);
+    // The script window's place is among the settings it left.
+    EXPECT_NE(ReadFileBytes(Home.Folder + "QUCommon.ini").find("\r\nFRC.L="), std::string::npos);
+}
+
 TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched) {
     Home.WriteEmulatorIni({{"DUT", "open"}, {"ErrorBox", "typical"}, {"NoiseDb", "-100"}, {"Speed", "fast"}});
     StartAndConnect();

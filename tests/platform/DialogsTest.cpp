@@ -190,5 +190,19 @@ TEST(AnsiText, RoundTripOfEveryByte) {
     EXPECT_EQ(QStringToAnsi(QString::fromUtf8("Ω 5 µs ™ 😀")), "? 5 \xB5s \x99 ?");
 }
 
+TEST(AnsiText, MarkerSignsAreShownAsTheirPictures) {
+    struct Case {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"1\x04 10MHz", "1♦ 10MHz"},            // the maximum's sign
+        {"2\x02", "2☻"},                        // the minimum's
+        {"3\x1B  4\x1A", "3←  4→"},             // left and right edges
+        {"\x01\x0E\x0F\x1E\x1F\x7F", "☺♫☼▲▼⌂"},
+        {"a\tb\r\nc\x80", "a\tb\r\nc€"},       // tab and line breaks stay; the rest as before
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnsiSignsToQString(c.text), QString::fromUtf8(c.shown)) << c.shown;
+}
+
 }  // namespace
 }  // namespace quib

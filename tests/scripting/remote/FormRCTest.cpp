@@ -11,6 +11,7 @@
 #include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
+#include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
@@ -381,6 +382,85 @@ TEST_F(FormRCServers, FileServerOverLoopback) {
     TClient other;
     other.Socket.connectToHost(QHostAddress::LocalHost, quint16(Port + 2));
     EXPECT_TRUE(PumpUntil([&] { return other.Socket.state() == QAbstractSocket::UnconnectedState; }));
+}
+
+TEST_F(FormRCServers, HardwareIsOnlineOverUSBOrTheParallelPort) {
+    App.InstrumentType = 3;
+    struct Case {
+        bool usb, lpt;
+        const char* answer;
+    } cases[] = {
+        {true, false, "online  3 QUIB3\n"},
+        {false, true, "online  3 QUIB3\n"},
+        {false, false, "offline 3 QUIB3\n"},
+    };
+    TClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    for (const Case& k : cases) {
+        Instrument.USBDeviceOpen = k.usb;
+        Instrument.LPTDriverReady = k.lpt;
+        c.Send("hardware?\n");
+        ASSERT_TRUE(c.WaitFor(16));
+        EXPECT_EQ(c.Take(), k.answer);
+    }
+}
+
+TEST_F(FormRCServers, DisconnectionIsLoggedWithAddressTwoBlanksAndName) {
+    Form.show();
+    auto client = std::make_unique<TClient>();
+    ASSERT_TRUE(client->Connect(Port));
+    Pump();
+    client.reset();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Form.ListBox1->count() > 0 &&
+               Form.ListBox1->item(Form.ListBox1->count() - 1)->text().contains(QStringLiteral("disconnected"));
+    }));
+    // The peer's name is empty for a loopback client: the two blanks, then the empty name.
+    EXPECT_EQ(Form.ListBox1->item(Form.ListBox1->count() - 1)->text().toStdString(),
+              "127.0.0.1   disconnected from port " + std::to_string(Port));
+    Form.hide();
+}
+
+// The main window's close ends the program, and every connection with it.
+struct TClosingMain : TStateLoadRecord {
+    TFormRC* Form = nullptr;
+    int Closes = 0;
+    void CloseMainWindow() override {
+        ++Closes;
+        for (QTcpSocket* socket : Form->findChildren<QTcpSocket*>()) socket->abort();
+    }
+};
+
+TEST_F(FormRCServers, ExitQuibAnswersItsStatusBeforeTheProgramEnds) {
+    TClosingMain main;
+    main.Form = &Form;
+    SetRemoteMainView(&main);
+    Files.WindowBounds[wtFRC] = {};
+    Form.setGeometry(30, 40, 400, 300);
+    TClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    c.Send("exitquib\n");
+    EXPECT_TRUE(c.WaitFor(15));
+    EXPECT_EQ(c.Take(), "Error Code:  0\n");
+    EXPECT_EQ(main.Closes, 1);
+    EXPECT_EQ(Files.WindowBounds[wtFRC].Left, 30);  // the window's place is kept for the next start
+    EXPECT_EQ(Files.WindowBounds[wtFRC].Width, 400);
+    SetRemoteMainView(nullptr);
+}
+
+TEST(FormRCWindow, ItsPlaceComesFromTheSettingsAndGoesBackThere) {
+    Files.WindowBounds[wtFRC] = {40, 50, 500, 300};
+    TFormRC form;
+    form.show();
+    EXPECT_EQ(form.geometry(), QRect(40, 50, 500, 300));
+    form.setGeometry(60, 70, 520, 310);
+    form.close();
+    const TWindowBounds& b = Files.WindowBounds[wtFRC];
+    EXPECT_EQ(QRect(b.Left, b.Top, b.Width, b.Height), QRect(60, 70, 520, 310));
+    // Shown again, it stands where it was left.
+    form.show();
+    EXPECT_EQ(form.geometry(), QRect(60, 70, 520, 310));
+    form.hide();
 }
 
 // The window-message interface: a client with its own socket for the acknowledgements.

@@ -96,6 +96,11 @@ TEST(RemoteWords, NextWordRestOfLineAndSpaces) {
     EXPECT_EQ(WinSockErrorText(1), "Ein Unbekannter Fehler ist aufgetreten. [1]");
 }
 
+TEST(RemoteLog, DisconnectionNamesAddressThenHost) {
+    EXPECT_EQ(DisconnectionLogLine("192.168.1.20", "bench-pc", 5025), "192.168.1.20  bench-pc disconnected from port 5025");
+    EXPECT_EQ(DisconnectionLogLine("127.0.0.1", "", 5026), "127.0.0.1   disconnected from port 5026");
+}
+
 TEST(DataStream, SweepStartIsByteExact) {
     SetSweep(1, 3, 1e6, 3e6);
     EXPECT_EQ(SweepStartMessage(2), Bytes("sweep_start      3  1.000000E+006  3.000000E+006 33 \0", 53));
