@@ -136,6 +136,7 @@ void TFormMain::WMMainAudio(TMessage& message) { ProcessAudioMessage(message); }
 void TFormMain::WMAuxAudio(TMessage& message) { ProcessAudioMessage(message); }
 
 void TFormMain::WMAudioError(TMessage& message) {
+    if (StopForLostAnalyzer()) return;
     StopForAudioError(message.WParam, message.LParam);
     MessageBox(AudioErrorReport(message.WParam, message.LParam), "Audio Error", MB_OK);
     close();

@@ -236,6 +236,8 @@ void TFormMain::off1Click() {
 
 void TFormMain::OpenTimeDomainSettings(int32_t trace) {
     if (trace < 1 || trace > 6) return;
+    // Escape in the window undoes the gated view chosen here as well.
+    if (FormTime) FormTime->KeepSettingsForCancel(trace);
     const TSourceChange change = ChangeTraceSource(trace, TimeDomainSettingsItem(trace));
     if (change.Status.empty())
         StatusBar1->clearMessage();

@@ -622,6 +622,7 @@ private:
     void StopTestCapture();
     void ShowTestAudioButtons(bool down);
     void TuneLevelTab(double deltaF, bool showOffset);
+    void ShowCodecLevel(const std::string& device, QSlider* slider, QGroupBox* group, int32_t& setting);
 
     // The auto-detection's steps.
     bool StartAutoCapture(int32_t deviceNumber);

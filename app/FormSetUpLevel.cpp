@@ -302,21 +302,28 @@ void TFormSetUp::TabAudioLevelShow() {
     for (QLabel* label : {LLeft, LRight, LAuxLeft, LAuxRight}) label->adjustSize();
     const bool mainCodec = TestCodec(Instrument.SoundDevice);
     GroupVol->setVisible(mainCodec);
-    if (mainCodec) {
-        TrackVol->blockSignals(true);
-        TrackVol->setValue(Instrument.CoreLevel);
-        TrackVol->blockSignals(false);
-        TrackVolChange();
-    }
+    if (mainCodec) ShowCodecLevel(Instrument.SoundDevice, TrackVol, GroupVol, Instrument.CoreLevel);
     const bool auxCodec = App.AuxAudioAvailable && TestCodec(Instrument.AuxSoundDevice);
     GroupAuxVol->setVisible(auxCodec);
-    if (auxCodec) {
-        TrackAuxVol->blockSignals(true);
-        TrackAuxVol->setValue(Instrument.CoreAuxLevel);
-        TrackAuxVol->blockSignals(false);
-        TrackAuxVolChange();
-    }
+    if (auxCodec) ShowCodecLevel(Instrument.AuxSoundDevice, TrackAuxVol, GroupAuxVol, Instrument.CoreAuxLevel);
     LayoutLevelTabs();
+}
+
+// The slider shows the level the codec records with now, and the setting follows it. Showing
+// the tab writes nothing: the sweeps so far were measured at this level, and a stored setting
+// pushed into the codec here (100 is the top of the codec's range, far above unity gain on
+// most sound servers) would clip every later sweep. Only a move of the slider sets the level.
+void TFormSetUp::ShowCodecLevel(const std::string& device, QSlider* slider, QGroupBox* group, int32_t& setting) {
+    const int32_t level = GetCodecVolumeSetting(device);
+    if (level < 1) {
+        group->setTitle("Level control not supported!");
+        return;
+    }
+    slider->blockSignals(true);
+    slider->setValue(level);
+    slider->blockSignals(false);
+    group->setTitle(AnsiToQString("Level = " + IntToStr(level)));
+    setting = level;
 }
 
 void TFormSetUp::LLeftClick() {

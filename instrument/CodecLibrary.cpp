@@ -29,6 +29,13 @@ float CodecLevelForPercent(int32_t percent, float minLevel, float maxLevel) {
     return static_cast<float>(minLevel + std::log10(p) / std::log10(100.0) * (maxLevel - minLevel));
 }
 
+// The setting nearest to Level, 1 .. 100; -1 for an empty range.
+int32_t CodecPercentForLevel(float level, float minLevel, float maxLevel) {
+    if (!(maxLevel > minLevel)) return -1;
+    const double x = (double(level) - minLevel) * 2 / (maxLevel - minLevel);
+    return std::clamp(SafeRound(std::pow(10.0, std::clamp(x, 0.0, 2.0))), 1, 100);
+}
+
 // The setting of level 0; -1 for an empty range.
 int32_t CodecUnityPercent(float minLevel, float maxLevel) {
     if (!(maxLevel > minLevel)) return -1;
@@ -70,6 +77,14 @@ int32_t GetCodecUnityVolume(const std::string& device) {
     float minLevel = 0, maxLevel = 0, step = 0;
     if (!codec || !getVolumeRange(codec.Handle, &minLevel, &maxLevel, &step)) return -1;
     return CodecUnityPercent(minLevel, maxLevel);
+}
+
+int32_t GetCodecVolumeSetting(const std::string& device) {
+    const TOpenCodec codec(device);
+    float minLevel = 0, maxLevel = 0, step = 0, level = 0;
+    if (!codec || !getVolumeRange(codec.Handle, &minLevel, &maxLevel, &step) || !getVolume(codec.Handle, &level))
+        return -1;
+    return CodecPercentForLevel(level, minLevel, maxLevel);
 }
 
 bool UnmuteCodec(const std::string& device) {

@@ -30,6 +30,9 @@ bool GetCodecVolume(const std::string& device, float& level);
 // The setting whose level is 0 dB: round(10^((0 - min) * 2 / (max - min))); -1 when the
 // device does not open or its range is empty.
 int32_t GetCodecUnityVolume(const std::string& device);
+// The 1 to 100 setting nearest to the device's present level, the inverse of the mapping
+// above; -1 when the device does not open or its range or level cannot be read.
+int32_t GetCodecVolumeSetting(const std::string& device);
 bool UnmuteCodec(const std::string& device);
 
 }  // namespace quib

@@ -28,6 +28,11 @@ constexpr const char* Model3ProductPrefix = "QX7MRL-QUIB 3";
 constexpr int32_t LanguageUSEnglish = 1033;
 constexpr int StringBufferSize = 256;
 
+// The library's record of the device OpenUSBDevice opened last, and that opening's handle: what a
+// scan of the bus looks for to tell whether the analyzer is still plugged in.
+const struct usb_device* OpenedDevice = nullptr;
+const usb_dev_handle* OpenedHandle = nullptr;
+
 void Trace(const std::string& text) {
     if (Core.DebugLevel == 1) WriteDebugLogRaw(text);
 }
@@ -245,16 +250,41 @@ bool OpenUSBDevice() {
     CloseUSBDevice();
     LibUSB().usb_init();
     usb_dev_handle* handle = nullptr;
+    const struct usb_device* device = nullptr;
     const int32_t result = OpenUSBDeviceByIdentity(handle, Instrument.USBVendorID, Instrument.USBManufacturer,
                                                    Instrument.USBDevNum, Instrument.USBProduct,
-                                                   Instrument.USBProductID);
+                                                   Instrument.USBProductID, &device);
     Instrument.USBHandle = result == 0 ? handle : nullptr;
+    OpenedHandle = Instrument.USBHandle;
+    OpenedDevice = result == 0 ? device : nullptr;
     Instrument.USBDeviceOpen = result == 0;
     return Instrument.USBDeviceOpen;
 }
 
+bool USBDeviceStillAttached() {
+    const TLibUSBFunctions& lib = LibUSB();
+    if (!Instrument.LibUSBLoaded || !Instrument.USBDeviceOpen || !lib.usb_find_busses || !lib.usb_find_devices ||
+        !lib.usb_get_busses)
+        return false;
+    // Only the device this layer opened can be looked for; another handle is taken as it is.
+    if (!OpenedDevice || Instrument.USBHandle != OpenedHandle) return true;
+    lib.usb_find_busses();
+    lib.usb_find_devices();
+    // The library keeps the record of a device that stays on the bus across scans.
+    for (const struct usb_bus* bus = lib.usb_get_busses(); bus; bus = bus->next)
+        for (const struct usb_device* dev = bus->devices; dev; dev = dev->next)
+            if (dev == OpenedDevice) return true;
+    // As after a failed transfer: closed for every request, the handle released by the next
+    // opening.
+    LogUSB("USB device no longer on the bus");
+    OpenedDevice = nullptr;
+    Instrument.USBDeviceOpen = false;
+    return false;
+}
+
 int32_t OpenUSBDeviceByIdentity(usb_dev_handle*& handle, int32_t vendorID, const std::string& manufacturer,
-                                uint8_t devNum, const std::string& product, int32_t productID) {
+                                uint8_t devNum, const std::string& product, int32_t productID,
+                                const struct usb_device** device) {
     static bool initialised = false;
     const TLibUSBFunctions& lib = LibUSB();
     if (!Instrument.LibUSBLoaded) return 1;
@@ -271,6 +301,7 @@ int32_t OpenUSBDeviceByIdentity(usb_dev_handle*& handle, int32_t vendorID, const
             if (!h.Get()) throw EUSBError("Warning: cannot open USB device " + LibraryError());
             if (manufacturer.empty() && product.empty()) {
                 handle = h.Release();
+                if (device) *device = dev;
                 return 0;
             }
             char text[StringBufferSize] = {};
@@ -281,6 +312,7 @@ int32_t OpenUSBDeviceByIdentity(usb_dev_handle*& handle, int32_t vendorID, const
                 throw EUSBError("Warning: cannot query product for device: " + LibraryError());
             if (text == product && dev->devnum == devNum) {
                 handle = h.Release();
+                if (device) *device = dev;
                 return 0;
             }
         }

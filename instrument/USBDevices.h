@@ -7,6 +7,7 @@
 #include <vector>
 
 struct usb_dev_handle;
+struct usb_device;
 
 namespace quib {
 
@@ -37,10 +38,15 @@ bool Find_USB_Devices();
 bool OpenUSBDevice();
 // Walks the buses for a device with these IDs whose manufacturer, product and device number
 // match (the first one with matching IDs when manufacturer and product are both empty) and
-// leaves it open in handle: 0 found, 1 not found. Raises EUSBError when a device cannot be
-// opened or its strings cannot be read.
+// leaves it open in handle (and its record of the library in device, when given): 0 found, 1
+// not found. Raises EUSBError when a device cannot be opened or its strings cannot be read.
 int32_t OpenUSBDeviceByIdentity(usb_dev_handle*& handle, int32_t vendorID, const std::string& manufacturer,
-                                uint8_t devNum, const std::string& product, int32_t productID);
+                                uint8_t devNum, const std::string& product, int32_t productID,
+                                const struct usb_device** device = nullptr);
+// The open analyzer is still on the bus: a fresh scan still lists the device OpenUSBDevice opened
+// (a device plugged back in is a new one). One that is gone counts as closed, as after a failed
+// transfer. False without a library or an open device; True for a handle opened elsewhere.
+bool USBDeviceStillAttached();
 // Claims interface 0 of the open device against other programs: the library's result, -99 when
 // it fails.
 int32_t ClaimUSBDevice();

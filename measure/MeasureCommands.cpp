@@ -5,7 +5,9 @@
 #include "core/Rounding.h"
 #include "core/TextFiles.h"
 #include "instrument/CaptureThread.h"
+#include "instrument/UUSB.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepView.h"
 #include "state/SweepState.h"
 
 #include <chrono>
@@ -28,10 +30,24 @@ void StopForAudioError(int64_t code, int64_t node) {
         ErrorBeep();
     }
     AppendStatisticsLine(ErrorCodeText(code, node));
+    const bool sweeping = !Sweep.SweepIdle;
     Sweep.AnalysisActive = false;
     Sweep.AuxAnalysisActive = false;
     ShutdownCapture(3);
     MarkSweepStopped();
+    // A remote client learns of its sweep's end before the program closes.
+    if (sweeping) NotifySweepAbandoned();
+}
+
+bool StopForLostAnalyzer() {
+    if (!USBAnalyzerLost()) return false;
+    if (Sweep.SweepIdle) {
+        ShutdownCapture(3);
+        if (TSweepView* view = SweepView()) view->ShowStatus(USBNoDeviceText(false));
+    } else {
+        AbandonSweep(USBNoDeviceText(false));
+    }
+    return true;
 }
 
 std::string AudioErrorReport(int64_t code, int64_t node) {

@@ -150,6 +150,7 @@ void StartSweepFromButton() {
     }
 
     if (!CheckDeviceOnline()) {
+        NotifySweepAbandoned();
         // The QF6T family's parallel port has no tools to tell; its USB interface would be
         // brought up once more here, but that interface is not available in this program.
         if (IsQF6T() && Instrument.QF6TInterface == 0) return;
@@ -219,14 +220,7 @@ void StopSweepFromButton() {
     }
     if (Sweep.Debug) CloseRawDumps();
     ShowStatus("Sweep stopped incomplete!");
-
-    TRemoteSweepView* remote = RemoteSweepView();
-    if (remote) remote->SendSweepData(3, std::numeric_limits<int32_t>::max());
-    if (Scripting.RemoteMode && !Scripting.TCPRemoteActive) {
-        Scripting.RemoteStatus = 1;
-        if (remote) remote->ContinueScript();
-    }
-    if (remote) remote->NotifySweepEnd(2);
+    NotifySweepAbandoned();
 }
 
 // The operations of the test-set table: T transmission, R reflection, F forward, V reverse.
@@ -319,6 +313,36 @@ bool ContButtonIsDown() {
 void SetContButton(bool down) {
     ContButtonState = down;
     if (TSweepView* view = SweepView()) view->SetContButtonDown(down);
+}
+
+bool USBAnalyzerLost() {
+    // Only an analyzer that was opened can be lost; its handle stays until the next opening.
+    if (!IsBuiltIn() || App.ControlMode != 2 || !Instrument.USBHandle) return false;
+    // A request to a device that has gone fails and closes it; where the bus does not say so at
+    // once, a scan of the bus does.
+    if (Instrument.USBDeviceOpen) StopUSBSweep();
+    if (Instrument.USBDeviceOpen) USBDeviceStillAttached();
+    return !Instrument.USBDeviceOpen;
+}
+
+void NotifySweepAbandoned() {
+    TRemoteSweepView* remote = RemoteSweepView();
+    if (remote) remote->SendSweepData(3, std::numeric_limits<int32_t>::max());
+    if (Scripting.RemoteMode && !Scripting.TCPRemoteActive) {
+        Scripting.RemoteStatus = 1;
+        if (remote) remote->ContinueScript();
+    }
+    if (remote) remote->NotifySweepEnd(2);
+}
+
+void AbandonSweep(const std::string& status) {
+    Sweep.AnalysisActive = false;
+    Sweep.AuxAnalysisActive = false;
+    ShutdownCapture(3);
+    MarkSweepStopped();
+    ShowStatus(status);
+    InterruptSequence();
+    NotifySweepAbandoned();
 }
 
 void InterruptSequence() {
@@ -444,6 +468,7 @@ void InitSweep() {
         ShowStatus("Error: Instrument library not available!");
         if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
         InterruptSequence();
+        NotifySweepAbandoned();
         return;
     }
 
@@ -472,9 +497,7 @@ void InitSweep() {
         InitUSBSweep();
     } else {
         // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
-        MarkSweepStopped();
-        ShowStatus(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");
-        InterruptSequence();
+        AbandonSweep(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");
         return;
     }
     if (remote) remote->SendSweepData(0, Sweep.RemoteSweepMask);

@@ -33,6 +33,19 @@ void MarkSweepStopped();
 // calibration option back.
 void InterruptSequence();
 
+// A sweep that ended without its data (stopped, or it could not start or go on): the remote
+// client learns it on its command connection and the data stream, a script goes on with
+// status 1. Every such end calls it once, so nobody waits for a sweep that is over.
+void NotifySweepAbandoned();
+// A sweep that cannot start or go on: the analysis and the capture end, the idle look, the
+// two-port sequence ends, the text in the status bar, and NotifySweepAbandoned.
+void AbandonSweep(const std::string& status);
+
+// The built-in analyzer that was opened under USB control is gone: a failed request closed it
+// already, or a stop request or a scan of the bus finds it gone now. False when none was opened,
+// and for the other instruments, which have no such test.
+bool USBAnalyzerLost();
+
 // The direction commands "&Forward (S11,S21)" and "&Reverse (S22,S12)" of the main window, or
 // without one the direction alone.
 void SelectForward();

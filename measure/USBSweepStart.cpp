@@ -28,10 +28,6 @@ namespace {
 // Ring sizes come from the settings: a ring beyond this is refused as a capture that cannot start.
 constexpr int64_t MaxRingBytes = int64_t(1) << 30;
 
-void ShowStatus(const std::string& text) {
-    if (TSweepView* view = SweepView()) view->ShowStatus(text);
-}
-
 int32_t Saturated(int64_t x) {
     return static_cast<int32_t>(std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -121,10 +117,7 @@ void InitUSBSweep() {
                                 ? (samplesPerPoint - Sweep.Presamples - Sweep.Postsamples) / Sweep.SamplesPerPeriod
                                 : 0;
     if (periods < 1) {
-        Sweep.AnalysisActive = false;
-        MarkSweepStopped();
-        ShowStatus("Critical Timing! Change Samples Per Datapoint");
-        InterruptSequence();
+        AbandonSweep("Critical Timing! Change Samples Per Datapoint");
         return;
     }
     Sweep.PeriodsPerPoint = Saturated(periods);
@@ -164,12 +157,13 @@ void InitUSBSweep() {
     if (Sweep.CaptureStartPhase != 4) Sweep.CaptureStartPhase = 3;
 
     if (!started) {
-        Sweep.AnalysisActive = false;
-        ShutdownCapture(3);
-        MarkSweepStopped();
-        ShowStatus(transferError ? "USB Device Data Transfer Error!"
-                                 : "ERROR: Sound Device does not support chosen settings!");
-        InterruptSequence();
+        // The analyzer's codec leaves with the analyzer: a capture that does not start while the
+        // analyzer no longer answers is the analyzer's absence, not the sound device's settings.
+        if (USBAnalyzerLost())
+            AbandonSweep(USBNoDeviceText(false));
+        else
+            AbandonSweep(transferError ? "USB Device Data Transfer Error!"
+                                       : "ERROR: Sound Device does not support chosen settings!");
         return;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");

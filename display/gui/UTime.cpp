@@ -342,13 +342,34 @@ void TFormTime::setNyquistlimit1Click(QLineEdit* from) {
     EditETChange();
 }
 
+void TFormTime::KeepSettingsForCancel(int32_t n) {
+    if (!isVisible() || !SettingsBeforeOpen) SettingsBeforeOpen = CopyTimeDomainSettings();
+    KeepTraceTimeDomainSettings(*SettingsBeforeOpen, n);
+}
+
+void TFormTime::CancelClick() {
+    if (SettingsBeforeOpen) {
+        RestoreTimeDomainSettings(*SettingsBeforeOpen);
+        SettingsBeforeOpen.reset();
+        WriteTimeEdits();
+        ComboTU->setCurrentIndex(Core.TimeUnitIndex);
+        Label8->setText(AnsiToQString(UnitName()));
+        UpdateFormMain();
+    }
+    close();
+}
+
 void TFormTime::FormShow() {
+    // Whatever trace the window shows, its edits can be cancelled.
+    if (SettingsBeforeOpen) KeepTraceTimeDomainSettings(*SettingsBeforeOpen, std::clamp(TraceIndex, 1, 6));
     NyquistRange = quib::NyquistRange();
     LoadTraceSettings();
     KeepOnScreen(this);
 }
 
 void TFormTime::showEvent(QShowEvent* event) {
+    // Shown without the main window's command: what a cancel returns to is the state now.
+    if (!SettingsBeforeOpen) SettingsBeforeOpen = CopyTimeDomainSettings();
     QWidget::showEvent(event);
     FormShow();
 }
@@ -360,13 +381,14 @@ void TFormTime::changeEvent(QEvent* event) {
 
 void TFormTime::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        CancelClick();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 void TFormTime::closeEvent(QCloseEvent* event) {
+    SettingsBeforeOpen.reset();
     Files.WindowBounds[wtFTI] = WindowBoundsOf(this);
     Display.RedrawRequested = true;
     QWidget::closeEvent(event);

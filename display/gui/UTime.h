@@ -1,8 +1,11 @@
 // display/gui/UTime.h
 #pragma once
+#include "display/timedomain/TimeSettings.h"
+
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -67,6 +70,12 @@ public:
     void CheckGateClick();
     void setNyquistlimit1Click(QLineEdit* from);
     void FormShow();
+    // Keeps the settings as they are before the window opens for trace N (and before that
+    // opening changes the trace's source): Escape puts them back, the close button keeps what
+    // was set. The window already open for another trace keeps that trace's as well.
+    void KeepSettingsForCancel(int32_t n);
+    // Escape: every setting as it was before the window opened, then the window closes.
+    void CancelClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +85,7 @@ protected:
 
 private:
     int32_t UnitIndex = 2;  // the unit the edits are written in
+    std::optional<TTimeDomainSettingsCopy> SettingsBeforeOpen;
     void WriteTimeEdits();
     void EditTimeChange(QLineEdit* edit, bool stop);
     void EditGateChange(QLineEdit* edit, bool stop);

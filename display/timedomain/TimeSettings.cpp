@@ -4,9 +4,12 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
+#include "core/TraceLabels.h"
 #include "display/timedomain/TimeDomain.h"
 #include "display/timedomain/TimeDomainView.h"
+#include "display/traces/MarkerModel.h"
 #include "state/CoreState.h"
+#include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 
@@ -49,6 +52,52 @@ std::string FormatLength(double t) {
         ++unit;
     }
     return FloatToStr(TruncToSignificant(3, v)) + " " + DistanceUnitNames[unit];
+}
+
+TTimeDomainSettingsCopy CopyTimeDomainSettings() {
+    TTimeDomainSettingsCopy c;
+    c.TimeImpulsNorm = Traces.TimeImpulsNorm;
+    c.TStart = Display.TStart;
+    c.TStop = Display.TStop;
+    c.GateStart = Display.GateStart;
+    c.GateStop = Display.GateStop;
+    c.TimeUnitIndex = Core.TimeUnitIndex;
+    c.ShorteningFactor = Core.ShorteningFactor;
+    c.ShorteningFactorMultiplier = Core.ShorteningFactorMultiplier;
+    return c;
+}
+
+void KeepTraceTimeDomainSettings(TTimeDomainSettingsCopy& copy, int32_t n) {
+    if (n < 1 || n > 6 || copy.Trace[size_t(n)]) return;
+    const size_t t = size_t(n);
+    copy.Trace[t] = TTimeDomainTraceSettings{Traces.TraceType[t], Traces.GateOn[t],    Traces.FFTMode[t],
+                                             Traces.FFTSource[t], Traces.FFTWindow[t], Traces.FFT_TPF[t]};
+}
+
+void RestoreTimeDomainSettings(const TTimeDomainSettingsCopy& c) {
+    for (int32_t n = 1; n <= 6; ++n) {
+        const size_t t = size_t(n);
+        if (!c.Trace[t]) continue;
+        const TTimeDomainTraceSettings& kept = *c.Trace[t];
+        const bool sourceChanged = Traces.TraceType[t] != kept.TraceType;
+        Traces.TraceType[t] = kept.TraceType;
+        Traces.GateOn[t] = kept.GateOn;
+        Traces.FFTMode[t] = kept.FFTMode;
+        Traces.FFTSource[t] = kept.FFTSource;
+        Traces.FFTWindow[t] = kept.FFTWindow;
+        Traces.FFT_TPF[t] = kept.FFT_TPF;
+        if (sourceChanged) SetTraceHint(n);
+    }
+    Traces.TimeImpulsNorm = c.TimeImpulsNorm;
+    Display.TStart = c.TStart;
+    Display.TStop = c.TStop;
+    Display.GateStart = c.GateStart;
+    Display.GateStop = c.GateStop;
+    Core.TimeUnitIndex = c.TimeUnitIndex;
+    Core.ShorteningFactor = c.ShorteningFactor;
+    Core.ShorteningFactorMultiplier = c.ShorteningFactorMultiplier;
+    for (int32_t n = 1; n <= 6; ++n) UpdateMarkerVisibilities(n);
+    Display.RedrawRequested = true;
 }
 
 std::optional<double> ParseTimeEdit(const std::string& text) {

@@ -1,5 +1,6 @@
 // display/timedomain/TimeSettings.h
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,31 @@ double NyquistInUnit(double range);
 // A time in seconds as the length a wave travels on the cable (velocity factor and round-trip
 // multiplier applied), 3 significant digits in nm .. km: 1 ns at 0.66 and "/2" gives "98.9 mm".
 std::string FormatLength(double t);
+
+// What the time-domain settings window, and its opening from the menu (which turns the trace
+// into its gated view), may change: the shared time settings, kept when the window opens, and the
+// settings of each trace the window turns to, kept before it first changes them; so cancelling
+// the window leaves the traces and the time axis as they were, and nothing else.
+struct TTimeDomainTraceSettings {
+    int32_t TraceType = 0;
+    bool GateOn = false;
+    int32_t FFTMode = 0, FFTSource = 0, FFTWindow = 0;
+    bool FFT_TPF = false;
+};
+struct TTimeDomainSettingsCopy {
+    std::array<std::optional<TTimeDomainTraceSettings>, 7> Trace;  // [1..6], the traces kept
+    int32_t TimeImpulsNorm = 0;
+    double TStart = 0, TStop = 0, GateStart = 0, GateStop = 0;
+    int32_t TimeUnitIndex = 2;
+    double ShorteningFactor = 0, ShorteningFactorMultiplier = 1;
+};
+// The shared settings as they are now, no trace kept yet.
+TTimeDomainSettingsCopy CopyTimeDomainSettings();
+// Keeps trace N's settings as they are now, unless they are kept already.
+void KeepTraceTimeDomainSettings(TTimeDomainSettingsCopy& copy, int32_t n);
+// Puts the copy back; a trace whose source changes back gets its hint and its markers' visibility
+// anew, and a redraw is requested.
+void RestoreTimeDomainSettings(const TTimeDomainSettingsCopy& copy);
 
 // A number typed into a time or factor edit; nothing for an empty text, a lone "-" or a text
 // that is no number.

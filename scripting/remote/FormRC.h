@@ -162,6 +162,10 @@ private:
     std::string CommandBuffer;
     bool DataServerOpen = false;
     bool Closing = false;
+    // A sweep that ends while its own command runs (it could not start) is announced after the
+    // command's answer: the client reads the answer first, as for every sweep.
+    bool AnsweringCommand = false;
+    std::string PendingSweepEnd;
     QLocalServer* MessageServer = nullptr;
     QLocalSocket* CallbackSocket = nullptr;
 };

@@ -249,12 +249,17 @@ void TFormRC::ServerClientRead(const std::string& bytes, const std::string& remo
 
 void TFormRC::HandleCommandLine(const std::string& line, QTcpSocket* socket) {
     bool answered = false;
+    AnsweringCommand = true;
     ExecuteCommand(line, answered, socket);
+    AnsweringCommand = false;
     Log(Scripting.RemoteStatus != 0 ? "Error executing last command" : "OK");
     if (!answered && socket) {
         const std::string text = "Error Code:  " + IntToStr(Scripting.RemoteStatus) + Scripting.CommandTerminator;
         socket->write(text.data(), qint64(text.size()));
     }
+    if (!PendingSweepEnd.empty() && CommandClients.size() == 1)
+        CommandClients.front()->write(PendingSweepEnd.data(), qint64(PendingSweepEnd.size()));
+    PendingSweepEnd.clear();
 }
 
 void TFormRC::NotifySweepEnd(int32_t state) {
@@ -263,7 +268,10 @@ void TFormRC::NotifySweepEnd(int32_t state) {
     if (state == 2) text = std::string("sweep_stopped ") + '\0';
     else if (state == 4 || state == 5) text = std::string("sweep_complete") + '\0';
     else return;
-    CommandClients.front()->write(text.data(), qint64(text.size()));
+    if (AnsweringCommand)
+        PendingSweepEnd = text;
+    else
+        CommandClients.front()->write(text.data(), qint64(text.size()));
 }
 
 void TFormRC::ContinueScript() { PostNext(); }

@@ -10,10 +10,12 @@
 #include "display/print/PrintPage.h"
 #include "display/gui/UTime.h"
 #include "display/timedomain/TimeDomain.h"
+#include "files/CommonIni.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
 #include "scripting/parser/CustomParser.h"
+#include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -21,11 +23,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,6 +40,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 using namespace quib;
 
@@ -73,6 +80,72 @@ TEST_F(FormMainTimeDomain, SettingsMenuShowsTheViewAndTheRedrawComputesIt) {
     EXPECT_NEAR(DataSpaceBlock(TimeDomainBlock(1))[0].Re, 0.5, 1e-12);
     EXPECT_NEAR(DataSpaceBlock(GatedBlock(1))[100].Re, 0.5, 1e-9);
     FormTime->close();
+}
+
+// The settings file's text without the windows' remembered bounds.
+std::string SettingsWithoutBounds() {
+    std::string kept;
+    std::istringstream in(FormatCommonIni());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("FTI.", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+// Opening the window from the menu shows the trace's gated view; Escape takes that back with
+// every edit made since, however often the window was reopened meanwhile, while the close button
+// keeps what was set.
+TEST_F(FormMainTimeDomain, EscapeLeavesTheTraceAndTheTimesAsTheyWere) {
+    Traces.TraceEnabled[2] = true;
+    Traces.TraceType[2] = 1;
+    quib::Display.TStart = -2e-9;
+    quib::Display.TStop = 40e-9;
+    quib::Display.GateStart = 1e-9;
+    quib::Display.GateStop = 3e-9;
+    Core.TimeUnitIndex = 2;
+    Form->UpdateLabels();
+    const std::string settings = SettingsWithoutBounds();
+    const QString label1 = Form->TraceSourceLabels[1]->text();
+    const QString label2 = Form->TraceSourceLabels[2]->text();
+
+    Form->TT[1]->trigger();
+    ASSERT_TRUE(FormTime->isVisible());
+    ASSERT_EQ(Traces.TraceType[1], GatedBlock(1));
+    FormTime->EditSG->setText("5");
+    emit FormTime->EditSG->textEdited(FormTime->EditSG->text());
+    FormTime->ComboTU->setCurrentIndex(1);
+    emit FormTime->ComboTU->activated(1);
+    Form->TT[2]->trigger();  // the window turns to trace 2 and its gated view
+    ASSERT_EQ(Traces.TraceType[2], GatedBlock(2));
+    ASSERT_NE(SettingsWithoutBounds(), settings);
+
+    QTest::keyClick(FormTime, Qt::Key_Escape);
+    EXPECT_FALSE(FormTime->isVisible());
+    EXPECT_EQ(SettingsWithoutBounds(), settings);
+    EXPECT_EQ(Traces.TraceType[1], 0);
+    EXPECT_FALSE(Traces.GateOn[1]);
+    EXPECT_EQ(quib::Display.GateStart, 1e-9);
+    EXPECT_EQ(Core.TimeUnitIndex, 2);
+    EXPECT_EQ(Form->TraceSourceLabels[1]->text().toStdString(), label1.toStdString());
+    EXPECT_EQ(Form->TraceSourceLabels[2]->text().toStdString(), label2.toStdString());
+    EXPECT_EQ(Form->LGL->text().toStdString(), "1 ns") << "the gate's caption shows the gate as it was";
+
+    // Opened again and closed by its button, the gated view and the edit stay.
+    Form->TT[1]->trigger();
+    FormTime->EditSG->setText("5");
+    emit FormTime->EditSG->textEdited(FormTime->EditSG->text());
+    FormTime->close();
+    EXPECT_EQ(Traces.TraceType[1], GatedBlock(1));
+    EXPECT_TRUE(Traces.GateOn[1]);
+    EXPECT_EQ(quib::Display.GateStart, 5e-9);
+    // Escape in a later session goes back to that, not to the first session's start, and leaves
+    // alone a trace the window never showed.
+    Form->TT[1]->trigger();
+    Form->PopupTrace = 3;
+    Form->SourceItemClick(3);
+    QTest::keyClick(FormTime, Qt::Key_Escape);
+    EXPECT_EQ(Traces.TraceType[1], GatedBlock(1));
+    EXPECT_EQ(quib::Display.GateStart, 5e-9);
+    EXPECT_EQ(Traces.TraceType[3], 3);
 }
 
 TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {

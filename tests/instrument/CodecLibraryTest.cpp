@@ -83,6 +83,30 @@ TEST_F(CodecLibrary, UnitySettingTestAndUnmute) {
     EXPECT_EQ(Codec.Muted(0), 1);
 }
 
+// The setting read back from the codec's level: the inverse of the mapping, to the nearest
+// setting, whatever level the codec was left at.
+TEST_F(CodecLibrary, SettingOfThePresentLevel) {
+    for (int32_t percent : {1, 10, 30, 57, 100}) {
+        ASSERT_TRUE(SetCodecVolume(MainCodec, percent));
+        EXPECT_EQ(GetCodecVolumeSetting(MainCodec), percent);
+    }
+    struct Case { float db; int32_t setting; } cases[] = {
+        {-34, 1}, {0, 30}, {-11, 10}, {12, 100}, {-40, 1}, {20, 100},
+    };
+    // Levels beyond the range (the codec keeps them at its ends) give the ends' settings.
+    TCodecHandle handle = openCodec(MainCodec.c_str());
+    ASSERT_NE(handle, 0);
+    for (const auto& c : cases) {
+        setVolume(handle, c.db);
+        EXPECT_EQ(GetCodecVolumeSetting(MainCodec), c.setting) << c.db;
+    }
+    closeCodec(handle);
+    EXPECT_EQ(GetCodecVolumeSetting("Microphone"), -1);
+    Instrument.CodecLoaded = false;
+    EXPECT_EQ(GetCodecVolumeSetting(MainCodec), -1);
+    Instrument.CodecLoaded = true;
+}
+
 TEST_F(CodecLibrary, UnknownOrUnpluggedDeviceFails) {
     for (const std::string& name : {std::string("USB Audio CODEC"), std::string("Microphone")}) {
         float level = 99;

@@ -371,3 +371,45 @@ TEST_F(MainWindowSweep, InstrumentTemperatureOnceASecondWhenAsked) {
 }
 
 }  // namespace
+
+// The analyzer unplugged in the middle of a sweep: its codec goes with it. The sweep ends, the
+// status bar names the analyzer (not the sound device), nothing is asked, and whoever waits for
+// the sweep learns that it ended; once the analyzer is back the next sweep measures.
+TEST_F(MainWindowSweep, UnpluggedAnalyzerEndsTheSweepAndTheNextOneMeasuresAfterReplugging) {
+    Home.WriteEmulatorIni({{"DUT", OnePort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "realtime"}});
+    ShowOneTrace(1);
+    Sweep.ProgressTextOn = 1;
+    Start();
+    TRecordingRemote remote;
+    SetSweep(2001, 10e6, 60e6);
+
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([] { return Sweep.SweepPoint > 0; })) << Form->StatusBar1->currentMessage().toStdString();
+    Home.WriteEmulatorIni({{"Connected", "0"}});
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(),
+              "Could not find USB device QX7MRL-QUIB 3 with vid=$20A0 and pid=$4118 !");
+    EXPECT_FALSE(Instrument.USBDeviceOpen);
+    ExpectIdleLook();
+    EXPECT_EQ(remote.Ends, std::vector<int32_t>{2}) << "the command client's sweep_stopped";
+    EXPECT_EQ(remote.Events.back(), 3) << "the data stream's sweep_stopped";
+
+    Home.WriteEmulatorIni({{"Connected", "1"}, {"Speed", "fast"}});
+    SetSweep(121, 10e6, 70e6);
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(Instrument.USBDeviceOpen);
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(), "Sweep Progress = 100%");
+    ExpectBlockIsTheDut(1, OnePort, &TSParameters::S11, "S11 after replugging");
+    ASSERT_EQ(remote.Ends.size(), 2u);
+    EXPECT_NE(remote.Ends[1], 2) << "the second sweep completed";
+
+    // Unplugged while idle: the next sweep cannot record, and the status names the analyzer, not
+    // the sound device's settings.
+    Home.WriteEmulatorIni({{"Connected", "0"}});
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(),
+              "Could not find USB device QX7MRL-QUIB 3 with vid=$20A0 and pid=$4118 !");
+    EXPECT_EQ(remote.Ends, (std::vector<int32_t>{2, remote.Ends[1], 2}));
+}

@@ -239,6 +239,49 @@ TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched)
     EXPECT_FALSE(ReadFileBytes(Home.Folder + "remote.cal").empty());
 }
 
+// The emulator's own tool, as a user runs it beside quib to pull the analyzer's plug and put it
+// back.
+void RunEmulatorTool(const std::string& home, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIB_HOME", QString::fromStdString(home));
+    tool.setProcessEnvironment(env);
+    tool.start(QUIB_TEST_BUILD_DIR "/bin/quib-emulator", arguments);
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+// The analyzer unplugged while a remote sweep runs: the client still learns that its sweep
+// ended, on the command connection and on the data stream, and once the analyzer is back the
+// next sweep measures.
+TEST_F(RemoteControl, SweepEndsWhenTheAnalyzerIsUnpluggedAndTheNextOneWorksAfterReplugging) {
+    Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "realtime"}});
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 2001 lin"), "Error Code:  0");
+
+    ASSERT_EQ(Command.Send("sweep s11"), "Error Code:  0");
+    ASSERT_EQ(Data.Next().rfind("sweep_start ", 0), 0u);
+    ASSERT_EQ(Data.Next().rfind("data ", 0), 0u) << "the sweep is under way";
+    RunEmulatorTool(Home.Folder, {"disconnect"});
+    EXPECT_EQ(Command.Next(), "sweep_stopped ");
+    std::string message;
+    do message = Data.Next();
+    while (message.rfind("data ", 0) == 0);
+    EXPECT_EQ(message, "sweep_stopped");
+    EXPECT_EQ(Command.Send("hardware?").rfind("offline ", 0), 0u);
+    // A sweep asked for while the analyzer is away is answered, then ends at once.
+    ASSERT_EQ(Command.Send("sweep s11"), "Error Code:  0");
+    EXPECT_EQ(Command.Next(), "sweep_stopped ");
+    EXPECT_EQ(Data.Next(), "sweep_stopped");
+
+    RunEmulatorTool(Home.Folder, {"connect"});
+    ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
+    Measure("sweep s11");
+    EXPECT_EQ(Command.Send("hardware?").rfind("online  ", 0), 0u);
+    EXPECT_EQ(Data.Next().rfind("sweep_start ", 0), 0u);
+}
+
 }  // namespace
 
 // Another local program drives quib through the window-message interface: it starts quib with

@@ -217,7 +217,8 @@ TEST_F(SweepDone, APassThatLeavesParametersStartsTheNextOneWithoutLoggingOrAvera
     EXPECT_EQ(Window.LastStatus(), "Critical Timing! Change Samples Per Datapoint");
     EXPECT_EQ(Sweep.SeriesSweepCount, 0);
     EXPECT_EQ(Traces.AveragingCount, 0);
-    EXPECT_TRUE(Remote.Ends.empty());
+    // No completion after the first pass; the refused second pass ends the sweep as stopped.
+    EXPECT_EQ(Remote.Ends, std::vector<int32_t>{2});
 }
 
 TEST_F(SweepDone, AllFourDeliveredCompleteTheSweepWhateverItsMask) {
@@ -336,6 +337,7 @@ TEST_F(SweepDone, ContinuousSeriesEndsOnOverloadOrLostSyncAsChosen) {
         SetUp();
         Window.ContDown = true;
         Window.Running = 0;
+        Remote.Ends.clear();
         Sweep.OverloadFlag = c.overload;
         Sweep.StopOnOvld = c.stopOnOverload;
         Sweep.NoSyncFlag = c.noSync;
@@ -345,7 +347,9 @@ TEST_F(SweepDone, ContinuousSeriesEndsOnOverloadOrLostSyncAsChosen) {
         WMSweepDone(0, 0);
         EXPECT_EQ(ErrorBeepCount() - beeps, c.ends ? 1 : 0) << c.name;
         EXPECT_EQ(Window.Running, c.ends ? 0 : 1) << c.name << ": the next sweep starts";
-        EXPECT_TRUE(Remote.Ends.empty()) << c.name;
+        // No sweep of the series reports its completion; a next sweep that cannot start (no
+        // capture here) ends the series as stopped.
+        EXPECT_EQ(Remote.Ends, c.ends ? std::vector<int32_t>{} : std::vector<int32_t>{2}) << c.name;
     }
 }
 
