@@ -369,6 +369,13 @@ TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
         }
         return nullptr;
     };
+    auto trigger = [&find, this](const QStringList& path) {
+        QAction* item = find(Form->PopupLTrace_, path);
+        if (item)
+            item->trigger();
+        else
+            ADD_FAILURE() << "no menu item " << path.join(" > ").toStdString();
+    };
     RightClick(Form->TraceFormatLabels[2]);
     Form->PopupLTrace_->hide();
     EXPECT_EQ(Form->PopupTrace, 2);
@@ -381,9 +388,7 @@ TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
         {{"dB"}, 0},
     };
     for (const Case& c : cases) {
-        QAction* item = find(Form->PopupLTrace_, c.Path);
-        ASSERT_NE(item, nullptr) << c.Path.join(" > ").toStdString();
-        item->trigger();
+        trigger(c.Path);
         EXPECT_EQ(Traces.DisplayType[2], c.Format) << c.Path.join(" > ").toStdString();
         EXPECT_EQ(Traces.DisplayType[1], 0) << "only the trace of the label";
     }
@@ -391,7 +396,7 @@ TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
     // Trace 2 shows Mem1 in dB: its plotted values move to Mem3 as real parts.
     for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(4)[i] = {0.1 * (i + 1), 0};
     quib::Display.RedrawRequested = false;
-    find(Form->PopupLTrace_, {"Move THIS Trace Display Data to", "Mem3"})->trigger();
+    trigger({"Move THIS Trace Display Data to", "Mem3"});
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_NEAR(DataSpaceBlock(6)[i].Re, 20 * std::log10(0.1 * (i + 1)), 1e-9) << i;
         EXPECT_EQ(DataSpaceBlock(6)[i].Im, 0) << i;
@@ -405,8 +410,8 @@ TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
     {
         TTestDialogs dialogs;
         dialogs.AnswerSave(dat).AnswerSave(csv);
-        find(Form->PopupLTrace_, {"Save THIS Trace Display Data to Data File"})->trigger();
-        find(Form->PopupLTrace_, {"Save ALL Trace Display data", "to CSV File"})->trigger();
+        trigger({"Save THIS Trace Display Data to Data File"});
+        trigger({"Save ALL Trace Display data", "to CSV File"});
     }
     const std::string datText = test::ReadFileBytes(dat);
     EXPECT_EQ(std::count(datText.begin(), datText.end(), '\n'), 5);
@@ -416,10 +421,10 @@ TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
     EXPECT_NE(csvText.find("f/Hz"), std::string::npos);
 
     // A Smith chart has no plotted values of its own: nothing to save, no dialog.
-    find(Form->PopupLTrace_, {"Smith"})->trigger();
+    trigger({"Smith"});
     {
         TTestDialogs dialogs;
-        find(Form->PopupLTrace_, {"Save THIS Trace Display Data to Data File"})->trigger();
+        trigger({"Save THIS Trace Display Data to Data File"});
     }
     EXPECT_EQ(Status(), "No plot data to save!");
 }
