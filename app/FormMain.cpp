@@ -87,6 +87,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
+    DisableCommandsWithoutWindow();
 
     FormMain = this;
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and

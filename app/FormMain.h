@@ -90,7 +90,7 @@ public:
     QAction* nohardwaresettings1;        // "Ignore Hardware Settings"
     QAction* InstrumentState2;           // "&Full"
     QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
-    QAction* MemorySpaces2;              // Retrieve > "&Memory Spaces"
+    QAction* MemorySpaces2;              // Retrieve > "M&emory Spaces"
     QAction* MemorySpacesfromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
     void CreateStateMenus();
     void AutosaveMemorySpaces1Click();
@@ -192,7 +192,7 @@ public:
     QAction* RetrieveCalibration1;   // "&Retrieve" > "&Calibration"
     QAction* Mastercalibration1;     // "&Retrieve" > "&Mastercalibration"
     QMenu* Preset1;            // "Preset"
-    QAction* Exit1;            // "&Exit"
+    QAction* Exit1;            // "E&xit"
     QMenu* Measure1;           // "&Measure"
     QAction* Calibrate1;       // "&Calibrate"
     QAction* CalibrationKit1;  // "Calibration &Kit"
@@ -206,7 +206,7 @@ public:
     QAction* N3Port2;          // "&3-Port    F3"
     QMenu* EnforceSweep1;      // "Enforce Sweep"
     QAction* PwrSweep;         // "Power Sweep"
-    QAction* SpecificationTester1;
+    QAction* SpecificationTester1;  // "Specification Tester"
     QMenu* Settings1;          // "&Settings"
     QAction* Sweep1;           // "&Sweep": the sweep settings
     QMenu* FrequencyRange1;    // "&Frequency Range"
@@ -1260,7 +1260,7 @@ public:
     QAction* Help2 = nullptr;           // "&Help"
     QMenu* SoftwareUpdates1 = nullptr;  // "Software Updates"
     QAction* AutoSoft = nullptr;        // "Auto-check for updates upon program start"
-    QMenu* Home2 = nullptr;             // "&Home"
+    QMenu* Home2 = nullptr;             // "Hom&e"
     std::array<QAction*, 14> LinkItems{};  // link01, Home1, Tramwel1, Forum1, link11 ...
     QAction* LeaveZoomModekeepallScales1 = nullptr;  // "Leave Zoom Mode, keep &all Scales"
     QMenu* PopupDebug = nullptr;        // the debug indicator's menu
@@ -1348,6 +1348,37 @@ public:
     // The realtime label's colour and place (with the other labels).
     void UpdateRealtimeLabel();
     QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
+    // ---- Commands reached from menus, keys and double clicks (app/FormMainMenus.cpp,
+    // FormMainKeys.cpp, FormMainMarkers.cpp, FormMainFiles.cpp, FormMainCalibration.cpp) ----
+    QAction* CustomPlotter1 = nullptr;           // "Custom Plotter" (Ctrl+Alt+P) of "&Tools"
+    QAction* ConfigureTools1 = nullptr;          // "Configure &Tools"
+    QAction* ConfigureHelp1 = nullptr;           // "Configure Help" of "&Help"
+    // The items whose windows this program does not have yet: disabled from the start and again
+    // whenever the sweep unlocks the commands, so that no item (and no key standing for one)
+    // does nothing or opens half a window.
+    std::vector<QAction*> CommandsWithoutWindow() const;
+    void DisableCommandsWithoutWindow();
+    // "-": the highest-numbered shown trace is switched off through the display settings' box.
+    void RemoveLastShownTrace();
+    // A double click on the symbol of marker Marker on trace Trace: its readout or time-marker
+    // window (a RADAR marker has none). DiagramDoubleClick finds the symbol under a double click
+    // at a point of the client area.
+    void MarkerDoubleClick(int32_t trace, int32_t marker);
+    void DiagramDoubleClick(QPoint inClient);
+    // "Calibration to &Master-Cal." of "&Measure": the full calibration's "Save Cal as Mastercal".
+    QAction* CalibrationasMasterCal1 = nullptr;
+    void CalibrationasMasterCal1Click();
+    // The format menu's files of what a trace shows: "Move THIS Trace Display Data to" Mem1..Mem4,
+    // "Save THIS Trace Display Data to Data File", "Save ALL Trace Display data" .dat and .csv.
+    std::array<QAction*, 5> MemD{};              // Mem1D .. Mem4D ([1..4])
+    QAction* DatatoFile1 = nullptr;
+    QAction* alltodat = nullptr;
+    QAction* alltocsv = nullptr;
+    void MemDClick(int32_t memory);               // Mem1DClick .. Mem4DClick
+    void DatatoFile1Click();
+    void alltodatClick();
+    void alltocsvClick();
+    // ---- end of the reached commands ----------------------------------------------------------
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -75,6 +75,9 @@ void ShowInFront(QWidget* window) {
 }  // namespace
 
 void TFormMain::CreateCalibrationWindows() {
+    CalibrationasMasterCal1 = new QAction("Calibration to &Master-Cal.", this);
+    Measure1->insertAction(Direction1->menuAction(), CalibrationasMasterCal1);
+    connect(CalibrationasMasterCal1, &QAction::triggered, this, [this] { CalibrationasMasterCal1Click(); });
     PortExtensions1 = new QAction("&Port Extensions", this);
     Measure1->insertAction(Direction1->menuAction(), PortExtensions1);
     connect(CalibrationKit1, &QAction::triggered, this, [this] { CalKitSettings1Click(); });
@@ -103,6 +106,10 @@ void TFormMain::DestroyCalibrationWindows() {
 
 void TFormMain::CalKitSettings1Click() {
     if (FormCalSettings) ShowInFront(FormCalSettings);
+}
+
+void TFormMain::CalibrationasMasterCal1Click() {
+    if (FormCalFull) FormCalFull->SaveasMCClick();
 }
 
 void TFormMain::PortExtensions1Click() {

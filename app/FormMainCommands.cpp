@@ -121,7 +121,8 @@ void TFormMain::CreateShellMenus() {
     AutoSoft = SoftwareUpdates1->addAction("Auto-check for updates upon program start", this, [this] { AutoSoftClick(); });
     AutoSoft->setCheckable(true);
     AutoSoft->setChecked(App.AutoCheckSoft);
-    Home2 = menuBar()->addMenu("&Home");
+    // Alt+H is the help's; the links' menu takes the E.
+    Home2 = menuBar()->addMenu("Hom&e");
     for (size_t i = 0; i < LinkItems.size(); ++i) {
         LinkItems[i] = Home2->addAction(QString(), this, [this, i] { Home1Click(int32_t(i)); });
         LinkItems[i]->setVisible(false);

@@ -98,6 +98,9 @@ void TFormMain::CreateDiagramControls() {
     box->OnMouseDown = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
     box->OnMouseMove = [this](QMouseEvent* e) { PaintBox1MouseMove(e); };
     box->OnMouseUp = [this](QMouseEvent* e) { PaintBox1MouseUp(e); };
+    box->OnDoubleClick = [this](QMouseEvent* e) {
+        if (e->button() == Qt::LeftButton) DiagramDoubleClick(PaintBox1->mapTo(Client, e->position().toPoint()));
+    };
     // The client area paints the picture around the diagram (marker symbols reach beyond it)
     // and takes the presses on the window beside the diagram.
     Client->installEventFilter(this);

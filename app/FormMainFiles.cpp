@@ -1,8 +1,9 @@
 // app/FormMainFiles.cpp
 // The main window's data-file commands: the import and export menus, the trace source menu's
-// import and export items, files dropped on the window, the Touchstone comment window, and what
-// the data-file readers and writers need of the window (files/DataFileView.h). The loads are
-// files/DataFileReader.h's, the exports files/DataExport.h's; the rules of the commands are
+// import and export items, the format menu's files of what a trace shows, files dropped on the
+// window, the Touchstone comment window, and what the data-file readers and writers need of the
+// window (files/DataFileView.h). The loads are files/DataFileReader.h's, the exports
+// files/DataExport.h's and files/PlotDataFile.h's; the rules of the commands are
 // files/DataLoadCommands.h's.
 #include "app/FormMain.h"
 
@@ -15,6 +16,7 @@
 #include "files/DataFileReader.h"
 #include "files/DataFileView.h"
 #include "files/DataLoadCommands.h"
+#include "files/PlotDataFile.h"
 #include "files/gui/UDrop.h"
 #include "files/gui/Usnp_cmt.h"
 #include "measure/gui/FormSA.h"
@@ -24,6 +26,7 @@
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
+#include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -330,6 +333,22 @@ void TFormMain::CreateDataFileCommands() {
     connect(fromClipboard1, &QAction::triggered, this, [this] { fromClipboard1Click(); });
     connect(ExportTracetos1p1, &QAction::triggered, this, [this] { ExportTracetos1p1Click(); });
 
+    // ---- The format menu: what the trace shows, into a memory or a file.
+    PopupLTrace_->addSeparator();
+    QMenu* moveTo = PopupLTrace_->addMenu("Move THIS Trace Display Data to");
+    const char* const memoryNames[5][2] = {{}, {"Mem1", "Mem1D"}, {"Mem2", "Mem2D"}, {"Mem3", "Mem3D"}, {"Mem4", "Mem4D"}};
+    for (int32_t k = 1; k <= 4; ++k) {
+        MemD[size_t(k)] = AddItem(moveTo, memoryNames[k][0], memoryNames[k][1]);
+        connect(MemD[size_t(k)], &QAction::triggered, this, [this, k] { MemDClick(k); });
+    }
+    DatatoFile1 = AddItem(PopupLTrace_, "Save THIS Trace Display Data to Data File", "DatatoFile1");
+    QMenu* saveAll = PopupLTrace_->addMenu("Save ALL Trace Display data");
+    alltodat = AddItem(saveAll, "to Data File", "alltodat");
+    alltocsv = AddItem(saveAll, "to CSV File", "alltocsv");
+    connect(DatatoFile1, &QAction::triggered, this, [this] { DatatoFile1Click(); });
+    connect(alltodat, &QAction::triggered, this, [this] { alltodatClick(); });
+    connect(alltocsv, &QAction::triggered, this, [this] { alltocsvClick(); });
+
     // ---- The drop menu: its items carry their targets; the load runs after the menu closed.
     PopupDragDrop = new QMenu(this);
     auto dropItem = [](QMenu* menu, const TOnePortTarget& t) {
@@ -450,6 +469,23 @@ void TFormMain::ExportTracetos1p1Click() {
     else
         ExportTraceToS1P(source * Sweep.NumPoints, 0);
 }
+
+// ---- The format menu's files of what a trace shows ---------------------------------------------
+
+void TFormMain::MemDClick(int32_t memory) {
+    const int32_t n = PopupTrace;
+    if (n < 1 || n > 6 || memory < 1 || memory > 4) return;
+    // Mem1..Mem4 are data spaces 4..7.
+    if (MoveTraceDisplayToMemory(n, memory + 3)) Display.RedrawRequested = true;
+}
+
+void TFormMain::DatatoFile1Click() {
+    if (PopupTrace >= 1 && PopupTrace <= 6) SaveTraceDisplayData(PopupTrace);
+}
+
+void TFormMain::alltodatClick() { SaveAllTracesDisplayData(false); }
+
+void TFormMain::alltocsvClick() { SaveAllTracesDisplayData(true); }
 
 void TFormMain::SetSweepTimeTrack(int32_t position) {
     TSweepDialog* dialog = App.OperationMode == 3 ? static_cast<TSweepDialog*>(FormSA) : FormSettings;

@@ -12,6 +12,7 @@
 #include "core/OSInfo.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"
+#include "display/gui/FormMeas.h"
 #include "instrument/UUSB.h"
 #include "measure/SweepControl.h"
 #include "platform/Dialogs.h"
@@ -22,9 +23,11 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "state/TraceState.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
@@ -211,8 +214,11 @@ bool TFormMain::FormKeyPress(char c) {
         case TKeyCommand::Calibrate: Calibrate1Click(); break;
         case TKeyCommand::PowerLevels: PowerLevelsClick(); break;
         case TKeyCommand::PortExtensions: PortExtensions1Click(); break;
+        case TKeyCommand::GridOptions: Gridoptions1Click(); break;
+        case TKeyCommand::TraceSettings: Display1Click(); break;
+        case TKeyCommand::Averaging: AverageandAutosave1Click(); break;
         case TKeyCommand::CalibrationKit: CalKitSettings1Click(); break;
-        // Their windows open from their menu items.
+        // Their windows open from their menu items: a disabled item (no window yet) runs nothing.
         case TKeyCommand::MatchingTool: MatchingTool1->trigger(); break;
         case TKeyCommand::CrystalAnalyzer: CrystalAnalyzer1->trigger(); break;
         case TKeyCommand::ThreePortAnalyzer: N3PortAnalyzer1->trigger(); break;
@@ -228,6 +234,10 @@ bool TFormMain::FormKeyPress(char c) {
                 WriteDebugLog("Command duration = " + Format("%.2f", {double(timer.nsecsElapsed()) / 1e6}) + " ms");
             break;
         }
+        case TKeyCommand::AddTrace: AddTrace2Click(); break;
+        case TKeyCommand::RemoveTrace: RemoveLastShownTrace(); break;
+        case TKeyCommand::SelectTrace: race15Click(action.Arg); break;
+        case TKeyCommand::CursorOff: CurOffClick(); break;
         case TKeyCommand::WriteDebugFile:
             if (!Core.DebugLogOn) {
                 std::string why;
@@ -250,6 +260,17 @@ bool TFormMain::FormKeyPress(char c) {
         default: break;
     }
     return action.Consumed;
+}
+
+void TFormMain::RemoveLastShownTrace() {
+    for (int32_t n = 6; n >= 1; --n) {
+        if (!Traces.TraceEnabled[size_t(n)]) continue;
+        // Through the display settings' own box, whose handler hides the trace's controls too.
+        TFormMeas* meas = FormMeasWindow();
+        meas->CheckT[size_t(n)]->setChecked(false);
+        meas->CheckTClick(n);
+        return;
+    }
 }
 
 }  // namespace quib

@@ -125,8 +125,9 @@ void TFormMain::CreateMarkerCommands() {
         control->installEventFilter(this);
     }
     FormMarker = new TFormMarker(nullptr);
-    // The readout window has no owner (its own task-bar entry) but ends with the main window.
-    connect(this, &QObject::destroyed, FormMarker, &QObject::deleteLater);
+    // The readout window has no owner (its own task-bar entry) but ends with the main window, at
+    // once: an activation of it still queued must not find it half gone later.
+    connect(this, &QObject::destroyed, FormMarker, [readout = FormMarker] { delete readout; });
 }
 
 // ---- The symbol's menu ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/TraceLabels.h"
 #include "display/diagrams/MarkerPlacement.h"
 #include "display/diagrams/MarkerSymbols.h"
+#include "display/gui/FormMarker.h"
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "state/DisplayState.h"
@@ -152,6 +153,19 @@ void TFormMain::ControlMouseUp() {
     }
 }
 
+void TFormMain::MarkerDoubleClick(int32_t trace, int32_t marker) {
+    const TMarkerWindowRequest request = quib::MarkerDoubleClick(trace, marker);
+    if (request.Window == TMarkerWindowRequest::MarkerReadout)
+        FormMarker->ShowMarker(request.Trace, request.Marker, request.EditEnabled);
+    else if (request.Window == TMarkerWindowRequest::TimeMarker)
+        OpenTimeMarkerWindow(request.Trace, request.Marker);
+}
+
+void TFormMain::DiagramDoubleClick(QPoint inClient) {
+    const TMarkerHit hit = MarkerSymbolAt(inClient);
+    if (hit.Trace) MarkerDoubleClick(hit.Trace, hit.Marker);
+}
+
 // ---- Events of the client area and the labels ----------------------------------------------
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
@@ -166,6 +180,13 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = mouse->position().toPoint();
             if (!Client->childAt(at))
                 DiagramPress(at, mouse->globalPosition().toPoint(), mouse->button(), false, mouse->modifiers());
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            // Symbols reach beyond the diagram onto the bare client area.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton && !Client->childAt(at)) DiagramDoubleClick(at);
             return false;
         }
         if (event->type() == QEvent::MouseMove && Traces.Dragging && Traces.MarkerGrabbed) {

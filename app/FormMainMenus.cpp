@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -18,7 +19,8 @@ void TFormMain::CreateMainMenu() {
     Retrieve1 = File1->addMenu("&Retrieve");
     Preset1 = File1->addMenu("Preset");
     File1->addSeparator();
-    Exit1 = File1->addAction("&Exit");
+    // "E&xit": the E belongs to "&Export Data".
+    Exit1 = File1->addAction("E&xit");
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 
     Measure1 = bar->addMenu("&Measure");
@@ -38,7 +40,7 @@ void TFormMain::CreateMainMenu() {
     N3Port2 = SParameters1->addAction("&3-Port    F3");
     EnforceSweep1 = Measure1->addMenu("Enforce Sweep");
     PwrSweep = Measure1->addAction("Power Sweep");
-    SpecificationTester1 = Measure1->addAction("Limit Tester");
+    SpecificationTester1 = Measure1->addAction("Specification Tester");
 
     Settings1 = bar->addMenu("&Settings");
     Sweep1 = Settings1->addAction("&Sweep");
@@ -66,6 +68,9 @@ void TFormMain::CreateMainMenu() {
     CopyDisplayDatatoS2PBuffer1 = Tools1->addAction("&Copy Display Data to S2P-Buffer");
     CrystalAnalyzer1 = Tools1->addAction("Crystal &Analyzer");
     N3PortAnalyzer1 = Tools1->addAction("&3-Port Analyzer");
+    CustomPlotter1 = Tools1->addAction("Custom Plotter");
+    CustomPlotter1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+    ConfigureTools1 = Tools1->addAction("Configure &Tools");
 
     // Shown when a data-client library is present.
     DataClientMain = bar->addMenu("Data Client");
@@ -73,6 +78,16 @@ void TFormMain::CreateMainMenu() {
 
     Help1 = bar->addMenu("&Help");
     About1 = Help1->addAction("A&bout...");
+    ConfigureHelp1 = Help1->addAction("Configure Help");
+}
+
+std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
+    return {PwrSweep,       SpecificationTester1, MatchingTool1,  CrystalAnalyzer1, N3PortAnalyzer1, About1,
+            CustomPlotter1, ConfigureTools1,      ConfigureHelp1, DefineTXLevel1,   DefineTXLevel2};
+}
+
+void TFormMain::DisableCommandsWithoutWindow() {
+    for (QAction* item : CommandsWithoutWindow()) item->setEnabled(false);
 }
 
 void TFormMain::Exit1Click() { close(); }

@@ -105,7 +105,8 @@ void TFormMain::CreateStateMenus() {
     AutoretrieveMemorySpaces1 = Retrieve1->addAction("Autoretrieve Memory Spaces");
     AutoretrieveMemorySpaces1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     AutoretrieveMemorySpaces1->setCheckable(true);
-    MemorySpaces2 = Retrieve1->addAction("&Memory Spaces");
+    // The M of "&Retrieve" is the master calibration's.
+    MemorySpaces2 = Retrieve1->addAction("M&emory Spaces");
     MemorySpacesfromFile1 = Retrieve1->addAction("Memory Spaces from File");
     MemorySpacesfromFile1->setVisible(false);
 

@@ -227,6 +227,7 @@ void TFormMain::EnableSweepControls(bool enable) {
     }
     Sweep1->setVisible(c.SweepSettingsVisible);
     UpdateTXLevelLabels();
+    DisableCommandsWithoutWindow();
 }
 
 void TFormMain::ShowSweepProgress() {

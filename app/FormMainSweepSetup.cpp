@@ -141,9 +141,11 @@ void TFormMain::CreateSweepSetup() {
     connect(listedsweep, &QAction::triggered, this, [this] { listedsweepClick(); });
     connect(openfrequencylisteditor, &QAction::triggered, this, [this] { openfrequencylisteditor1Click(); });
 
-    LinearSweep1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    // Alt+F is the File menu's and Alt+L the power levels' menu: the linear and the listed sweep
+    // take the N of "liNear" and the I of "lIsted".
+    LinearSweep1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
     LogarithmicSweep1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
-    ListedSweep1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    ListedSweep1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     for (QAction* item : {LinearSweep1, LogarithmicSweep1, ListedSweep1}) item->setCheckable(true);
     connect(LinearSweep1, &QAction::triggered, this, [this] { LinearSweep1Click(); });
     connect(LogarithmicSweep1, &QAction::triggered, this, [this] { LogarithmicSweep1Click(); });

@@ -58,6 +58,13 @@ void SetLabel(QLabel* label, const std::string& text) {
     label->adjustSize();
 }
 
+// The format menu's items by format code, named after their handlers.
+constexpr const char* FormatItemNames[36] = {
+    "d1",     "Smith1",  "P_VSWR",  "Real2",  "Imag1", "Mag1",       "Phase1",   "cPhase1",  "P_CPhasedivF",
+    "Delay1", "P_RealZ", "P_ImagZ", "P_MagZ", "P_C2",  "P_L2",       "P_RealY1", "P_ImagY1", "P_Z1",
+    "P_XP",   "P_C1",    "P_L1",    "P_QC1",  "P_QL1", "P_Smithren", "P_Pol",    "P_AngMag", "P_AngDB",
+    "P_LCR",  "P_SVSWR", "P_MagY",  "P_RdB",  "P_IdB", "P_dF",       "P_DFR",    "P_F",      "P_LogMag"};
+
 }  // namespace
 
 // One tick of the display timer at once, so that a trace command shows without waiting; while a
@@ -97,7 +104,7 @@ void TFormMain::CreateTraceMenus() {
     QMenu* memory = PopupLTrace->addMenu(QStringLiteral("Memory"));
     for (int32_t k = 1; k <= 4; ++k) item(memory, QStringLiteral("Mem%1").arg(k), 3 + k);
     for (int32_t k = 5; k <= 10; ++k) item(memory, QStringLiteral("Mem%1").arg(k), k - 4 + 71);
-    item(memory, QStringLiteral("Mem3/Mem4"), 9);
+    item(memory, QStringLiteral("Mem3/Mem4"), 9)->setObjectName(QStringLiteral("Mem3Mem41"));
     QMenu* plot = PopupLTrace->addMenu(QStringLiteral("Plot"));
     for (int32_t k = 0; k <= 9; ++k) item(plot, QString::number(k + 1), k + 23);
     QMenu* other = PopupLTrace->addMenu(QStringLiteral("Other"));
@@ -136,6 +143,7 @@ void TFormMain::CreateTraceMenus() {
     auto format = [this](QMenu* menu, int32_t f) {
         FormatItems[size_t(f)] =
             menu->addAction(AnsiToQString(std::string(DisplayFormatMenuNames[size_t(f)])), this, [this, f] { FormatItemClick(f); });
+        FormatItems[size_t(f)]->setObjectName(QString::fromLatin1(FormatItemNames[f]));
     };
     format(PopupLTrace_, 0);
     format(PopupLTrace_, 1);
@@ -269,6 +277,7 @@ void TFormMain::LTraceClick(int32_t trace) {
 void TFormMain::LTrace_DblClick(int32_t trace) {
     // The click before the double click toggled the trace: it toggles back.
     LTraceClick(trace);
+    Display1Click();
 }
 
 void TFormMain::LTraceDblClick(int32_t trace) {
@@ -282,6 +291,10 @@ void TFormMain::LTraceDblClick(int32_t trace) {
         OpenExpressionEditor();
     } else if (code == trace + 38 || code == trace + 44) {
         OpenTimeDomainSettings(trace);
+    } else if (IsOptimizerSourceCode(code)) {
+        ModelFittingTool1Click();
+    } else {
+        Display1Click();
     }
 }
 

@@ -87,6 +87,7 @@ void SetTraceHint(int32_t trace) {
 
 bool IsCustomTraceCode(int32_t code) { return code >= 33 && code <= 38; }
 bool IsCustomSubexprCode(int32_t code) { return code >= 72 && code <= 81; }
+bool IsOptimizerSourceCode(int32_t code) { return code >= 51 && code <= 71; }
 
 // A value of trace t (1..6) as its labels show it: scaled to the trace's SI prefix step, with
 // the prefix and the unit; empty for a trace or format outside the tables.

@@ -45,5 +45,7 @@ bool FormatTraceValue(int32_t trace, double value, std::string_view pattern, std
 // Custom traces 1..6 (data sources 33..38) and custom sub-expressions 1..10 (72..81).
 bool IsCustomTraceCode(int32_t code);
 bool IsCustomSubexprCode(int32_t code);
+// The optimizer's expression (data source 51) and its sub-expressions 1..20 (52..71).
+bool IsOptimizerSourceCode(int32_t code);
 
 }  // namespace quib

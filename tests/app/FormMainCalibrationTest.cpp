@@ -116,4 +116,39 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
     EXPECT_TRUE(Form->LabelCal->isHidden());
 }
 
+// "Calibration to Master-Cal." of the Measure menu: the calibration in force becomes the master
+// calibration, with its comment, in the program folder; without a measured standard it refuses.
+TEST_F(FormMainCalibration, MeasureMenuSavesTheCalibrationAsMaster) {
+    QAction* item = nullptr;
+    for (QAction* a : Form->Measure1->actions())
+        if (a->text() == "Calibration to &Master-Cal.") item = a;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    Sweep.NumPoints = 2;
+    Sweep.Frequencies = {1e6, 2e6};
+    Calibration.MeasuredStandards = {};
+    {
+        TTestDialogs dialogs;
+        Files.CalComment = "bench";
+        dialogs.AnswerMessage("bench", mrOk, "Enter Comment")
+            .AnswerMessage("No valid calibration to convert to a mastercal!", mrOk);
+        item->trigger();
+    }
+    EXPECT_EQ(Calibration.MasterCalFileName, "");
+
+    Calibration.MeasuredStandards = {CalReflect, 0, 0, 0};
+    Calibration.CalStatus = {CalReflect, 0, 0, 0};
+    for (auto* a : {&Calibration.MeasShort, &Calibration.MeasOpen, &Calibration.MeasLoad}) (*a)[0].assign(2, {0.5, 0.25});
+    const std::string file = ProgramFolder() + "Bench.cal";
+    std::filesystem::remove(file);
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("bench", mrOk, "Enter Comment").AnswerSave(file);
+        item->trigger();
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Calibration.MasterCalFileName, "Bench.cal");
+    EXPECT_EQ(FormCalFull->LFCal->text(), "Master Calibration Activated");
+}
+
 }  // namespace

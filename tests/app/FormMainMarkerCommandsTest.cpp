@@ -87,6 +87,47 @@ protected:
     QString Status() const { return Form->StatusBar1->currentMessage(); }
 };
 
+// A double click (press, release, double click, release) on the symbol of a marker opens that
+// marker's readout, its frequency editable only for a normal marker; beside the symbol nothing
+// opens, and the marker stays where it was.
+TEST_F(FormMainMarkerCommands, DoubleClickOnAMarkerSymbolOpensItsReadout) {
+    Form->RedrawDiagrams();
+    Form->MouseX = Form->PaintBox1->width() / 4;
+    Form->AddMarker1Click();
+    Form->MouseX = Form->PaintBox1->width() * 3 / 4;
+    Form->AddDeltaMarker1Click();  // marker 2, relative to marker 1
+    Form->RedrawDiagrams();
+    TFormMarker* readout = Form->FormMarker;
+    auto doubleClick = [this](QPoint inPaintBox) {
+        QTest::mouseClick(Form->PaintBox1, Qt::LeftButton, {}, inPaintBox);
+        QTest::mouseDClick(Form->PaintBox1, Qt::LeftButton, {}, inPaintBox);
+        QTest::mouseRelease(Form->PaintBox1, Qt::LeftButton, {}, inPaintBox);
+    };
+    struct TCase {
+        int32_t Marker;
+        bool Editable;
+    };
+    for (const TCase& c : {TCase{1, true}, TCase{2, false}}) {
+        SCOPED_TRACE(c.Marker);
+        readout->hide();
+        ASSERT_TRUE(Traces.MarkerSymbols[1][size_t(c.Marker)].Visible);
+        const double f = Traces.MarkerFreq[size_t(c.Marker)];
+        doubleClick(SymbolPoint(c.Marker));
+        EXPECT_TRUE(readout->isVisible());
+        EXPECT_EQ(readout->Trace, 1);
+        EXPECT_EQ(readout->Marker, c.Marker);
+        EXPECT_EQ(readout->EditF->isEnabled(), c.Editable);
+        EXPECT_DOUBLE_EQ(Traces.MarkerFreq[size_t(c.Marker)], f);
+        EXPECT_FALSE(Traces.Dragging);
+    }
+    readout->hide();
+    const QPoint beside = SymbolPoint(1) + QPoint(0, 60);
+    ASSERT_EQ(MarkerSymbolAt(beside + Form->PaintBox1->pos()).Trace, 0);
+    doubleClick(beside);
+    EXPECT_FALSE(readout->isVisible());
+    EXPECT_FALSE(Display.ZoomActive);
+}
+
 TEST_F(FormMainMarkerCommands, DraggingANormalMarkerFollowsTheMouseAndStopsAtTheEdges) {
     Form->RedrawDiagrams();
     QWidget* pb = Form->PaintBox1;

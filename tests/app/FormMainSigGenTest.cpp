@@ -385,7 +385,7 @@ TEST_F(FormMainPanels, ReferenceLevelWindowIsPlacedBesideTheLabel) {
     QWidget reference;
     Form->FTXLevel = &reference;
     Form->move(100, 50);
-    Form->DefineTXLevel1->trigger();
+    Form->DefineTXLevel1Click();  // the menu item waits for the window, disabled
     EXPECT_EQ(reference.pos(), QPoint(Form->x() + Form->LPower->x() + 200, Form->y() + 150));
     EXPECT_TRUE(reference.isVisible());
     Form->DefineTXLevel2Click();

@@ -36,16 +36,17 @@ protected:
     }
 
     // The commands the sweep locks: always, and those also locked by the signal generator's panel.
+    // (The tools whose windows do not exist yet stay disabled throughout.)
     std::vector<QAction*> LockedItems() const {
         TFormMain& f = *Form;
-        return {f.Sweep1, f.MatchingTool1, f.Restoreu1, f.CopyDisplayDatatoS2PBuffer1, f.CalibrationKit1,
+        return {f.Sweep1, f.Restoreu1, f.CopyDisplayDatatoS2PBuffer1, f.CalibrationKit1,
                 f.Calibrate1, f.Options1->menuAction(), f.SetLevels2};
     }
     std::vector<QAction*> PanelLockedItems() const {
         TFormMain& f = *Form;
-        return {f.PowerLevels, f.FrequencyRange1->menuAction(), f.Direction1->menuAction(), f.CrystalAnalyzer1,
-                f.N3PortAnalyzer1, f.About1, f.SParameters1->menuAction(), f.ImportData1->menuAction(),
-                f.Save1->menuAction(), f.Retrieve1->menuAction(), f.SetLevels1};
+        return {f.PowerLevels, f.FrequencyRange1->menuAction(), f.Direction1->menuAction(),
+                f.SParameters1->menuAction(), f.ImportData1->menuAction(), f.Save1->menuAction(),
+                f.Retrieve1->menuAction(), f.SetLevels1};
     }
     static int CountEnabled(const std::vector<QAction*>& items) {
         int n = 0;

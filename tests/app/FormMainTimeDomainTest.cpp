@@ -5,6 +5,7 @@
 #include "tests/app/OffscreenMainWindow.h"
 
 #include "core/ProgramFolder.h"
+#include "display/diagrams/MarkerSymbols.h"
 #include "display/gui/FTMarker.h"
 #include "display/gui/UPrint.h"
 #include "display/print/PrintPage.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -174,6 +176,24 @@ TEST_F(FormMainTimeDomain, TimeMarkerAtTheRightClick) {
     EXPECT_TRUE(FTMarker->isVisible());
     EXPECT_EQ(FTMarker->Marker, 1);
     EXPECT_EQ(FTMarker->Trace, 1);
+    EXPECT_TRUE(FTMarker->EditT->isEnabled());
+    // A double click on the delta marker's symbol opens it there too, its time not to be typed.
+    FTMarker->hide();
+    const TMarkerSymbol& symbol = Traces.MarkerSymbols[1][2];
+    ASSERT_TRUE(symbol.Visible);
+    const QPoint tip(symbol.Left + MarkerSymbolSize().width() / 2, symbol.Top + MarkerSymbolSize().height() - 2);
+    ASSERT_EQ(MarkerSymbolAt(tip).Marker, 2);
+    QWidget* under = Form->Client->childAt(tip);
+    ASSERT_TRUE(under == Form->PaintBox1 || under == nullptr);
+    QWidget* target = under ? under : Form->Client;
+    const QPoint onTarget = target->mapFrom(Form->Client, tip);
+    QTest::mouseClick(target, Qt::LeftButton, {}, onTarget);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, onTarget);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, onTarget);
+    EXPECT_TRUE(FTMarker->isVisible());
+    EXPECT_EQ(FTMarker->Marker, 2);
+    EXPECT_FALSE(FTMarker->EditT->isEnabled());
+    FTMarker->hide();
     Form->ClearlastMarker1->trigger();
     EXPECT_FALSE(Traces.MarkerEnabled[2]);
 }

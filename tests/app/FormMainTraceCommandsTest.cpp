@@ -4,11 +4,13 @@
 #include "app/FormMain.h"
 #include "tests/app/OffscreenMainWindow.h"
 
+#include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/gui/WheelEdit.h"
 #include "display/gui/FormAA.h"
 #include "display/gui/FormAy.h"
 #include "display/gui/FormMarker.h"
+#include "display/gui/FormMeas.h"
 #include "files/gui/UDrop.h"
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
@@ -22,6 +24,8 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
+#include "tests/support/TestFiles.h"
+#include "tools/FFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -42,9 +47,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace quib;
 
@@ -118,23 +127,25 @@ TEST_F(FormMainTraceCommands, ClearMenuOfTheOptions) {
     EXPECT_EQ(DataSpaceBlock(0)[1].Re, 0);
 }
 
+// The first steps of the matching tool and the 3-port analyzer (their menu items wait for their
+// windows, disabled).
 TEST_F(FormMainTraceCommands, ToolEntriesAskForTheirBuffers) {
     {
         TTestDialogs dialogs;
         dialogs.AnswerMessage("No valid 3 port parameters appear to be in buffer", mrCancel, "WARNING");
-        Form->N3PortAnalyzer1->trigger();
+        Form->N3PortAnalyzer1Click();
         EXPECT_FALSE(Sweep.S3PBufferValid);
     }
     {
         TTestDialogs dialogs;
         dialogs.AnswerMessage("No valid 3 port parameters appear to be in buffer", mrOk, "WARNING");
-        Form->N3PortAnalyzer1->trigger();
+        Form->N3PortAnalyzer1Click();
         EXPECT_TRUE(Sweep.S3PBufferValid);
     }
     {
         TTestDialogs dialogs;
         dialogs.AnswerMessage("No valid 2 port data in S2P-buffer!", mrOk, "WARNING");
-        Form->MatchingTool1->trigger();
+        Form->MatchingTool1Click();
         EXPECT_TRUE(Sweep.S2PBufferValid);
         EXPECT_DOUBLE_EQ(Sweep.S2PForward[2].Re, 0.2);  // S21 at point 2
     }
@@ -307,6 +318,115 @@ TEST_F(FormMainTraceCommands, SourceMenuItemsSelectTheirSources) {
     find(Form->PopupLTrace, {"Other", "Time-Domain"})->trigger();
     EXPECT_EQ(Traces.TraceType[2], 10);
     EXPECT_EQ(Status(), "Error: Time Domain only meaningful for linear frequency grid!");
+}
+
+// A double click on a trace's label: the click before it switched the trace, the double click
+// switches it back and opens the trace's editor.
+TEST_F(FormMainTraceCommands, DoubleClicksOnTraceLabelsOpenTheirEditors) {
+    auto displaySettingsShown = [] { return FormMeasIfCreated() && FormMeasIfCreated()->isVisible(); };
+    auto optimizerShown = [] { return FFit && FFit->isVisible(); };
+    struct TCase {
+        const char* Name;
+        int32_t Source;  // of trace 2
+        bool FormatLabel;
+        std::function<bool()> Opened;
+    };
+    const std::vector<TCase> cases{
+        {"format label", 4, true, displaySettingsShown},
+        {"source label of a memory", 4, false, displaySettingsShown},
+        {"source label of the optimizer's expression", 51, false, optimizerShown},
+        {"source label of an optimizer sub-expression", 71, false, optimizerShown},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (FormMeasIfCreated()) FormMeasIfCreated()->hide();
+        if (FFit) FFit->hide();
+        Traces.TraceType[2] = c.Source;
+        Form->UpdateLabels();
+        QLabel* label = c.FormatLabel ? Form->TraceFormatLabels[2] : Form->TraceSourceLabels[2];
+        ASSERT_TRUE(label->isVisible());
+        // The events of a double click: press, release, double click, release.
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QTest::mouseRelease(label, Qt::LeftButton);
+        QTest::qWait(0);
+        EXPECT_TRUE(c.Opened());
+        EXPECT_TRUE(Traces.TraceEnabled[2]);
+        EXPECT_TRUE(Form->TraceCheckBoxes[2]->isChecked());
+    }
+}
+
+// The format menu of a trace's label, opened with a right click on that label: its formats, and
+// its files and memories of what the trace shows.
+TEST_F(FormMainTraceCommands, FormatMenuOfATraceLabel) {
+    auto find = [](QMenu* menu, const QStringList& path) -> QAction* {
+        for (const QString& caption : path) {
+            QAction* found = nullptr;
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>{})
+                if (a->text() == caption) found = a;
+            if (!found || &caption == &path.back()) return found;
+            menu = found->menu();
+        }
+        return nullptr;
+    };
+    auto trigger = [&find, this](const QStringList& path) {
+        QAction* item = find(Form->PopupLTrace_, path);
+        if (item)
+            item->trigger();
+        else
+            ADD_FAILURE() << "no menu item " << path.join(" > ").toStdString();
+    };
+    RightClick(Form->TraceFormatLabels[2]);
+    Form->PopupLTrace_->hide();
+    EXPECT_EQ(Form->PopupTrace, 2);
+    struct Case {
+        QStringList Path;
+        int32_t Format;
+    } cases[] = {
+        {{"Other", "-c.Phase/w"}, 8},
+        {{"Impedances", "|Z|"}, 12},
+        {{"dB"}, 0},
+    };
+    for (const Case& c : cases) {
+        trigger(c.Path);
+        EXPECT_EQ(Traces.DisplayType[2], c.Format) << c.Path.join(" > ").toStdString();
+        EXPECT_EQ(Traces.DisplayType[1], 0) << "only the trace of the label";
+    }
+
+    // Trace 2 shows Mem1 in dB: its plotted values move to Mem3 as real parts.
+    for (int32_t i = 0; i < 5; ++i) DataSpaceBlock(4)[i] = {0.1 * (i + 1), 0};
+    quib::Display.RedrawRequested = false;
+    trigger({"Move THIS Trace Display Data to", "Mem3"});
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(DataSpaceBlock(6)[i].Re, 20 * std::log10(0.1 * (i + 1)), 1e-9) << i;
+        EXPECT_EQ(DataSpaceBlock(6)[i].Im, 0) << i;
+    }
+    EXPECT_TRUE(quib::Display.RedrawRequested);
+
+    // The files of what it shows: one trace, then every shown trace for a spreadsheet.
+    QTemporaryDir dir;
+    const std::string dat = dir.path().toStdString() + "/mem1.dat";
+    const std::string csv = dir.path().toStdString() + "/all.csv";
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerSave(dat).AnswerSave(csv);
+        trigger({"Save THIS Trace Display Data to Data File"});
+        trigger({"Save ALL Trace Display data", "to CSV File"});
+    }
+    const std::string datText = test::ReadFileBytes(dat);
+    EXPECT_EQ(std::count(datText.begin(), datText.end(), '\n'), 5);
+    EXPECT_EQ(datText.substr(0, 23), RealToStr23(1e6));
+    const std::string csvText = test::ReadFileBytes(csv);
+    EXPECT_EQ(std::count(csvText.begin(), csvText.end(), '\n'), 6) << "a header and five points";
+    EXPECT_NE(csvText.find("f/Hz"), std::string::npos);
+
+    // A Smith chart has no plotted values of its own: nothing to save, no dialog.
+    trigger({"Smith"});
+    {
+        TTestDialogs dialogs;
+        trigger({"Save THIS Trace Display Data to Data File"});
+    }
+    EXPECT_EQ(Status(), "No plot data to save!");
 }
 
 TEST_F(FormMainTraceCommands, FrequencyLabelsChooseTheirUnitItems) {
