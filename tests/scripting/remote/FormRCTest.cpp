@@ -96,10 +96,10 @@ bool ClosedByServer(TClient& client, int timeoutMs = 10000) {
     return PumpUntil([&] { return client.Socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
-// A log line of the window holds Part.
-bool Logged(const TFormRC& form, const std::string& part) {
+// A log line of the window holds Text.
+bool Logged(const TFormRC& form, const std::string& text) {
     for (int i = 0; i < form.ListBox1->count(); ++i)
-        if (form.ListBox1->item(i)->text().toStdString().find(part) != std::string::npos) return true;
+        if (form.ListBox1->item(i)->text().toStdString().find(text) != std::string::npos) return true;
     return false;
 }
 
