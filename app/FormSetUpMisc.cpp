@@ -9,6 +9,7 @@
 #include "calibration/MasterCal.h"
 #include "core/FileUtils.h"
 #include "core/FrequencyPlan.h"
+#include "core/LibraryFiles.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
@@ -181,8 +182,10 @@ void TFormSetUp::ComboPostChange() {
         UnloadPostProcessDLL();
     }
     if (result == 0) return;
-    MessageBox("DLL \"" + Instrument.PostDLL + "\"" +
-                   (result == -2 ? " missing functions, cannot be used!" : " not found. Browse for DLL first!"),
+    const char* why = result == -2               ? " missing functions, cannot be used!"
+                      : result == LibraryRefused ? " could have been written by another user, not loaded!"
+                                                 : " not found. Browse for DLL first!";
+    MessageBox("DLL \"" + Instrument.PostDLL + "\"" + why,
                "Error!", MB_OK | MB_ICONERROR);
     Instrument.PostProcessingMode = 0;
     ComboPost->setCurrentIndex(0);

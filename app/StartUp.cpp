@@ -137,8 +137,8 @@ std::vector<std::string> StartupWindowNames(bool firstGroup) {
     return names;
 }
 
-void ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params) {
-    if (params.empty()) return;
+bool ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params) {
+    if (params.empty()) return true;
     const TCommandLineOptions o = ParseCommandLine(params);
     if (o.LoadState) {
         App.LoadCommandLineFile = false;
@@ -173,8 +173,11 @@ void ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params) {
         }
         if (!Scripting.TCPRemoteActive && ShellHooks.StartRemoteControl) ShellHooks.StartRemoteControl();
     }
-    if (Scripting.TCPRemoteActive && !CallHook(ShellHooks.SetTCPServers, false, true))
+    if (Scripting.TCPRemoteActive && !CallHook(ShellHooks.SetTCPServers, false, true)) {
         Log(-1, "TCP servers not started");
+        return false;
+    }
+    return true;
 }
 
 int RunQuib(int argc, char** argv) {
@@ -269,11 +272,16 @@ int RunQuib(int argc, char** argv) {
         if (params.empty() && form.AutoSoft->isChecked() && !App.FirstStart && ShellHooks.StartUpdateCheck)
             ShellHooks.StartUpdateCheck();
 
-        ApplyCommandLine(form, params);
+        const bool started = ApplyCommandLine(form, params);
+        // Without a display nobody could see why the servers asked for are missing, and a
+        // client would wait for them forever: the program ends with an error instead.
+        const QString platform = QGuiApplication::platformName();
+        const bool headless = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+        if (!started && headless) result = 1;
 
         Log(4, "Application RUN");
         if (fsplash) fsplash->CloseAllowed = true;
-        if (!TerminationRequested) {
+        if (!TerminationRequested && result == 0) {
             if (!Scripting.SilentMode) form.show();
             result = QApplication::exec();
         }

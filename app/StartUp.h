@@ -24,7 +24,8 @@ std::vector<std::string> StartupWindowNames(bool firstGroup);
 // (after the data is initialised): the remote-control state, continuous sweeping and the data
 // file to load; then the instrument state it names is loaded, the script handed to the script
 // window, the main window shown unless the start is silent, and the remote control and the TCP
-// servers started.
-void ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params);
+// servers started. False when the TCP servers it asks for did not start (the script window and
+// standard error say which port is taken).
+bool ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params);
 
 }  // namespace quib

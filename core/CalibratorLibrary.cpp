@@ -1,6 +1,8 @@
 // core/CalibratorLibrary.cpp
 #include "core/CalibratorLibrary.h"
 
+#include "core/LibraryFiles.h"
+
 #include <dlfcn.h>
 
 namespace quib {
@@ -28,7 +30,9 @@ int32_t LoadZentrimDLL(const std::string& fileName) {
     UnloadZentrimDLL();
     // Only a name with its folder: a bare name would make the loader search the library path.
     if (fileName.empty() || fileName[0] != '/') return -1;
-    Handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool refused = false;
+    Handle = OpenLibraryFile(fileName, RTLD_NOW | RTLD_LOCAL, refused);
+    if (refused) return LibraryRefused;
     if (!Handle) return -1;
     InitFn = Bind<TInitFn>("_Init");
     CloseFn = Bind<TCloseFn>("_Close");

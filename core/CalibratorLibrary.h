@@ -15,7 +15,8 @@ inline constexpr const char* ZentrimLibraryName = "Zentrim.so";
 
 // Loads and binds the library at the absolute path fileName and calls its "_Init": 0 bound,
 // -1 the library cannot be loaded (or the name is not absolute), -2 a required export is
-// missing (the library is unloaded again). A bound library is unloaded first.
+// missing (the library is unloaded again), LibraryRefused a file another user could have
+// written (core/LibraryFiles.h). A bound library is unloaded first.
 int32_t LoadZentrimDLL(const std::string& fileName);
 // Calls "_Close" and unloads the library when one is bound; nothing otherwise.
 void UnloadZentrimDLL();

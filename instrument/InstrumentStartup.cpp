@@ -2,6 +2,7 @@
 #include "instrument/InstrumentStartup.h"
 
 #include "core/DebugLog.h"
+#include "core/LibraryFiles.h"
 #include "core/NumberFormat.h"
 #include "core/StringUtils.h"
 #include "instrument/LibUSBBinding.h"
@@ -30,6 +31,8 @@ int32_t InitLibUSB() {
     const int32_t result = App.DataClientMode ? -1 : LoadLibUSB(version);
     if (result < 0) {
         Instrument.LibUSBStatusText = "No LibUSB driver installed";
+        // A refused file says why: the user can put its rights right.
+        if (result == LibraryRefused) Instrument.LibUSBStatusText += ": " + LibraryFileRefusal(LibUSBPath());
         if (Core.DebugLevel > 1) WriteDebugLog("Load LibUSB failed. Result = " + IntToStr(result));
         return result;
     }

@@ -1,6 +1,7 @@
 // instrument/LibUSBBinding.cpp
 #include "instrument/LibUSBBinding.h"
 
+#include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
 #include "platform/EmulatedCodec.h"
 #include "state/InstrumentState.h"
@@ -37,9 +38,11 @@ std::string LibUSBPath() {
 
 int32_t LoadLibUSB(const TUSBVersion*& version) {
     const std::string path = LibUSBPath();
-    // A path with a folder loads exactly that file; the bare system name goes through the
-    // system's library search.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A path with a folder loads exactly that file, and only one no other user could have put
+    // there; the bare system name goes through the system's library search.
+    bool refused = false;
+    void* handle = OpenLibraryFile(path, RTLD_NOW | RTLD_LOCAL, refused);
+    if (refused) return LibraryRefused;
     if (!handle) return -1;
     if (Library) UnloadLibUSB();  // the program binds once; a second binding replaces the first
     Library = handle;

@@ -51,7 +51,8 @@ const TLibUSBFunctions& LibUSB();
 std::string LibUSBPath();
 
 // Loads and binds the library: 0 bound, -1 the library cannot be loaded, -2 a required function
-// is missing or a forwarding library refuses to serve (its usb_hellolinux answers False; that
+// is missing, LibraryRefused (core/LibraryFiles.h) the program folder's library may have been
+// written by another user or a forwarding library refuses to serve (its usb_hellolinux answers False; that
 // also sets Instrument.LinuxWineDetected for the rest of the run). Version receives the
 // library's version record on success; it stays null when the system's library, which has no
 // such record, is bound. Nothing is shown; the caller reports the result.

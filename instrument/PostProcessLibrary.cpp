@@ -1,6 +1,8 @@
 // instrument/PostProcessLibrary.cpp
 #include "instrument/PostProcessLibrary.h"
 
+#include "core/LibraryFiles.h"
+
 #include <dlfcn.h>
 
 namespace quib {
@@ -18,7 +20,9 @@ TCloseFn CloseFn = nullptr;
 int32_t LoadPostProcessDLL(const std::string& fileName) {
     UnloadPostProcessDLL();
     if (fileName.empty() || fileName[0] != '/') return -1;
-    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool refused = false;
+    void* handle = OpenLibraryFile(fileName, RTLD_NOW | RTLD_LOCAL, refused);
+    if (refused) return LibraryRefused;
     if (!handle) return -1;
     auto init = reinterpret_cast<TInitFn>(dlsym(handle, "_Init"));
     auto close = reinterpret_cast<TCloseFn>(dlsym(handle, "_Close"));

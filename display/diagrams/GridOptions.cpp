@@ -2,6 +2,7 @@
 #include "display/diagrams/GridOptions.h"
 
 #include "core/Analysis.h"
+#include "core/LibraryFiles.h"
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
@@ -73,6 +74,7 @@ std::string PluginLoadText(int32_t result, const std::string& name) {
     switch (result) {
     case 0: return name + " loaded successfully.";
     case -2: return "Error: " + name + " incompatible, not loaded.";
+    case LibraryRefused: return "Error: " + name + " could have been written by another user, not loaded.";
     case PluginOutsideFolders: return "Error: " + name + " is not in a plug-in folder, not loaded.";
     default: return "Error: " + name + " not found.";
     }

@@ -2,6 +2,7 @@
 #include "display/diagrams/U_SVG.h"
 
 #include "core/DebugLog.h"
+#include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "state/DisplayState.h"
@@ -35,7 +36,9 @@ int32_t LoadSVGDLL(const std::string& fileName, std::string& filterText) {
     if (fileName.empty() || fileName[0] != '/') return -1;
     // The library stays mapped after its release: a drawing engine may leave threads or exit
     // handlers behind that must not lose their code.
-    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    bool refused = false;
+    void* handle = OpenLibraryFile(fileName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE, refused);
+    if (refused) return LibraryRefused;
     if (!handle) return -1;
     TGraphicsPluginInterface p;
     p.GInit = Export<TDrawletGInit>(handle, "GInit");

@@ -32,8 +32,9 @@ struct TGraphicsPluginInterface {
 
 // Binds the plug-in at the absolute path FileName: 0 bound (FilterText is the plug-in's
 // open-dialog filter), -1 the library is not there or does not load (a bare name is never
-// searched for), -2 one of the eight required exports is missing (the library is released).
-// A plug-in bound before is released first.
+// searched for), -2 one of the eight required exports is missing (the library is released),
+// LibraryRefused a file another user could have written (core/LibraryFiles.h). A plug-in bound
+// before is released first.
 int32_t LoadSVGDLL(const std::string& fileName, std::string& filterText);
 // Releases the plug-in (after its GClose); nothing when none is bound.
 void UnloadSVGDLL();

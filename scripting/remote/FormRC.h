@@ -3,6 +3,7 @@
 #include "measure/RemoteSweepView.h"
 #include "platform/Messages.h"
 #include "scripting/remote/FileServerSession.h"
+#include "scripting/remote/RemoteProtocol.h"
 
 #include <QWidget>
 
@@ -144,6 +145,13 @@ private:
     void FServerClientConnect();
     void ServerClientDisconnect(QTcpSocket* socket, quint16 localPort);
     void FServerClientRead(QTcpSocket* socket);
+    void SendFilePieces(QTcpSocket* socket);
+    // Ends a connection on the server's side (see FormRCServers.cpp), Why in the log.
+    void DropClient(QTcpSocket* socket, const std::string& why);
+    // True while Socket is the command client and its unread answers are within bounds; a client
+    // beyond them is dropped.
+    bool CheckCommandBacklog(QTcpSocket* socket);
+    void ReportServerFailure(const std::string& what);
     void ServerClientError(QTcpSocket* socket);
     void PostToCallback(uint32_t wParam, uint32_t lParam);
     void WriteToDataClients(const std::string& bytes);
@@ -159,7 +167,8 @@ private:
     std::vector<QTcpSocket*> DataClients;
     QTcpSocket* FileClient = nullptr;
     std::unique_ptr<TFileServerSession> FileSession;
-    std::string CommandBuffer;
+    TCommandBuffer CommandBuffer;
+    std::string ServerFailure;  // why the last server did not start
     bool DataServerOpen = false;
     bool Closing = false;
     // A sweep that ends while its own command runs (it could not start) is announced after the

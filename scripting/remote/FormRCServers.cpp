@@ -2,6 +2,7 @@
 // The TCP command, data and file servers of the script control window and the command language.
 #include "scripting/remote/FormRC.h"
 
+#include "core/DebugLog.h"
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
@@ -21,10 +22,15 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstdio>
 #include <limits>
+#include <memory>
+
+#include <malloc.h>
 
 namespace quib {
 
@@ -69,10 +75,26 @@ quint16 TFormRC::CommandPort() const { return Server->serverPort(); }
 
 bool TFormRC::ListenAt(QTcpServer* server, int32_t port) {
     if (server->isListening()) return true;
-    if (port < 0 || port > 65535) return false;
+    if (port < 0 || port > 65535) {
+        ServerFailure = "Port " + IntToStr(port) + " is no port number";
+        return false;
+    }
     if (server->listen(QHostAddress(QString::fromStdString(Scripting.TCPListenAddress)), quint16(port))) return true;
-    Log("Servers: " + WinSockErrorText(10048));
+    ServerFailure = server->serverError() == QAbstractSocket::AddressInUseError
+                        ? "Port " + IntToStr(port) + " is taken by another program"
+                        : "Port " + IntToStr(port) + " cannot be opened: " + server->errorString().toStdString();
+    Log("Servers: " + WinSockErrorText(server->serverError() == QAbstractSocket::AddressInUseError ? 10048 : 10049));
     return false;
+}
+
+// A server that did not start says why where the user looks: the script window (shown for it)
+// and standard error, for a start without a display.
+void TFormRC::ReportServerFailure(const std::string& what) {
+    const std::string text = ServerFailure + ": " + what;
+    std::fprintf(stderr, "quib: %s\n", text.c_str());
+    WriteDebugLog(text);
+    if (!isVisible()) show();
+    Log(text);
 }
 
 void TFormRC::SetCaption() {
@@ -88,18 +110,31 @@ void TFormRC::SetCaption() {
 
 void TFormRC::TCPIPClick() {
     TCPIP->setChecked(!TCPIP->isChecked());
+    bool failed = false;
     if (TCPIP->isChecked()) {
         Scripting.TCPListenAddress = ListenAddressSetting();
-        ListenAt(DServer, Scripting.TCPBasePort + 1);
-        if (!Server->isListening()) {
-            CommandBuffer.clear();
-            ListenAt(Server, Scripting.TCPBasePort);
-            ListenAt(FServer, Scripting.TCPBasePort + 2);
+        // All three or none: a command client waits for the stream's end on the data port, and
+        // a server half started would answer commands and never report a sweep.
+        const int32_t p = Scripting.TCPBasePort;
+        const bool commandWasOpen = Server->isListening();
+        std::vector<QTcpServer*> opened;
+        for (const auto& [server, port] : {std::pair{DServer, p + 1}, {Server, p}, {FServer, p + 2}}) {
+            if (server->isListening()) continue;
+            if (!ListenAt(server, port)) {
+                failed = true;
+                break;
+            }
+            opened.push_back(server);
         }
+        if (failed)
+            for (QTcpServer* s : opened) s->close();
+        else if (!commandWasOpen)
+            CommandBuffer.Clear();
     } else {
         for (QTcpServer* s : {Server, DServer, FServer}) s->close();
-        for (QTcpSocket* c : CommandClients) c->disconnectFromHost();
-        for (QTcpSocket* c : DataClients) c->disconnectFromHost();
+        // Copies: a connection may report its end at once and leave the lists.
+        for (QTcpSocket* c : std::vector(CommandClients)) c->disconnectFromHost();
+        for (QTcpSocket* c : std::vector(DataClients)) c->disconnectFromHost();
         if (FileClient) FileClient->disconnectFromHost();
         StatusBar1->clearMessage();
     }
@@ -107,7 +142,10 @@ void TFormRC::TCPIPClick() {
     DataServerOpen = DServer->isListening();
     TCPIP->setChecked(Scripting.TCPRemoteActive);
     SetCaption();
-    Log(Scripting.TCPRemoteActive ? "TCP/IP server started" : "TCP/IP servers stopped");
+    if (failed)
+        ReportServerFailure("TCP/IP servers not started");
+    else
+        Log(Scripting.TCPRemoteActive ? "TCP/IP server started" : "TCP/IP servers stopped");
 }
 
 bool TFormRC::SetTCPServers(bool on) {
@@ -119,10 +157,10 @@ bool TFormRC::SetTCPServers(bool on) {
 bool TFormRC::SetDataServer(bool on) {
     if (on) {
         Scripting.TCPListenAddress = ListenAddressSetting();
-        ListenAt(DServer, Scripting.TCPBasePort + 1);
+        if (!ListenAt(DServer, Scripting.TCPBasePort + 1)) ReportServerFailure("TCP/IP data server not started");
     } else {
         DServer->close();
-        for (QTcpSocket* c : DataClients) c->disconnectFromHost();
+        for (QTcpSocket* c : std::vector(DataClients)) c->disconnectFromHost();
     }
     DataServerOpen = DServer->isListening();
     return DataServerOpen;
@@ -140,7 +178,7 @@ void TFormRC::ServerClientConnect() {
             continue;
         }
         CommandClients.push_back(socket);
-        CommandBuffer.clear();
+        CommandBuffer.Clear();
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Log("Port " + IntToStr(Server->serverPort()) + " connected to  " + PeerText(socket));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -160,13 +198,32 @@ void TFormRC::DServerGetSocket() {
 void TFormRC::DServerClientConnect() {
     while (QTcpSocket* socket = DServer->nextPendingConnection()) {
         DServerGetSocket();
+        // Each client holds a descriptor and its own backlog: without a bound, clients that
+        // never leave use up the descriptors the other servers need.
+        if (DataClients.size() >= MaxDataClients) {
+            Log("Connection rejected:  " + PeerText(socket));
+            Log("Only " + IntToStr(int64_t(MaxDataClients)) + " data clients allowed.");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         DataClients.push_back(socket);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Log("Port " + IntToStr(DServer->serverPort()) + " connected to  " + PeerText(socket));
-        // Data clients only listen.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        // Data clients only listen; their first line is looked at only to turn a browser away.
+        auto firstLine = std::make_shared<TCommandBuffer>();
+        firstLine->MaxLine = 4096;
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, firstLine] {
+            const QByteArray bytes = socket->readAll();
+            if (firstLine->LineTaken) return;
+            char terminator = 0;
+            if (TakeCommandLines(*firstLine, std::string_view(bytes.constData(), size_t(bytes.size())), terminator).Http)
+                DropClient(socket, "closed: it sent an HTTP request, not a data client");
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerClientDisconnect(socket, DServer->serverPort()); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerClientError(socket); });
+        // A client that left with a large backlog freed it: the memory goes back to the system.
+        connect(socket, &QObject::destroyed, this, [] { malloc_trim(0); });
     }
 }
 
@@ -181,30 +238,58 @@ void TFormRC::FServerClientConnect() {
         }
         FileClient = socket;
         FileSession = std::make_unique<TFileServerSession>(ProgramFolder());
+        // While a download is sent the client's next request is not read: what it sends ahead
+        // waits in the network instead of this program's memory.
+        socket->setReadBufferSize(FileClientReadBuffer);
         Log("Port " + IntToStr(FServer->serverPort()) + " connected to  " + PeerText(socket));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { FServerClientRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { SendFilePieces(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerClientDisconnect(socket, FServer->serverPort()); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerClientError(socket); });
     }
 }
 
 void TFormRC::FServerClientRead(QTcpSocket* socket) {
-    const QByteArray bytes = socket->readAll();
-    if (!FileSession) return;
-    TFileServerSession::TReply reply = FileSession->HandleBlock(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                                                socket->peerAddress().toString().toStdString());
-    if (!reply.UploadName.empty()) {
-        Scripting.RemoteWriteFile = reply.UploadName;
-        UpdateLabels();
+    // One request at a time: the next is read once the download before it is out.
+    while (FileSession && FileClient == socket && !FileSession->DownloadActive() && socket->bytesAvailable() > 0) {
+        const QByteArray bytes = socket->readAll();
+        TFileServerSession::TReply reply = FileSession->HandleBlock(
+            std::string_view(bytes.constData(), size_t(bytes.size())), socket->peerAddress().toString().toStdString());
+        if (!reply.UploadName.empty()) {
+            Scripting.RemoteWriteFile = reply.UploadName;
+            UpdateLabels();
+        }
+        for (const std::string& line : reply.Log) Log(line);
+        FitListBoxWidth(ListBox1);
+        if (reply.Close) {
+            DropClient(socket, "closed");
+            return;
+        }
+        if (!reply.Send.empty()) socket->write(reply.Send.data(), qint64(reply.Send.size()));
+        SendFilePieces(socket);
     }
-    for (const std::string& line : reply.Log) Log(line);
-    if (!reply.Send.empty()) socket->write(reply.Send.data(), qint64(reply.Send.size()));
-    FitListBoxWidth(ListBox1);
+}
+
+void TFormRC::SendFilePieces(QTcpSocket* socket) {
+    if (!FileSession || FileClient != socket || !FileSession->DownloadActive()) return;
+    std::string piece;
+    while (FileSession->DownloadActive() && socket->bytesToWrite() < FileSendWindow) {
+        if (!FileSession->TakeDownloadPiece(piece, size_t(FilePieceBytes))) {
+            Log("error transfering " + FileSession->DownloadName() + " to client");
+            DropClient(socket, "closed: the file changed while it was sent");
+            return;
+        }
+        if (!piece.empty()) socket->write(piece.data(), qint64(piece.size()));
+    }
+    // The download is out: a request the client sent meanwhile waits in the socket.
+    if (!FileSession->DownloadActive() && socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, socket, [this, socket] { FServerClientRead(socket); });
 }
 
 void TFormRC::ServerClientDisconnect(QTcpSocket* socket, quint16 localPort) {
-    CommandBuffer.clear();
-    std::erase(CommandClients, socket);
+    // The command client's unfinished line goes with it; another server's client leaving does
+    // not cut a command in half.
+    if (std::erase(CommandClients, socket) > 0) CommandBuffer.Clear();
     std::erase(DataClients, socket);
     if (FileClient == socket) {
         FileClient = nullptr;
@@ -215,6 +300,25 @@ void TFormRC::ServerClientDisconnect(QTcpSocket* socket, quint16 localPort) {
                                  localPort));
     socket->deleteLater();
     if (Scripting.SilentMode && !Scripting.RemoteDebug && !Closing) close();
+}
+
+void TFormRC::DropClient(QTcpSocket* socket, const std::string& why) {
+    // Its signals are cut first: this is the server's doing, not the client's leaving, so it
+    // does not end a silent run either.
+    socket->disconnect(this);
+    if (std::erase(CommandClients, socket) > 0) CommandBuffer.Clear();
+    std::erase(DataClients, socket);
+    if (FileClient == socket) {
+        FileClient = nullptr;
+        FileSession.reset();
+    }
+    if (!Closing) Log("Connection " + PeerText(socket) + " " + why);
+    WriteDebugLog("TCP/IP connection " + PeerText(socket) + " " + why);
+    // Abort, not close: what waits for a client that does not read is freed now, and the
+    // memory goes back to the system.
+    socket->abort();
+    socket->deleteLater();
+    malloc_trim(0);
 }
 
 void TFormRC::ServerClientError(QTcpSocket* socket) {
@@ -233,18 +337,46 @@ void TFormRC::ServerClientError(QTcpSocket* socket) {
 
 // ---- The command connection ------------------------------------------------------------------
 
+bool TFormRC::CheckCommandBacklog(QTcpSocket* socket) {
+    if (!socket || std::find(CommandClients.begin(), CommandClients.end(), socket) == CommandClients.end()) return false;
+    if (socket->bytesToWrite() <= MaxCommandBacklog) return true;
+    DropClient(socket, "dropped: it does not read its answers (more than " + IntToStr(MaxCommandBacklog >> 20) +
+                           " MB waiting)");
+    return false;
+}
+
 void TFormRC::SendToCommandClient(const std::string& text) {
     if (!Scripting.TCPRemoteActive || CommandClients.size() != 1) return;
     const std::string bytes = text + Scripting.CommandTerminator;
-    CommandClients.front()->write(bytes.data(), qint64(bytes.size()));
+    QTcpSocket* socket = CommandClients.front();
+    socket->write(bytes.data(), qint64(bytes.size()));
+    CheckCommandBacklog(socket);
 }
 
 void TFormRC::ServerClientRead(const std::string& bytes, const std::string& remote, QTcpSocket* socket) {
     TCommandLines taken = TakeCommandLines(CommandBuffer, bytes, Scripting.CommandTerminator);
     Log(remote + ": receiving packet of size " + IntToStr(int64_t(bytes.size())));
+    // A huge packet is shown by its start: the log keeps every line for as long as it is open.
+    constexpr size_t MaxLogText = 1024;
+    if (taken.LogText.size() > MaxLogText) taken.LogText.replace(MaxLogText, std::string::npos, "...");
     Log(remote + ": " + taken.LogText);
     FitListBoxWidth(ListBox1);
-    for (const std::string& line : taken.Lines) HandleCommandLine(line, socket);
+    if (taken.Http) {
+        // A browser, made to connect by a web page: nothing it sent runs.
+        if (socket)
+            DropClient(socket, "closed: it sent an HTTP request, not a command");
+        else
+            CommandBuffer.Clear();
+        return;
+    }
+    if (taken.Dropped > 0)
+        Log(remote + ": " + IntToStr(taken.Dropped) + " line(s) longer than " + IntToStr(int64_t(CommandBuffer.MaxLine)) +
+            " bytes dropped");
+    for (const std::string& line : taken.Lines) {
+        HandleCommandLine(line, socket);
+        // A client dropped for its backlog gets no further commands run.
+        if (socket && !CheckCommandBacklog(socket)) return;
+    }
 }
 
 void TFormRC::HandleCommandLine(const std::string& line, QTcpSocket* socket) {
@@ -268,10 +400,13 @@ void TFormRC::NotifySweepEnd(int32_t state) {
     if (state == 2) text = std::string("sweep_stopped ") + '\0';
     else if (state == 4 || state == 5) text = std::string("sweep_complete") + '\0';
     else return;
-    if (AnsweringCommand)
+    if (AnsweringCommand) {
         PendingSweepEnd = text;
-    else
-        CommandClients.front()->write(text.data(), qint64(text.size()));
+        return;
+    }
+    QTcpSocket* socket = CommandClients.front();
+    socket->write(text.data(), qint64(text.size()));
+    CheckCommandBacklog(socket);
 }
 
 void TFormRC::ContinueScript() { PostNext(); }
@@ -279,7 +414,14 @@ void TFormRC::ContinueScript() { PostNext(); }
 // ---- The data stream -------------------------------------------------------------------------
 
 void TFormRC::WriteToDataClients(const std::string& bytes) {
-    for (QTcpSocket* c : DataClients) c->write(bytes.data(), qint64(bytes.size()));
+    // A copy: a client dropped here leaves the list.
+    const std::vector<QTcpSocket*> clients = DataClients;
+    for (QTcpSocket* c : clients) {
+        c->write(bytes.data(), qint64(bytes.size()));
+        if (c->bytesToWrite() > MaxDataBacklog)
+            DropClient(c, "dropped: it does not read the data stream (more than " + IntToStr(MaxDataBacklog >> 20) +
+                              " MB waiting)");
+    }
 }
 
 bool TFormRC::SendSweepData(int32_t event, int32_t count) {

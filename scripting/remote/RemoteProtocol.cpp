@@ -8,6 +8,7 @@
 #include "state/SweepState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace quib {
@@ -74,7 +75,8 @@ std::string WinSockErrorText(int32_t code) {
     }
 }
 
-TCommandLines TakeCommandLines(std::string& buffer, std::string_view received, char& terminator) {
+TCommandLines TakeCommandLines(TCommandBuffer& buffer, std::string_view received, char& terminator) {
+    static constexpr std::string_view LineEnds("\0\n", 2);
     TCommandLines result;
     result.LogText.reserve(received.size());
     for (char c : received) {
@@ -85,19 +87,68 @@ TCommandLines TakeCommandLines(std::string& buffer, std::string_view received, c
             result.LogText += c;
         }
     }
-    buffer.append(received);
-    size_t start = 0;
-    while (start < buffer.size()) {
-        const size_t end = buffer.find_first_of(std::string_view("\0\n", 2), start);
-        if (end == std::string::npos) break;
-        std::string line = buffer.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) break;  // an empty line ends this round; the rest waits
-        result.Lines.push_back(std::move(line));
+    if (buffer.SkipToLineEnd) {
+        const size_t end = received.find_first_of(LineEnds);
+        if (end == std::string_view::npos) return result;
+        received.remove_prefix(end + 1);
+        buffer.SkipToLineEnd = false;
     }
-    buffer.erase(0, start);
-    if (buffer.size() > MaxCommandBuffer) buffer.clear();
+    std::string& pending = buffer.Pending;
+    pending.append(received);
+    size_t start = 0;
+    while (start < pending.size()) {
+        const size_t end = pending.find_first_of(LineEnds, start);
+        if (end == std::string::npos) break;
+        const size_t length = end - start;
+        const size_t lineStart = start;
+        start = end + 1;
+        if (length == 0) break;  // an empty line ends this round; the rest waits
+        const bool first = !buffer.LineTaken;
+        buffer.LineTaken = true;
+        if (length > buffer.MaxLine) {
+            ++result.Dropped;
+            continue;
+        }
+        if (first && LooksLikeHttp(std::string_view(pending).substr(lineStart, length))) {
+            result.Http = true;
+            result.Lines.clear();
+            pending.clear();
+            return result;
+        }
+        result.Lines.push_back(pending.substr(lineStart, length));
+    }
+    pending.erase(0, start);
+    if (pending.size() > buffer.MaxLine) {
+        // A line without its end yet (or lines held behind an empty one) beyond the limit.
+        const char last = pending.back();
+        buffer.SkipToLineEnd = last != '\0' && last != '\n';
+        pending.clear();
+        ++result.Dropped;
+    }
     return result;
+}
+
+bool LooksLikeHttp(std::string_view line) {
+    static constexpr std::string_view Methods[] = {"GET",   "HEAD",  "POST",    "PUT", "DELETE", "CONNECT",
+                                                   "OPTIONS", "TRACE", "PATCH", "PRI"};
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t end = 0;
+    while (end < line.size() && !blank(line[end]) && line[end] != '\r') ++end;
+    const std::string word = UpperCaseAscii(std::string(line.substr(0, end)));
+    const bool wordAlone = end < line.size() && blank(line[end]);
+    for (std::string_view method : Methods)
+        if (wordAlone && word == method) return true;
+    // "field-name:" of a header: letters, digits and "-" only, then the colon.
+    if (word.size() > 1 && word.back() == ':' &&
+        std::all_of(word.begin(), word.end() - 1, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+        return true;
+    // A request line with a method of its own ends with its version: "<method> <target> HTTP/1.1".
+    std::string upper = UpperCaseAscii(std::string(line));
+    while (!upper.empty() && (upper.back() == '\r' || blank(upper.back()))) upper.pop_back();
+    const size_t at = upper.rfind(" HTTP/");
+    if (at == std::string::npos || at + 6 >= upper.size()) return false;
+    return std::all_of(upper.begin() + ptrdiff_t(at + 6), upper.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
 // ---- Data stream ----------------------------------------------------------------------------

@@ -31,19 +31,63 @@ std::string DisconnectionLogLine(const std::string& address, const std::string& 
 
 // ---- The command connection's lines ---------------------------------------------------------
 
+// A line the command client sent, bounded: a client that never ends its line cannot make the
+// buffer grow without end.
+constexpr size_t MaxCommandBuffer = 1 << 20;
+
+// What one connection sent that is not yet taken as lines.
+struct TCommandBuffer {
+    std::string Pending;         // received bytes that do not yet form a complete line
+    bool SkipToLineEnd = false;  // the line being received was too long: its rest is dropped
+    bool LineTaken = false;      // the connection's first line has been looked at
+    size_t MaxLine = MaxCommandBuffer;
+    void Clear() {
+        const size_t maxLine = MaxLine;
+        *this = {};
+        MaxLine = maxLine;
+    }
+};
+
 // Received bytes of the command client: every NUL or LF sets Terminator to that byte; the bytes
-// are appended to Buffer and every complete line (ended by the first NUL or LF) is taken out, in
-// order. A CR before an LF stays part of the line. An empty line stops the taking: what follows
-// it waits in Buffer for the next received bytes. Empty lines are not returned.
+// are appended to the buffer and every complete line (ended by the first NUL or LF) is taken
+// out, in order. A CR before an LF stays part of the line. An empty line stops the taking: what
+// follows it waits in the buffer for the next received bytes. Empty lines are not returned.
+//
+// A line longer than MaxLine is dropped whole, also when it arrives in pieces: once the buffer
+// holds more than MaxLine bytes they go, and so does everything up to the next line end, so the
+// tail of an overlong line never runs as a command of its own.
+//
+// The first line of a connection that looks like HTTP (LooksLikeHttp) takes nothing: Http is
+// set, every line of the round is dropped and the buffer is emptied; the caller closes the
+// connection.
 struct TCommandLines {
     std::vector<std::string> Lines;
-    std::string LogText;  // the received bytes with every NUL and LF shown as "|"
+    std::string LogText;   // the received bytes with every NUL and LF shown as "|"
+    int32_t Dropped = 0;   // overlong lines dropped in this round
+    bool Http = false;     // the connection speaks HTTP: nothing may run
 };
-TCommandLines TakeCommandLines(std::string& buffer, std::string_view received, char& terminator);
+TCommandLines TakeCommandLines(TCommandBuffer& buffer, std::string_view received, char& terminator);
 
-// A line the command client sent, bounded: a client that never ends its line cannot make the
-// buffer grow without end. Above this the buffer is dropped.
-constexpr size_t MaxCommandBuffer = 1 << 20;
+// Whether Line, the first line of a connection, is an HTTP request line ("POST / HTTP/1.1") or a
+// header line ("Host: ..."). Every web page a local browser opens can make it send one to any
+// port of this computer, with a body of the page's choosing behind it; no request of the
+// servers looks like either.
+bool LooksLikeHttp(std::string_view line);
+
+// ---- What the servers hold per client --------------------------------------------------------
+
+// The clients of the data stream at once; a further one is turned away.
+constexpr size_t MaxDataClients = 16;
+// Bytes waiting for a data client that does not read: above this it is dropped.
+constexpr int64_t MaxDataBacklog = 4 << 20;
+// Bytes of answers waiting for a command client that does not read: above this it is dropped.
+constexpr int64_t MaxCommandBacklog = 1 << 20;
+// A download goes out in pieces of this size, the next one only while fewer than
+// FileSendWindow bytes wait for the client.
+constexpr int64_t FilePieceBytes = 64 << 10;
+constexpr int64_t FileSendWindow = 256 << 10;
+// What a file client may have sent ahead while its download runs; the rest waits in the network.
+constexpr int64_t FileClientReadBuffer = 1 << 20;
 
 // ---- The data server's stream ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/InstrumentLevels.h"
+#include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
 #include "state/InstrumentState.h"
 
@@ -52,6 +53,12 @@ TEST_F(CalibratorLibrary, BindingResults) {
     EXPECT_EQ(LoadZentrimDLL("Zentrim.so"), -1);  // no folder: never searched for
     EXPECT_EQ(LoadZentrimDLL(ProgramFolder() + "missing/Zentrim.so"), -1);
     EXPECT_EQ(LoadZentrimDLL(QUIB_TEST_ZENTRIM_INCOMPLETE), -2);
+    // A library another user could have written is not run.
+    const std::string writable = ProgramFolder() + "writable-Zentrim.so";
+    std::filesystem::copy_file(QUIB_TEST_ZENTRIM, writable, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(writable, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(LoadZentrimDLL(writable), LibraryRefused);
+    std::filesystem::remove(writable);
     EXPECT_FALSE(ZentrimLoaded());
     EXPECT_FALSE(ZentrimMounted());
 

@@ -1,6 +1,7 @@
 #include "instrument/InstrumentStartup.h"
 
 #include "core/DebugLog.h"
+#include "core/LibraryFiles.h"
 #include "core/StringUtils.h"
 #include "instrument/SoundDevices.h"
 #include "platform/AudioCapture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -37,8 +39,9 @@ std::string ReadText(const std::string& path) {
     return s.str();
 }
 
-// What lies in the program folder as the USB library for one case.
-enum class TLibrary { None, NotALibrary, Path };
+// What lies in the program folder as the USB library for one case: nothing, a file that is no
+// library, a link to a library, a copy of a library that other users may write.
+enum class TLibrary { None, NotALibrary, Path, WritableCopy };
 
 class StartupLibUSB : public ::testing::Test {
 protected:
@@ -50,6 +53,10 @@ protected:
         std::remove(LibraryFile().c_str());
         if (kind == TLibrary::NotALibrary) std::ofstream(LibraryFile()) << "not a library";
         if (kind == TLibrary::Path) InstallLibUSB(path);
+        if (kind == TLibrary::WritableCopy) {
+            std::filesystem::copy_file(path, LibraryFile());
+            std::filesystem::permissions(LibraryFile(), std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+        }
     }
 };
 
@@ -60,7 +67,7 @@ TEST_F(StartupLibUSB, StatusTextAndLogLineForEachBindingResult) {
         const char* path;
         bool dataClient;
         int32_t result;
-        const char* status;
+        std::string status;
         const char* logLine;
     } cases[] = {
         {"stand-in library", TLibrary::Path, QUIB_TEST_LIBUSB_FAKE, false, 0,
@@ -73,6 +80,11 @@ TEST_F(StartupLibUSB, StatusTextAndLogLineForEachBindingResult) {
          "Load LibUSB failed. Result = -2"},
         {"bridge client refuses", TLibrary::Path, QUIB_TEST_LIBUSB_HELLO_FALSE, false, -2,
          "No LibUSB driver installed", "Load LibUSB failed. Result = -2"},
+        // A library another user could have put there runs nothing, and the status says why.
+        {"writable by others", TLibrary::WritableCopy, QUIB_TEST_LIBUSB_FAKE, false, LibraryRefused,
+         "No LibUSB driver installed: " + std::filesystem::canonical(ProgramFolder()).string() + "/" + LibUSBFileName +
+             " is writable by other users",
+         "Load LibUSB failed. Result = -3"},
         // A data client leaves the library alone, although one is there.
         {"data client", TLibrary::Path, QUIB_TEST_LIBUSB_FAKE, true, -1, "No LibUSB driver installed",
          "Load LibUSB failed. Result = -1"},

@@ -1,6 +1,8 @@
 #include "instrument/LibUSBBinding.h"
 
+#include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
+#include "instrument/PostProcessLibrary.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/USBTestSupport.h"
 
@@ -8,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace quib;
@@ -103,6 +106,33 @@ TEST(LoadLibUSB, UnloadableFileGivesMinusOneAndChangesNothing) {
     EXPECT_FALSE(Instrument.LibUSBLoaded);
     EXPECT_TRUE(Instrument.LinuxWineDetected);
     std::remove((ProgramFolder() + LibUSBFileName).c_str());
+}
+
+// The program folder's libraries run as the user: one that another user could have written there
+// is refused before it is loaded, by the USB binding and the post-processing binding alike.
+TEST(LoadLibUSB, ALibraryOthersCouldWriteIsNotLoaded) {
+    namespace fs = std::filesystem;
+    const std::string usb = ProgramFolder() + LibUSBFileName, post = ProgramFolder() + "post.so";
+    for (const std::string& path : {usb, post}) {
+        fs::remove(path);
+        fs::copy_file(QUIB_TEST_LIBUSB_FAKE, path);
+        fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+    }
+    const TUSBVersion* version = nullptr;
+    EXPECT_EQ(LoadLibUSB(version), LibraryRefused);
+    EXPECT_FALSE(Instrument.LibUSBLoaded);
+    EXPECT_EQ(LoadPostProcessDLL(post), LibraryRefused);
+    EXPECT_FALSE(PostProcessDLLLoaded());
+    for (const std::string& path : {usb, post}) {
+        EXPECT_FALSE(IsLoaded(path)) << path;
+        // Writable by its owner alone, the same file binds (the post-processing exports are
+        // missing from it: that is the next check).
+        fs::permissions(path, fs::perms::group_write, fs::perm_options::remove);
+    }
+    EXPECT_EQ(LoadLibUSB(version), 0);
+    EXPECT_EQ(LoadPostProcessDLL(post), -2);
+    UnloadLibUSB();
+    for (const std::string& path : {usb, post}) fs::remove(path);
 }
 
 TEST(UnloadLibUSB, WithoutALoadedLibraryOnlyClearsTheFlag) {

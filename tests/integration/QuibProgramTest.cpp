@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -18,6 +19,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <string>
 
@@ -116,6 +118,30 @@ TEST(QuibProgram, StartsWithoutAnyAnalyzerAndEndsOnTermination) {
                                                             << quib.Process.readAllStandardError().toStdString();
     ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
     EXPECT_EQ(quib.Log().find("Capture started"), std::string::npos);
+}
+
+// The USB library in the program folder runs as the user: a copy that other users may write is
+// not loaded, and the start says so instead of driving the analyzer with someone else's code.
+TEST(QuibProgram, AUSBLibraryOthersCouldWriteIsNotLoaded) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string library = home.Folder + "libusb0.so";
+    const std::string emulator = QFileInfo(QString::fromStdString(library)).symLinkTarget().toStdString();
+    ASSERT_FALSE(emulator.empty());
+    std::filesystem::remove(library);
+    std::filesystem::copy_file(emulator, library);
+    std::filesystem::permissions(library, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+    TRunningQuib quib(home.Folder, {}, 5);
+    ASSERT_TRUE(quib.Process.waitForStarted(10000));
+    ASSERT_TRUE(quib.WaitForLog("Application RUN", 1)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+    ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    const std::string log = quib.Log(), error = quib.Process.readAllStandardError().toStdString();
+    EXPECT_NE(log.find("Load LibUSB failed. Result = -3"), std::string::npos) << log;
+    EXPECT_NE(error.find("libusb0.so not loaded: "), std::string::npos) << error;
+    EXPECT_NE(error.find("is writable by other users"), std::string::npos) << error;
+    EXPECT_EQ(log.find("USB Device opened"), std::string::npos) << log;
+    std::filesystem::remove(library);
 }
 
 // The line of Key in a settings file's text, without its line end; "" when there is none.

@@ -3,6 +3,7 @@
 // it paints, with a stand-in plug-in that reports what the host passed.
 #include "display/diagrams/U_SVG.h"
 
+#include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 
@@ -58,7 +59,13 @@ protected:
 };
 
 TEST_F(BackgroundPicture, BindingResults) {
+    // A plug-in in a folder other users may write to is not run.
+    const std::string shared = ProgramFolder() + "shared/";
+    std::filesystem::create_directories(shared);
+    std::filesystem::copy_file(QUIB_FAKE_DRAWLET, shared + "drawlet.so", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(shared, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
     struct Case { std::string file; int32_t result; const char* filter; } cases[] = {
+        {shared + "drawlet.so", LibraryRefused, ""},
         {"drawlet.so", -1, ""},                    // a bare name is never searched for
         {"/nonexistent/drawlet.so", -1, ""},
         {QUIB_PARTIAL_DRAWLET, -2, ""},            // DoPaint missing

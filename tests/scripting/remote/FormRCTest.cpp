@@ -92,6 +92,18 @@ struct TClient {
 
 std::string Nul(const std::string& s) { return s + '\0'; }
 
+// The server closed the client's connection.
+bool ClosedByServer(TClient& client, int timeoutMs = 10000) {
+    return PumpUntil([&] { return client.Socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+}
+
+// A log line of the window holds Text.
+bool Logged(const TFormRC& form, const std::string& text) {
+    for (int i = 0; i < form.ListBox1->count(); ++i)
+        if (form.ListBox1->item(i)->text().toStdString().find(text) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST(FormRCCommands, StatusOfEveryFailingCommand) {
@@ -461,6 +473,221 @@ TEST(FormRCWindow, ItsPlaceComesFromTheSettingsAndGoesBackThere) {
     form.show();
     EXPECT_EQ(form.geometry(), QRect(60, 70, 520, 310));
     form.hide();
+}
+
+// A web page can make a local browser send an HTTP request to any port of this computer, with a
+// body of the page's choosing: every server closes such a connection before anything runs.
+TEST_F(FormRCServers, HttpRequestsAreClosedOnEveryPort) {
+    Form.show();
+    const std::string file = ProgramFolder() + "http.s1p";
+    struct Case {
+        const char* name;
+        int offset;
+        std::string request;
+    } cases[] = {
+        {"command", 0, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 48\r\n\r\nwrites1p " + file + " s11\n"},
+        {"file", 2, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + FileServerHeader("upload 5 posted.txt") + "hello"},
+        {"data", 1, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        TClient browser;
+        ASSERT_TRUE(browser.Connect(Port + c.offset)) << c.name;
+        browser.Send(c.request);
+        EXPECT_TRUE(ClosedByServer(browser)) << c.name;
+        EXPECT_TRUE(browser.Take().empty()) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ProgramFolder() + "posted.txt")));
+    EXPECT_TRUE(Logged(Form, "sent an HTTP request"));
+    // The refused connections took no client's place.
+    TClient command;
+    ASSERT_TRUE(command.Connect(Port));
+    command.Send("bogus\n");
+    EXPECT_TRUE(command.WaitFor(15));
+    // Nor does a refused connection end a silent run the way a client leaving does.
+    EXPECT_TRUE(Form.isVisible());
+}
+
+// The tail of a line too long to keep arrives after the server dropped its start: it must not
+// run as a command of its own.
+TEST_F(FormRCServers, TheTailOfAnOverlongLineDoesNotRun) {
+    Form.show();
+    TClient c;
+    ASSERT_TRUE(c.Connect(Port));
+    c.Send(std::string(MaxCommandBuffer + 1, 'x'));
+    // Until the server has read all of it.
+    ASSERT_TRUE(PumpUntil([&] {
+        int64_t read = 0;
+        const std::string mark = ": receiving packet of size ";
+        for (int i = 0; i < Form.ListBox1->count(); ++i) {
+            const std::string line = Form.ListBox1->item(i)->text().toStdString();
+            if (const size_t at = line.find(mark); at != std::string::npos) read += std::stoll(line.substr(at + mark.size()));
+        }
+        return read > int64_t(MaxCommandBuffer);
+    }));
+    c.Send("bogus\n*idn?\n");
+    ASSERT_TRUE(PumpUntil([&] {
+        c.Received += c.Socket.readAll().toStdString();
+        return c.Received.find("QX7MRL") != std::string::npos;
+    }));
+    // Only the line after the overlong one ran.
+    EXPECT_EQ(c.Received.rfind("QX7MRL QUIB ", 0), 0u) << c.Received;
+    EXPECT_TRUE(Logged(Form, "longer than"));
+}
+
+TEST_F(FormRCServers, DataClientsAreCapped) {
+    Form.show();
+    std::vector<std::unique_ptr<TClient>> clients;
+    for (size_t i = 0; i < MaxDataClients + 2; ++i) {
+        clients.push_back(std::make_unique<TClient>());
+        clients.back()->Socket.connectToHost(QHostAddress::LocalHost, quint16(Port + 1));
+    }
+    auto closed = [&] {
+        size_t n = 0;
+        for (const auto& c : clients) n += c && c->Socket.state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return Logged(Form, "Only 16 data clients allowed.") && closed() == 2; }));
+    Pump();
+    EXPECT_EQ(closed(), 2u);
+    for (size_t i = 0; i < MaxDataClients; ++i)
+        EXPECT_EQ(clients[i]->Socket.state(), QAbstractSocket::ConnectedState) << i;
+    // A place that frees up can be taken again, and the new client gets the stream.
+    clients.front().reset();
+    ASSERT_TRUE(PumpUntil([&] { return Logged(Form, "disconnected from port " + std::to_string(Port + 1)); }));
+    TClient late;
+    ASSERT_TRUE(late.Connect(Port + 1));
+    Pump();
+    ASSERT_TRUE(Form.SendSweepData(3, 0));
+    ASSERT_TRUE(late.WaitFor(SweepStoppedMessage.size()));
+    EXPECT_EQ(late.Take(), SweepStoppedMessage);
+}
+
+// A data client that does not read would make the program hold every sweep for it: it is
+// dropped once its backlog is a few MB, while a client that reads keeps the whole stream.
+TEST_F(FormRCServers, DataClientThatDoesNotReadIsDropped) {
+    Form.show();
+    TClient reader, idle;
+    idle.Socket.setReadBufferSize(1024);
+    ASSERT_TRUE(reader.Connect(Port + 1));
+    ASSERT_TRUE(idle.Connect(Port + 1));
+    Pump();
+    Sweep.SweepType = 1;
+    Sweep.NumPoints = 10000;
+    Sweep.FStart = 1e6;
+    Sweep.FStop = 1e9;
+    AllocatePointArrays();
+    std::string one = SweepStartMessage(2);
+    for (int32_t i = 0; i < Sweep.NumPoints; ++i) AppendDataPointMessage(one, i);
+    one += SweepCompleteMessage(0);
+    size_t expected = 0, received = 0;
+    bool dropped = false;
+    for (int sweep = 0; sweep < 60 && !dropped; ++sweep) {
+        ASSERT_TRUE(Form.SendSweepData(0, 2));
+        ASSERT_TRUE(Form.SendSweepData(2, 0));
+        expected += one.size();
+        ASSERT_TRUE(PumpUntil([&] {
+            received += size_t(reader.Socket.readAll().size());
+            return received >= expected;
+        }));
+        dropped = Logged(Form, "does not read the data stream");
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(received, expected);
+    // The reader keeps its place and the stream.
+    ASSERT_TRUE(Form.SendSweepData(3, 0));
+    EXPECT_TRUE(PumpUntil([&] {
+        received += size_t(reader.Socket.readAll().size());
+        return received == expected + SweepStoppedMessage.size();
+    }));
+}
+
+// A command client that sends commands and never reads their answers is dropped; its place is
+// free for the next client.
+TEST_F(FormRCServers, CommandClientThatDoesNotReadIsDropped) {
+    TClient idle;
+    idle.Socket.setReadBufferSize(1024);
+    ASSERT_TRUE(idle.Connect(Port));
+    std::string batch;
+    for (int i = 0; i < 20000; ++i) batch += "installation_folder?\n";
+    // Only one command client is served at a time: the next is turned away until the idle one
+    // is gone.
+    auto nextServed = [this] {
+        TClient next;
+        next.Socket.connectToHost(QHostAddress::LocalHost, quint16(Port));
+        next.Send("*idn?\n");
+        PumpUntil([&] {
+            next.Received += next.Socket.readAll().toStdString();
+            return next.Received.find("QX7MRL") != std::string::npos ||
+                   next.Socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        return next.Received.find("QX7MRL") != std::string::npos;
+    };
+    bool served = false;
+    for (int round = 0; round < 60 && !served; ++round) {
+        idle.Send(batch);
+        PumpUntil([&] { return idle.Socket.bytesToWrite() == 0; });
+        Pump();
+        served = nextServed();
+    }
+    EXPECT_TRUE(served);
+}
+
+// While a download goes out the client's next request waits: the program never holds more than
+// a few pieces of a file for a client that does not read.
+TEST_F(FormRCServers, FileRequestsAreTakenOneAtATime) {
+    Form.show();
+    std::string big(16 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 / 5);
+    WriteFileBytes(ProgramFolder() + "big.bin", big);
+    WriteFileBytes(ProgramFolder() + "ten.bin", "0123456789");
+    TClient c;
+    c.Socket.setReadBufferSize(4096);
+    ASSERT_TRUE(c.Connect(Port + 2));
+    c.Send("download big.bin");
+    ASSERT_TRUE(PumpUntil([&] { return Logged(Form, "sending big.bin"); }));
+    c.Send("download ten.bin");
+    // Not read while the big file is out, however long it waits.
+    EXPECT_FALSE(PumpUntil([&] { return Logged(Form, "sending ten.bin"); }, 500));
+    c.Socket.setReadBufferSize(0);
+    const std::string expected = FileServerHeader("file " + std::to_string(big.size())) + big +
+                                 FileServerHeader("file 10") + "0123456789";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            c.Received += c.Socket.readAll().toStdString();
+            return c.Received.size() >= expected.size();
+        },
+        30000));
+    EXPECT_TRUE(c.Received == expected);
+    EXPECT_TRUE(Logged(Form, "sending ten.bin"));
+}
+
+// All three servers or none: a command server without its data server would answer commands
+// and never report a sweep's end.
+TEST(FormRCServerStart, APortTakenStartsNoServer) {
+    for (int taken = 0; taken < 3; ++taken) {
+        SCOPED_TRACE(taken);
+        const int port = FreeBasePort();
+        ASSERT_NE(port, 0);
+        QTcpServer other;
+        ASSERT_TRUE(other.listen(QHostAddress::LocalHost, quint16(port + taken)));
+        TFormRC form;
+        Scripting.TCPBasePort = port;
+        EXPECT_FALSE(form.SetTCPServers(true));
+        EXPECT_FALSE(Scripting.TCPRemoteActive);
+        EXPECT_FALSE(form.DataServerActive());
+        for (int k = 0; k < 3; ++k) {
+            if (k == taken) continue;
+            QTcpServer probe;
+            EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, quint16(port + k))) << "port " << port + k << " held";
+        }
+        // The window comes up to say which port it is.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(Logged(form, "Port " + std::to_string(port + taken) + " is taken"));
+        // With the port free again the servers start.
+        other.close();
+        EXPECT_TRUE(form.SetTCPServers(true));
+    }
 }
 
 // The window-message interface: a client with its own socket for the acknowledgements.

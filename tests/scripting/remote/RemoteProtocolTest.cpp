@@ -54,25 +54,99 @@ TEST(TakeCommandLines, SplitsMergesAndStopsAtAnEmptyLine) {
         {{"no end yet"}, {}, "no end yet", '#'},
     };
     for (const Case& c : cases) {
-        std::string buffer;
+        TCommandBuffer buffer;
         char terminator = '#';
         std::vector<std::string> lines;
         for (const std::string& p : c.packets)
             for (std::string& line : TakeCommandLines(buffer, p, terminator).Lines) lines.push_back(line);
         EXPECT_EQ(lines, c.lines) << c.packets.front();
-        EXPECT_EQ(buffer, c.left) << c.packets.front();
+        EXPECT_EQ(buffer.Pending, c.left) << c.packets.front();
         EXPECT_EQ(terminator, c.terminator) << c.packets.front();
     }
-    std::string buffer;
+    TCommandBuffer buffer;
     char terminator = 0;
     EXPECT_EQ(TakeCommandLines(buffer, Bytes("ab\0c\n", 5), terminator).LogText, "ab|c|");
 }
 
-TEST(TakeCommandLines, DropsALineThatNeverEnds) {
-    std::string buffer;
+// A line above the limit goes whole, wherever the packets split it: its tail must never run as
+// a command of its own.
+TEST(TakeCommandLines, OverlongLinesAreDroppedUpToTheirEnd) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> packets;
+        std::vector<std::string> lines;
+        int32_t dropped;
+    } cases[] = {
+        {"tail in the next packet", {"aaaaaaaaaa", "writes1p x s11\nok\n"}, {"ok"}, 1},
+        {"tail over several packets", {"aaaaaaaaaa", "aaaaaaaaaa", "bogus", Bytes("\0ok\0", 4)}, {"ok"}, 1},
+        {"whole in one packet", {"123456789\nok\n"}, {"ok"}, 1},
+        {"exactly at the limit", {"12345678\n"}, {"12345678"}, 0},
+        {"open line held behind an empty one", {"x\n\n123456789", "tail\nok\n"}, {"x", "ok"}, 1},
+        {"end right at the cut", {"123456789", "\nok\n"}, {"ok"}, 1},
+    };
+    for (const Case& c : cases) {
+        TCommandBuffer buffer;
+        buffer.MaxLine = 8;
+        char terminator = 0;
+        std::vector<std::string> lines;
+        int32_t dropped = 0;
+        for (const std::string& p : c.packets) {
+            TCommandLines taken = TakeCommandLines(buffer, p, terminator);
+            for (std::string& line : taken.Lines) lines.push_back(line);
+            dropped += taken.Dropped;
+            EXPECT_LE(buffer.Pending.size(), buffer.MaxLine) << c.name;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(dropped, c.dropped) << c.name;
+    }
+    // The default limit holds for a client that never ends its line.
+    TCommandBuffer buffer;
     char terminator = 0;
     TakeCommandLines(buffer, std::string(MaxCommandBuffer + 1, 'x'), terminator);
-    EXPECT_TRUE(buffer.empty());
+    EXPECT_TRUE(buffer.Pending.empty());
+}
+
+// A web page can make a local browser send any port an HTTP request with a body of the page's
+// choosing: the first line of a connection decides, and then nothing of it runs.
+TEST(TakeCommandLines, AConnectionThatSpeaksHttpRunsNothing) {
+    const std::string post =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1:55555\r\nContent-Type: text/plain\r\nContent-Length: 27\r\n\r\n"
+        "writes1p /any/path.s1p s11\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> packets;
+        bool http;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"POST with a command as its body", {post}, true, {}},
+        {"request line alone, body later", {"POST /x HTTP/1.1\r\n", "exitquib\n"}, true, {}},
+        {"request line split over packets", {"PO", "ST / HTTP/1.1\r\nexitquib\n"}, true, {}},
+        {"method in lower case", {"get / http/1.0\nexitquib\n"}, true, {}},
+        {"method of its own", {"BREW /pot HTTP/1.1\r\n"}, true, {}},
+        {"header line first", {"Host: localhost\r\nexitquib\n"}, true, {}},
+        {"after an empty round", {"\n", "GET / HTTP/1.1\r\nexitquib\n"}, true, {}},
+        // Commands, also ones with a colon or the word in a file name, are no HTTP.
+        {"command", {"*idn?\n"}, false, {"*idn?"}},
+        {"drive letter", {"writes1p c:\\data\\x.s1p s11\n"}, false, {"writes1p c:\\data\\x.s1p s11"}},
+        {"folder named like the version", {"loadcal /HTTP/1.cal\n"}, false, {"loadcal /HTTP/1.cal"}},
+        {"bare method word", {"get\n"}, false, {"get"}},
+        // Only the first line decides: a client that has spoken the protocol is no browser.
+        {"later line", {"*idn?\nPOST / HTTP/1.1\n"}, false, {"*idn?", "POST / HTTP/1.1"}},
+    };
+    for (const Case& c : cases) {
+        TCommandBuffer buffer;
+        char terminator = 0;
+        bool http = false;
+        std::vector<std::string> lines;
+        for (const std::string& p : c.packets) {
+            TCommandLines taken = TakeCommandLines(buffer, p, terminator);
+            http = http || taken.Http;
+            for (std::string& line : taken.Lines) lines.push_back(line);
+            if (taken.Http) break;  // the server closes the connection here
+        }
+        EXPECT_EQ(http, c.http) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 TEST(RemoteWords, NextWordRestOfLineAndSpaces) {
