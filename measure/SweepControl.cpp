@@ -469,7 +469,11 @@ void InitSweep() {
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
 
     if (IsBuiltIn() && App.ControlMode == 2) {
-        InitUSBSweep();
+        // A pass that did not start sends no start to the data clients: no end would follow.
+        if (!InitUSBSweep()) {
+            Sweep.RemoteSweepMask = 0;
+            return;
+        }
     } else {
         // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
         MarkSweepStopped();

@@ -10,11 +10,13 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysis.h"
 #include "measure/CaptureTiming.h"
+#include "measure/RemoteSweepView.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
 #include <algorithm>
@@ -32,12 +34,38 @@ void ShowStatus(const std::string& text) {
     if (TSweepView* view = SweepView()) view->ShowStatus(text);
 }
 
+// A pass that cannot run ends the sweep here, before the instrument starts: a sweep that ran
+// anyway would deliver zeros or the readings of another table as if they were measured. The
+// reason goes to the status bar and the log; a script or remote client waiting for the sweep's
+// end learns that it failed, as for a sweep with nothing to sweep, and the tools waiting for it
+// let go as when the instrument is offline.
+void RefuseSweep(const std::string& text) {
+    Sweep.AnalysisActive = false;
+    ShutdownCapture(3);
+    MarkSweepStopped();
+    ShowStatus(text);
+    WriteDebugLog(text);
+    InterruptSequence();
+    if (TToolSweepView* tools = ToolSweepView()) {
+        tools->CrystalSweepStopped();
+        tools->EndSpecMeasurement(true);
+        tools->StopPowerSweepSequence(1);
+    }
+    TRemoteSweepView* remote = RemoteSweepView();
+    if (Scripting.RemoteMode) {
+        Scripting.RemoteStatus = 1;
+        if (remote) remote->ContinueScript();
+    }
+    if (remote) remote->NotifySweepEnd(3);
+}
+
 int32_t Saturated(int64_t x) {
     return static_cast<int32_t>(std::clamp<int64_t>(x, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Loads the sweep into the instrument; False when any part of it did not arrive.
+// Loads the sweep into the instrument; False when any part of it did not arrive. Only a load
+// that arrived whole is done: after a failed one the next start loads again.
 bool LoadSweepIntoInstrument() {
     Instrument.USBPrePoints = USBPrePointCount(Sweep.TimePerPointMs, App.OperationMode);
     bool loaded = false;
@@ -46,8 +74,9 @@ bool LoadSweepIntoInstrument() {
     } catch (const EUSBError&) {
         loaded = false;
     }
-    Sweep.USBReloadNeeded = false;
-    return loaded && BuildPointStartTicks();
+    loaded = loaded && BuildPointStartTicks();
+    Sweep.USBReloadNeeded = !loaded;
+    return loaded;
 }
 
 // Both capture rings for this pass; False when the settings give no usable ring.
@@ -103,8 +132,8 @@ uint8_t USBPrePointCount(double timePerPointMs, int32_t operationMode) {
     return static_cast<uint8_t>(n >= 254 ? 255 : std::max<int64_t>(n + 1, 1));
 }
 
-void InitUSBSweep() {
-    if (!SweepButtonIsDown()) return;
+bool InitUSBSweep() {
+    if (!SweepButtonIsDown()) return false;
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
     Sweep.MainSamplesReceived = 0;
     Sweep.AuxSamplesReceived = 0;
@@ -121,16 +150,22 @@ void InitUSBSweep() {
                                 ? (samplesPerPoint - Sweep.Presamples - Sweep.Postsamples) / Sweep.SamplesPerPeriod
                                 : 0;
     if (periods < 1) {
-        Sweep.AnalysisActive = false;
-        MarkSweepStopped();
-        ShowStatus("Critical Timing! Change Samples Per Datapoint");
-        InterruptSequence();
-        return;
+        RefuseSweep("Critical Timing! Change Samples Per Datapoint");
+        return false;
     }
     Sweep.PeriodsPerPoint = Saturated(periods);
 
-    bool transferError = false;
-    if (Sweep.USBReloadNeeded) transferError = !LoadSweepIntoInstrument();
+    // Nothing of a table the instrument cannot hold is loaded: the slots it has would run
+    // their old contents.
+    const std::string overflow = USBSegmentOverflowText();
+    if (!overflow.empty()) {
+        RefuseSweep(overflow);
+        return false;
+    }
+    if (Sweep.USBReloadNeeded && !LoadSweepIntoInstrument()) {
+        RefuseSweep("USB Device Data Transfer Error!");
+        return false;
+    }
 
     Sweep.StopSample = std::numeric_limits<int32_t>::max();
     Sweep.AuxStopSample = std::numeric_limits<int32_t>::max();
@@ -164,16 +199,12 @@ void InitUSBSweep() {
     if (Sweep.CaptureStartPhase != 4) Sweep.CaptureStartPhase = 3;
 
     if (!started) {
-        Sweep.AnalysisActive = false;
-        ShutdownCapture(3);
-        MarkSweepStopped();
-        ShowStatus(transferError ? "USB Device Data Transfer Error!"
-                                 : "ERROR: Sound Device does not support chosen settings!");
-        InterruptSequence();
-        return;
+        RefuseSweep("ERROR: Sound Device does not support chosen settings!");
+        return false;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");
     if (Sweep.Debug) OpenRawDumps(App.AuxAudioAvailable);
+    return true;
 }
 
 void StartDelayedUSBSweep() {

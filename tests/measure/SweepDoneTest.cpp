@@ -217,7 +217,7 @@ TEST_F(SweepDone, APassThatLeavesParametersStartsTheNextOneWithoutLoggingOrAvera
     EXPECT_EQ(Window.LastStatus(), "Critical Timing! Change Samples Per Datapoint");
     EXPECT_EQ(Sweep.SeriesSweepCount, 0);
     EXPECT_EQ(Traces.AveragingCount, 0);
-    EXPECT_TRUE(Remote.Ends.empty());
+    EXPECT_EQ(Remote.Ends, std::vector<int32_t>{3}) << "the refused next pass, never a completed sweep";
 }
 
 TEST_F(SweepDone, AllFourDeliveredCompleteTheSweepWhateverItsMask) {
