@@ -301,12 +301,15 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     UpdateCommentList(2, fileName);
 
     // Header: up to the option line; the "!" lines are comments, three of them name the sweep.
+    // Every line is read bounded: a file that is one endless line (of NUL bytes, say) costs no
+    // more memory than a short one.
     int64_t lineCount = 0;
-    std::string line;
+    std::string raw, line;
     size_t pos = 0;
     bool optionFound = false;
     while (!f.Eof()) {
-        line = NormalizeSpaces(f.ReadLine());
+        f.ReadLineBounded(raw, MaxDataLineBytes);
+        line = NormalizeSpaces(raw);
         ++lineCount;
         if (line == "! ListType=Lin" || line == "! ListType=Log" || line == "! ListType=List") {
             data.ListTypeFound = true;
@@ -315,13 +318,16 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
         UpdateCommentList(1, line);
         if (IsOptionLine(line, pos)) {
             optionFound = true;
+            // A "!" anywhere starts a comment, on the option line too.
+            const size_t comment = line.find('!');
+            if (comment != std::string::npos) line.resize(comment);
             break;
         }
     }
     if (!data.ListTypeFound) data.ListType = 1;
     const TNextLine nextLine = [&](std::string& next) {
         if (f.Eof()) return false;
-        next = f.ReadLine();
+        f.ReadLineBounded(next, MaxDataLineBytes);
         ++lineCount;
         return true;
     };
@@ -330,13 +336,13 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     // The first data line: past comment, blank and section lines, then back to its start.
     for (;;) {
         if (f.Eof()) break;
-        const std::string next = f.ReadLine();
+        f.ReadLineBounded(raw, MaxDataLineBytes);
         ++lineCount;
-        if (!next.empty() && next[0] != '!' && next[0] != '[') break;
+        if (!raw.empty() && raw[0] != '!' && raw[0] != '[') break;
     }
     --lineCount;
     f.Rewind();
-    for (int64_t i = 0; i < lineCount && !f.Eof(); ++i) f.ReadLine();
+    for (int64_t i = 0; i < lineCount && !f.Eof(); ++i) f.ReadLineBounded(raw, 0);
 
     const int n = RowNumbers(kind);
     const int columns = n / 2;
