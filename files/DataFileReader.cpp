@@ -272,6 +272,19 @@ bool ReadBinary(int32_t target, const std::string& fileName) {
     return ok;
 }
 
+// A file the readers would spend long on while the program waits, and whose size no data of the
+// point limit comes near, is refused unread.
+bool RefuseOversizeFile(const std::string& fileName) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(fileName, error);
+    const int64_t limit = DataFileByteLimit();
+    if (error || bytes <= uint64_t(limit)) return false;
+    const std::string text = "Error: " + fileName + " is larger than " + IntToStr(limit >> 20) + " MB!";
+    ShowDataFileStatus(text);
+    WriteDebugLog(text);
+    return true;
+}
+
 bool ValidOnePortTarget(int32_t target) {
     return (target >= 0 && target < AveragingAccumulator + 1) || (target <= -23 && target >= -32);
 }
@@ -288,6 +301,10 @@ void ReserveRows(TTouchstoneData& data, const std::string& fileName, int64_t fir
 }
 
 }  // namespace
+
+// A row of a three-port file is far below a kilobyte; the header's comments are kept only up to
+// what their window shows, so 64 MiB leaves room for any header a program writes.
+int64_t DataFileByteLimit() { return (int64_t(64) << 20) + int64_t(GetMaxDataPoints()) * 1024; }
 
 bool NameEndsWithExt(const std::string& lowerName, const std::string& ext) {
     const size_t at = lowerName.find(ext);
@@ -413,6 +430,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
             ShowDataFileStatus("File " + fileName + " does not exist");
             return false;
         }
+        if (RefuseOversizeFile(fileName)) return false;
         const std::string lower = LowerCaseAscii(fileName);
         if (NameEndsWithExt(lower, ".v1b")) return ReadBinary(target, fileName);
         if (NameEndsWithExt(lower, ".csv")) {
@@ -430,6 +448,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
     if (kind == 2) {
         Files.FileReadStatus = "Error: File not found!";
         if (fileName.empty() && !AskDataFileName(kind, title, fileName)) return false;
+        if (RefuseOversizeFile(fileName)) return false;
         const std::string lower = LowerCaseAscii(fileName);
         if (NameEndsWithExt(lower, ".v2b")) return ReadBinary(target, fileName);
         if (LowerCaseAscii(ExtractFileExt(fileName)) != ".s2p") {
@@ -442,6 +461,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
     }
 
     if (fileName.empty() && !AskDataFileName(kind, title, fileName)) return false;
+    if (RefuseOversizeFile(fileName)) return false;
     return ReadTouchstone(kind, target, fileName);
 }
 

@@ -10,6 +10,7 @@
 #include "tests/files/DataFileTestSupport.h"
 #include "tests/support/TestDialogs.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -181,6 +182,40 @@ TEST_F(DataFileReaderTest, RefusedFilesChangeNothing) {
     EXPECT_FALSE(ReadDataFile(1, 1, name));
     EXPECT_EQ(view.Status, "File " + name + " does not exist");
     EXPECT_TRUE(Snapshot() == before);
+}
+
+// A file larger than any data of the point limit is refused by every kind before it is read:
+// its head is a valid file, which would otherwise load (and its rest would take long). The files
+// are sparse, so they cost no disk.
+TEST_F(DataFileReaderTest, OversizeFilesAreRefusedUnread) {
+    FillDataSpaces(7);
+    const TSnapshot before = Snapshot();
+    App.InstrumentType = 3;
+    const int64_t limit = DataFileByteLimit();
+    EXPECT_EQ(limit, (int64_t(64) << 20) + 65000 * 1024);
+    const auto sized = [&](const std::string& name, const std::string& head, int64_t size) {
+        const std::string path = Write(name, head);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    const struct {
+        int32_t kind;
+        const char* name;
+    } cases[] = {{1, "huge.s1p"}, {1, "huge.csv"}, {2, "huge.s2p"}, {2, "huge.v2b"}, {3, "huge.s3p"}};
+    for (const auto& c : cases) {
+        const std::string path = sized(c.name, c.kind == 2 ? TwoPortText(Steps(1, 1, 3)) : OnePortText(3), limit + 1);
+        TRecordingDataFileView view;
+        std::string name = path;
+        EXPECT_FALSE(ReadDataFile(c.kind, 0, name)) << c.name;
+        EXPECT_EQ(view.Status, "Error: " + path + " is larger than 127 MB!") << c.name;
+        EXPECT_TRUE(Snapshot() == before) << c.name;
+    }
+
+    // A file of the limit's size is read: its NUL tail ends the data quietly.
+    std::string name = sized("limit.s1p", OnePortText(3), limit);
+    EXPECT_TRUE(ReadDataFile(1, 0, name));
+    EXPECT_EQ(Sweep.NumPoints, 3);
 }
 
 TEST_F(DataFileReaderTest, ListTypeHeaderSwitchesTheSweepAndClearsTheOtherData) {

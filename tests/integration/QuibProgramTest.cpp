@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -97,7 +98,9 @@ TEST(QuibProgram, CommandLineFormsStartAndEndCleanly) {
         ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
         const std::string log = quib.Log();
         EXPECT_NE(log.find("Data initialized"), std::string::npos) << log;
-        if (*c.Logged) EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        if (*c.Logged) {
+            EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("Sweep started"), std::string::npos) << "nothing asked for a sweep";
         // The end saved the settings, whatever the start was.
         EXPECT_TRUE(CheckFileExists(home.Folder + "QUCommon.ini"));
@@ -137,6 +140,37 @@ void ChangeSetting(const std::string& path, const std::string& key, const std::s
     ASSERT_NE(old, "") << key;
     text.replace(text.find(old), old.size(), line);
     WriteFileBytes(path, text);
+}
+
+// A data file named on the command line goes through the reader of the load commands: one far
+// larger than any data file (here a sparse file of NUL bytes) is refused unread with its reason,
+// instead of being read as one endless line, and a file that fits is loaded.
+TEST(QuibProgram, ADataFileOnTheCommandLineIsReadBoundedLikeEveryLoad) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string huge = home.Folder + "huge.s1p";
+    {
+        QFile file(QString::fromStdString(huge));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(int64_t(3) << 30));
+    }
+    {
+        TRunningQuib quib(home.Folder, {QString::fromStdString(huge)}, 5);
+        ASSERT_TRUE(quib.WaitForLog("Error: " + huge + " is larger than 127 MB!", 1))
+            << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+        EXPECT_EQ(quib.Log().find("Data format not supported"), std::string::npos);
+    }
+    DeleteFileForced(huge);
+
+    // A file that fits: its grid becomes the sweep, which the settings keep at the end.
+    const std::string small = home.Folder + "small.s1p";
+    WriteFileBytes(small, "# MHz S RI R 50\r\n3 0.1 0.2\r\n4 0.1 0.2\r\n5 0.1 0.2\r\n");
+    TRunningQuib quib(home.Folder, {QString::fromStdString(small)}, 5);
+    ASSERT_TRUE(quib.WaitForLog("Application RUN", 1)) << quib.Log();
+    ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "QUCommon.ini"), "FStop="), "FStop=5000000.00");
 }
 
 TEST(QuibProgram, SettingsSurviveARestart) {
