@@ -107,6 +107,28 @@ TEST(QuibProgram, CommandLineFormsStartAndEndCleanly) {
     }
 }
 
+// A run killed while it saved left the writer's temporary file beside the settings file: the
+// next start removes it, and leaves the user's files that only look like one.
+TEST(QuibProgram, TheStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string stale = home.Folder + "QUCommon.ini" + std::string(TemporaryFileMark) + "Zk31pQ";
+    WriteFileBytes(stale, "IniFiletype=1\r\nhalf a fi");
+    const std::vector<std::string> users = {home.Folder + "QUCommon.ini.Zk31pQ", home.Folder + "notes.quibtmp-Zk31p",
+                                            home.Folder + "notes.quibtmp-Zk31pQ.txt"};
+    for (const std::string& user : users) WriteFileBytes(user, "mine");
+    QThread::msleep(20);  // the files are older than the program
+
+    TRunningQuib quib(home.Folder, {}, 0);
+    ASSERT_TRUE(quib.WaitForLog("All Forms created", 1)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+    EXPECT_FALSE(CheckFileExists(stale));
+    EXPECT_NE(quib.Log().find("Removed 1 temporary files of an interrupted save"), std::string::npos) << quib.Log();
+    for (const std::string& user : users) EXPECT_EQ(ReadFileBytes(user), "mine") << user;
+    ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    for (const std::string& user : users) DeleteFileForced(user);
+}
+
 TEST(QuibProgram, StartsWithoutAnyAnalyzerAndEndsOnTermination) {
     // A program folder without the emulator: the system's USB library, no analyzer on any bus.
     // Its instrument settings say that this is not the first start, which would ask questions.
