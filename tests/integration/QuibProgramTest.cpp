@@ -189,8 +189,9 @@ TEST(QuibProgram, ADataFileOnTheCommandLineIsReadBoundedLikeEveryLoad) {
     // A file that fits: its grid becomes the sweep, which the settings keep at the end.
     const std::string small = home.Folder + "small.s1p";
     WriteFileBytes(small, "# MHz S RI R 50\r\n3 0.1 0.2\r\n4 0.1 0.2\r\n5 0.1 0.2\r\n");
-    TRunningQuib quib(home.Folder, {QString::fromStdString(small)}, 5);
-    ASSERT_TRUE(quib.WaitForLog("Application RUN", 1)) << quib.Log();
+    TRunningQuib quib(home.Folder, {QString::fromStdString(small)}, 6);
+    // The file is read when the window first becomes active; the end waits for that.
+    ASSERT_TRUE(quib.WaitForLog("Opening File " + small, 1)) << quib.Log();
     ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
     EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "QUCommon.ini"), "FStop="), "FStop=5000000.00");
 }
