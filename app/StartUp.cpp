@@ -28,6 +28,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <functional>
@@ -181,6 +182,9 @@ bool ApplyCommandLine(TFormMain& form, const std::vector<std::string>& params) {
 }
 
 int RunQuib(int argc, char** argv) {
+    // What the writers left in the program folder before this moment was left by a run that
+    // ended while it saved.
+    const auto started = std::chrono::system_clock::now();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quib"));
     QApplication::setApplicationVersion(QStringLiteral(QUIB_VERSION));
@@ -257,6 +261,12 @@ int RunQuib(int argc, char** argv) {
             delete splash;
             form.QuitWhenClosed = false;
             return 0;
+        }
+        // Only now is it certain that no other copy saves into this folder at the same time (a
+        // data client may run beside this one: it leaves the folder alone).
+        if (!App.DataClientMode) {
+            const int removed = RemoveStaleTemporaryFiles(folder, started);
+            if (removed > 0) Log(-1, "Removed " + IntToStr(removed) + " temporary files of an interrupted save");
         }
         CreateWindows(LaterWindows(), windowCount, windows);
         Log(-1, "All Forms created");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -108,6 +109,22 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+int (*FileSync)(int) = ::fsync;
+
+// The temporary file beside Target, for mkostemp.
+std::string TemporaryTemplate(const std::string& target) { return target + std::string(TemporaryFileMark) + "XXXXXX"; }
+
+// After a rename in the folder of Path: the rename made durable. A folder the file system will
+// not sync leaves the rename as it is; the new file is complete either way.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    FileSync(fd);
+    ::close(fd);
+}
+
 // Copies into a temporary file beside Dest and renames it into place; with noReplace the final
 // step does not replace an existing Dest.
 bool CopyViaTemporary(const std::string& source, const std::string& dest, bool noReplace) {
@@ -118,7 +135,7 @@ bool CopyViaTemporary(const std::string& source, const std::string& dest, bool n
         ::close(in);
         return false;
     }
-    std::string temp = dest + ".XXXXXX";
+    std::string temp = TemporaryTemplate(dest);
     const int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         ::close(in);
@@ -143,6 +160,7 @@ bool CopyViaTemporary(const std::string& source, const std::string& dest, bool n
         if (!ok) break;
     }
     ok = fchmod(out, (st.st_mode & 0777) | S_IWUSR) == 0 && ok;
+    ok = ok && FileSync(out) == 0;
     ok = ::close(out) == 0 && ok;
     ::close(in);
     if (ok) {
@@ -154,6 +172,7 @@ bool CopyViaTemporary(const std::string& source, const std::string& dest, bool n
         }
     }
     ::unlink(temp.c_str());  // after a rename the name is gone already
+    if (ok) SyncFolderOf(dest);
     return ok;
 }
 
@@ -209,7 +228,7 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, st
         if (::access(fileName.c_str(), W_OK) != 0) return fail(errno);
         mode = st.st_mode & 07777;
     }
-    std::string temp = fileName + ".XXXXXX";
+    std::string temp = TemporaryTemplate(fileName);
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
     int code = 0;
@@ -223,13 +242,51 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, st
         done += size_t(n);
     }
     if (code == 0 && fchmod(fd, mode) != 0) code = errno;
+    // The bytes are on the disk before the name points at them.
+    if (code == 0 && FileSync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) code = errno;
     if (code != 0) {
         ::unlink(temp.c_str());
         return fail(code);
     }
+    SyncFolderOf(fileName);
     return true;
+}
+
+void SetFileSyncFunction(int (*sync)(int fd)) { FileSync = sync ? sync : ::fsync; }
+
+namespace {
+
+// The name a writer gave its temporary file: a target name, the mark and mkostemp's six letters
+// or digits.
+bool IsTemporaryFileName(std::string_view name) {
+    const size_t tail = TemporaryFileMark.size() + 6;
+    if (name.size() <= tail || name.substr(name.size() - tail, TemporaryFileMark.size()) != TemporaryFileMark)
+        return false;
+    for (char c : name.substr(name.size() - 6))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaryFiles(const std::string& folder, std::chrono::system_clock::time_point before) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    const int64_t beforeNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch()).count();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryFileName(entry->d_name)) continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const int64_t writtenNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || writtenNs >= beforeNs) continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 double DateTimeToDays(const QDateTime& time) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,7 +50,22 @@ bool FolderExists(const std::string& folder);
 // (its creation mask applies), a replaced one keeps its mode; a file that is not writable is
 // refused, as an ordinary rewrite would be. False when anything failed, with Error (when given)
 // saying why; the temporary file is removed then. Safe to call from several threads.
+// The bytes are synced to the disk before the rename and the folder after it, so that a crash
+// or a power cut leaves the old file or the new one under the name, not an empty one.
 bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, std::string* error = nullptr);
+
+// The temporary file of these writers is named after its target: the target's name, the mark
+// TemporaryFileMark and six letters or digits ("QUIB.ini.quibtmp-a8F3kZ").
+inline constexpr std::string_view TemporaryFileMark = ".quibtmp-";
+// Removes the temporary files that the writers above leave when the program is killed while
+// it saves: the entries of Folder (not below it) whose names have that form, which are regular
+// files of this user last written before Before. Links, folders, files of other users and files
+// written since stay, and so does every other name. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::string& folder, std::chrono::system_clock::time_point before);
+
+// The call that makes a file's or a folder's bytes durable (fsync); tests install a recorder,
+// nullptr restores fsync.
+void SetFileSyncFunction(int (*sync)(int fd));
 
 // When the file exists: makes it writable and deletes it. A link is removed, never followed.
 void DeleteFileForced(const std::string& fileName);

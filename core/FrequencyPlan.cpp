@@ -5,6 +5,7 @@
 #include "core/Conversions.h"
 #include "core/DdsHardware.h"
 #include "core/DdsSerial.h"
+#include "core/FileUtils.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/Rounding.h"
@@ -13,8 +14,6 @@
 #include "platform/Dialogs.h"
 #include "platform/ParallelPort.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -293,13 +292,7 @@ bool SaveMultipliersFile(const std::string& fileName, const TMultipliersAy& tabl
         text += RealToStr23(e.Frequency) + " " + IntToStr(e.LOMult) + " " + IntToStr(e.RFMult) + " " +
                 RealToStr23(e.Premult) + " " + IntToStr(e.PremultIndex) + "\r\n";
     }
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(ProgramFolder() + fileName)));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(ProgramFolder() + fileName, text);
 }
 
 }  // namespace quib

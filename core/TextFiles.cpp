@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -90,6 +91,29 @@ void TTextFile::ReadLine(std::string& line) {
         BufferPos = BufferLen;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool TTextFile::ReadLineBounded(std::string& line, size_t maxBytes) {
+    line.clear();
+    size_t length = 0;  // of the whole line, its CR included
+    char last = 0;
+    while (Fill()) {
+        const char* start = Buffer.data() + BufferPos;
+        const size_t avail = BufferLen - BufferPos;
+        const void* lf = std::memchr(start, '\n', avail);
+        const size_t n = lf ? size_t(static_cast<const char*>(lf) - start) : avail;
+        if (line.size() < maxBytes) line.append(start, std::min(n, maxBytes - line.size()));
+        if (n > 0) last = start[n - 1];
+        length += n;
+        BufferPos += lf ? n + 1 : n;
+        if (lf) break;
+    }
+    // The CR of a CR LF line end is no part of the line.
+    if (last == '\r') {
+        --length;
+        if (line.size() > length) line.pop_back();
+    }
+    return length <= maxBytes;
 }
 
 void TTextFile::Rewind() {
@@ -221,11 +245,23 @@ bool OpenTextFile(TTextFile& f, const std::string& fileName) {
 
 // ---- Rows of numbers ----------------------------------------------------------------------------
 
+static bool IsBlankTabOrNulChar(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// Blank (once its comment is cut off) or a section line.
 static bool IsSkippedBeforeRow(const std::string& line) {
-    return line.empty() || line[0] == '!' || line[0] == '[';
+    if (!line.empty() && line[0] == '[') return true;
+    for (char c : line)
+        if (!IsBlankTabOrNulChar(c)) return false;
+    return true;
 }
 
-static bool IsBlankTabOrNulChar(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+// The next line of a row without its comment. False for a line longer than any row's.
+static bool ReadRowLine(TTextFile& f, std::string& line) {
+    if (!f.ReadLineBounded(line, MaxDataLineBytes)) return false;
+    const size_t comment = line.find('!');
+    if (comment != std::string::npos) line.resize(comment);
+    return true;
+}
 
 // The next token of Line from Pos on, as TakeToken takes it (leading blanks, tabs and NULs
 // skipped; a token in double quotes without its quotes, else up to the next blank or tab),
@@ -255,22 +291,19 @@ static bool RowNumber(std::string_view token, double& v) {
 }
 
 bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n) {
-    // One buffer for the lines of every row: no allocation per row. A buffer that an
-    // exceptional line made large is given back at the next row.
+    // One buffer for the lines of every row: no allocation per row.
     static thread_local std::string line;
-    if (line.capacity() > (size_t(1) << 20)) std::string().swap(line);
-    f.ReadLine(line);
+    if (!ReadRowLine(f, line)) return false;
     while (IsSkippedBeforeRow(line)) {
-        if (f.Eof()) return false;
-        f.ReadLine(line);
+        if (f.Eof() || !ReadRowLine(f, line)) return false;
     }
     size_t pos = 0;
     for (int i = 0; i <= n; ++i) {
         if (i >= int(values.size())) return false;
-        while (pos < line.size() && IsBlankTabOrNulChar(line[pos])) ++pos;
-        if (pos >= line.size()) {
-            if (f.Eof()) return false;
-            f.ReadLine(line);
+        for (;;) {
+            while (pos < line.size() && IsBlankTabOrNulChar(line[pos])) ++pos;
+            if (pos < line.size()) break;
+            if (f.Eof() || !ReadRowLine(f, line)) return false;
             pos = 0;
         }
         double v = 0;

@@ -1,6 +1,7 @@
 // core/TextFiles.h
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,10 @@ public:
     std::string ReadLine();
     // The same into Line, reusing its storage.
     void ReadLine(std::string& line);
+    // The same, keeping at most MaxBytes of the line: the rest of a longer line is passed over,
+    // so that one endless line (a file of NUL bytes) cannot fill the memory. False when the line
+    // was longer; Line then holds its first MaxBytes bytes.
+    bool ReadLineBounded(std::string& line, size_t maxBytes);
     // Back to the first line.
     void Rewind();
     // Bytes before the current position.
@@ -88,12 +93,18 @@ bool CheckFileExists(const std::string& fileName);
 // CheckFileExists, then opens F on the file for reading; True when it is open.
 bool OpenTextFile(TTextFile& f, const std::string& fileName);
 
-// One row of up to 19 numbers of a data file whose comment lines begin with "!" and section
-// lines with "[": reads N + 1 numbers into values[0..N]. Blank, comment and section lines are
-// skipped before the first number only; a row may go on over several lines, one token at a time
-// (`TakeToken`), decimal comma or point accepted. Numbers after the last needed one on its line
-// are ignored: the next read starts on the next line. False when the file ends first, a token is
-// not a number or more than 19 numbers are asked for.
+// The longest line a row of numbers, a header or a comment line of a data file may have; what
+// lies beyond it in a header line is passed over.
+inline constexpr size_t MaxDataLineBytes = 64 * 1024;
+
+// One row of up to 19 numbers of a data file whose comments begin with "!" and section lines
+// with "[": reads N + 1 numbers into values[0..N]. A "!" anywhere starts a comment that runs to
+// the end of its line. Lines with nothing but blanks and a comment, and section lines, are
+// skipped before the first number; a row may go on over several lines, one token at a time
+// (`TakeToken`), decimal comma or point accepted, passing over lines with nothing but blanks
+// and a comment. Numbers after the last needed one on its line are ignored: the next read starts
+// on the next line. False when the file ends first, a token is not a number, a line is longer
+// than MaxDataLineBytes or more than 19 numbers are asked for.
 using TFloatRow = std::array<double, 19>;
 bool ReadFloatRow(TTextFile& f, TFloatRow& values, int n);
 

@@ -272,6 +272,19 @@ bool ReadBinary(int32_t target, const std::string& fileName) {
     return ok;
 }
 
+// A file the readers would spend long on while the program waits, and whose size no data of the
+// point limit comes near, is refused unread.
+bool RefuseOversizeFile(const std::string& fileName) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(fileName, error);
+    const int64_t limit = DataFileByteLimit();
+    if (error || bytes <= uint64_t(limit)) return false;
+    const std::string text = "Error: " + fileName + " is larger than " + IntToStr(limit >> 20) + " MB!";
+    ShowDataFileStatus(text);
+    WriteDebugLog(text);
+    return true;
+}
+
 bool ValidOnePortTarget(int32_t target) {
     return (target >= 0 && target < AveragingAccumulator + 1) || (target <= -23 && target >= -32);
 }
@@ -289,6 +302,10 @@ void ReserveRows(TTouchstoneData& data, const std::string& fileName, int64_t fir
 
 }  // namespace
 
+// A row of a three-port file is far below a kilobyte; the header's comments are kept only up to
+// what their window shows, so 64 MiB leaves room for any header a program writes.
+int64_t DataFileByteLimit() { return (int64_t(64) << 20) + int64_t(GetMaxDataPoints()) * 1024; }
+
 bool NameEndsWithExt(const std::string& lowerName, const std::string& ext) {
     const size_t at = lowerName.find(ext);
     return at != std::string::npos && at + ext.size() == lowerName.size();
@@ -301,12 +318,15 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     UpdateCommentList(2, fileName);
 
     // Header: up to the option line; the "!" lines are comments, three of them name the sweep.
+    // Every line is read bounded: a file that is one endless line (of NUL bytes, say) costs no
+    // more memory than a short one.
     int64_t lineCount = 0;
-    std::string line;
+    std::string raw, line;
     size_t pos = 0;
     bool optionFound = false;
     while (!f.Eof()) {
-        line = NormalizeSpaces(f.ReadLine());
+        f.ReadLineBounded(raw, MaxDataLineBytes);
+        line = NormalizeSpaces(raw);
         ++lineCount;
         if (line == "! ListType=Lin" || line == "! ListType=Log" || line == "! ListType=List") {
             data.ListTypeFound = true;
@@ -315,13 +335,16 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
         UpdateCommentList(1, line);
         if (IsOptionLine(line, pos)) {
             optionFound = true;
+            // A "!" anywhere starts a comment, on the option line too.
+            const size_t comment = line.find('!');
+            if (comment != std::string::npos) line.resize(comment);
             break;
         }
     }
     if (!data.ListTypeFound) data.ListType = 1;
     const TNextLine nextLine = [&](std::string& next) {
         if (f.Eof()) return false;
-        next = f.ReadLine();
+        f.ReadLineBounded(next, MaxDataLineBytes);
         ++lineCount;
         return true;
     };
@@ -330,13 +353,13 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
     // The first data line: past comment, blank and section lines, then back to its start.
     for (;;) {
         if (f.Eof()) break;
-        const std::string next = f.ReadLine();
+        f.ReadLineBounded(raw, MaxDataLineBytes);
         ++lineCount;
-        if (!next.empty() && next[0] != '!' && next[0] != '[') break;
+        if (!raw.empty() && raw[0] != '!' && raw[0] != '[') break;
     }
     --lineCount;
     f.Rewind();
-    for (int64_t i = 0; i < lineCount && !f.Eof(); ++i) f.ReadLine();
+    for (int64_t i = 0; i < lineCount && !f.Eof(); ++i) f.ReadLineBounded(raw, 0);
 
     const int n = RowNumbers(kind);
     const int columns = n / 2;
@@ -407,6 +430,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
             ShowDataFileStatus("File " + fileName + " does not exist");
             return false;
         }
+        if (RefuseOversizeFile(fileName)) return false;
         const std::string lower = LowerCaseAscii(fileName);
         if (NameEndsWithExt(lower, ".v1b")) return ReadBinary(target, fileName);
         if (NameEndsWithExt(lower, ".csv")) {
@@ -424,6 +448,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
     if (kind == 2) {
         Files.FileReadStatus = "Error: File not found!";
         if (fileName.empty() && !AskDataFileName(kind, title, fileName)) return false;
+        if (RefuseOversizeFile(fileName)) return false;
         const std::string lower = LowerCaseAscii(fileName);
         if (NameEndsWithExt(lower, ".v2b")) return ReadBinary(target, fileName);
         if (LowerCaseAscii(ExtractFileExt(fileName)) != ".s2p") {
@@ -436,6 +461,7 @@ bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std
     }
 
     if (fileName.empty() && !AskDataFileName(kind, title, fileName)) return false;
+    if (RefuseOversizeFile(fileName)) return false;
     return ReadTouchstone(kind, target, fileName);
 }
 

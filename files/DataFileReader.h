@@ -30,6 +30,11 @@ inline constexpr int32_t ThreePortFile = 3;
 // may go to plot spaces 0..3 instead, which answers False.
 bool ReadDataFile(int32_t kind, int32_t target, std::string& fileName, const std::string& title = {});
 
+// The largest data file the readers take: room for the point limit's rows and a long header.
+// Every load (menus, drop, command line, remote control) refuses a larger file before reading
+// it, with a status text that says so.
+int64_t DataFileByteLimit();
+
 // ReadDataFile for the load commands: the comment list is dropped first, a successful load
 // leaves the three-port reference impedances at 50 ohms (and a one-port load below target 4
 // the two-port buffer invalid), and the comment window shows when "snp_auto=" asks for it.

@@ -146,16 +146,33 @@ void SetStartStopDirect(int32_t unitIndex, double start, double stop) {
 
 void SetStartStopHzDirect(double startHz, double stopHz) { ApplyRange(startHz, stopHz); }
 
+namespace {
+
+// A header of millions of comment lines must not be kept whole: the window shows a few screens.
+void AddTouchstoneComment(const std::string& text) {
+    if (!Files.TouchstoneComments) Files.TouchstoneComments.emplace();
+    std::vector<std::string>& list = *Files.TouchstoneComments;
+    if (!list.empty() && list.back() == TouchstoneCommentsCut) return;
+    size_t bytes = 0;
+    for (const std::string& line : list) bytes += line.size();
+    if (list.size() < MaxKeptCommentLines && bytes + text.size() <= MaxKeptCommentBytes) {
+        list.push_back(text);
+        return;
+    }
+    if (list.size() < MaxKeptCommentLines && bytes < MaxKeptCommentBytes)
+        list.push_back(text.substr(0, MaxKeptCommentBytes - bytes));
+    list.emplace_back(TouchstoneCommentsCut);
+}
+
+}  // namespace
+
 void UpdateCommentList(int32_t mode, const std::string& text) {
     switch (mode) {
         case 0:
             Files.TouchstoneComments.reset();
             break;
         case 1:
-            if (!text.empty() && text[0] == '!') {
-                if (!Files.TouchstoneComments) Files.TouchstoneComments.emplace();
-                Files.TouchstoneComments->push_back(text);
-            }
+            if (!text.empty() && text[0] == '!') AddTouchstoneComment(text);
             break;
         case 2:
             Files.LastTouchstoneFile = text;

@@ -2,6 +2,7 @@
 #pragma once
 #include "state/SweepState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,6 +76,12 @@ void SetStartStopHzDirect(double startHz, double stopHz);
 
 // The comment list of the Touchstone reader: mode 0 drops it, mode 1 appends Text when it
 // begins with "!" (creating the list), mode 2 records Text as the last Touchstone file read.
+// The list keeps what the comment window can show, at most MaxKeptCommentLines lines and
+// MaxKeptCommentBytes bytes of the file's comments (the line that crosses the byte limit cut
+// there); a list that was cut ends with the line TouchstoneCommentsCut.
 void UpdateCommentList(int32_t mode, const std::string& text = {});
+inline constexpr size_t MaxKeptCommentLines = 500;
+inline constexpr size_t MaxKeptCommentBytes = 64 * 1024;
+inline constexpr const char* TouchstoneCommentsCut = "! ... further comment lines of the file not kept";
 
 }  // namespace quib

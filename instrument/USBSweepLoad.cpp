@@ -3,6 +3,7 @@
 
 #include "core/DdsHardware.h"
 #include "core/DebugLog.h"
+#include "core/NumberFormat.h"
 #include "instrument/InstrumentView.h"
 #include "instrument/USBSegments.h"
 #include "instrument/USBSweepWords.h"
@@ -12,6 +13,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quib {
@@ -63,8 +65,14 @@ private:
 void SetSweepClockSegmentSelector(void (*selector)()) { SweepClockSegmentSelector = selector; }
 
 void BuildUSBSegments() {
-    if (!BuildUSBSegmentTable()) return;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (!BuildUSBSegmentTable() || App.ControlMode != 2) return;
+    // Part of a table would leave the instrument with a sweep that is not this one.
+    const std::string overflow = USBSegmentOverflowText();
+    if (!overflow.empty()) {
+        ShowInstrumentStatus(overflow);
+        return;
+    }
+    if (Instrument.USBDeviceOpen) {
         StopUSBSweep();
         LoadUSBDevice();
         StopUSBSweep();
@@ -94,11 +102,29 @@ void SendUSBSyncFrequency(int32_t multRF, int32_t multLO, double premult) {
 
 void SendUSBDDSOffMask() { Send(USBDDSOffMaskRequest()); }
 
-bool SendUSBSegment(bool linear, int32_t index) {
+int32_t USBSegmentSlots(bool linear) {
     const int32_t capacity = Instrument.SegmentCapacity;
-    const int32_t limit = linear ? capacity : capacity * 15 / 18;
+    return (linear ? capacity : capacity * 15 / 18) + 1;
+}
+
+std::string USBSegmentOverflowText() {
+    const taSegBuf& segments = Instrument.USBSegments;
+    const int32_t held = USBSegmentSlots(Instrument.USBSegmentMode == 0);
+    if (static_cast<int64_t>(segments.size()) <= held) return "";
+    std::string text = "Error: Sweep needs " + IntToStr(int64_t(segments.size())) +
+                       " frequency segments, the instrument holds " + IntToStr(held);
+    // The segments hold the sweep's points in order: the last point of the segments that fit
+    // tells how far they reach.
+    int64_t points = 0;
+    for (int32_t k = 0; k < held; ++k) points += std::max(segments[size_t(k)].PointCount, 0);
+    if (points > 0 && points <= int64_t(Sweep.Frequencies.size()))
+        text += " (up to " + FloatToStrGeneral(Sweep.Frequencies[size_t(points - 1)] / 1e6, 7) + " MHz)";
+    return text + "!";
+}
+
+bool SendUSBSegment(bool linear, int32_t index) {
     const int32_t count = static_cast<int32_t>(Instrument.USBSegments.size());
-    if (index < 0 || index > limit || index >= count) return false;
+    if (index < 0 || index >= USBSegmentSlots(linear) || index >= count) return false;
     const TUSBSegment& segment = Instrument.USBSegments[index];
     const auto request = USBSegmentRequest(segment, linear, static_cast<uint16_t>(index));
     if (!request) {

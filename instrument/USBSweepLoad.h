@@ -1,6 +1,7 @@
 // instrument/USBSweepLoad.h
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -11,7 +12,8 @@ namespace quib {
 // GUI thread only.
 
 // Rebuilds the segment table from the sweep settings and, when the USB analyzer is the selected
-// interface (ControlMode 2) and open, stops its sweep, loads it and stops again.
+// interface (ControlMode 2) and open, stops its sweep, loads it and stops again. A table larger
+// than the instrument's is not loaded; the status bar says so (the sweep start refuses it).
 void BuildUSBSegments();
 
 // Loads timing, frequency words, every segment and the DDS off mask. True when every segment
@@ -20,6 +22,15 @@ void BuildUSBSegments();
 // so do an empty table and a failed transfer. Throws EUSBError with the no-device text when the
 // device is not open.
 bool LoadUSBDevice();
+
+// How many segments the instrument's table holds: slots 0 .. SegmentCapacity of 15 bytes for
+// linear segments, which take SegmentCapacity * 15 div 18 + 1 of the 18-byte logarithmic ones.
+int32_t USBSegmentSlots(bool linear);
+
+// Empty when the instrument holds the whole segment table, else the status text that says how
+// many segments the sweep needs, how many the instrument holds and up to which frequency of the
+// sweep (Sweep.Frequencies) those reach.
+std::string USBSegmentOverflowText();
 
 // The segments in order until one is refused; False for an empty table.
 bool SendUSBSegments();

@@ -327,6 +327,12 @@ bool USBAnalyzerLost() {
 
 void NotifySweepAbandoned() {
     TRemoteSweepView* remote = RemoteSweepView();
+    if (Scripting.RemoteCommandRunning) {
+        // The sweep's own command is still being answered: it answers the failure, and since no
+        // start went to the data clients, no end follows on either connection.
+        Scripting.RemoteStatus = 1;
+        return;
+    }
     if (remote) remote->SendSweepData(3, std::numeric_limits<int32_t>::max());
     if (Scripting.RemoteMode && !Scripting.TCPRemoteActive) {
         Scripting.RemoteStatus = 1;
@@ -341,7 +347,14 @@ void AbandonSweep(const std::string& status) {
     ShutdownCapture(3);
     MarkSweepStopped();
     ShowStatus(status);
+    WriteDebugLog(status);
     InterruptSequence();
+    // The tools waiting for the sweep let go as when the instrument is offline.
+    if (TToolSweepView* tools = ToolSweepView()) {
+        tools->CrystalSweepStopped();
+        tools->EndSpecMeasurement(true);
+        tools->StopPowerSweepSequence(1);
+    }
     NotifySweepAbandoned();
 }
 
@@ -494,7 +507,11 @@ void InitSweep() {
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
 
     if (IsBuiltIn() && App.ControlMode == 2) {
-        InitUSBSweep();
+        // A pass that did not start sends no start to the data clients: no end would follow.
+        if (!InitUSBSweep()) {
+            Sweep.RemoteSweepMask = 0;
+            return;
+        }
     } else {
         // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
         AbandonSweep(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");

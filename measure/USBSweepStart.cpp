@@ -10,11 +10,13 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysis.h"
 #include "measure/CaptureTiming.h"
+#include "measure/RemoteSweepView.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
 #include <algorithm>
@@ -33,7 +35,8 @@ int32_t Saturated(int64_t x) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-// Loads the sweep into the instrument; False when any part of it did not arrive.
+// Loads the sweep into the instrument; False when any part of it did not arrive. Only a load
+// that arrived whole is done: after a failed one the next start loads again.
 bool LoadSweepIntoInstrument() {
     Instrument.USBPrePoints = USBPrePointCount(Sweep.TimePerPointMs, App.OperationMode);
     bool loaded = false;
@@ -42,8 +45,9 @@ bool LoadSweepIntoInstrument() {
     } catch (const EUSBError&) {
         loaded = false;
     }
-    Sweep.USBReloadNeeded = false;
-    return loaded && BuildPointStartTicks();
+    loaded = loaded && BuildPointStartTicks();
+    Sweep.USBReloadNeeded = !loaded;
+    return loaded;
 }
 
 // Both capture rings for this pass; False when the settings give no usable ring.
@@ -99,8 +103,8 @@ uint8_t USBPrePointCount(double timePerPointMs, int32_t operationMode) {
     return static_cast<uint8_t>(n >= 254 ? 255 : std::max<int64_t>(n + 1, 1));
 }
 
-void InitUSBSweep() {
-    if (!SweepButtonIsDown()) return;
+bool InitUSBSweep() {
+    if (!SweepButtonIsDown()) return false;
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
     Sweep.MainSamplesReceived = 0;
     Sweep.AuxSamplesReceived = 0;
@@ -118,12 +122,21 @@ void InitUSBSweep() {
                                 : 0;
     if (periods < 1) {
         AbandonSweep("Critical Timing! Change Samples Per Datapoint");
-        return;
+        return false;
     }
     Sweep.PeriodsPerPoint = Saturated(periods);
 
-    bool transferError = false;
-    if (Sweep.USBReloadNeeded) transferError = !LoadSweepIntoInstrument();
+    // Nothing of a table the instrument cannot hold is loaded: the slots it has would run
+    // their old contents.
+    const std::string overflow = USBSegmentOverflowText();
+    if (!overflow.empty()) {
+        AbandonSweep(overflow);
+        return false;
+    }
+    if (Sweep.USBReloadNeeded && !LoadSweepIntoInstrument()) {
+        AbandonSweep("USB Device Data Transfer Error!");
+        return false;
+    }
 
     Sweep.StopSample = std::numeric_limits<int32_t>::max();
     Sweep.AuxStopSample = std::numeric_limits<int32_t>::max();
@@ -162,12 +175,12 @@ void InitUSBSweep() {
         if (USBAnalyzerLost())
             AbandonSweep(USBNoDeviceText(false));
         else
-            AbandonSweep(transferError ? "USB Device Data Transfer Error!"
-                                       : "ERROR: Sound Device does not support chosen settings!");
-        return;
+            AbandonSweep("ERROR: Sound Device does not support chosen settings!");
+        return false;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");
     if (Sweep.Debug) OpenRawDumps(App.AuxAudioAvailable);
+    return true;
 }
 
 void StartDelayedUSBSweep() {

@@ -12,7 +12,11 @@ namespace quib {
 // Checks the timing, loads the sweep into the instrument when the settings changed
 // (Sweep.USBReloadNeeded), prepares the analysis of the pass and starts the capture threads, or
 // keeps those of a continuous series running. Nothing while the sweep button is up.
-void InitUSBSweep();
+// False when the pass does not run: the sweep has then ended with the reason in the status bar
+// and the debug log, and a remote client or script has been told it failed. A segment table
+// larger than the instrument's, a load that did not arrive, too short a time per point and a
+// capture that does not start are such reasons.
+bool InitUSBSweep();
 
 // The instrument's sweep starts now, with the test-set word.
 void StartDelayedUSBSweep();

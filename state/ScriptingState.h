@@ -59,6 +59,9 @@ struct TScriptingState {
     bool RemoteMode = false;
     bool TCPRemoteActive = false;
     int32_t RemoteStatus = 0;
+    // A TCP or window-message command is being carried out: a sweep that cannot start now fails
+    // that command (its answer carries status 1), instead of announcing an end nobody awaits.
+    bool RemoteCommandRunning = false;
     // Set from the command line at start: the TCP command server's port (the data server uses
     // the next, the file server the one after); the main window is never shown; the script
     // window is shown; the acknowledgements of the window-message interface go to the local

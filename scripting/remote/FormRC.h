@@ -171,9 +171,8 @@ private:
     std::string ServerFailure;  // why the last server did not start
     bool DataServerOpen = false;
     bool Closing = false;
-    // A sweep that ends while its own command runs (it could not start) is announced after the
-    // command's answer: the client reads the answer first, as for every sweep.
-    bool AnsweringCommand = false;
+    // A sweep end that comes while a command is answered (a running sweep stopped by the
+    // command) follows the command's answer: the client reads the answer first.
     std::string PendingSweepEnd;
     QLocalServer* MessageServer = nullptr;
     QLocalSocket* CallbackSocket = nullptr;

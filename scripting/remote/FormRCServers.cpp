@@ -381,9 +381,9 @@ void TFormRC::ServerClientRead(const std::string& bytes, const std::string& remo
 
 void TFormRC::HandleCommandLine(const std::string& line, QTcpSocket* socket) {
     bool answered = false;
-    AnsweringCommand = true;
+    Scripting.RemoteCommandRunning = true;
     ExecuteCommand(line, answered, socket);
-    AnsweringCommand = false;
+    Scripting.RemoteCommandRunning = false;
     Log(Scripting.RemoteStatus != 0 ? "Error executing last command" : "OK");
     if (!answered && socket) {
         const std::string text = "Error Code:  " + IntToStr(Scripting.RemoteStatus) + Scripting.CommandTerminator;
@@ -400,7 +400,7 @@ void TFormRC::NotifySweepEnd(int32_t state) {
     if (state == 2) text = std::string("sweep_stopped ") + '\0';
     else if (state == 4 || state == 5) text = std::string("sweep_complete") + '\0';
     else return;
-    if (AnsweringCommand) {
+    if (Scripting.RemoteCommandRunning) {
         PendingSweepEnd = text;
         return;
     }

@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace quib;
 using namespace quib::test;
@@ -347,6 +351,99 @@ TEST_F(FileUtilsTest, WriteFileAtomicallyReportsWhyItFailed) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(fs::is_directory(Base + "folder"));
     EXPECT_FALSE(WriteFileAtomically("", "x"));
+}
+
+namespace {
+
+// What was synced, in order: the path behind the descriptor and what the target file held at
+// that moment.
+struct TSyncRecord {
+    std::string Path, TargetContent;
+};
+std::vector<TSyncRecord> Syncs;
+std::string SyncTarget;
+
+int RecordSync(int fd) {
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    Syncs.push_back({path.string(), ReadFileBytes(SyncTarget)});
+    return ::fsync(fd);
+}
+
+}  // namespace
+
+// The new bytes are synced under the temporary name while the old file still stands, then the
+// folder once the rename has put the new file in place: a crash at any moment leaves one of the
+// two whole. Both writers, the plain one and the copy, do so.
+TEST_F(FileUtilsTest, WritersSyncTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    SyncTarget = Base + "QUIB.ini";
+    const std::string source = Base + "source.ini";
+    WriteFileBytes(source, "copied");
+    const std::string folder = fs::canonical(Base).string();
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        const char* written;
+    } cases[] = {
+        {"atomic write", [&] { return WriteFileAtomically(SyncTarget, "new"); }, "new"},
+        {"copy", [&] { return CopyFileWritable(source, SyncTarget, false); }, "copied"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(SyncTarget, "old");
+        Syncs.clear();
+        SetFileSyncFunction(RecordSync);
+        const bool ok = c.write();
+        SetFileSyncFunction(nullptr);
+        ASSERT_TRUE(ok) << c.what;
+        ASSERT_EQ(Syncs.size(), 2u) << c.what;
+        const std::string tempPrefix = folder + "/QUIB.ini" + std::string(TemporaryFileMark);
+        EXPECT_EQ(Syncs[0].Path.rfind(tempPrefix, 0), 0u) << c.what << ": " << Syncs[0].Path;
+        EXPECT_EQ(Syncs[0].Path.size(), tempPrefix.size() + 6) << c.what;
+        EXPECT_EQ(Syncs[0].TargetContent, "old") << c.what;
+        EXPECT_EQ(Syncs[1].Path, folder) << c.what;
+        EXPECT_EQ(Syncs[1].TargetContent, c.written) << c.what;
+    }
+}
+
+// Only the writers' own leftovers from before the start go: what merely looks like one stays.
+TEST_F(FileUtilsTest, StaleTemporaryFilesOfTheWritersAreRemoved) {
+    const auto before = std::chrono::system_clock::now();
+    const auto age = [](const std::string& path, int seconds) {
+        const fs::file_time_type now = fs::last_write_time(path);
+        fs::last_write_time(path, now + std::chrono::seconds(seconds));
+    };
+    const std::vector<std::string> stale = {"QUIB.ini.quibtmp-a8F3kZ", "My Cal.cal.quibtmp-000000"};
+    const std::vector<std::string> kept = {
+        "QUIB.ini.a8F3kZ",            // the form of other programs' temporary files
+        "notes.quibtmp-a8F3k",        // five characters
+        "notes.quibtmp-a8F3kZZ",      // seven
+        "notes.quibtmp-a8F_kZ",       // not a letter or digit
+        ".quibtmp-a8F3kZ",            // no target name
+        "notes.quibtmp-a8F3kZ.txt",   // the mark inside a user's name
+    };
+    for (const std::string& name : stale) {
+        WriteFileBytes(Base + name, "partial");
+        age(Base + name, -3600);
+    }
+    for (const std::string& name : kept) {
+        WriteFileBytes(Base + name, "user");
+        age(Base + name, -3600);
+    }
+    // Of the writers' form, but a folder, a link (to a user's file), a file below the folder
+    // and a file written after the start: they stay too.
+    fs::create_directory(Base + "dir.quibtmp-a8F3kZ");
+    fs::create_symlink(Base + "notes.quibtmp-a8F3k", Base + "link.quibtmp-a8F3kZ");
+    fs::create_directory(Base + "sub");
+    WriteFileBytes(Base + "sub/x.quibtmp-a8F3kZ", "partial");
+    age(Base + "sub/x.quibtmp-a8F3kZ", -3600);
+    WriteFileBytes(Base + "fresh.quibtmp-a8F3kZ", "being written");
+    age(Base + "fresh.quibtmp-a8F3kZ", 3600);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(Base, before), 2);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(Base + name))) << name;
+    for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(Base + name), "user") << name;
+    for (const char* name : {"dir.quibtmp-a8F3kZ", "link.quibtmp-a8F3kZ", "sub/x.quibtmp-a8F3kZ", "fresh.quibtmp-a8F3kZ"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Base + name))) << name;
 }
 
 TEST(DateTimeToDays, DaysSinceTheLastDayOf1899) {

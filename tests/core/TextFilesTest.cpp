@@ -53,6 +53,24 @@ TEST_F(TextFilesTest, LinesReadAlikeFromCrLfAndLfFiles) {
     }
 }
 
+// A bounded read keeps the head of a long line, passes over its rest and says so; a line that
+// fits reads as ReadLine reads it, its CR LF or CR line end included.
+TEST_F(TextFilesTest, BoundedLinesKeepTheirHeadAndSkipTheRest) {
+    const std::string longLine(3 * 64 * 1024 + 5, '\0');  // longer than the file's read buffer
+    TTextFile f;
+    ASSERT_TRUE(f.Open(Write("long.txt", "abcd\r\n" + longLine + "\nabcde\r\nxy" + std::string(1, '\r'))));
+    std::string line = "old";
+    EXPECT_TRUE(f.ReadLineBounded(line, 4));
+    EXPECT_EQ(line, "abcd") << "the CR of the line end does not count";
+    EXPECT_FALSE(f.ReadLineBounded(line, 10));
+    EXPECT_EQ(line, std::string(10, '\0'));
+    EXPECT_FALSE(f.ReadLineBounded(line, 4));
+    EXPECT_EQ(line, "abcd") << "the next line starts after the long one";
+    EXPECT_TRUE(f.ReadLineBounded(line, 4));
+    EXPECT_EQ(line, "xy");
+    EXPECT_TRUE(f.Eof());
+}
+
 TEST_F(TextFilesTest, KeySearchFollowsThePositionAndWrapsOnce) {
     const std::string path = Write("abc.ini", "A=1\r\nB=2\r\nC=3\r\n");
     TTextFile f;
@@ -239,14 +257,40 @@ TEST_F(TextFilesTest, FloatRowsSkipCommentsAndSpanLines) {
     EXPECT_FALSE(ReadFloatRow(f, v, 2));  // only a comment is left
 }
 
+// A "!" anywhere starts a comment to the end of its line, and lines with nothing but blanks and
+// a comment are passed over inside a row as well: rows of three-port files span three lines,
+// and other programs put their notes between and after them.
+TEST_F(TextFilesTest, FloatRowsGoOnOverCommentsInsideThem) {
+    struct Case {
+        std::string what, content;
+    } cases[] = {
+        {"a comment line inside the row", "1 2\n! c\n3\n"},
+        {"an indented comment line and a blank line inside the row", "1 2\n   ! c\n\n\t\n3\n"},
+        {"comments after the numbers of each line", "1 2 ! c1\n3 ! c2\n"},
+        {"a comment right after a number", "1!c\n2 3\n"},
+        {"an indented comment line before the row", "\t! c\n  ! d\n1 2 3\n"},
+    };
+    for (const Case& c : cases) {
+        TTextFile f;
+        ASSERT_TRUE(f.Open(Write("c.dat", c.content + "4 5 6\n")));
+        TFloatRow v{};
+        ASSERT_TRUE(ReadFloatRow(f, v, 2)) << c.what;
+        EXPECT_EQ((std::vector<double>{v[0], v[1], v[2]}), (std::vector<double>{1, 2, 3})) << c.what;
+        ASSERT_TRUE(ReadFloatRow(f, v, 2)) << c.what << ": the next row";
+        EXPECT_EQ(v[0], 4) << c.what;
+    }
+}
+
 TEST_F(TextFilesTest, FloatRowFailures) {
     struct Case { std::string content; int n; } cases[] = {
         {"1 2\n", 2},           // the file ends inside the row
+        {"1 2\n! c\n", 2},      // with only a comment after its start
         {"1 x 3\n", 2},         // not a number
-        {"1 2\n! c\n3\n", 2},   // comments are skipped only before the first number
-        {"1 2\n\n3\n", 2},      // so are blank lines
+        {"1 2\n[End]\n3\n", 2}, // a section line inside the row
         {std::string(40, '1').replace(1, 38, " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 ") + "\n", 19},  // 20 values
         {"", 0},
+        {"1 2 3" + std::string(MaxDataLineBytes, ' ') + "\n", 2},  // a line longer than any row's
+        {"1 2\n" + std::string(MaxDataLineBytes + 1, ' ') + "3\n", 2},
     };
     for (const auto& c : cases) {
         TTextFile f;

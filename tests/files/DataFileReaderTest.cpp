@@ -2,6 +2,7 @@
 #include "files/DataFileReader.h"
 
 #include "core/NumberFormat.h"
+#include "core/TextFiles.h"
 #include "files/DataFileView.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
@@ -9,6 +10,7 @@
 #include "tests/files/DataFileTestSupport.h"
 #include "tests/support/TestDialogs.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -129,6 +131,10 @@ TEST_F(DataFileReaderTest, ForeignLayoutsRead) {
          "# MHz S RI R 50\n1 0,1 0,2 ! first\n2 0,1 0,2\n3 0,1 0,2\n"},
         {"no line end at the end", "# MHz S RI R 50\n1 0.1 0.2\n2 0.1 0.2\n3 0.1 0.2"},
         {"blank lines and comments before the option line", "\n!a\n\n! b\n  #  MHz  S  RI  R  50\n1 0.1 0.2\n2 0.1 0.2\n3 0.1 0.2\n"},
+        {"indented comment lines between the rows",
+         "# MHz S RI R 50\n1 0.1 0.2\n   ! indented\n2 0.1 0.2\n\t! after a tab\n3 0.1 0.2\n"},
+        {"a comment after the option line and after the values",
+         "# MHz S RI R 50! from the bench\n  ! before the data\n1 0.1 0.2!x\n2 0.1 0.2 !\n3 0.1 0.2\n"},
     };
     for (const Case& c : cases) {
         std::string name = Write("foreign.s1p", c.text);
@@ -176,6 +182,40 @@ TEST_F(DataFileReaderTest, RefusedFilesChangeNothing) {
     EXPECT_FALSE(ReadDataFile(1, 1, name));
     EXPECT_EQ(view.Status, "File " + name + " does not exist");
     EXPECT_TRUE(Snapshot() == before);
+}
+
+// A file larger than any data of the point limit is refused by every kind before it is read:
+// its head is a valid file, which would otherwise load (and its rest would take long). The files
+// are sparse, so they cost no disk.
+TEST_F(DataFileReaderTest, OversizeFilesAreRefusedUnread) {
+    FillDataSpaces(7);
+    const TSnapshot before = Snapshot();
+    App.InstrumentType = 3;
+    const int64_t limit = DataFileByteLimit();
+    EXPECT_EQ(limit, (int64_t(64) << 20) + 65000 * 1024);
+    const auto sized = [&](const std::string& name, const std::string& head, int64_t size) {
+        const std::string path = Write(name, head);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    const struct {
+        int32_t kind;
+        const char* name;
+    } cases[] = {{1, "huge.s1p"}, {1, "huge.csv"}, {2, "huge.s2p"}, {2, "huge.v2b"}, {3, "huge.s3p"}};
+    for (const auto& c : cases) {
+        const std::string path = sized(c.name, c.kind == 2 ? TwoPortText(Steps(1, 1, 3)) : OnePortText(3), limit + 1);
+        TRecordingDataFileView view;
+        std::string name = path;
+        EXPECT_FALSE(ReadDataFile(c.kind, 0, name)) << c.name;
+        EXPECT_EQ(view.Status, "Error: " + path + " is larger than 127 MB!") << c.name;
+        EXPECT_TRUE(Snapshot() == before) << c.name;
+    }
+
+    // A file of the limit's size is read: its NUL tail ends the data quietly.
+    std::string name = sized("limit.s1p", OnePortText(3), limit);
+    EXPECT_TRUE(ReadDataFile(1, 0, name));
+    EXPECT_EQ(Sweep.NumPoints, 3);
 }
 
 TEST_F(DataFileReaderTest, ListTypeHeaderSwitchesTheSweepAndClearsTheOtherData) {
@@ -375,6 +415,77 @@ TEST_F(DataFileReaderTest, ThreePortFile) {
     dialogs.AnswerMessage("Need S-parameters normalized to 50 Ohms.", mrOk, "ERROR: Data not supported! ");
     name = Write("c75.s3p", "# GHz S RI R 75\n" + text.substr(text.find('\n', 20) + 1));
     EXPECT_FALSE(ReadDataFile(3, 0, name));
+}
+
+// Three-port rows span three lines; notes between and after those lines are comments and do
+// not change what is read.
+TEST_F(DataFileReaderTest, ThreePortRowsReadThroughTheirComments) {
+    // How each line of a row ends, and what comes between rows.
+    struct Case {
+        const char* what;
+        std::string lineEnd, between;
+    } cases[] = {
+        {"plain", "\n", ""},
+        {"a comment after every line", " ! S row\n", ""},
+        {"a comment line inside every row", "\n! note inside the row\n", ""},
+        {"indented comment and blank lines between the rows", "\n", "   ! between\n\n\t! tab\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "! three ports\n# GHz S RI R 50\n";
+        for (int p = 0; p < 4; ++p) {
+            text += c.between + Format("%g", {0.1 * (p + 1)});
+            for (int r = 1; r <= 3; ++r) {
+                for (int col = 1; col <= 3; ++col) text += Format(" %g %g", {r + col / 10.0, p / 100.0});
+                text += c.lineEnd;
+            }
+        }
+        std::string name = Write("notes.s3p", text);
+        ASSERT_TRUE(ReadDataFile(3, 0, name)) << c.what;
+        ASSERT_EQ(Sweep.NumPoints, 4) << c.what;
+        EXPECT_EQ(Sweep.FStop, 0.4e9) << c.what;
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 1; col <= 3; ++col)
+                ExpectNear(Sweep.DataSpaces[size_t((10 + 3 * r + col) * 4 + 3)], r + col / 10.0, 0.03);
+    }
+}
+
+// The comment list keeps what its window can show of a header of many or long comment lines,
+// in file order, and says that it was cut; the data after such a header loads.
+TEST_F(DataFileReaderTest, KeptCommentsAreCapped) {
+    struct Case {
+        const char* what;
+        int lines;
+        size_t lineBytes;
+        size_t keptLines;  // before the closing line
+        bool cut;
+    } cases[] = {
+        {"a few short lines", 3, 20, 3, false},
+        {"many short lines", 20000, 20, MaxKeptCommentLines, true},
+        {"long lines", 10, 20000, 4, true},  // three whole, the fourth up to the byte limit
+        {"one line longer than a header line may be", 1, 3 * MaxDataLineBytes, 1, false},
+    };
+    for (const Case& c : cases) {
+        std::string header;
+        for (int i = 0; i < c.lines; ++i) {
+            std::string line = "! " + IntToStr(i) + " ";
+            line.resize(c.lineBytes, 'c');
+            header += line + "\n";
+        }
+        std::string name = Write("comments.s1p", header + "# MHz S RI R 50\n1 0.1 0.2\n2 0.1 0.2\n3 0.1 0.2\n");
+        UpdateCommentList(0);
+        ASSERT_TRUE(ReadDataFile(1, 1, name)) << c.what;
+        EXPECT_EQ(Sweep.NumPoints, 3) << c.what;
+        ASSERT_TRUE(Files.TouchstoneComments) << c.what;
+        const std::vector<std::string>& kept = *Files.TouchstoneComments;
+        ASSERT_EQ(kept.size(), c.keptLines + (c.cut ? 1 : 0)) << c.what;
+        size_t bytes = 0;
+        for (size_t i = 0; i < c.keptLines; ++i) {
+            EXPECT_EQ(kept[i].rfind("! " + IntToStr(int64_t(i)) + " ", 0), 0u) << c.what << ": line " << i;
+            bytes += kept[i].size();
+        }
+        EXPECT_LE(bytes, MaxKeptCommentBytes) << c.what;
+        EXPECT_EQ(kept.back() == TouchstoneCommentsCut, c.cut) << c.what;
+    }
 }
 
 TEST_F(DataFileReaderTest, DialogAndLoadCommandFollowUps) {

@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -99,11 +100,35 @@ TEST(QuibProgram, CommandLineFormsStartAndEndCleanly) {
         ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
         const std::string log = quib.Log();
         EXPECT_NE(log.find("Data initialized"), std::string::npos) << log;
-        if (*c.Logged) EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        if (*c.Logged) {
+            EXPECT_NE(log.find(c.Logged), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("Sweep started"), std::string::npos) << "nothing asked for a sweep";
         // The end saved the settings, whatever the start was.
         EXPECT_TRUE(CheckFileExists(home.Folder + "QUCommon.ini"));
     }
+}
+
+// A run killed while it saved left the writer's temporary file beside the settings file: the
+// next start removes it, and leaves the user's files that only look like one.
+TEST(QuibProgram, TheStartRemovesTheTemporaryFilesOfAnInterruptedSave) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string stale = home.Folder + "QUCommon.ini" + std::string(TemporaryFileMark) + "Zk31pQ";
+    WriteFileBytes(stale, "IniFiletype=1\r\nhalf a fi");
+    const std::vector<std::string> users = {home.Folder + "QUCommon.ini.Zk31pQ", home.Folder + "notes.quibtmp-Zk31p",
+                                            home.Folder + "notes.quibtmp-Zk31pQ.txt"};
+    for (const std::string& user : users) WriteFileBytes(user, "mine");
+    QThread::msleep(20);  // the files are older than the program
+
+    TRunningQuib quib(home.Folder, {}, 0);
+    ASSERT_TRUE(quib.WaitForLog("All Forms created", 1)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+    EXPECT_FALSE(CheckFileExists(stale));
+    EXPECT_NE(quib.Log().find("Removed 1 temporary files of an interrupted save"), std::string::npos) << quib.Log();
+    for (const std::string& user : users) EXPECT_EQ(ReadFileBytes(user), "mine") << user;
+    ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    for (const std::string& user : users) DeleteFileForced(user);
 }
 
 TEST(QuibProgram, StartsWithoutAnyAnalyzerAndEndsOnTermination) {
@@ -163,6 +188,38 @@ void ChangeSetting(const std::string& path, const std::string& key, const std::s
     ASSERT_NE(old, "") << key;
     text.replace(text.find(old), old.size(), line);
     WriteFileBytes(path, text);
+}
+
+// A data file named on the command line goes through the reader of the load commands: one far
+// larger than any data file (here a sparse file of NUL bytes) is refused unread with its reason,
+// instead of being read as one endless line, and a file that fits is loaded.
+TEST(QuibProgram, ADataFileOnTheCommandLineIsReadBoundedLikeEveryLoad) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string huge = home.Folder + "huge.s1p";
+    {
+        QFile file(QString::fromStdString(huge));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(int64_t(3) << 30));
+    }
+    {
+        TRunningQuib quib(home.Folder, {QString::fromStdString(huge)}, 5);
+        ASSERT_TRUE(quib.WaitForLog("Error: " + huge + " is larger than 127 MB!", 1))
+            << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+        EXPECT_EQ(quib.Log().find("Data format not supported"), std::string::npos);
+    }
+    DeleteFileForced(huge);
+
+    // A file that fits: its grid becomes the sweep, which the settings keep at the end.
+    const std::string small = home.Folder + "small.s1p";
+    WriteFileBytes(small, "# MHz S RI R 50\r\n3 0.1 0.2\r\n4 0.1 0.2\r\n5 0.1 0.2\r\n");
+    TRunningQuib quib(home.Folder, {QString::fromStdString(small)}, 6);
+    // The file is read when the window first becomes active; the end waits for that.
+    ASSERT_TRUE(quib.WaitForLog("Opening File " + small, 1)) << quib.Log();
+    ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    EXPECT_EQ(SettingsLine(ReadFileBytes(home.Folder + "QUCommon.ini"), "FStop="), "FStop=5000000.00");
 }
 
 TEST(QuibProgram, SettingsSurviveARestart) {

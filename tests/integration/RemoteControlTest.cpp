@@ -3,12 +3,14 @@
 // measures, writes and reads back list files and calibrates by connecting each standard to the
 // emulator, while a second client takes the sweep data stream.
 #include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
 #include "tests/integration/QuibProcess.h"
 #include "tests/integration/RemoteClient.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -203,16 +205,48 @@ TEST_F(RemoteControl, SweepEndsWhenTheAnalyzerIsUnpluggedAndTheNextOneWorksAfter
     while (message.rfind("data ", 0) == 0);
     EXPECT_EQ(message, "sweep_stopped");
     EXPECT_EQ(Command.Send("hardware?").rfind("offline ", 0), 0u);
-    // A sweep asked for while the analyzer is away is answered, then ends at once.
-    ASSERT_EQ(Command.Send("sweep s11"), "Error Code:  0");
-    EXPECT_EQ(Command.Next(), "sweep_stopped ");
-    EXPECT_EQ(Data.Next(), "sweep_stopped");
+    // A sweep asked for while the analyzer is away fails its command; no start and no end
+    // follow on either connection.
+    ASSERT_EQ(Command.Send("sweep s11"), "Error Code:  1");
 
     RunEmulatorTool(Home.Folder, {"connect"});
     ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
     Measure("sweep s11");
     EXPECT_EQ(Command.Send("hardware?").rfind("online  ", 0), 0u);
     EXPECT_EQ(Data.Next().rfind("sweep_start ", 0), 0u);
+}
+
+// The automatic premultiplier's table of 60 rows cut a linear sweep to 1 GHz into more
+// segments than the analyzer holds: the client's sweep fails at once, the log says why, and no
+// data stream starts; a sweep that fits then measures as usual.
+TEST_F(RemoteControl, ASweepTheAnalyzerCannotHoldFailsWithItsReason) {
+    const std::string folder = ProgramFolder() + "segments/";
+    QDir().mkpath(QString::fromStdString(folder));
+    WriteFileBytes(folder + "QUIB.ini", "QUIB=3\r\nUSB_EnergyMode=2\r\nUSB_MinTimermult=30\r\nDDSAutoMult=1\r\nDDSPreMultN=10\r\n");
+    WriteFileBytes(folder + "Debug.txt", "DebugLevel=0\r\n");
+    TProgramHome home(folder);
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    Quib = std::make_unique<TRemoteQuib>(home.Folder, Port);
+    ASSERT_TRUE(Command.Connect(Port)) << Quib->Process.readAllStandardError().toStdString();
+    ASSERT_TRUE(Data.Connect(Port + 1));
+
+    ASSERT_EQ(Command.Send("setgrid lin 1000000 1000000000 201"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("sweep s11 s21"), "Error Code:  1");
+    EXPECT_NE(ReadFileBytes(folder + "Debug.txt")
+                  .find("Error: Sweep needs 42 frequency segments, the instrument holds 40 (up to 900.1 MHz)!"),
+              std::string::npos)
+        << ReadFileBytes(folder + "Debug.txt");
+
+    ASSERT_EQ(Command.Send("setgrid lin 1000000 500000000 201"), "Error Code:  0");
+    Measure("sweep s11 s21");
+    EXPECT_EQ(Data.Next().rfind("sweep_start    201  1.000000E+006  5.000000E+008 ", 0), 0u)
+        << "the stream's first sweep is the one that ran";
+    const std::string file = home.Folder + "fits.s2p";
+    ASSERT_EQ(Command.Send("writes2p " + file), "Error Code:  0");
+    const std::vector<double> point = Numbers(Lines(ReadFileBytes(file))[102]);
+    ASSERT_EQ(point.size(), 9u);
+    EXPECT_GT(std::hypot(point[1], point[2]), 0.01) << "a reading, not a zero";
 }
 
 }  // namespace
@@ -243,7 +277,7 @@ TEST(RemoteWindowMessages, ClientSweepsWritesAFileAndClosesTheProgram) {
                 line >> msg >> w >> l;
                 return {msg, w, l};
             }
-            if (limit.hasExpired() || !acks->waitForReadyRead(200) && acks->state() != QLocalSocket::ConnectedState)
+            if (limit.hasExpired() || (!acks->waitForReadyRead(200) && acks->state() != QLocalSocket::ConnectedState))
                 return {};
             received += acks->readAll().toStdString();
         }

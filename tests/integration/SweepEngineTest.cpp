@@ -143,6 +143,43 @@ TEST_F(SweepEngine, AStopOfASweepThatCannotBeInterruptedWaitsForItsEnd) {
     EXPECT_EQ(Window.LastStatus(), "");
 }
 
+// With the automatic premultiplier's table of 60 rows a linear sweep to 1 GHz crosses more rows
+// than the instrument has segment slots: the sweep ends before anything reaches the
+// instrument, naming what it needs and what fits, instead of sweeping zeros. A span that fits
+// measures.
+TEST_F(SweepEngine, ASweepOfMoreSegmentsThanTheInstrumentHoldsIsRefused) {
+    WriteEmulatorIni("DUT=" + TwoPort + "\nErrorBox=none\nNoiseDb=off\nSpeed=fast\n");
+    OpenAnalyzer();
+    Core.PremultiplierIndex = 10;
+    Core.AutoPremultiplier = true;
+    Core.Premultiplier = Core.PremultiplierTable[10];
+    SelectMultiplierTable();
+    SetUSBPreMult();
+    UpdateFrequencyPlan();
+    ASSERT_EQ(Core.ActiveMultipliers.size(), 60u);
+    ASSERT_EQ(Instrument.SegmentCapacity, 39);
+    ShowOneTrace(0);
+    const int starts = EmulatorRequestCount(13), segments = EmulatorRequestCount(73);
+    TRecordingInstrumentView settings;
+    SetUpSweep(201, 1e6, 1e9);
+    ASSERT_EQ(Instrument.USBSegmentCount, 42);
+    const std::string refusal = "Error: Sweep needs 42 frequency segments, the instrument holds 40 (up to 900.1 MHz)!";
+    EXPECT_EQ(settings.Status, std::vector<std::string>{refusal}) << "the settings already say so";
+
+    Window.PressSweep();
+    EXPECT_TRUE(Window.Idle());
+    EXPECT_EQ(Window.LastStatus(), refusal);
+    EXPECT_EQ(EmulatorRequestCount(13), starts) << "the instrument never sweeps";
+    EXPECT_EQ(EmulatorRequestCount(73), segments) << "no part of the table is loaded";
+    EXPECT_EQ(CaptureThreadMain, nullptr);
+
+    SetUpSweep(201, 1e6, 500e6);
+    Window.PressSweep();
+    ASSERT_TRUE(PumpUntil([&] { return Window.Idle(); })) << Window.LastStatus();
+    EXPECT_EQ(EmulatorRequestCount(13), starts + 1);
+    ExpectS21OfTheTwoPort();
+}
+
 // The first sweep of the series gets no sync pulse; the no-sync choice of the hardware setup
 // decides whether the series goes on.
 TEST_F(SweepEngine, LostSyncRestartsOrEndsTheSeries) {

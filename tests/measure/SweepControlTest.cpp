@@ -258,10 +258,10 @@ TEST_F(SweepStart, TimingMustLeaveOnePeriodPerPoint) {
         bool reload;
         int32_t periods;
         const char* status;
-        bool reloadAfter;  // a refused timing loads nothing; a load is not tried twice
+        bool reloadAfter;  // a refused timing loads nothing; a failed load is tried again next time
     } cases[] = {
         {7, true, 0, "Critical Timing! Change Samples Per Datapoint", true},
-        {8, true, 1, "USB Device Data Transfer Error!", false},  // no device to load, no capture either
+        {8, true, 1, "USB Device Data Transfer Error!", true},  // no device to load
         {8, false, 1, "ERROR: Sound Device does not support chosen settings!", false},
     };
     for (const Case& c : cases) {
@@ -276,6 +276,61 @@ TEST_F(SweepStart, TimingMustLeaveOnePeriodPerPoint) {
         EXPECT_FALSE(Sweep.AnalysisActive);
         EXPECT_FALSE(Window.SweepDown);
         EXPECT_EQ(Sweep.USBReloadNeeded, c.reloadAfter) << c.samples;
+    }
+}
+
+// A segment table larger than the instrument's holds ends the sweep before anything of it is
+// loaded, says what fits, and tells a waiting script or client that the sweep failed; a table
+// that fills every slot is loaded. Each segment here is one point of 1, 2, 3 ... MHz.
+TEST_F(SweepStart, SegmentTableBeyondTheInstrumentIsRefusedBeforeItIsLoaded) {
+    TFakeUSBDevice analyzer;
+    analyzer.Open();
+    Scripting.RemoteMode = true;
+    Instrument.SegmentCapacity = 5;  // 6 linear slots, 5 * 15 div 18 + 1 = 5 logarithmic ones
+    for (int32_t i = 0; i < Sweep.NumPoints; ++i) Sweep.Frequencies[size_t(i)] = (i + 1) * 1e6;
+    const std::string soundError = "ERROR: Sound Device does not support chosen settings!";
+    struct Case {
+        const char* name;
+        int32_t mode, segments;
+        std::string status;
+    } cases[] = {
+        {"linear, one too many", 0, 7, "Error: Sweep needs 7 frequency segments, the instrument holds 6 (up to 6 MHz)!"},
+        {"linear, every slot", 0, 6, soundError},
+        {"logarithmic, one too many", 1, 6,
+         "Error: Sweep needs 6 frequency segments, the instrument holds 5 (up to 5 MHz)!"},
+        {"logarithmic, every slot", 1, 5, soundError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUSBSegment one;
+        one.PointCount = 1;
+        one.MultLO = one.MultRF = 1;
+        one.Start = one.Stop = 0.5;
+        Instrument.USBSegments.assign(size_t(c.segments), one);
+        Instrument.USBSegments.back().PointCount = Sweep.NumPoints - c.segments + 1;
+        Instrument.USBSegmentCount = c.segments;
+        Instrument.USBSegmentMode = c.mode;
+        Sweep.USBReloadNeeded = true;
+        analyzer.State().Transfers.clear();
+        Remote.Events.clear();
+        Remote.Ends.clear();
+        Remote.Continued.clear();
+        Tools.Calls.clear();
+
+        Window.PressSweep();
+        EXPECT_EQ(Window.LastStatus(), c.status);
+        EXPECT_TRUE(Window.Idle());
+        EXPECT_TRUE(analyzer.State().TransfersOf(13).empty()) << "the instrument never starts";
+        EXPECT_TRUE(Remote.Events.empty()) << "no data stream starts without its end";
+        EXPECT_EQ(Remote.Continued, std::vector<int32_t>{1});
+        EXPECT_EQ(Remote.Ends, std::vector<int32_t>{3});
+        EXPECT_EQ(Tools.Calls, (std::vector<std::string>{"CrystalStopped", "EndSpec(true)", "StopPowerSweep(1)"}));
+        if (c.status == soundError) {
+            EXPECT_EQ(analyzer.State().TransfersOf(73).size(), size_t(c.segments));
+        } else {
+            EXPECT_TRUE(analyzer.State().TransfersOf(73).empty()) << "no part of the table is loaded";
+            EXPECT_TRUE(Sweep.USBReloadNeeded);
+        }
     }
 }
 
