@@ -188,7 +188,8 @@ public:
 // returns the one installed before.
 TPromptResponder* SetPromptResponder(TPromptResponder* responder);
 
-// Shows any prompt: through the responder when one is installed, else as a Qt dialog.
+// Shows any prompt: to a diversion (TDivertedPrompts) when one lives on this thread, else
+// through the responder when one is installed, else as a Qt dialog.
 TPromptReply ShowPrompt(const TPrompt& prompt);
 
 // What a prompt that nobody can answer (no display, no responder) does: the program logs it on
@@ -197,7 +198,7 @@ TPromptReply ShowPrompt(const TPrompt& prompt);
 enum class TUnansweredPrompts { TakeDefault, Abort };
 void SetUnansweredPrompts(TUnansweredPrompts policy);
 
-// While one lives, every prompt of the GUI thread is answered at once without a window: its
+// While one lives, every prompt of its thread is answered at once without a window: its
 // default answer as above, and Show is told what the prompt said. A command whose sender waits
 // for its answer (a remote client) runs under one, so a box of the code it calls neither holds
 // the answer until somebody clicks nor is lost: the sender gets the failure, the box's text goes

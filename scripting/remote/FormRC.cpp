@@ -128,7 +128,8 @@ void TFormRC::Finish(int32_t status) {
 }
 
 void TFormRC::ShowPromptWithoutWindow(const TPrompt& prompt) {
-    const std::string what = prompt.Kind == TPromptKind::Message ? prompt.Text : PromptKindName(prompt.Kind) + std::string(" cancelled");
+    const std::string what =
+        prompt.Kind == TPromptKind::Message ? prompt.Text : PromptKindName(prompt.Kind) + std::string(" cancelled");
     // One line: the line breaks of a box become single blanks.
     std::string text = Trim(prompt.Caption);
     if (!text.empty()) text += " - ";
