@@ -75,11 +75,16 @@ public:
             f.WSGChange();
         } else if (command == "sg_mod") {
             QRadioButton* const radios[] = {f.RadioNoMod, f.RadioAM, f.RadioFM, f.RadioPulse};
+            // Checking a button in code runs no click handler: the handler sets the mode and
+            // starts or stops the modulation timer, as a click does.
+            void (TFormMain::*const clicks[])() = {&TFormMain::RadioNoModClick, &TFormMain::RadioAMClick,
+                                                   &TFormMain::RadioFMClick, &TFormMain::RadioPulseClick};
             const char* const words[] = {"none", "am", "fm", "pulsed"};
             int k = 0;
             while (k < 4 && word != words[k]) ++k;
             if (k == 4) return 4;
             radios[k]->setChecked(true);
+            (f.*clicks[k])();
         } else if (command == "sg_mod_freq" || command == "sg_mod_am_depth" || command == "sg_mod_fm_dev") {
             if (!number) return 4;
             QLineEdit* edit = command == "sg_mod_freq" ? f.EModFreq : command == "sg_mod_am_depth" ? f.EAM : f.EFM;

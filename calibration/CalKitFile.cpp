@@ -143,6 +143,26 @@ TSplineStatement ReadSplineModels(TTextFile& f) {
     return count > 0 ? TSplineStatement::Models : TSplineStatement::None;
 }
 
+// True when a line of the file begins with a key of the kit (the file is left at its start).
+// Missing keys keep or reset single values, so any file at all would otherwise "load" as a kit
+// of defaults and become the current kit under its name.
+bool HoldsKitKey(TTextFile& f) {
+    static constexpr const char* Keys[] = {
+        "CalStdType=",        "CalStdComment=",       "CalType=",          "CalStandardModel=", "CVF=",
+        "DelayOpen=",         "DelayShort=",          "DelayLoad=",        "R_Load=",           "C_Load=",
+        "L_Load=",            "CalDelThru=",          "CalTThru=",         "CalExtModelType1=", "CalExtModelThruTrans=",
+        "CalExtModelThruRef=", "CalExtModelDelayThru=", "LLC_name0=",      "sps_high="};
+    bool found = false;
+    std::string line;
+    while (!found && !f.Eof()) {
+        f.ReadLine(line);
+        for (const char* key : Keys)
+            if (line.rfind(key, 0) == 0) found = true;
+    }
+    f.Rewind();
+    return found;
+}
+
 void ReadKit(TTextFile& f, const std::string& fileName) {
     TCalibrationState& c = Calibration;
     c.CalStdName = fileName;
@@ -260,7 +280,7 @@ bool WriteCalKitFile(const std::string& fileName, const std::string& comment) {
 
 bool LoadCalKitFile(const std::string& fileName) {
     TTextFile f;
-    if (!OpenTextFile(f, fileName)) return false;
+    if (!OpenTextFile(f, fileName) || !HoldsKitKey(f)) return false;
     try {
         ReadKit(f, fileName);
         InstallKitPictures(fileName);

@@ -44,7 +44,8 @@ bool WriteCalKitFile(const std::string& fileName, const std::string& comment);
 // the thru expressions, the LLC standards (at most 8; the first missing name ends them) and the
 // spline models (a file that states none empties the kit's splines); every model is compiled,
 // the pictures in use are replaced by the kit's and the kit window shows the kit again. False,
-// with nothing changed, when the file cannot be opened. A recalculation that fails
+// with nothing changed, when the file cannot be opened or no line of it begins with a key of
+// the kit (it is no kit file). A recalculation that fails
 // (ECalibrationError) is passed on after the window has been refreshed.
 bool LoadCalKitFile(const std::string& fileName);
 // LoadCalKitFile with the trace generation and the real-time recalibration off for its

@@ -220,16 +220,18 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
 
 bool ReadTouchstone(int32_t kind, int32_t target, const std::string& fileName) {
     TTouchstoneData data;
-    switch (ReadTouchstoneFile(fileName, kind, GetMaxDataPoints(), data)) {
+    const TTouchstoneResult result = ReadTouchstoneFile(fileName, kind, GetMaxDataPoints(), data);
+    switch (result) {
         case TTouchstoneResult::NotOpened:
             return false;
         case TTouchstoneResult::OptionRefused:
             RefuseOptionLine(kind);
             return false;
         case TTouchstoneResult::Read:
+        case TTouchstoneResult::FrequencyRefused:
             break;
     }
-    if (data.Rows == 0) {
+    if (data.Rows == 0 || result == TTouchstoneResult::FrequencyRefused) {
         MessageBox("Nothing read!", "ERROR: Illegal or no data lines! ", MB_OK | MB_ICONERROR);
         return false;
     }
@@ -376,6 +378,13 @@ TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, 
         const double freq = row[0];
         // A frequency beyond the range of a double in Hz ends the data like an unreadable row.
         if (!std::isfinite(freq * unitScale)) break;
+        // A sweep has no negative or falling frequencies; in a two-port file the noise
+        // parameters follow the S-parameters, their first row back at a lower frequency.
+        if (freq < 0) return TTouchstoneResult::FrequencyRefused;
+        if (data.Rows > 0 && freq < data.LastFreq) {
+            if (kind == 2) break;
+            return TTouchstoneResult::FrequencyRefused;
+        }
         data.Grid.Add(freq);
         if (data.Rows < limit) {
             for (int c = 0; c < columns; ++c) v[size_t(c)] = ConvertPair(row[size_t(1 + 2 * c)], row[size_t(2 + 2 * c)], o.Format);

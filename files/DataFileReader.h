@@ -54,11 +54,13 @@ struct TTouchstoneData {
     TGridStatistics Grid;
 };
 
-enum class TTouchstoneResult { Read, NotOpened, OptionRefused };
+enum class TTouchstoneResult { Read, NotOpened, OptionRefused, FrequencyRefused };
 
 // Reads the Touchstone file of Kind ports (1..3): header lines (the "!" ones go to the comment
 // list), option line, then rows of 1 + 2 Kind^2 numbers, of which at most Limit are stored.
-// Read also when no row could be read (Rows 0).
+// Read also when no row could be read (Rows 0). The frequencies of a sweep never fall and are
+// never negative: such a row refuses the file (FrequencyRefused), except that in a two-port
+// file a falling frequency begins the noise parameters, which end the S-parameter rows.
 TTouchstoneResult ReadTouchstoneFile(const std::string& fileName, int32_t kind, int64_t limit, TTouchstoneData& data);
 
 // The lower-cased name ends with Ext where Ext first occurs in it.

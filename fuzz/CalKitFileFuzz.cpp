@@ -1,6 +1,7 @@
-// Any bytes as a calibration kit file, read from a private program folder: whatever the reader
-// makes of it, the kit it leaves is written and read back to the very same text (the writer's
-// files read exactly, whatever their free texts hold).
+// Any bytes as a calibration kit file, read from a private program folder: a file the reader
+// refuses leaves the kit as it was; whatever it makes of a file it takes, the kit it leaves is
+// written and read back to the very same text (the writer's files read exactly, whatever their
+// free texts hold).
 #include "calibration/CalKitFile.h"
 #include "fuzz/FuzzFolder.h"
 #include "state/CalibrationState.h"
@@ -40,7 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reset();
     const std::string in = Folder + "in.ckf";
     WriteBytes(in, reinterpret_cast<const char*>(data), size);
-    if (!LoadCalKitFile(in)) std::abort();  // a regular file always opens
+    const std::string before = CalKitFileText(Calibration.CalStdComment);
+    const std::string nameBefore = Calibration.CalStdName;
+    if (!LoadCalKitFile(in)) {
+        // A regular file always opens: only a file that is no kit is refused, and it changes nothing.
+        if (CalKitFileText(Calibration.CalStdComment) != before || Calibration.CalStdName != nameBefore) std::abort();
+        return 0;
+    }
     const std::string comment = Calibration.CalStdComment;
     const std::string text = CalKitFileText(comment);
 

@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (stored > 7 || (parsed.Rows <= 7 && int64_t(stored) != parsed.Rows)) std::abort();
         for (const auto& column : parsed.Values)
             if (column.size() != stored) std::abort();
+        // A file taken describes a sweep: no negative frequency, none lower than the one before.
+        for (size_t i = 0; i < stored; ++i)
+            if (parsed.Frequencies[i] < 0 || (i > 0 && parsed.Frequencies[i] < parsed.Frequencies[i - 1])) std::abort();
     }
     SetPromptResponder(previous);
     return 0;

@@ -25,6 +25,20 @@ namespace quib {
 namespace {
 
 std::atomic<TPromptResponder*> Responder{nullptr};
+std::atomic<TUnansweredPrompts> Unanswered{TUnansweredPrompts::TakeDefault};
+// A diversion belongs to the thread that runs the command under it: a prompt of another thread
+// at the same time is none of that command's business.
+thread_local TDivertedPrompts* Diversion = nullptr;
+
+bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+// One line for a log: the box's caption and text with its line breaks as blanks.
+std::string PromptLine(const TPrompt& prompt) {
+    std::string text = prompt.Text;
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::string(PromptKindName(prompt.Kind)) + " \"" + prompt.Caption + "\": \"" + text + "\"";
+}
 
 QString NativePath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -246,17 +260,46 @@ const char* PromptKindName(TPromptKind kind) {
 
 TPromptResponder* SetPromptResponder(TPromptResponder* responder) { return Responder.exchange(responder); }
 
+TPromptReply DefaultReply(const TPrompt& prompt) {
+    TPromptReply reply;
+    reply.Answer = prompt.Kind == TPromptKind::Message ? prompt.DefaultAnswer : mrCancel;
+    return reply;
+}
+
+void SetUnansweredPrompts(TUnansweredPrompts policy) { Unanswered.store(policy); }
+
+TDivertedPrompts::TDivertedPrompts(std::function<void(const TPrompt&)> show) : Show(std::move(show)), Outer(Diversion) {
+    Diversion = this;
+}
+
+TDivertedPrompts::~TDivertedPrompts() { Diversion = Outer; }
+
 TPromptReply ShowPrompt(const TPrompt& prompt) {
+    if (TDivertedPrompts* diversion = Diversion) {
+        if (diversion->Show) diversion->Show(prompt);
+        return DefaultReply(prompt);
+    }
     if (TPromptResponder* responder = Responder.load()) return responder->Respond(prompt);
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     const bool guiThread = app && QThread::currentThread() == app->thread();
-    if (!guiThread || QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "quib: %s nobody can answer: \"%s\": \"%s\"\n", PromptKindName(prompt.Kind),
-                     prompt.Caption.c_str(), prompt.Text.c_str());
-        // A headless run (a test without a responder) must fail here rather than hang in a
-        // modal loop; a program without widgets, or a worker thread, gets the Escape answer.
-        if (app && QGuiApplication::platformName() == QLatin1String("offscreen")) std::abort();
+    if (app && Offscreen()) {
+        const bool abort = Unanswered.load() == TUnansweredPrompts::Abort;
+        const TPromptReply reply = DefaultReply(prompt);
+        // A test must fail here rather than hang in a modal loop or pass a prompt it did not
+        // expect; the program takes the default answer and goes on serving.
+        if (abort) {
+            std::fprintf(stderr, "quib: %s: no display to answer it\n", PromptLine(prompt).c_str());
+            std::abort();
+        }
+        std::fprintf(stderr, "quib: %s: no display, taking the default answer %d\n", PromptLine(prompt).c_str(),
+                     reply.Answer);
+        std::fflush(stderr);
+        return reply;
+    }
+    if (!guiThread) {
+        // A program without widgets, or a worker thread, cannot show a window: the Escape answer.
+        std::fprintf(stderr, "quib: %s: nobody can answer it here\n", PromptLine(prompt).c_str());
         TPromptReply reply;
         reply.Answer = prompt.EscapeAnswer;
         return reply;
@@ -283,10 +326,9 @@ TPromptReply ShowPrompt(const TPrompt& prompt) {
 }
 
 bool PromptsScripted() {
-    if (Responder.load()) return true;
+    if (Diversion || Responder.load()) return true;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return !app || QThread::currentThread() != app->thread() ||
-           QGuiApplication::platformName() == QLatin1String("offscreen");
+    return !app || QThread::currentThread() != app->thread() || Offscreen();
 }
 
 int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {

@@ -1,6 +1,7 @@
 // platform/Dialogs.h
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -9,9 +10,10 @@ namespace quib {
 
 // Every message box and every file or folder prompt of the program goes through this layer.
 // Normally it shows Qt dialogs; a test installs a responder (platform/DialogResponder.h) that
-// answers from a script, so no prompt ever blocks a test. A prompt in a headless run without a
-// responder is a fault of the test: it is written to stderr and the process ends at once
-// instead of waiting for an answer that nobody can give.
+// answers from a script, so no prompt ever blocks a test. Without a display (the offscreen
+// platform) nobody can answer a prompt: the program writes it to stderr and takes its default
+// answer, so that a headless program keeps serving; a test process chooses to end at once
+// instead (SetUnansweredPrompts), since there such a prompt is a fault of the test.
 //
 // Texts (captions, messages, filters) are Windows-1252 like every text of the program; paths
 // are native file names.
@@ -186,8 +188,38 @@ public:
 // returns the one installed before.
 TPromptResponder* SetPromptResponder(TPromptResponder* responder);
 
-// Shows any prompt: through the responder when one is installed, else as a Qt dialog.
+// Shows any prompt: to a diversion (TDivertedPrompts) when one lives on this thread, else
+// through the responder when one is installed, else as a Qt dialog.
 TPromptReply ShowPrompt(const TPrompt& prompt);
+
+// What a prompt that nobody can answer (no display, no responder) does: the program logs it on
+// stderr and takes the default answer (a message box's default button; other prompts are
+// cancelled); a test process aborts, so that a prompt it did not script cannot pass unseen.
+enum class TUnansweredPrompts { TakeDefault, Abort };
+void SetUnansweredPrompts(TUnansweredPrompts policy);
+
+// While one lives, every prompt of its thread is answered at once without a window: its
+// default answer as above, and Show is told what the prompt said. A command whose sender waits
+// for its answer (a remote client) runs under one, so a box of the code it calls neither holds
+// the answer until somebody clicks nor is lost: the sender gets the failure, the box's text goes
+// where Show puts it. It takes precedence over an installed responder; the innermost one of
+// nested diversions is used.
+class TDivertedPrompts {
+public:
+    explicit TDivertedPrompts(std::function<void(const TPrompt&)> show);
+    ~TDivertedPrompts();
+    TDivertedPrompts(const TDivertedPrompts&) = delete;
+    TDivertedPrompts& operator=(const TDivertedPrompts&) = delete;
+
+private:
+    std::function<void(const TPrompt&)> Show;
+    TDivertedPrompts* Outer = nullptr;
+    friend TPromptReply ShowPrompt(const TPrompt& prompt);
+};
+
+// The answer a prompt gets when nobody answers it: the default button of a message box,
+// Cancel for every other prompt.
+TPromptReply DefaultReply(const TPrompt& prompt);
 
 // True when a window of the program's own that asks modally (a prompt with a picture, a comment
 // editor) must ask through ShowPrompt instead: a responder is installed (a test), or nobody can

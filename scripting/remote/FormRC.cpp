@@ -3,6 +3,7 @@
 // window-message interface.
 #include "scripting/remote/FormRC.h"
 
+#include "core/DebugLog.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/SingleInstance.h"
@@ -33,6 +34,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -126,6 +129,28 @@ void TFormRC::SetRemoteStatus(int32_t status) { Scripting.RemoteStatus = status;
 void TFormRC::Finish(int32_t status) {
     SetRemoteStatus(status);
     PostNext();
+}
+
+void TFormRC::ShowPromptWithoutWindow(const TPrompt& prompt) {
+    const std::string what =
+        prompt.Kind == TPromptKind::Message ? prompt.Text : PromptKindName(prompt.Kind) + std::string(" cancelled");
+    // One line: the line breaks of a box become single blanks.
+    std::string text = Trim(prompt.Caption);
+    if (!text.empty()) text += " - ";
+    bool blank = false;
+    for (char c : Trim(what)) {
+        const bool isBreak = c == '\r' || c == '\n' || c == ' ';
+        if (!isBreak || !blank) text += isBreak ? ' ' : c;
+        blank = isBreak;
+    }
+    Log(text);
+    ShowStatus(text);
+    WriteDebugLog("Remote command: " + text);
+}
+
+void TFormRC::ShowRefusal(const std::string& why) {
+    Log(why);
+    ShowStatus(why);
 }
 
 void TFormRC::Log(const std::string& msg) {
@@ -325,6 +350,10 @@ void TFormRC::PostToCallback(uint32_t wParam, uint32_t lParam) {
 }
 
 void TFormRC::WMRemoteCommand(uint32_t code, uint32_t p) {
+    // The client waits for the acknowledgement: a box must not hold it. Only the interactive
+    // calibration step asks the person at the instrument, as the client wants it to.
+    std::optional<TDivertedPrompts> unattended;
+    if (code != 21 || !(p & 16)) unattended.emplace([this](const TPrompt& prompt) { ShowPromptWithoutWindow(prompt); });
     Log("Remote Command " + IntToStr(code) + " with Parameter = " + IntToStr(p) + "  received.");
     switch (code) {
     case 0:

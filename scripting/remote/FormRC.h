@@ -24,6 +24,8 @@ class QTcpSocket;
 
 namespace quib {
 
+struct TPrompt;
+
 // "QUIB Script Control": the hub of remote control. It runs script files line by line, hosts the
 // TCP command, data and file servers, takes the commands of the window-message interface, and
 // carries every remote command out through the same operations, which record their outcome in
@@ -136,6 +138,12 @@ private:
     void PostNext();
     void SetRemoteStatus(int32_t status) ;
     void Finish(int32_t status);  // status, then WM_USER+1
+    // A box of a command that a remote client waits for: in the status bars and the log instead
+    // of a window that would hold the answer (the client learns the failure from the status).
+    void ShowPromptWithoutWindow(const TPrompt& prompt);
+    // Why an argument was refused, in the status bars and the log: the client gets only the
+    // status.
+    void ShowRefusal(const std::string& why);
     void SendToCommandClient(const std::string& text);
     void SetCaption();
     void OpenFileServerConnection(QTcpSocket* socket);
@@ -179,6 +187,11 @@ private:
 };
 
 inline TFormRC* FormRC = nullptr;
+
+// A frequency a remote client may give a sweep: a number above 0 Hz that the frequency-axis
+// dialog takes (no negative, zero or endless frequencies are swept or written to a file).
+bool SweepFrequencyAccepted(double hz);
+inline constexpr const char* SweepFrequencyRefusal = "Refused: sweep frequencies must be above 0 Hz and at most 1e12 Hz";
 
 // The computer's name, its first IPv4 address ("0.0.0.0" when it has none), for the caption.
 std::string GetComputerNameText();

@@ -12,8 +12,10 @@
 #include "core/ProgramFolder.h"
 #include "core/StringUtils.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepSettings.h"
 #include "measure/SweepView.h"
 #include "measure/gui/FormAx.h"
+#include "platform/Dialogs.h"
 #include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
@@ -181,8 +183,14 @@ bool TFormRC::RunGeneralCommand(const std::string& command, std::string& rest, b
             Finish(1);
             return true;
         }
+        const bool stopIsNumber = TryStrToFloat(second, b);
+        if (!SweepFrequencyAccepted(a) || (stopIsNumber && !SweepFrequencyAccepted(b))) {
+            ShowRefusal(SweepFrequencyRefusal);
+            Finish(1);
+            return true;
+        }
         if (FormAx) FormAx->SetAxisField(1, FloatToStr(a / factor));
-        if (!TryStrToFloat(second, b)) {
+        if (!stopIsNumber) {
             Finish(1);
             return true;
         }
@@ -194,6 +202,12 @@ bool TFormRC::RunGeneralCommand(const std::string& command, std::string& rest, b
         NextWord(rest, word);
         NextWord(rest, second);
         if (!TryStrToInt(word, n)) {
+            Finish(1);
+            return true;
+        }
+        std::string refusal;
+        if (!CheckPointCountText(IntToStr(n), n, refusal)) {
+            ShowRefusal(refusal);
             Finish(1);
             return true;
         }
@@ -275,6 +289,8 @@ bool TFormRC::RunGeneralCommand(const std::string& command, std::string& rest, b
 // ---- TCP command lines ---------------------------------------------------------------------------
 
 void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket* socket) {
+    // The client waits for this command's answer: a box of what it runs must not hold it.
+    const TDivertedPrompts unattended([this](const TPrompt& prompt) { ShowPromptWithoutWindow(prompt); });
     answered = false;
     std::string rest = line, command, word;
     NextWord(rest, command);
@@ -350,6 +366,11 @@ void TFormRC::ExecuteCommand(const std::string& line, bool& answered, QTcpSocket
             NextWord(rest, points);
             TGridSegment s;
             if (!TryStrToFloat(start, s.Start) || !TryStrToFloat(stop, s.Stop) || !TryStrToInt(points, s.Points)) {
+                Scripting.RemoteStatus = 3;
+                return;
+            }
+            if (!SweepFrequencyAccepted(s.Start) || !SweepFrequencyAccepted(s.Stop)) {
+                ShowRefusal(SweepFrequencyRefusal);
                 Scripting.RemoteStatus = 3;
                 return;
             }

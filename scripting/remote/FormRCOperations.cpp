@@ -12,12 +12,14 @@
 #include "core/FrequencyPlan.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "files/DataFileReader.h"
 #include "instrument/UUSB.h"
+#include "measure/FrequencyAxis.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/CustomTraceEvaluation.h"
 #include "measure/SweepControl.h"
@@ -52,6 +54,19 @@ namespace {
 
 double UnitFactor() { return FreqUnitFactors[std::clamp(Core.fUnit, 0, 3)]; }
 
+// The file a remote command names. A client sees this computer through the file server, whose
+// names lie below the program folder: a relative name is taken there (the program's current
+// folder means nothing to a client), with "\" separating folders as on the client's side, so a
+// file written by one command is the file the client then downloads. An absolute name is
+// taken as it is.
+std::string RemoteFilePath(const std::string& fileName) {
+    std::string name = DecodeSpaces(fileName);
+    if (name.empty() || name[0] == '/') return name;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return ProgramFolder() + name;
+}
+
 void SetAxis(int32_t field, double hz) {
     if (FormAx) FormAx->SetAxisField(field, FloatToStr(hz / UnitFactor()));
 }
@@ -63,6 +78,11 @@ void SelectSweepTypeCombo(int32_t index) {
 }
 
 }  // namespace
+
+bool SweepFrequencyAccepted(double hz) {
+    double checked = 0;
+    return std::isfinite(hz) && hz > 0 && ReadAxisField(FloatToStr(hz), 0, true, checked);
+}
 
 void TFormRC::AddReadFileChar(uint32_t code) {
     if (code > 255) return Finish(1);
@@ -81,11 +101,19 @@ void TFormRC::AddWriteFileChar(uint32_t code) {
 }
 
 void TFormRC::SetStartFrequency(uint32_t f) {
+    if (!SweepFrequencyAccepted(f)) {
+        ShowRefusal(SweepFrequencyRefusal);
+        return Finish(1);
+    }
     SetAxis(1, f);
     Finish(0);
 }
 
 void TFormRC::SetStopFrequency(uint32_t f) {
+    if (!SweepFrequencyAccepted(f)) {
+        ShowRefusal(SweepFrequencyRefusal);
+        return Finish(1);
+    }
     SetAxis(2, f);
     Finish(0);
 }
@@ -140,51 +168,56 @@ void TFormRC::SetSweepScale(uint32_t log) {
 }
 
 void TFormRC::RunScriptFile() {
-    if (!LoadScript(Scripting.RemoteReadFile)) return Finish(1);
-    Scripting.ScriptFileName = Scripting.RemoteReadFile;
+    const std::string name = RemoteFilePath(Scripting.RemoteReadFile);
+    if (!LoadScript(name)) return Finish(1);
+    Scripting.ScriptFileName = name;
     UpdateLabels();
     Finish(0);
 }
 
 bool TFormRC::LoadCalibration(const std::string& fileName) {
-    const std::string name = DecodeSpaces(fileName);
-    if (!CheckFileExists(name)) {
-        Finish(1);
-        return false;
-    }
-    ReadCalFile(name);  // its own messages tell a refused file; the file was there
-    Finish(0);
-    return true;
+    const std::string name = RemoteFilePath(fileName);
+    // A file the reader refuses (its message says why) is a failure the client must learn of,
+    // not a success because the file was there.
+    const bool ok = CheckFileExists(name) && ReadCalFile(name);
+    Finish(ok ? 0 : 1);
+    return ok;
 }
 
 bool TFormRC::LoadCalKit(const std::string& fileName) {
-    const bool ok = LoadCalKitFile(DecodeSpaces(fileName));
+    const std::string name = RemoteFilePath(fileName);
+    const bool ok = LoadCalKitFile(name);
+    if (!ok) ShowRefusal("The calibration kit " + name + " could not be read.");
     Finish(ok ? 0 : 2);
     return ok;
 }
 
 bool TFormRC::SaveCalibration(const std::string& fileName, const std::string& comment) {
-    const bool ok = WriteCalFile(DecodeSpaces(fileName), comment);
+    const bool ok = WriteCalFile(RemoteFilePath(fileName), comment);
     Finish(ok ? 0 : 1);
     return ok;
 }
 
 bool TFormRC::LoadMasterCalibration(const std::string& fileName) {
-    const std::string name = DecodeSpaces(fileName);
+    const std::string name = RemoteFilePath(fileName);
     if (!CheckFileExists(name)) {
         Calibration.MasterCalFreqs.clear();
         Finish(1);
         return false;
     }
-    ReadCalFile(name);
+    // A refused file leaves the master calibration as it was.
+    if (!ReadCalFile(name)) {
+        Finish(1);
+        return false;
+    }
     CopyCalToMasterCal();
-    Calibration.MasterCalFileName = name;
+    Calibration.MasterCalFileName = DecodeSpaces(fileName);
     Finish(0);
     return true;
 }
 
 bool TFormRC::ReadSnpFile(int32_t kind, int32_t target, const std::string& fileName) {
-    std::string name = DecodeSpaces(fileName);
+    std::string name = RemoteFilePath(fileName);
     const bool ok = LoadDataFile(kind, target, name);
     if (TSweepView* view = SweepView()) view->RepaintMainWindow();
     Finish(ok ? 0 : 1);
@@ -194,7 +227,7 @@ bool TFormRC::ReadSnpFile(int32_t kind, int32_t target, const std::string& fileN
 bool TFormRC::LoadState(const std::string& fileName, bool full) {
     // An unpacked state proper is the file beside the name with the extension "bck_qucom"; a
     // packed one (".zis") goes whole to the main window's loader, which unpacks and checks it.
-    const std::string name = DecodeSpaces(fileName);
+    const std::string name = RemoteFilePath(fileName);
     const bool packed = LowerCaseAscii(ExtractFileExt(name)) == ".zis";
     const std::string state = packed ? name : ReplaceFileExt(name, "bck_qucom");
     TRemoteMainView* main = RemoteMainView();
@@ -206,7 +239,7 @@ bool TFormRC::LoadState(const std::string& fileName, bool full) {
 void TFormRC::SaveState(const std::string& fileName) {
     TRemoteMainView* main = RemoteMainView();
     // A state that could not be written is reported as such.
-    Finish(main && main->SaveInstrumentState(DecodeSpaces(fileName)) ? 0 : 1);
+    Finish(main && main->SaveInstrumentState(RemoteFilePath(fileName)) ? 0 : 1);
 }
 
 void TFormRC::StopSweep(bool stopNow) {
@@ -278,7 +311,7 @@ bool TFormRC::WriteCustomExpression(const std::string& expression, const std::st
 bool TFormRC::WriteS2PList(const std::string& fileName) { return WriteS1PList(fileName, -1); }
 
 bool TFormRC::WriteS1PList(const std::string& fileName, int32_t space) {
-    const std::string name = DecodeSpaces(fileName);
+    const std::string name = RemoteFilePath(fileName);
     const std::string folder = ExtractFilePath(name);
     if (!folder.empty() && !FolderExists(folder)) {
         Finish(1);

@@ -7,9 +7,11 @@
 #include "core/Rounding.h"
 #include "instrument/gui/FPower.h"
 #include "measure/DataSpaces.h"
+#include "scripting/remote/FormRC.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
 #include "tests/support/TestDialogs.h"
@@ -260,6 +262,30 @@ TEST_F(FormMainPanels, ModulationRunsThroughTheTimer) {
     EXPECT_EQ(sent.front().first, 145);
     EXPECT_TRUE(Has(sent, 88, Sweep.SigGenAmp));
     EXPECT_EQ(Count(sent, 76), 1u) << "the plain carrier again";
+}
+
+// The remote generator commands act as the clicks on the panel do.
+TEST_F(FormMainPanels, RemoteModulationCommandActsLikeAClick) {
+    App.InstrumentType = 3;
+    App.ControlMode = 2;
+    Instrument.USBDeviceOpen = true;
+    ASSERT_NE(FormRC, nullptr);
+    FormRC->HandleCommandLine("sg on", nullptr);
+    ASSERT_EQ(Scripting.RemoteStatus, 0);
+    EXPECT_TRUE(Form->SGON->isChecked());
+    Take();
+    FormRC->HandleCommandLine("sg_mod am", nullptr);
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    EXPECT_TRUE(Form->RadioAM->isChecked());
+    EXPECT_EQ(Sweep.ModMode, 1);
+    EXPECT_TRUE(Form->TSGA->isActive());
+    Form->TSGATimer();
+    EXPECT_EQ(Take().back().first, 144) << "the modulation started";
+
+    FormRC->HandleCommandLine("sg_mod none", nullptr);
+    EXPECT_EQ(Sweep.ModMode, 0);
+    EXPECT_FALSE(Form->TSGA->isActive());
+    EXPECT_EQ(Take().front().first, 145) << "the modulation stopped";
 }
 
 TEST_F(FormMainPanels, ModulationStopThatFailsSavesAndEndsTheProgram) {

@@ -238,8 +238,25 @@ TEST_F(KitFile, UnreadableAndDamagedFiles) {
     EXPECT_FALSE(LoadCalKitFile(Folder + "missing.ckf"));
     fs::create_directory(Folder + "folder.ckf");
     EXPECT_FALSE(LoadCalKitFile(Folder + "folder.ckf"));
+    // Files that are no kit: not one line begins with a key of the kit.
+    std::string noise;
+    for (uint32_t x = 12345, i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise += char(x >> 23);
+    }
+    WriteFileBytes(Folder + "CalKit.jpg", "picture in use");
+    for (const std::string& text : {noise, std::string("# MHz S RI R 50\r\n1 0.5 0\r\n! CVF=0.1\r\n"), std::string()}) {
+        TKitViewProbe view;
+        EXPECT_FALSE(LoadCalKitFile(Write("noise.ckf", text)));
+        EXPECT_EQ(view.Refreshed, 0);
+    }
+    EXPECT_EQ(ReadFileBytes(Folder + "CalKit.jpg"), "picture in use");
     EXPECT_EQ(Calibration.CalStdName, "before.ckf");
     EXPECT_EQ(Calibration.CVF, 0.5);
+    EXPECT_EQ(Calibration.R_Load, 50);
+    Calibration.R_Load = 75;
+    EXPECT_FALSE(LoadCalKitFile(Folder + "noise.ckf"));
+    EXPECT_EQ(Calibration.R_Load, 75) << "a missing R_Load= would have reset it to 50";
 
     // A file cut short in the spline points: what is there is read, the rest stays zero.
     const std::string golden = ReadFileBytes(Fixtures + "/FullKit.ckf");

@@ -160,6 +160,10 @@ TEST_F(DataFileReaderTest, RefusedFilesChangeNothing) {
         {"option line last", "! ListType=Log\n# MHz S RI R 50", "Nothing read!", "ERROR: Illegal or no data lines! "},
         {"first row broken", "! ListType=Log\n# MHz S RI R 50\n1 0.1 x\n", "Nothing read!",
          "ERROR: Illegal or no data lines! "},
+        {"negative frequency", "! ListType=Log\n# MHz S RI R 50\n-1 0.1 0.2\n1 0.1 0.2\n", "Nothing read!",
+         "ERROR: Illegal or no data lines! "},
+        {"falling frequency", "! ListType=Log\n# MHz S RI R 50\n1 0.1 0.2\n3 0.1 0.2\n2 0.1 0.2\n", "Nothing read!",
+         "ERROR: Illegal or no data lines! "},
     };
     for (const Case& c : cases) {
         TTestDialogs dialogs;
@@ -295,6 +299,38 @@ TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
         ExpectNear(Sweep.S2PForward[n + i], row[0].real(), row[0].imag());
         ExpectNear(Sweep.S2PReverse[i], row[2].real(), row[2].imag());
         ExpectNear(Sweep.S2PReverse[n + i], row[3].real(), row[3].imag());
+    }
+}
+
+// A zero-span sweep repeats its frequency and a sweep may start at 0 Hz; a two-port file's noise
+// parameters begin below its last frequency and are no S-parameters; a falling frequency
+// anywhere else is refused like a broken row.
+TEST_F(DataFileReaderTest, FrequenciesMayRepeatButNotFall) {
+    std::string threePort = "# GHz S RI R 50\n";
+    for (double f : {0.2, 0.1}) {
+        threePort += Format("%g", {f});
+        for (int k = 0; k < 9; ++k) threePort += " 0.1 0";
+        threePort += "\n";
+    }
+    struct Case {
+        std::string what, name, text;
+        int32_t kind;
+        int32_t points;  // 0: refused
+    } cases[] = {
+        {"zero span", "span.s1p", "# MHz S RI R 50\n5 0.1 0.2\n5 0.1 0.2\n5 0.1 0.2\n", 1, 3},
+        {"from 0 Hz", "dc.s1p", "# MHz S RI R 50\n0 0.1 0.2\n1 0.1 0.2\n", 1, 2},
+        {"noise parameters", "amp.s2p",
+         TwoPortText(Steps(10, 10, 3)) + "! noise\n10 1.5 0.3 40 0.25\n20 1.6 0.35 50 0.3\n30 1.8 0.4 60 0.35\n", 2, 3},
+        {"three ports, falling", "falls.s3p", threePort, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTestDialogs dialogs;
+        if (c.points == 0) dialogs.AnswerMessage("Nothing read!", mrOk, "ERROR: Illegal or no data lines! ");
+        Sweep.NumPoints = 7;
+        std::string name = Write(c.name, c.text);
+        EXPECT_EQ(ReadDataFile(c.kind, 1, name), c.points > 0);
+        EXPECT_EQ(Sweep.NumPoints, c.points > 0 ? c.points : 7);
     }
 }
 

@@ -249,6 +249,103 @@ TEST_F(RemoteControl, ASweepTheAnalyzerCannotHoldFailsWithItsReason) {
     EXPECT_GT(std::hypot(point[1], point[2]), 0.01) << "a reading, not a zero";
 }
 
+// Deterministic bytes that are no file of any kind.
+std::string Noise(size_t size) {
+    std::string bytes;
+    for (uint32_t x = 99; bytes.size() < size;) bytes += char((x = x * 1103515245u + 12345u) >> 23);
+    return bytes;
+}
+
+// What a client gets for arguments and files no sweep can use: the failure at once, while the
+// headless program goes on serving, and the sweep as it was.
+TEST_F(RemoteControl, AbsurdArgumentsAndBadFilesAreRefusedAtOnce) {
+    Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    WriteFileBytes(Home.Folder + "falling.s1p", "# MHz S RI R 50\n10 0.5 0\n20 0.5 0\n15 0.5 0\n");
+    WriteFileBytes(Home.Folder + "negative.s2p", "# MHz S RI R 50\n-10 0 0 1 0 1 0 0 0\n10 0 0 1 0 1 0 0 0\n");
+    WriteFileBytes(Home.Folder + "noise.cal", Noise(3000));
+    WriteFileBytes(Home.Folder + "noise.ckf", Noise(3000));
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 11 lin"), "Error Code:  0");
+    const std::pair<const char*, const char*> Refused[] = {
+        {"range -10000000 60000000", "Error Code:  1"},
+        {"range 10000000 0", "Error Code:  1"},
+        {"frame 0 lin", "Error Code:  1"},
+        {"setgrid lin 0 60000000 11", "Error Code:  3"},
+        {"readsnp falling.s1p 1 1", "Error Code:  1"},
+        {"readsnp negative.s2p 2 0", "Error Code:  1"},
+        {"loadcal noise.cal", "Error Code:  1"},
+        {"loadmastercal noise.cal", "Error Code:  1"},
+        {"loadcalkit noise.ckf", "Error Code:  2"},
+    };
+    for (const auto& [line, status] : Refused)
+        ASSERT_EQ(Command.Send(line), status) << line << "\n" << Quib->Process.readAllStandardError().toStdString();
+    EXPECT_EQ(Command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
+
+    Measure("sweep s11 s21");
+    ASSERT_EQ(Command.Send("writes2p sweep.s2p"), "Error Code:  0");
+    const std::vector<std::string> written = Lines(ReadFileBytes(Home.Folder + "sweep.s2p"));
+    ASSERT_EQ(written.size(), 13u);
+    EXPECT_EQ(written[2].rfind("10.0000000  ", 0), 0u) << written[2];
+    EXPECT_EQ(written[12].rfind("60.0000000  ", 0), 0u) << written[12];
+}
+
+// A file written by a command with a relative name is the file the file server hands out.
+TEST_F(RemoteControl, FileWrittenUnderARelativeNameCanBeDownloaded) {
+    Home.WriteEmulatorIni({{"DUT", TwoPort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
+    Measure("sweep s11 s21");
+    ASSERT_EQ(Command.Send("writes2p measured.s2p"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("savecal bench.cal before the test"), "Error Code:  0");
+    TClient files;
+    ASSERT_TRUE(files.Connect(Port + 2));
+    for (const char* name : {"measured.s2p", "bench.cal"}) {
+        const std::string file = ReadFileBytes(Home.Folder + name);
+        ASSERT_FALSE(file.empty()) << name;
+        files.Write(std::string("download ") + name);
+        const std::string header = "file " + std::to_string(file.size());
+        std::string received;
+        QDeadlineTimer limit(30000);
+        while (received.size() < 128 + file.size() && !limit.hasExpired())
+            if (files.Socket.waitForReadyRead(200)) received += files.Socket.readAll().toStdString();
+        ASSERT_EQ(received.size(), 128 + file.size()) << name;
+        EXPECT_EQ(received.substr(0, header.size()), header) << name;
+        EXPECT_EQ(received.substr(128), file) << name;
+    }
+    EXPECT_EQ(Command.Send("readsnp measured.s2p 2 0"), "Error Code:  0");
+    EXPECT_EQ(Command.Send("loadcal bench.cal"), "Error Code:  0");
+}
+
+// The generator's modulation set by a client runs as when the user clicks it: the mode is the
+// program's setting and outlives the program in its instrument settings.
+TEST_F(RemoteControl, ModulationChosenByAClientIsTheGeneratorsMode) {
+    Home.WriteEmulatorIni({{"Speed", "fast"}});
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("sg on"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("sg_mod fm"), "Error Code:  0");
+    Command.Write("exitquib\n");  // the program may end before its answer leaves
+    ASSERT_TRUE(Quib->Process.waitForFinished(30000));
+    const std::string settings = ReadFileBytes(Home.Folder + "QUIB.ini");
+    EXPECT_NE(settings.find("\r\nModMode=2\r\n"), std::string::npos) << settings;
+}
+
+// Without a display nobody can answer a box: the program logs it and goes on with its default
+// answer (here the start-up's calibration file is damaged).
+TEST_F(RemoteControl, HeadlessProgramLogsABoxAndGoesOn) {
+    Home.WriteEmulatorIni({{"Speed", "fast"}});
+    WriteFileBytes(Home.Folder + "QUIB.cal", Noise(500));
+    StartAndConnect();
+    EXPECT_EQ(Command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
+    Command.Write("exitquib\n");
+    ASSERT_TRUE(Quib->Process.waitForFinished(30000));
+    EXPECT_EQ(Quib->Process.exitStatus(), QProcess::NormalExit);
+    const std::string errors = Quib->Process.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("Error reading Cal file!"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("no display, taking the default answer"), std::string::npos) << errors;
+}
+
 }  // namespace
 
 // Another local program drives quib through the window-message interface: it starts quib with

@@ -176,10 +176,53 @@ TEST(DialogResponder, NestedRespondersRestoreTheOuterOne) {
     EXPECT_EQ(MessageBox("outer", "c", MB_OKCANCEL), IDOK);
 }
 
-TEST(Dialogs, HeadlessPromptWithoutResponderEndsTheProcess) {
+TEST(Dialogs, HeadlessPromptWithoutResponderEndsATestProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(MessageBox("Couldnt start parallel port driver.", "ERROR", MB_OK),
-                 "message box nobody can answer: \"ERROR\"");
+                 "message box \"ERROR\": \"Couldnt start parallel port driver.\": no display to answer it");
+}
+
+// The program's own rule for a prompt nobody can see: logged, and answered as Enter (or the
+// Escape key for a file prompt) would answer it.
+TEST(Dialogs, HeadlessProgramLogsThePromptAndTakesItsDefaultAnswer) {
+    struct TRestore {
+        ~TRestore() { SetUnansweredPrompts(TUnansweredPrompts::Abort); }
+    } restore;
+    SetUnansweredPrompts(TUnansweredPrompts::TakeDefault);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox("Overwrite?", "Warning", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox("Load to PLOT1..4?", "WARNING", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(MessageDlg("Save first?", mtConfirmation, mbYesNoCancel), mrYes);
+    TOpenDialog open;
+    open.FileName = "kept.cal";
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName, "kept.cal");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("message box \"Warning\": \"Overwrite?\": no display, taking the default answer 7"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("open dialog"), std::string::npos) << log;
+}
+
+TEST(Dialogs, DivertedPromptsAreShownElsewhereAndAnsweredAtOnce) {
+    TTestDialogs dialogs;  // a box reaching the responder would fail the test
+    std::vector<std::string> shown;
+    {
+        TDivertedPrompts outer([&](const TPrompt& p) { shown.push_back("outer " + p.Caption + ": " + p.Text); });
+        {
+            TDivertedPrompts inner([&](const TPrompt& p) { shown.push_back("inner " + p.Caption + ": " + p.Text); });
+            EXPECT_EQ(MessageBox("Nothing read!", "ERROR: Illegal or no data lines! ", MB_OK | MB_ICONERROR), IDOK);
+            EXPECT_TRUE(PromptsScripted());
+        }
+        EXPECT_EQ(MessageBox("Continue?", "Question", MB_YESNO | MB_DEFBUTTON2), IDNO);
+        TSaveDialog save;
+        EXPECT_FALSE(save.Execute());
+    }
+    dialogs.AnswerMessage("after", IDCANCEL);
+    EXPECT_EQ(MessageBox("after", "c", MB_OKCANCEL), IDCANCEL) << "the responder answers again";
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "inner ERROR: Illegal or no data lines! : Nothing read!");
+    EXPECT_EQ(shown[1], "outer Question: Continue?");
+    EXPECT_EQ(shown[2], "outer : ");
 }
 
 TEST(AnsiText, RoundTripOfEveryByte) {

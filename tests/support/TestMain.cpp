@@ -1,6 +1,7 @@
 // Shared main of every test program: a Qt application object on the offscreen platform and a
 // private program folder and runtime folder per process, so tests never touch the user's files
 // and parallel test processes never share state.
+#include "platform/Dialogs.h"
 #include "tests/support/ProgramState.h"
 
 #include <QApplication>
@@ -50,5 +51,8 @@ int main(int argc, char** argv) {
     if (listing) return RUN_ALL_TESTS();
     ::testing::UnitTest::GetInstance()->listeners().Append(new TStateReset);
     QApplication app(argc, argv);
+    // The program answers a box nobody can see by default; a test ends on it, since there such a
+    // box is a fault (a test expecting one scripts it with TTestDialogs).
+    quib::SetUnansweredPrompts(quib::TUnansweredPrompts::Abort);
     return RUN_ALL_TESTS();
 }

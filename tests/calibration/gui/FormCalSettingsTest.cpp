@@ -430,6 +430,17 @@ TEST_F(KitWindow, KitSavedAndOpenedThroughTheFileDialogs) {
     EXPECT_EQ(Text(Form->LName), "Last loaded/saved: " + kit);
     EXPECT_FALSE(Form->Image->pixmap().isNull());  // the kit's own picture is in use again
     EXPECT_EQ(Form->OpenCK.InitialDir, folder);
+
+    // A file that is no kit is refused with a message, and the kit stays.
+    const std::string other = folder + "not a kit.ckf";
+    WriteFileBytes(other, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerOpen(other).AnswerMessage("The calibration kit " + other + " could not be read.", mrOk);
+        Form->BLoadClick();
+    }
+    EXPECT_EQ(Form->EType->text(), "MyKit");
+    EXPECT_EQ(Calibration.CalStdName, kit);
 }
 
 TEST_F(KitWindow, ClearAllLeavesTheIdealKit) {

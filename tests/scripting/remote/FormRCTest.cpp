@@ -16,11 +16,16 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "state/CalibrationState.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -123,6 +128,11 @@ TEST(FormRCCommands, StatusOfEveryFailingCommand) {
         {"settxpower 5", 1},        {"range x 2e6", 1},          {"range 1e6", 1},
         {"unknown", 1},             {"loadcal", 1},              {"loadcal /no/such.cal", 1},
         {"writes2p /no/such/folder/x.s2p", 1},
+        // No sweep starts or stops at a negative, zero or endless frequency, nor has no points.
+        {"range -1e6 2e6", 1},      {"range 1e6 0", 1},          {"range 0 2e6", 1},
+        {"range 1e6 2e13", 1},      {"range 1e6 nan", 1},        {"frame 0 lin", 1},
+        {"frame -3 lin", 1},        {"setgrid lin -1e6 2e6 3", 3}, {"setgrid list 1e6 2e6 3 0 1e6 2", 3},
+        {"setgrid log 1e6 inf 3", 3},
     };
     for (const Case& c : cases) {
         Scripting.RemoteStatus = -7;
@@ -181,6 +191,81 @@ TEST(FormRCCommands, ListFilesAreWrittenWithTheirStatus) {
     form.HandleCommandLine("writes1p s21", nullptr);
     EXPECT_EQ(Scripting.RemoteStatus, 0);
     EXPECT_FALSE(ReadFileBytes(name).empty());
+}
+
+// A client knows this computer's files only as the file server shows them: relative names lie
+// in the program folder, wherever the program was started from; absolute names stay.
+TEST(FormRCCommands, RelativeFileNamesLieInTheProgramFolder) {
+    TFormRC form;
+    const QString started = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct TBack {
+        QString Folder;
+        ~TBack() { QDir::setCurrent(Folder); }
+    } back{started};
+    Sweep.NumPoints = 2;
+    AllocatePointArrays();
+    Sweep.Frequencies = {1e6, 2e6};
+    const std::string folder = ProgramFolder();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "sub")));
+    const std::string absolute = elsewhere.path().toStdString() + "/abs.s1p";
+    struct Case {
+        std::string line, file;
+    } cases[] = {
+        {"writes1p rel.s1p s11", folder + "rel.s1p"},
+        {"writes2p sub\\two%20ports.s2p", folder + "sub/two ports.s2p"},
+        {"savecal rel.cal", folder + "rel.cal"},
+        {"writes1p " + absolute + " s21", absolute},
+    };
+    for (const Case& c : cases) {
+        form.HandleCommandLine(c.line, nullptr);
+        EXPECT_EQ(Scripting.RemoteStatus, 0) << c.line;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(c.file))) << c.line;
+    }
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"abs.s1p"});
+    for (const char* line : {"readsnp rel.s1p 1 1", "loadcal rel.cal", "readsnp sub/two%20ports.s2p 2 0"}) {
+        form.HandleCommandLine(line, nullptr);
+        EXPECT_EQ(Scripting.RemoteStatus, 0) << line;
+    }
+}
+
+// A bad file named by a client is answered with the failure at once: the reader's box goes to
+// the status bar and the log, no window waits for a click (TTestDialogs fails on any box).
+TEST(FormRCCommands, BadFilesFailWithoutABox) {
+    TTestDialogs dialogs;
+    TFormRC form;
+    form.show();
+    const std::string folder = ProgramFolder();
+    std::string noise;
+    for (uint32_t x = 7, i = 0; i < 2048; ++i) noise += char((x = x * 1103515245u + 12345u) >> 23);
+    WriteFileBytes(folder + "noise.bin", noise);
+    WriteFileBytes(folder + "noise.s2p", noise);
+    WriteFileBytes(folder + "falling.s1p", "# MHz S RI R 50\n2 0.1 0\n1 0.1 0\n");
+    Calibration.MasterCalFreqs = {1e6, 2e6};
+    struct Case {
+        std::string line;
+        int32_t status;
+        std::string shown;  // in the status bar and the log
+    } cases[] = {
+        {"readsnp falling.s1p 1 1", 1, "ERROR: Illegal or no data lines! - Nothing read!"},
+        {"readsnp noise.s2p 2 0", 1, "ERROR! - Data format not supported!"},
+        {"loadcal noise.bin", 1, "Error reading Cal file! File = " + folder + "noise.bin"},
+        {"loadmastercal noise.bin", 1, "Error reading Cal file! File = " + folder + "noise.bin"},
+        {"loadcalkit noise.bin", 2, "The calibration kit " + folder + "noise.bin could not be read."},
+    };
+    for (const Case& c : cases) {
+        form.StatusBar1->clearMessage();
+        form.HandleCommandLine(c.line, nullptr);
+        EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
+        EXPECT_NE(form.StatusBar1->currentMessage().toStdString().find(c.shown), std::string::npos)
+            << c.line << ": " << form.StatusBar1->currentMessage().toStdString();
+        bool logged = false;
+        for (int i = 0; i < form.ListBox1->count(); ++i)
+            logged = logged || form.ListBox1->item(i)->text().toStdString().find(c.shown) != std::string::npos;
+        EXPECT_TRUE(logged) << c.line;
+    }
+    EXPECT_EQ(Calibration.MasterCalFreqs, (TFloatArray{1e6, 2e6})) << "a refused master calibration changes nothing";
 }
 
 // The data columns of a one-parameter list file, after its two header lines.
@@ -758,6 +843,19 @@ TEST_F(FormRCMessages, ClosingNoticeAndUnknownCodes) {
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].WParam, 0x10000u);
     EXPECT_EQ(acks[0].LParam, 1u);
+}
+
+// A window-message client waits for its acknowledgement like a TCP client for its answer.
+TEST_F(FormRCMessages, AbsurdFrequenciesAndBadFilesAreRefusedAtOnce) {
+    TTestDialogs dialogs;
+    EXPECT_EQ(Command(8, 0).WParam, 0x20000u);  // start at 0 Hz
+    EXPECT_EQ(Command(9, 0).WParam, 0x20000u);  // stop at 0 Hz
+    WriteFileBytes(ProgramFolder() + "broken.cal", "not a calibration\r\n");
+    ASSERT_EQ(Command(6, 0).WParam, 0x10000u);
+    for (char ch : std::string("broken.cal")) ASSERT_EQ(Command(6, uint8_t(ch)).WParam, 0x10000u);
+    EXPECT_EQ(Command(2, 0).WParam, 0x20000u);
+    EXPECT_NE(Form->StatusBar1->currentMessage().toStdString().find("Error reading Cal file!"), std::string::npos)
+        << Form->StatusBar1->currentMessage().toStdString();
 }
 
 TEST_F(FormRCMessages, ScriptRunsLineByLineAndStopsAtTheFirstError) {
