@@ -178,6 +178,7 @@ private:
     TCommandBuffer CommandBuffer;
     std::string ServerFailure;  // why the last server did not start
     bool DataServerOpen = false;
+    bool DataSweepOpen = false;  // the data clients were sent a sweep's start and not yet its end
     bool Closing = false;
     // A sweep end that comes while a command is answered (a running sweep stopped by the
     // command) follows the command's answer: the client reads the answer first.

@@ -433,6 +433,7 @@ bool TFormRC::SendSweepData(int32_t event, int32_t count) {
     switch (event) {
     case 0:
         Scripting.DataPointsSent = 0;
+        DataSweepOpen = true;
         out = SweepStartMessage(count);
         break;
     case 1:
@@ -443,8 +444,13 @@ bool TFormRC::SendSweepData(int32_t event, int32_t count) {
         points(Scripting.DataPointsSent, Sweep.NumPoints);
         Scripting.DataPointsSent = std::numeric_limits<int32_t>::max();
         out += SweepCompleteMessage(GetRemainingSweepGroup());
+        DataSweepOpen = false;
         break;
-    case 3: out = SweepStoppedMessage; break;
+    case 3:
+        // Only a sweep the clients saw start is announced as stopped.
+        if (DataSweepOpen) out = SweepStoppedMessage;
+        DataSweepOpen = false;
+        break;
     default: break;
     }
     if (!out.empty()) WriteToDataClients(out);

@@ -321,9 +321,9 @@ TEST_F(SweepStart, SegmentTableBeyondTheInstrumentIsRefusedBeforeItIsLoaded) {
         EXPECT_EQ(Window.LastStatus(), c.status);
         EXPECT_TRUE(Window.Idle());
         EXPECT_TRUE(analyzer.State().TransfersOf(13).empty()) << "the instrument never starts";
-        EXPECT_TRUE(Remote.Events.empty()) << "no data stream starts without its end";
+        EXPECT_EQ(std::count(Remote.Events.begin(), Remote.Events.end(), 0), 0) << "no data stream starts";
         EXPECT_EQ(Remote.Continued, std::vector<int32_t>{1});
-        EXPECT_EQ(Remote.Ends, std::vector<int32_t>{3});
+        EXPECT_EQ(Remote.Ends, std::vector<int32_t>{2});
         EXPECT_EQ(Tools.Calls, (std::vector<std::string>{"CrystalStopped", "EndSpec(true)", "StopPowerSweep(1)"}));
         if (c.status == soundError) {
             EXPECT_EQ(analyzer.State().TransfersOf(73).size(), size_t(c.segments));

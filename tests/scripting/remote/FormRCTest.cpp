@@ -456,10 +456,14 @@ TEST_F(FormRCServers, DataClientsReceiveTheSameStream) {
     ASSERT_TRUE(Form.SendSweepData(1, 1));
     EXPECT_EQ(Scripting.DataPointsSent, 1);
     ASSERT_TRUE(Form.SendSweepData(2, 0));
+    // A sweep that completed is not announced as stopped as well; the next one that stops is.
+    ASSERT_TRUE(Form.SendSweepData(3, 0));
+    ASSERT_TRUE(Form.SendSweepData(0, 2));
+    ASSERT_TRUE(Form.SendSweepData(3, 0));
     ASSERT_TRUE(Form.SendSweepData(3, 0));
     std::string expected = SweepStartMessage(2);
     for (int32_t i : {0, 1, 1, 2}) AppendDataPointMessage(expected, i);
-    expected += SweepCompleteMessage(0) + SweepStoppedMessage;
+    expected += SweepCompleteMessage(0) + SweepStartMessage(2) + SweepStoppedMessage;
     ASSERT_TRUE(a.WaitFor(expected.size()));
     ASSERT_TRUE(b.WaitFor(expected.size()));
     EXPECT_EQ(a.Take(), expected);
@@ -643,9 +647,9 @@ TEST_F(FormRCServers, DataClientsAreCapped) {
     TClient late;
     ASSERT_TRUE(late.Connect(Port + 1));
     Pump();
-    ASSERT_TRUE(Form.SendSweepData(3, 0));
-    ASSERT_TRUE(late.WaitFor(SweepStoppedMessage.size()));
-    EXPECT_EQ(late.Take(), SweepStoppedMessage);
+    ASSERT_TRUE(Form.SendSweepData(0, 2));
+    ASSERT_TRUE(late.WaitFor(SweepStartMessage(2).size()));
+    EXPECT_EQ(late.Take(), SweepStartMessage(2));
 }
 
 // A data client that does not read would make the program hold every sweep for it: it is
@@ -680,10 +684,10 @@ TEST_F(FormRCServers, DataClientThatDoesNotReadIsDropped) {
     EXPECT_TRUE(dropped);
     EXPECT_EQ(received, expected);
     // The reader keeps its place and the stream.
-    ASSERT_TRUE(Form.SendSweepData(3, 0));
+    ASSERT_TRUE(Form.SendSweepData(0, 2));
     EXPECT_TRUE(PumpUntil([&] {
         received += size_t(reader.Socket.readAll().size());
-        return received == expected + SweepStoppedMessage.size();
+        return received == expected + SweepStartMessage(2).size();
     }));
 }
 
