@@ -16,6 +16,7 @@
 #include "files/SweepLogWriter.h"
 #include "files/WriteJobs.h"
 #include "instrument/gui/F_FUW.h"
+#include "platform/Dialogs.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/ScriptingState.h"
@@ -192,6 +193,10 @@ int RunQuib(int argc, char** argv) {
     std::vector<std::string> params;
     for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
     App.CommandLineParams = params;
+    // Without a display a box is logged and answered with its default; a test that starts the
+    // program asks for the abort instead, so that a box it did not expect fails it.
+    if (qEnvironmentVariable("QUIB_UNANSWERED_PROMPTS") == QLatin1String("abort"))
+        SetUnansweredPrompts(TUnansweredPrompts::Abort);
 
     // Every number text of the program uses "."; the user's separator is kept for the texts that
     // leave the program for the user. The application object has set the C library's locale from

@@ -262,7 +262,7 @@ void TFormRC::FServerClientRead(QTcpSocket* socket) {
         for (const std::string& line : reply.Log) Log(line);
         FitListBoxWidth(ListBox1);
         if (reply.Close) {
-            DropClient(socket, "closed");
+            DropClient(socket, "closed: it sent an HTTP request, not a file request");
             return;
         }
         if (!reply.Send.empty()) socket->write(reply.Send.data(), qint64(reply.Send.size()));

@@ -30,12 +30,16 @@ public:
         env.insert("QUIB_HOME", QString::fromStdString(Home));
         env.insert("PULSE_SERVER", "unix:/nonexistent/quib-program-test");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quib-program-test-bus");
+        // A box nobody can answer ends the program, so that a test sees the box it did not expect.
+        if (!BoxesAnswered) env.insert("QUIB_UNANSWERED_PROMPTS", "abort");
         Process.setProcessEnvironment(env);
         Process.start(QUIB_TEST_PROGRAM, args);
     }
 
     std::string Home;
     QProcess Process;
+    // The test expects boxes: the program logs them and takes their default answers.
+    bool BoxesAnswered = false;
 };
 
 }  // namespace quib::test

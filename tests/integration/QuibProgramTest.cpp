@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "files/InstrumentStates.h"
 #include "tests/integration/QuibProcess.h"
+#include "tests/integration/RemoteClient.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -85,7 +86,7 @@ TEST(QuibProgram, CommandLineFormsStartAndEndCleanly) {
     const std::vector<TCase> cases{
         {"no parameters", {}, ""},
         {"silent remote control", {"-remote", "-silent"}, ""},
-        {"TCP servers on a port", {"-tcpip", "56100"}, ""},
+        {"TCP servers on a port", {"-tcpip", QString::number(FreeBasePort())}, ""},
         {"instrument state", {"-loadstate", "bench.zis", "-full"}, "Instrument state bench.zis"},
     };
     for (const TCase& c : cases) {

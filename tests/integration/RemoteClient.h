@@ -8,24 +8,26 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <random>
 #include <string>
 
 namespace quib::test {
 
 // A base port whose two neighbours are free as well.
 inline int FreeBasePort() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) continue;
-        const int base = probe.serverPort();
-        probe.close();
-        if (base > 65000) continue;
+    // Below the kernel's range of ephemeral ports (32768 and up), so that no client connection of
+    // a test running beside this one takes one of the three ports between this probe and the
+    // program's start.
+    static std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> base(20000, 32000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = base(pick);
         bool free = true;
         for (int k = 0; k < 3 && free; ++k) {
             QTcpServer s;
-            free = s.listen(QHostAddress::LocalHost, quint16(base + k));
+            free = s.listen(QHostAddress::LocalHost, quint16(port + k));
         }
-        if (free) return base;
+        if (free) return port;
     }
     return 0;
 }
@@ -33,8 +35,12 @@ inline int FreeBasePort() {
 // quib started with its TCP servers on Port (or with Arguments).
 class TRemoteQuib : public TQuibProcess {
 public:
-    TRemoteQuib(const std::string& home, int port) : TRemoteQuib(home, QStringList{"-tcpip", QString::number(port)}) {}
-    TRemoteQuib(const std::string& home, const QStringList& arguments) : TQuibProcess(home) { Start(arguments); }
+    TRemoteQuib(const std::string& home, int port, bool boxesAnswered = false)
+        : TRemoteQuib(home, QStringList{"-tcpip", QString::number(port)}, boxesAnswered) {}
+    TRemoteQuib(const std::string& home, const QStringList& arguments, bool boxesAnswered = false) : TQuibProcess(home) {
+        BoxesAnswered = boxesAnswered;
+        Start(arguments);
+    }
 };
 
 // A client of one of the servers: messages end in NUL or LF.

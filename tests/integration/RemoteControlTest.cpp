@@ -60,8 +60,8 @@ protected:
         Port = FreeBasePort();
         ASSERT_NE(Port, 0);
     }
-    void StartAndConnect() {
-        Quib = std::make_unique<TRemoteQuib>(Home.Folder, Port);
+    void StartAndConnect(bool boxesAnswered = false) {
+        Quib = std::make_unique<TRemoteQuib>(Home.Folder, Port, boxesAnswered);
         ASSERT_TRUE(Quib->Process.waitForStarted(10000));
         ASSERT_TRUE(Command.Connect(Port)) << Quib->Process.readAllStandardError().toStdString();
         ASSERT_TRUE(Data.Connect(Port + 1));
@@ -336,7 +336,7 @@ TEST_F(RemoteControl, ModulationChosenByAClientIsTheGeneratorsMode) {
 TEST_F(RemoteControl, HeadlessProgramLogsABoxAndGoesOn) {
     Home.WriteEmulatorIni({{"Speed", "fast"}});
     WriteFileBytes(Home.Folder + "QUIB.cal", Noise(500));
-    StartAndConnect();
+    StartAndConnect(true);
     EXPECT_EQ(Command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
     Command.Write("exitquib\n");
     ASSERT_TRUE(Quib->Process.waitForFinished(30000));

@@ -31,6 +31,12 @@ std::string Header(const std::string& text) {
     return header;
 }
 
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // The resident memory of process Pid in KiB, -1 when unknown.
 int64_t ResidentKiB(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -51,10 +57,10 @@ protected:
         WriteFileBytes(Home.Folder + "Debug.txt", "DebugLevel=1\r\n");
         Quib = std::make_unique<TRemoteQuib>(Home.Folder, Port);
         ASSERT_TRUE(Quib->Process.waitForStarted(10000));
-        // Serving once the command port answers.
-        TClient probe;
-        ASSERT_TRUE(probe.Connect(Port)) << Quib->Process.readAllStandardError().toStdString();
-        ASSERT_EQ(probe.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
+        // Serving once the command port answers. The command server serves one client at a
+        // time, so this connection stays the tests' command client.
+        ASSERT_TRUE(Command.Connect(Port)) << Quib->Process.readAllStandardError().toStdString();
+        ASSERT_EQ(Command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
     }
     // A file-server connection of its own for Bytes, ReplyBytes of answer read. The server serves
     // one client at a time and turns the next away until the one before has left: a listing
@@ -91,6 +97,7 @@ protected:
     TProgramHome Home;
     int Port = 0;
     std::unique_ptr<TRemoteQuib> Quib;
+    TClient Command;
 };
 
 }  // namespace
@@ -110,18 +117,37 @@ TEST_F(RemoteServers, ABrowsersRequestRunsNothing) {
         {"file", 2, post + Header("upload 5 from-a-page.txt") + "hello"},
         {"data", 1, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
     };
+    // The command and file servers serve one client at a time and turn the next one away until
+    // they have seen the one before leave: a browser counts as refused for its request only when
+    // the log says so.
+    Command.Socket.disconnectFromHost();
+    const std::string refused = "sent an HTTP request";
+    auto refusals = [&] { return Occurrences(ReadFileBytes(Home.Folder + "Debug.txt"), refused); };
     for (const Case& c : cases) {
-        TClient browser;
-        ASSERT_TRUE(browser.Connect(Port + c.offset)) << c.name;
-        browser.Write(c.request);
-        EXPECT_EQ(browser.Next(30000), "<closed>") << c.name;
+        const int before = refusals();
+        QDeadlineTimer limit(30000);
+        bool closedForIt = false;
+        while (!closedForIt && !limit.hasExpired()) {
+            TClient browser;
+            ASSERT_TRUE(browser.Connect(Port + c.offset)) << c.name;
+            browser.Write(c.request);
+            ASSERT_EQ(browser.Next(30000), "<closed>") << c.name;
+            closedForIt = refusals() > before;
+            if (!closedForIt) QThread::msleep(50);
+        }
+        EXPECT_TRUE(closedForIt) << c.name;
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(written)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Home.Folder + "from-a-page.txt")));
     // The program runs on and serves its clients.
     TClient command;
-    ASSERT_TRUE(command.Connect(Port));
-    EXPECT_EQ(command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
+    QDeadlineTimer limit(30000);
+    std::string answer;
+    while ((answer = command.Send("*idn?")) == "<closed>" && !limit.hasExpired()) {
+        QThread::msleep(50);
+        ASSERT_TRUE(command.Connect(Port));
+    }
+    EXPECT_EQ(answer.rfind("QX7MRL QUIB ", 0), 0u) << answer;
     EXPECT_EQ(Quib->Process.state(), QProcess::Running);
 }
 
@@ -213,8 +239,7 @@ TEST_F(RemoteServers, DataClientsAreCappedAndCommandsAnswered) {
         }
     }
     EXPECT_EQ(closed, 24);
-    TClient command;
-    ASSERT_TRUE(command.Connect(Port));
+    TClient& command = Command;
     EXPECT_EQ(command.Send("*idn?").rfind("QX7MRL QUIB ", 0), 0u);
     // The first sixteen get the stream.
     EXPECT_EQ(command.Send("frame 11 lin"), "Error Code:  0");
@@ -231,8 +256,7 @@ TEST_F(RemoteServers, ADataClientThatDoesNotReadIsDropped) {
     idle.Socket.setReadBufferSize(1024);
     ASSERT_TRUE(reader.Connect(Port + 1));
     ASSERT_TRUE(idle.Connect(Port + 1));
-    TClient command;
-    ASSERT_TRUE(command.Connect(Port));
+    TClient& command = Command;
     ASSERT_EQ(command.Send("frame 10000 lin"), "Error Code:  0");
     const std::string dropped = "does not read the data stream";
     int sweeps = 0;
