@@ -315,6 +315,7 @@ void TFormSetUp::FormActivate() {
 
 void TFormSetUp::FormShow() {
     if (App.InstrumentType > 0 && App.ControlMode == 2 && !Instrument.USBDeviceOpen) ButtonScanClick();
+    ShowKnownUSBDevices();
     ScanningDevices = false;
     AutoSetupBusy = false;
     KeepOnScreen(this);
