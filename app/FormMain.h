@@ -1347,6 +1347,8 @@ public:
     void RefreshRealtimeLabel();
     // The realtime label's colour and place (with the other labels).
     void UpdateRealtimeLabel();
+    // Moves the realtime label below the marker readouts where it would cover them.
+    void KeepRealtimeLabelClear();
     QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
 
 protected:

@@ -150,6 +150,7 @@ TMainLayoutInput TFormMain::LayoutInput() const {
         for (size_t n = 1; n <= 6; ++n)
             if (Traces.TraceEnabled[n]) {
                 in.RefLabelWidths[n] = RefLabels[n]->sizeHint().width();
+                if (!RefLabels[n]->isHidden()) in.RefLabelHeights[n] = RefLabels[n]->sizeHint().height();
                 in.DivLabelWidths[n] = DivLabels[n]->sizeHint().width();
             }
     return in;
@@ -429,9 +430,12 @@ void TFormMain::UpdateMarkerReadouts() {
         label->setPalette(back);
         label->setAutoFillBackground(!Traces.MarCapTransparent);
         label->adjustSize();
+        // The gap to the next column is the column's own background: the diagram's lines do not
+        // show between the columns as strokes under their first line.
+        label->resize(label->width() + CaptionColumnGap, label->height());
         label->move(left, Traces.MarCapTop);
         const bool shown = t == 0 || Traces.TraceEnabled[t];
-        if (shown) left += label->width() + CaptionColumnGap;
+        if (shown) left += label->width();
     }
     RefreshRealtimeLabel();
 }
