@@ -254,7 +254,41 @@ void TFormMain::FormResize() {
     ApplyMainLayout();
     LayoutSigGenPanels();
     LayoutBackgroundPicture();
+    // The window cannot be made so small that the controls around the diagrams run into each
+    // other; a larger minimum grows the window on its next layout, which lays it out again.
+    if (SpeedButtonSweep && LabelZoom) Client->setMinimumSize(ClientMinimumSize());
     Display.RedrawRequested = true;
+}
+
+QSize TFormMain::ClientMinimumSize() const {
+    constexpr int LabelGap = 8;            // between two range labels in one row
+    constexpr int MinimumDiagramSide = 120;
+    constexpr int ButtonGap = 12;          // between the trace controls and the sweep buttons
+    auto widthOf = [](const QLabel* label) { return label->isHidden() ? 0 : label->sizeHint().width(); };
+    // A row of range labels: the middle one centred on the diagram, the others at its ends.
+    auto rowWidth = [&](const QLabel* left, const QLabel* middle, const QLabel* right) {
+        return 2 * (std::max(widthOf(left), widthOf(right)) + LabelGap) + widthOf(middle);
+    };
+    const int diagramWidth = std::max({rowWidth(Labelfl, Labelfc, Labelfr), rowWidth(LabelT0, Labelfs, LabelT1),
+                                       MinimumDiagramSide});
+    const int across = std::max(Layout.LeftMargin + diagramWidth + Layout.RightMargin + 2,
+                                TraceControlsRight + ButtonGap + SpeedButtonSweep->width() + 2);
+
+    // The reference labels, one below the other at worst, beside the diagram.
+    int references = 0;
+    for (size_t n = 1; n <= 6; ++n)
+        if (RefLabels[n] && !RefLabels[n]->isHidden()) references += RefLabels[n]->sizeHint().height();
+    const int diagramHeight = std::max(MinimumDiagramSide, references);
+    int down = Display.DiagramTop + diagramHeight + 2 * Labelfr->sizeHint().height() + 2 +
+               2 * SpeedButtonCont->height() + 2;
+    // The left column: the division labels from the top, the six indicators up from the sweep
+    // button's row.
+    int divisions = Display.DiagramTop;
+    for (size_t n = 1; n <= 6; ++n)
+        if (DivLabels[n] && !DivLabels[n]->isHidden())
+            divisions = Layout.DivLabelTops[n] + DivLabels[n]->sizeHint().height();
+    down = std::max(down, divisions + LabelGap + 7 * LabelAv->sizeHint().height() + SpeedButtonSweep->height());
+    return {across, down};
 }
 
 TPictureFrame TFormMain::PictureFrame() const {

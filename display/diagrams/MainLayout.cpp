@@ -27,8 +27,9 @@ int RowAbove(const QRect& box, double divisions) {
 
 // Reference labels share the column right of the diagram: two traces with the same reference
 // level would write one label over the other. Each label keeps its place unless the one above it
-// reaches into it; then it stands directly below that one.
-void StackReferenceLabels(const TMainLayoutInput& in, std::array<QPoint, 7>& labels) {
+// reaches into it; then it stands directly below that one. Labels that would reach the sweep
+// buttons under the column go up as far as needed, those above them too.
+void StackReferenceLabels(const TMainLayoutInput& in, int bottom, std::array<QPoint, 7>& labels) {
     std::vector<size_t> shown;
     for (size_t n = 1; n <= 6; ++n)
         if (in.RefLabelHeights[n] > 0) shown.push_back(n);
@@ -37,6 +38,10 @@ void StackReferenceLabels(const TMainLayoutInput& in, std::array<QPoint, 7>& lab
     for (size_t n : shown) {
         if (labels[n].y() < below) labels[n].setY(below);
         below = labels[n].y() + in.RefLabelHeights[n];
+    }
+    for (auto n = shown.rbegin(); n != shown.rend(); ++n) {
+        if (labels[*n].y() + in.RefLabelHeights[*n] > bottom) labels[*n].setY(bottom - in.RefLabelHeights[*n]);
+        bottom = labels[*n].y();
     }
 }
 
@@ -73,7 +78,7 @@ TMainLayout LayoutMainWindow(const TMainLayoutInput& in) {
         out.RefLabels[size_t(n)] = QPoint(left, refTop);
         out.DivLabelTops[size_t(n)] = top + 30 * (n - 1);
     }
-    StackReferenceLabels(in, out.RefLabels);
+    StackReferenceLabels(in, out.SpeedButtonCont.y(), out.RefLabels);
     for (size_t k = 0; k < 2; ++k) out.RefLineTops[k] = RowAbove(out.PaintBox1, Display.YRefLine[k]);
     return out;
 }

@@ -87,6 +87,9 @@ TEST(MainLayout, ReferenceLabelsOfCloseLevelsStandOneBelowTheOther) {
         // The higher of two close levels belongs to the later trace: that label keeps its place and
         // the earlier trace's goes below it.
         {{0, 2, 2.2, 9, 8, 9, 0}, {0, -120 + levelTop + 30, -120 + levelTop, -490 + levelTop, -435 + levelTop, -490 + levelTop, 0}},
+        // All at the bottom edge: stacked down they would reach the continuous button (its top
+        // 34 pixels below the diagram); the last ends on it and the others stand above.
+        {{0, 0, 0, 0, 0, 0, 0}, {0, 34 - 120, 34 - 90, 34 - 60, 34 - 30, levelTop, 0}},
     };
     for (const Case& c : cases) {
         Traces.YRefPos = c.pos;
