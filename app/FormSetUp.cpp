@@ -27,6 +27,7 @@
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +192,7 @@ void TFormSetUp::StoreBounds() {
 
 void TFormSetUp::ApplyStoredBounds() {
     const TWindowBounds& b = Files.WindowBounds[wtFPCS];
+    if (!WindowBoundsStored(b)) return;
     move(b.Left, b.Top);
     resize(std::max(b.Width, minimumWidth()), std::max(b.Height, minimumHeight()));
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -71,6 +72,30 @@ const QWidget* AnchorOf(const QWidget* window) {
 
 int Fit(int wanted, int low, int high) { return std::max(low, std::min(wanted, high)); }
 
+// The size a window's content takes; Natural adds the margins its controls keep from the top
+// and left edges at the bottom and right too, as a window sized to its content has them.
+QSize ContentSize(const QWidget* window, bool natural) {
+    QSize need(0, 0);
+    const auto* main = qobject_cast<const QMainWindow*>(window);
+    const QWidget* central = main ? main->centralWidget() : nullptr;
+    if (central && !central->layout() && !central->sizeHint().isValid()) {
+        // Controls placed by hand in the central area, with the menu and status bars around it.
+        const QRect controls = central->childrenRect();
+        const QRect area = central->geometry();
+        const QPoint margin = natural ? controls.topLeft() : QPoint();
+        if (!controls.isNull())
+            need = QSize(area.left() + controls.right() + 1 + margin.x() + (window->width() - area.right() - 1),
+                         area.top() + controls.bottom() + 1 + margin.y() + (window->height() - area.bottom() - 1));
+    } else if (window->layout()) {
+        need = natural ? window->sizeHint() : window->minimumSizeHint();
+    } else {
+        const QRect controls = window->childrenRect();
+        const QPoint margin = natural ? controls.topLeft() : QPoint();
+        if (!controls.isNull()) need = QSize(controls.right() + 1 + margin.x(), controls.bottom() + 1 + margin.y());
+    }
+    return need.expandedTo(window->minimumSize());
+}
+
 class TWindowPlacementFilter : public QObject {
 public:
     using QObject::QObject;
@@ -94,25 +119,7 @@ bool WindowBoundsStored(const TWindowBounds& b) {
     return !((b.Left == 0 && b.Top == 0) || (b.Left == -1 && b.Top == -1));
 }
 
-QSize WindowContentMinimum(const QWidget* window) {
-    QSize need(0, 0);
-    const auto* main = qobject_cast<const QMainWindow*>(window);
-    const QWidget* central = main ? main->centralWidget() : nullptr;
-    if (central && !central->layout()) {
-        // Controls placed by hand in the central area, with the menu and status bars around it.
-        const QRect controls = central->childrenRect();
-        const QRect area = central->geometry();
-        if (!controls.isNull())
-            need = QSize(area.left() + controls.right() + 1 + (window->width() - area.right() - 1),
-                         area.top() + controls.bottom() + 1 + (window->height() - area.bottom() - 1));
-    } else if (window->layout()) {
-        need = window->minimumSizeHint();
-    } else {
-        const QRect controls = window->childrenRect();
-        if (!controls.isNull()) need = QSize(controls.right() + 1, controls.bottom() + 1);
-    }
-    return need.expandedTo(window->minimumSize());
-}
+QSize WindowContentMinimum(const QWidget* window) { return ContentSize(window, false); }
 
 int WindowTitleWidth(const QWidget* window) {
     if (!HasTitleBar(window) || window->windowTitle().isEmpty()) return 0;
@@ -132,8 +139,11 @@ void PlaceWindowOnScreen(QWidget* window) {
     const QSize room(std::max(1, available.width() - frame.left() - frame.right()),
                      std::max(1, available.height() - frame.top() - frame.bottom()));
 
-    // Large enough for the content and the title, small enough for the screen.
-    QSize need = window->size().expandedTo(WindowContentMinimum(window));
+    // Large enough for the content and the title, small enough for the screen. A window nobody
+    // sized has the size of its content (Qt's guess for one made by hand in a main window's
+    // central area takes no account of it).
+    const bool natural = !window->testAttribute(Qt::WA_Resized);
+    QSize need = window->size().expandedTo(ContentSize(window, natural));
     need.setWidth(std::max(need.width(), WindowTitleWidth(window)));
     need = need.boundedTo(room);
     // A minimum the screen cannot hold gives way; a fixed size too small for the content grows.
@@ -143,9 +153,13 @@ void PlaceWindowOnScreen(QWidget* window) {
 
     const QSize outer(need.width() + frame.left() + frame.right(), need.height() + frame.top() + frame.bottom());
     QPoint at = window->frameGeometry().topLeft();
-    if (!window->testAttribute(Qt::WA_Moved)) {
-        const QRect over = anchor ? anchor->frameGeometry() : available;
+    // Centred as it is shown, and again after its own show handler, which may have sized it anew.
+    const char* const centring = "quibCentredOver";
+    const QVariant centredOver = window->property(centring);
+    if (!window->testAttribute(Qt::WA_Moved) || centredOver.isValid()) {
+        const QRect over = centredOver.isValid() ? centredOver.toRect() : anchor ? anchor->frameGeometry() : available;
         at = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        window->setProperty(centring, window->testAttribute(Qt::WA_Moved) ? QVariant() : QVariant(over));
     }
     at.setX(Fit(at.x(), available.left(), available.left() + available.width() - outer.width()));
     at.setY(Fit(at.y(), available.top(), available.top() + available.height() - outer.height()));
