@@ -209,7 +209,8 @@ void TFormMain::ApplyMainLayout() {
     for (size_t k = 0; k < indicators.size(); ++k)
         if (indicators[k]) indicators[k]->move(IndicatorLeft, Layout.IndicatorTops[k]);
     // The diagram's bottom-right corner, 2 pixels in.
-    if (L12term) L12term->move(pb.width() - L12term->width() - 2, pb.height() - L12term->height() - 2);
+    if (L12term)
+        L12term->move(pb.left() + pb.width() - L12term->width() - 2, pb.top() + pb.height() - L12term->height() - 2);
 
     RefLine->setGeometry(pb.left(), Layout.RefLineTops[0], pb.width(), 1);
     RefLine_->setGeometry(pb.left(), Layout.RefLineTops[1], pb.width(), 1);

@@ -3,12 +3,14 @@
 
 #include "platform/AnsiText.h"
 #include "platform/QtFonts.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -82,6 +84,11 @@ int QtMessage(const TPrompt& prompt) {
         if (answer == prompt.DefaultAnswer) box.setDefaultButton(button);
         if (answer == prompt.EscapeAnswer) box.setEscapeButton(button);
     }
+    // The box sizes itself to its text: a caption longer than that is kept whole by a row as
+    // wide as the title bar needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WindowTitleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, answer] : buttons)
         if (box.clickedButton() == button) return answer;

@@ -128,6 +128,8 @@ TEST_F(FormMainLayout, ControlsStayApartAtTheFirstAndTheSmallestSize) {
         Show(TFormMain::FirstStartSize);
         EXPECT_EQ(Form->size(), TFormMain::FirstStartSize) << "the first size leaves room for everything";
         EXPECT_EQ(Collisions(*Form), std::vector<std::string>{}) << Join(Collisions(*Form));
+        // The overlay of the two-port correction stands inside the diagram's corner.
+        EXPECT_TRUE(Form->PaintBox1->geometry().contains(Form->L12term->geometry()));
 
         // As small as the window lets itself be made.
         Show(QSize(200, 150));
