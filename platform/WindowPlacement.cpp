@@ -18,9 +18,9 @@ namespace quib {
 
 namespace {
 
-// Room a title bar takes besides its caption: the window's icon and buttons and the padding
-// around them, as the common desktops draw them.
-constexpr int TitleBarDecoration = 120;
+// Room a title bar takes besides its caption: the window's icon, up to three buttons and the
+// padding around them, as the common desktops draw them.
+constexpr int TitleBarDecoration = 160;
 // The frame a window manager puts around a window that has not been shown yet (its real frame is
 // known only afterwards): a title bar and thin borders.
 const QMargins UsualFrame(4, 30, 4, 4);

@@ -116,7 +116,12 @@ std::vector<std::string> Faults(const QWidget* window) {
             if (tabs->isTabVisible(k))
                 content |= QRect(at, tabs->widget(k)->sizeHint().expandedTo(tabs->widget(k)->minimumSize()));
     }
-    const int blankBelow = window->height() - content.bottom() - 1, blankRight = window->width() - content.right() - 1;
+    // A window as wide as a title bar with a bold caption and its buttons may be blank on the right.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const bool titleWide = window->width() <= QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 200;
+    const int blankBelow = window->height() - content.bottom() - 1;
+    const int blankRight = titleWide ? 0 : window->width() - content.right() - 1;
     if (blankBelow > std::max(60, window->height() / 5) || blankRight > std::max(60, window->width() / 5))
         faults.push_back("mostly empty: " + std::to_string(blankRight) + " pixels blank on the right, " +
                          std::to_string(blankBelow) + " below");
