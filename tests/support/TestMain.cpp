@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,18 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+        // Every test sees the same screen, whatever machine it runs on: one virtual screen of
+        // 1600 x 1000 pixels at 96 dpi, where windows are placed and sized.
+        if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+            const QString config = runtime->path() + "/screen.json";
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly) &&
+                file.write(R"({"screens": [{"name": "quib-test", "x": 0, "y": 0, "width": 1600, "height": 1000, )"
+                           R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") > 0) {
+                file.close();
+                qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+            }
+        }
     }
 
     ::testing::InitGoogleTest(&argc, argv);
