@@ -2,6 +2,7 @@
 #include "instrument/LibUSBBinding.h"
 
 #include "core/ProgramFolder.h"
+#include "instrument/CaptureThread.h"
 #include "platform/EmulatedCodec.h"
 #include "state/InstrumentState.h"
 
@@ -97,8 +98,12 @@ void UnloadLibUSB() {
     Instrument.USBHandle = nullptr;
     Instrument.USBDeviceOpen = false;
     if (!Library) return;
-    // The codecs' functions live in the library: they go before it does.
-    if (CodecsRegistered) UnregisterEmulatedCodec();
+    // The codecs' functions live in the library: they, and every recording that may still read
+    // or close one of their streams, go before it does.
+    if (CodecsRegistered) {
+        ShutdownCapture(3);
+        UnregisterEmulatedCodec();
+    }
     CodecsRegistered = false;
     Functions = TLibUSBFunctions{};
     dlclose(Library);
