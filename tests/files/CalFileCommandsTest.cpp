@@ -75,9 +75,6 @@ public:
 class CalFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Tests of one program share its folder when they run in one process.
-        for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
-            std::filesystem::remove_all(entry.path());
         SetMasterCalActivator(&ActivateMasterCal);
         Calibrate(3, 1e6, 3e6, 0.5);
     }

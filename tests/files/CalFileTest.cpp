@@ -40,9 +40,6 @@ std::vector<double> Parts(const TComplexArray& a) {
 class CalFileProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Tests of one program share its folder when they run in one process.
-        for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
-            std::filesystem::remove_all(entry.path());
         App.InstrumentType = 3;
         App.OperationMode = 0;
         App.StartingUp = false;
