@@ -263,14 +263,16 @@ TEST(QuibProgram, TheLastMeasurementSurvivesARestartWithoutASweep) {
     ASSERT_TRUE(CheckFileExists(home.Folder + "QUIB.cal"));
     ChangeSetting(home.Folder + "QUCommon.ini", "MemAuto=", "MemAuto=3");
     const std::string measured = MeasurementBytes(ReadFileBytes(spaces));
+    const double s21 = MemorySpaceValue(ReadFileBytes(spaces), 0);
     ASSERT_NE(measured, "");
-    ASSERT_NE(measured, std::string(measured.size(), '\0'));
+    ASSERT_NE(s21, 0.0);
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         TRunningQuib quib(home.Folder, {}, 5);
         ASSERT_TRUE(quib.WaitForLog("Application RUN", 1)) << quib.Log();
         ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
         EXPECT_EQ(quib.Log().find("Sweep started"), std::string::npos);
+        EXPECT_EQ(MemorySpaceValue(ReadFileBytes(spaces), 0), s21);
         EXPECT_TRUE(MeasurementBytes(ReadFileBytes(spaces)) == measured);
     }
 }
