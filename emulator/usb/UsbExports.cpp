@@ -71,6 +71,10 @@ struct TDeviceRecord {
 };
 
 struct TLibraryState {
+    // Handles a program did not close go with the library, as the devices they name do.
+    ~TLibraryState() {
+        for (usb_dev_handle* handle : Handles) delete handle;
+    }
     std::mutex Lock;
     quib::TEmulatedAudio Audio;
     TEmulatedBus Bus;
