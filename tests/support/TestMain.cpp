@@ -1,6 +1,6 @@
-// Shared main of every test program: a Qt application object on the offscreen platform and a
-// private program folder and runtime folder per process, so tests never touch the user's files
-// and parallel test processes never share state.
+// Shared main of every test program: a Qt application object on the offscreen platform, a
+// private program folder per test and a runtime folder per process, so tests never touch the
+// user's files and neither parallel test processes nor the tests of one process share state.
 #include "platform/Dialogs.h"
 #include "tests/support/ProgramState.h"
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 // Fontconfig keeps its font caches for the life of the process; the leak checker of the
 // sanitizer builds is told so.
@@ -18,8 +19,28 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
+// Before each test: the program state at its defaults and an empty program folder of the test's
+// own (removed after it), so that a test meets what a fresh start of the program meets, whichever
+// tests ran before it in the same process and in whatever order.
 class TStateReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { quib::test::ResetProgramState(); }
+public:
+    explicit TStateReset(QString root) : Root(std::move(root)) {}
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Folder = Root + QStringLiteral("/test-%1").arg(++Count);
+        QDir().mkpath(Folder);
+        qputenv("QUIB_HOME", Folder.toLocal8Bit());
+        quib::test::ResetProgramState();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QDir(Folder).removeRecursively();
+        qputenv("QUIB_HOME", Root.toLocal8Bit());
+    }
+
+    QString Root;
+    QString Folder;
+    int Count = 0;
 };
 
 }  // namespace
@@ -62,7 +83,7 @@ int main(int argc, char** argv) {
 
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TStateReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TStateReset(home->path()));
     QApplication app(argc, argv);
     // The program answers a box nobody can see by default; a test ends on it, since there such a
     // box is a fault (a test expecting one scripts it with TTestDialogs).
