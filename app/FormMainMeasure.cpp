@@ -20,6 +20,7 @@
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "tools/FormDelay.h"
 
 #include <QAction>
 #include <QEvent>
@@ -102,6 +103,12 @@ void TFormMain::toFile1Click() {
 }
 
 void TFormMain::N3Port2Click() {
+    if (SweepButtonIsDown()) return;
+    // The delay of each device terminal is proposed before the pairs are measured.
+    if (Calibration.PortExtOn) {
+        if (!FormDelay) new TFormDelay(this);
+        FormDelay->Execute();
+    }
     if (StartThreePortSequence()) SaveTwoPortToFile = false;
 }
 
