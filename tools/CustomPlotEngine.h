@@ -68,7 +68,7 @@ public:
     void EvaluatePoints();
 
     // The ranges of the current arrays under the plot settings of Tools (logarithmic axes,
-    // fixed ranges). The automatic right axis always reaches 0. A logarithmic axis is kept
+    // fixed ranges). The automatic right axis always reaches up to 0 at least. A logarithmic axis is kept
     // positive point by point, in the order of the points: a maximum not above 0 becomes 1, then
     // a minimum not above 0 becomes the maximum times 1e-5.
     TCustomPlotRanges ComputeRanges() const;
