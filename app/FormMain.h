@@ -1523,6 +1523,8 @@ public:
     // menu items have checked the buffers.
     void ShowMatchingTool();
     void ShowThreePortAnalyzer();
+    // The delays of the three device terminals proposed before a three-port sequence (modal).
+    void ShowProposedPortExtensions();
     // The three-port tool's "every port to 50 ohms", for saving three-port files.
     bool ResetThreePortTo50Ohm();
     // The window of the Allan deviation exists (the counter's command computes into it).

@@ -20,7 +20,6 @@
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
-#include "tools/FormDelay.h"
 
 #include <QAction>
 #include <QEvent>
@@ -105,10 +104,7 @@ void TFormMain::toFile1Click() {
 void TFormMain::N3Port2Click() {
     if (SweepButtonIsDown()) return;
     // The delay of each device terminal is proposed before the pairs are measured.
-    if (Calibration.PortExtOn) {
-        if (!FormDelay) new TFormDelay(this);
-        FormDelay->Execute();
-    }
+    if (Calibration.PortExtOn) ShowProposedPortExtensions();
     if (StartThreePortSequence()) SaveTwoPortToFile = false;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/FCombine.h"
 #include "tools/FCustomPlot.h"
 #include "tools/Form3Port.h"
+#include "tools/FormDelay.h"
 #include "tools/FormMatch.h"
 #include "tools/FormTools.h"
 #include "tools/FSmithR.h"
@@ -19,19 +20,42 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace quib {
 
 namespace {
 
-// The window Global points at, made when missing; it goes with the main window.
+// The tool windows the main window made itself: they end when it ends, at once, so that no
+// window outlives the window whose data it shows.
+class TToolWindows : public QObject {
+public:
+    using QObject::QObject;
+    ~TToolWindows() override {
+        for (const QPointer<QWidget>& window : Windows) delete window.data();
+    }
+    std::vector<QPointer<QWidget>> Windows;
+};
+
+TToolWindows& OwnedWindows(QObject* owner) {
+    static const QString name = QStringLiteral("quibToolWindows");
+    QObject* owned = owner->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    if (!owned) {
+        owned = new TToolWindows(owner);
+        owned->setObjectName(name);
+    }
+    return *static_cast<TToolWindows*>(owned);
+}
+
+// The window Global points at, made when missing.
 template <class T>
 T* Ensure(T* global, QObject* owner) {
     if (global) return global;
     auto* window = new T(nullptr);
-    QObject::connect(owner, &QObject::destroyed, window, &QObject::deleteLater);
+    OwnedWindows(owner).Windows.emplace_back(window);
     return window;
 }
 
@@ -87,6 +111,8 @@ void TFormMain::LabelReZ0DblClick() { Show(Ensure(FSmithR, this)); }
 void TFormMain::ShowMatchingTool() { Show(Ensure(FormMatch, this)); }
 
 void TFormMain::ShowThreePortAnalyzer() { Show(Ensure(Form3Port, this)); }
+
+void TFormMain::ShowProposedPortExtensions() { Ensure(FormDelay, this)->Execute(); }
 
 bool TFormMain::ResetThreePortTo50Ohm() { return Ensure(Form3Port, this)->ResetTo50Ohm(); }
 
