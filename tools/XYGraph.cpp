@@ -2,11 +2,11 @@
 #include "tools/XYGraph.h"
 
 #include "core/NumberFormat.h"
+#include "display/diagrams/PolylineReduction.h"
 #include "platform/AnsiText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +21,11 @@ constexpr double PixelLimit = 1e7;
 
 double Clamp(double p) { return std::clamp(p, -PixelLimit, PixelLimit); }
 
-QColor GridColor(const QColor& c) {
-    QColor g = c;
-    g.setAlpha(90);
-    return g;
+// Grid lines: thin and faint, the axis's colour a quarter over the background. Solid and opaque:
+// a dash pattern or a blend costs more to draw than all the curves of a long sweep.
+QColor GridColor(const QColor& c, const QColor& back) {
+    auto mix = [](int a, int b) { return (a + 3 * b) / 4; };
+    return QColor(mix(c.red(), back.red()), mix(c.green(), back.green()), mix(c.blue(), back.blue()));
 }
 
 }  // namespace
@@ -74,6 +75,7 @@ void TXYGraph::Begin(QPainter& painter, QSize size, const QColor& back, const QC
     P = &painter;
     Size = size;
     FrameColor = frameColor;
+    Back = back;
     P->fillRect(QRect(QPoint(0, 0), size), back);
     const int w = size.width(), h = size.height();
     int left = int(w * frame.LeftPercent / 100) + frame.MarginLeft;
@@ -155,7 +157,7 @@ void TXYGraph::DrawNumbersAndGrid(const TMap& map, const TXYAxis& axis, bool hor
         if (!std::isfinite(pixel)) continue;
         const int p = int(std::lround(pixel));
         if (axis.Grid) {
-            P->setPen(QPen(GridColor(axis.Color), 1, Qt::DotLine));
+            P->setPen(QPen(GridColor(axis.Color, Back), 1));
             if (horizontal)
                 P->drawLine(p, Plot.top(), p, Plot.bottom());
             else
@@ -220,13 +222,23 @@ void TXYGraph::DrawCurveOf(const T* x, const T* y, size_t n, const QColor& color
     P->setPen(pen);
     P->setBrush(Qt::NoBrush);
     const double x0 = Plot.left(), x1 = Plot.right(), y0 = Plot.bottom(), y1 = Plot.top();
-    // The chart holds at most a few times as many points as it has pixel columns: the line is
-    // collected into runs and each run drawn at once.
+    // A long sweep puts thousands of points on one pixel column: a thin line is collected as
+    // pixel points and each run within a column or row reduced to its ends and extremes, which
+    // lights the very same pixels; a wider line is drawn through every point.
     static thread_local std::vector<QPointF> run;
+    static thread_local std::vector<QPoint> pixels;
     run.clear();
+    pixels.clear();
+    const bool thin = PenWidth == 1;
     auto flush = [&] {
-        if (run.size() >= 2) P->drawPolyline(run.data(), int(run.size()));
-        run.clear();
+        if (thin) {
+            ReduceChartRuns(pixels);
+            if (pixels.size() >= 2) P->drawPolyline(pixels.data(), int(pixels.size()));
+            pixels.clear();
+        } else {
+            if (run.size() >= 2) P->drawPolyline(run.data(), int(run.size()));
+            run.clear();
+        }
     };
     for (size_t i = 0; i < n; ++i) {
         const double px = ToPixel(XMap, double(x[i]), x0, x1);
@@ -236,7 +248,12 @@ void TXYGraph::DrawCurveOf(const T* x, const T* y, size_t n, const QColor& color
             continue;
         }
         const QPointF point(Clamp(px), Clamp(py));
-        if (lines) run.push_back(point);
+        if (lines) {
+            if (thin)
+                pixels.emplace_back(int(std::lround(point.x())), int(std::lround(point.y())));
+            else
+                run.push_back(point);
+        }
         if (symbols) P->drawEllipse(point, 3.5, 3.5);
     }
     flush();

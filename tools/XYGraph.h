@@ -92,6 +92,7 @@ private:
     QSize Size;
     QRect Plot;
     QColor FrameColor;
+    QColor Back;
     QFont Font;
     int PenWidth = 1;
     TMap XMap;

@@ -245,9 +245,10 @@ TEST_F(ThreePort, Renormalisation) {
     ASSERT_TRUE(RenormalizeThreePort({50, 50, 50}, {50, 50, 50}));
     ASSERT_TRUE(RenormalizeThreePort({50, 50, 50}, {10, 120, 33}));
     ASSERT_TRUE(RenormalizeThreePort({10, 120, 33}, {50, 50, 50}));
+    const char* names[9] = {"S11", "S12", "S13", "S21", "S22", "S23", "S31", "S32", "S33"};
     for (int k = 0; k < 9; ++k) {
         GetThreePortPoint(0, k / 3 + 1, k % 3 + 1, s);
-        ExpectComplexNear(s, {before[size_t(k)].Re, before[size_t(k)].Im}, 1e-12, "S" + std::to_string(k));
+        ExpectComplexNear(s, {before[size_t(k)].Re, before[size_t(k)].Im}, 1e-12, names[k]);
     }
 
     // A reference that is not positive changes nothing.
