@@ -96,8 +96,10 @@ void TFormTools::C1Click(int n) {
 void TFormTools::B1Click(int n) {
     if (n < 1 || n > 4) return;
     TOpenDialog OpenExe;
-    OpenExe.DefaultExt = ".exe";
+    // Programs here carry no extension: "all files" is offered first, and a name typed without
+    // an extension stays as typed.
     OpenExe.Filter = "QUIB External Tools (.exe; .bat; .xls)|*.exe;*.bat;*.xls|all files|*.*";
+    OpenExe.FilterIndex = 2;
     OpenExe.FileName.clear();
     if (OpenExe.Execute()) EP[size_t(n)]->setText(AnsiToQString(OpenExe.FileName));
 }

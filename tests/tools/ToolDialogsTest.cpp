@@ -114,6 +114,10 @@ TEST(FormTools, PathButtonTakesTheChosenFile) {
         TTestDialogs dialogs;
         dialogs.AnswerOpen("/usr/local/bin/viewer");
         form.B[1]->click();
+        // Programs carry no extension here: all files are offered, and none is added.
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown()[0].FilterIndex, 2);
+        EXPECT_EQ(dialogs.Shown()[0].DefaultExt, "");
     }
     EXPECT_EQ(form.EP[1]->text(), "/usr/local/bin/viewer");
 }
