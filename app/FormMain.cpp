@@ -81,6 +81,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateGridOptionsCommands();
     InitScaleMemory();
     CreateShellMenus();
+    CreateToolCommands();
     // Its items join the diagram's menu.
     CreateTimeDomainControls();
     // The indicators join the menus and controls made above.

@@ -1509,6 +1509,28 @@ public:
     void WMInstrumentPoint(struct TMessage& message);
     // The port extension window changed what the labels show.
     void PortExtensionChanged() override;
+
+    // ---- The analysis tools' windows (app/FormMainTools.cpp) ----
+public:
+    QAction* from3s2pFiles1 = nullptr;  // "&File" > "&Import Data" > "s&3p" > "from 3 s&2p Files"
+    void CreateToolCommands();
+    void CustomPlotter1Click();
+    void ConfigureTools1Click();
+    void from3s2pFiles1Click();
+    // A double click on either Z0 label of the Smith chart: the reference impedance window.
+    void LabelReZ0DblClick();
+    // The matching tool and the three-port analyzer shown and brought to the front, once their
+    // menu items have checked the buffers.
+    void ShowMatchingTool();
+    void ShowThreePortAnalyzer();
+    // The delays of the three device terminals proposed before a three-port sequence (modal).
+    void ShowProposedPortExtensions();
+    // The three-port tool's "every port to 50 ohms", for saving three-port files.
+    bool ResetThreePortTo50Ohm();
+    // The window of the Allan deviation exists (the counter's command computes into it).
+    void EnsureAllanPlot();
+    // The main window's diagrams were drawn anew: the custom plot follows while it is shown.
+    void DiagramsRedrawn();
 };
 
 // The one main window of the run, while it exists.

@@ -379,6 +379,7 @@ void TFormMain::RedrawDiagrams() {
     // The picture is complete now: the blits only copy it.
     PaintBox1->update();
     Client->update();
+    DiagramsRedrawn();
     if (allocated) UpdateMarkerReadouts();
     if (allocated && Display.LCRShown && !SpeedButtonSweep->isChecked()) UpdateLCRReadouts();
 }

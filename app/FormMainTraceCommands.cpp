@@ -313,6 +313,7 @@ void TFormMain::N3PortAnalyzer1Click() {
                    MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
         return;
     Sweep.S3PBufferValid = true;
+    ShowThreePortAnalyzer();
 }
 
 void TFormMain::MatchingTool1Click() {
@@ -323,6 +324,7 @@ void TFormMain::MatchingTool1Click() {
             return;
         CopyDisplayDatatoS2PBuffer1Click();
     }
+    ShowMatchingTool();
 }
 
 // ---- The scale dialog and menus -----------------------------------------------------------------

@@ -22,7 +22,15 @@
 #include "state/CoreState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tools/FAllanPlot.h"
+#include "tools/FCombine.h"
+#include "tools/FCustomPlot.h"
 #include "tools/FFit.h"
+#include "tools/Form3Port.h"
+#include "tools/FormDelay.h"
+#include "tools/FormMatch.h"
+#include "tools/FormTools.h"
+#include "tools/FSmithR.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -104,18 +112,19 @@ const std::vector<TStartupWindow>& FirstWindows() {
 
 const std::vector<TStartupWindow>& LaterWindows() {
     static const std::vector<TStartupWindow> windows{
-        {"TFPSweep", {}},     {"TF_snp", {}},        {"TFAllanPlot", {}},   {"TFCustomPlot", {}},
+        {"TFPSweep", {}},     {"TF_snp", {}},        {"TFAllanPlot", [] { return new TFAllanPlot; }},   {"TFCustomPlot", [] { return new TFCustomPlot; }},
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
         {"TFPower", {}},      {"TFTXLevel", {}},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
         {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", {}},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
-        {"TFormSettings", {}}, {"TFormMatch", {}},   {"TFormPort", {}},     {"TFormAbout", {}},
-        {"TFSmithR", {}},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
+        {"TFormSettings", {}}, {"TFormMatch", [] { return new TFormMatch; }},   {"TFormPort", {}},     {"TFormAbout", {}},
+        {"TFSmithR", [] { return new TFSmithR; }},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
         {"TFormTime", {}},    {"TFParser", {}},      {"TFqf6tSetUp", {}},   {"TFormCalSettings", {}},
         {"TFQF6TSweep", {}},  {"TFFList", {}},       {"TFormMarker", {}},   {"TFormAA", {}},
-        {"TFormMult", {}},    {"TFormTools", {}},    {"TFormSA", {}},       {"TFormXtal", {}},
-        {"TForm3Port", {}},   {"TFormDelay", {}},    {"TFCombine", {}}};
+        {"TFormMult", {}},    {"TFormTools", [] { return new TFormTools; }},    {"TFormSA", {}},       {"TFormXtal", {}},
+        {"TForm3Port", [] { return new TForm3Port; }},   {"TFormDelay", [] { return new TFormDelay; }},
+        {"TFCombine", [] { return new TFCombine; }}};
     return windows;
 }
 
