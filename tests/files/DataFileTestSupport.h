@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -113,10 +114,5 @@ protected:
 
     QTemporaryDir Dir;
 };
-
-inline void ExpectNear(const TComplex& actual, double re, double im, double tol = 1e-9) {
-    EXPECT_NEAR(actual.Re, re, tol);
-    EXPECT_NEAR(actual.Im, im, tol);
-}
 
 }  // namespace quib::test
