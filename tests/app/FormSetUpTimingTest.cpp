@@ -5,7 +5,6 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/SoundDevices.h"
 #include "platform/ParallelPort.h"
@@ -15,6 +14,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QApplication>
@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace quib;
@@ -111,6 +112,7 @@ protected:
     TTestDialogs Dialogs;
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
     TEmulatedLPT::TWrite LptWrite = nullptr;
+    std::optional<test::TFakePerfCounter> Counter;  // outlives the window's capture
     std::unique_ptr<TFormSetUp> Form;
 };
 
@@ -225,29 +227,18 @@ TEST_F(ParallelPortTiming, RateMeasurementFindsTheFirstMarkAndStopsOnClose) {
     EXPECT_EQ(Sweep.SweepTimerId, -1);
 }
 
-// A performance counter that runs 30 times faster than the audio: the timer sends the second
-// mark about 1.1 s after the first instead of 33 s, so the whole parallel-port path runs, and
-// the rate it measures (the marks' distance in samples over 33 s of counter time) is far too
-// low to be accepted.
-int64_t FastCounter() {
-    static const int64_t origin = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count();
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    return origin + (now - origin) * 30;
-}
-
 TEST_F(ParallelPortTiming, RateMeasurementTimesTheSecondMarkByTheCounter) {
     AttachEmulatedPort();
     WriteEmulatorIni("NoiseDb=-80\n");
-    SetPerfCounterSource(FastCounter);
+    // A performance counter that runs 30 times faster than the audio: the timer sends the second
+    // mark about 1.1 s after the first instead of 33 s, so the whole parallel-port path runs, and
+    // the rate it measures (the marks' distance in samples over 33 s of counter time) is far too
+    // low to be accepted.
+    Counter.emplace().RunFaster(30);
     App.SampleRateUncalibrated = false;
     Form->Button7Click();
     ASSERT_EQ(Status(*Form), "Sound Device opened successfully");
     const bool ended = RunUntil([&] { return Form->AutoSetupFinished; });
-    SetPerfCounterSource(nullptr);
     ASSERT_TRUE(ended) << Status(*Form);
     // Both marks were found; the timer sent the second one no earlier than planned (about 33 s
     // of counter time), and both kinds of time measured the same interval.

@@ -4,7 +4,6 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/USBDevices.h"
 #include "instrument/USBFirmware.h"
@@ -15,6 +14,7 @@
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -36,10 +35,6 @@ using quib::test::TBoundLibUSB;
 using quib::test::TEmulatedAnalyzers;
 
 namespace {
-
-// The flash routines wait 100 ms around every block; a counter that runs ahead lets them through.
-std::atomic<int64_t> FastNow{0};
-int64_t FastCounter() { return FastNow += 60000000; }
 
 void WriteEmulatorIni(const std::string& lines) {
     std::ofstream(ProgramFolder() + "emulator.ini", std::ios::binary) << lines;
@@ -54,7 +49,6 @@ QStringList Lines(const TFormSetUp& form) {
 class SetupUSBTab : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPerfCounterSource(FastCounter);
         ASSERT_EQ(Bound.Result, 0);
         App.InstrumentType = 3;
         App.ControlMode = 2;
@@ -62,12 +56,12 @@ protected:
         Form->ButtonScanClick();
         ASSERT_TRUE(Instrument.USBDeviceOpen);
     }
-    void TearDown() override {
-        Form.reset();
-        SetPerfCounterSource(nullptr);
-    }
+    void TearDown() override { Form.reset(); }
     std::string Status() const { return Form->StatusBar1->currentMessage().toStdString(); }
 
+    // The flash routines wait 100 ms around every block; a counter that runs ahead lets them
+    // through.
+    quib::test::TFakePerfCounter Counter{0, 60000000};
     TTestDialogs Dialogs;
     TEmulatedAnalyzers Analyzers{1};
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};

@@ -1,11 +1,11 @@
 #include "instrument/FirmwareWizard.h"
 
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace quib;
 using quib::test::TFakeUSBDevice;
 using quib::test::WriteHexFile;
 
 namespace {
-
-std::atomic<int64_t> Now{0};
-int64_t FastCounter() { return Now += 60000000; }
 
 class TRecordingWizardView : public TFirmwareWizardView {
 public:
@@ -50,7 +46,6 @@ constexpr int FlashEnd = 0x2000;
 class FirmwareWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPerfCounterSource(FastCounter);
         ASSERT_EQ(Device.Bound.Result, 0);
         fakeusb::TState& fake = Device.State();
         quib::test::AnswerLikeAHealthyAnalyzer(fake);
@@ -69,14 +64,14 @@ protected:
         Device.Open();
         App.InstrumentType = 3;
     }
-    void TearDown() override { SetPerfCounterSource(nullptr); }
-
     bool Wrote() const {
         for (const auto& t : Device.Fake->TransfersOf(238))
             if (t.RequestType == 0x40) return true;
         return false;
     }
 
+    // The flash routines wait around every block; a counter that runs ahead lets them through.
+    quib::test::TFakePerfCounter Counter{0, 60000000};
     TFakeUSBDevice Device;
     TRecordingWizardView View;
     TFirmwareWizard Wizard{View};
