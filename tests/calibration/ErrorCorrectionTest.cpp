@@ -1,10 +1,10 @@
 #include "calibration/ErrorCorrection.h"
 
 #include "calibration/CalKitModel.h"
-#include "calibration/CalibrationView.h"
 #include "calibration/OnePortTerms.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
@@ -32,16 +32,6 @@ protected:
         for (int32_t i = 0; i < Points; ++i) Sweep.Frequencies[i] = 1e6 + 50e6 * i;
     }
     static constexpr int32_t Points = 7;
-};
-
-// Records what the correction shows on the windows.
-class TRecordingView : public TCalibrationView {
-public:
-    void UpdateCalLabel() override { Calls.push_back("label"); }
-    void ShowTwelveTermIndicator(bool visible) override { Calls.push_back(visible ? "12 on" : "12 off"); }
-    void RefreshCalibrationWindow() override { Calls.push_back("window"); }
-    void ClearCalibrationDescription() override { Calls.push_back("description"); }
-    std::vector<std::string> Calls;
 };
 
 }  // namespace
@@ -189,12 +179,10 @@ TEST_F(Correction, IsolationFromTheStatusWordsNotFromTheSourceSlots) {
 }
 
 TEST_F(Correction, TwelveTermIndicatorAtTheFirstAndLastPoint) {
-    TRecordingView view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Correct12TermAll();
     Sweep.NumPoints = 1;
     Correct12Term(0);
-    SetCalibrationView(nullptr);
     EXPECT_EQ(view.Calls, (std::vector<std::string>{"12 on", "12 off", "12 on", "12 off"}));
 }
 
@@ -294,14 +282,12 @@ TEST(GetCalSourceCode, CurrentTermsWinOverTheMaster) {
 }
 
 TEST(InvalidateCalibration, DropsTheCurrentTermsKeepsMeasurementsAndMaster) {
-    TRecordingView view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Calibration.CalStatus = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MeasuredStandards = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MasterCalStoredStatus = {CalThru, 0};
     Calibration.CalSourceCode = {8, 8};
     InvalidateCalibration();
-    SetCalibrationView(nullptr);
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
     EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0x3F, 0x3F, 0x3F, 0x3F}));
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{2, 0}));  // master thru only

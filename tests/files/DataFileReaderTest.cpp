@@ -548,9 +548,9 @@ TEST_F(DataFileReaderTest, DialogAndLoadCommandFollowUps) {
     EXPECT_EQ(Tools.ThreePortRefImpedance, (std::array<double, 3>{50, 50, 50}));
     EXPECT_FALSE(Sweep.S2PBufferValid);
     EXPECT_EQ(*Files.TouchstoneComments, std::vector<std::string>{"! written by hand"});
-    EXPECT_EQ(view.CommentWindowShown, 1);
+    EXPECT_EQ(view.TouchstoneCommentsShown, 1);
 
     Files.SnpAuto = false;
     ASSERT_TRUE(LoadDataFile(1, 1, name));
-    EXPECT_EQ(view.CommentWindowShown, 1);
+    EXPECT_EQ(view.TouchstoneCommentsShown, 1);
 }

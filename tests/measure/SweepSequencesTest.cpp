@@ -1,6 +1,5 @@
 #include "measure/SweepSequences.h"
 
-#include "calibration/CalibrationView.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -8,6 +7,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ErrorBox.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
@@ -336,22 +336,14 @@ TEST_F(Sequences, DirectionSwitchesTheTestSet) {
 }
 
 TEST(IsolationOff, BothCurrentSlotsLoseTheirIsolationAndTheSourcesFollow) {
-    struct TView : TCalibrationView {
-        void UpdateCalLabel() override { ++Labels; }
-        void ShowTwelveTermIndicator(bool) override {}
-        void RefreshCalibrationWindow() override { ++Refreshes; }
-        void ClearCalibrationDescription() override {}
-        int Labels = 0, Refreshes = 0;
-    } view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Calibration.CalStatus = {0x3F, 0x3F, 0x1F, 0x0F};
     Calibration.MasterCalStoredStatus = {0, 0};
     IsolationOff();
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0x37, 0x3F, 0x17, 0x0F}));
     EXPECT_EQ(Calibration.CalSourceCode[0], 6) << "current thru, no isolation";
-    EXPECT_EQ(view.Labels, 1);
-    EXPECT_EQ(view.Refreshes, 1);
-    SetCalibrationView(nullptr);
+    EXPECT_EQ(view.Count("label"), 1);
+    EXPECT_EQ(view.Count("window"), 1);
 }
 
 }  // namespace
