@@ -20,25 +20,6 @@ using quib::test::WriteHexFile;
 
 namespace {
 
-class TRecordingWizardView : public TFirmwareWizardView {
-public:
-    void ClearList() override { Lines.clear(); }
-    void AddLine(const std::string& text) override { Lines.push_back(text); }
-    void ShowButtons(bool ok, bool abort) override {
-        OK = ok;
-        Abort = abort;
-    }
-    void ShowStatus(const std::string& text) override { Status = text; }
-    void CloseWizard(int modalResult) override { Closed = modalResult; }
-
-    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
-
-    std::vector<std::string> Lines;
-    bool OK = false, Abort = false;
-    std::string Status;
-    int Closed = -1;
-};
-
 constexpr int FlashEnd = 0x2000;
 
 // An analyzer with firmware 5.11 and a flash of 8 KB (application area from 0x100), and the
@@ -73,7 +54,7 @@ protected:
     // The flash routines wait around every block; a counter that runs ahead lets them through.
     quib::test::TFakePerfCounter Counter{0, 60000000};
     TFakeUSBDevice Device;
-    TRecordingWizardView View;
+    quib::test::TRecordingFirmwareWizardView View;
     TFirmwareWizard Wizard{View};
     std::vector<uint8_t> Image;
     std::string File;
