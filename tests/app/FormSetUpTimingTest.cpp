@@ -15,6 +15,7 @@
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ForwardingParallelPort.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QApplication>
@@ -58,28 +59,13 @@ size_t LineCount(const std::string& path) {
     return lines;
 }
 
-// The port of the emulated parallel-port analyzer: every data byte goes to its DDS pair.
-class TEmulatedLPT final : public TParallelPort {
-public:
-    using TWrite = void (*)(int);
-    explicit TEmulatedLPT(TWrite write) : Write(write) {}
-    void WriteData(uint8_t value) override { Write(value); }
-    uint8_t ReadData() override { return 0; }
-    uint8_t ReadStatus() override { return 0x7F; }
-    void WriteControl(uint8_t) override {}
-    uint8_t ReadControl() override { return 0; }
-
-private:
-    TWrite Write;
-};
-
 class ParallelPortTiming : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Bound.Result, 0);
         void* library = dlopen(QUIB_TEST_EMULATOR, RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(library, nullptr);
-        LptWrite = reinterpret_cast<TEmulatedLPT::TWrite>(dlsym(library, "quibemu_lpt_write"));
+        LptWrite = reinterpret_cast<void (*)(int)>(dlsym(library, "quibemu_lpt_write"));
         dlclose(library);
         ASSERT_NE(LptWrite, nullptr);
         App.InstrumentType = 0;
@@ -102,7 +88,11 @@ protected:
     void WriteEmulatorIni(const std::string& lines) {
         std::ofstream(ProgramFolder() + "emulator.ini", std::ios::binary) << lines;
     }
-    void AttachEmulatedPort() { AttachParallelPort(uint16_t(Core.LPTAddress), std::make_unique<TEmulatedLPT>(LptWrite)); }
+    // The port of the emulated parallel-port analyzer: every data byte goes to its DDS pair.
+    void AttachEmulatedPort() {
+        AttachParallelPort(uint16_t(Core.LPTAddress), std::make_unique<test::TForwardingParallelPort>(
+                                                          [this](uint8_t value) { LptWrite(value); }));
+    }
     // One "Recalibrate": both passes, until the second result.
     bool Recalibrate() {
         Form->ButtonCalClick();
@@ -111,7 +101,7 @@ protected:
 
     TTestDialogs Dialogs;
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
-    TEmulatedLPT::TWrite LptWrite = nullptr;
+    void (*LptWrite)(int) = nullptr;
     std::optional<test::TFakePerfCounter> Counter;  // outlives the window's capture
     std::unique_ptr<TFormSetUp> Form;
 };

@@ -9,6 +9,7 @@
 #include "instrument/USBFirmware.h"
 #include "instrument/USBMaintenance.h"
 #include "platform/ParallelPort.h"
+#include "platform/ParallelPortFake.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -204,18 +205,6 @@ TEST_F(SetupUSBTab, SerialEqualToTheCurrentOneWritesNothing) {
     EXPECT_EQ(Instrument.USBSerial, "4321");  // the rescan found the device under its new serial
 }
 
-// A port that records what is written and answers the status register with a fixed byte.
-class TRecordingPort : public TParallelPort {
-public:
-    explicit TRecordingPort(uint8_t status) : Status(status) {}
-    void WriteData(uint8_t value) override { Data = value; }
-    uint8_t ReadData() override { return Data; }
-    uint8_t ReadStatus() override { return Status; }
-    void WriteControl(uint8_t value) override { Control = value; }
-    uint8_t ReadControl() override { return Control; }
-    uint8_t Data = 0, Status, Control = 0;
-};
-
 TEST(SetupParallelPort, AddressPinsAndLights) {
     TTestDialogs dialogs;
     App.ControlMode = 0;
@@ -228,21 +217,22 @@ TEST(SetupParallelPort, AddressPinsAndLights) {
     form.BLPTClick();
     EXPECT_NE(form.StatusBar1->currentMessage().toStdString().find("Error: LPT driver not loaded!"), std::string::npos);
 
-    auto port = std::make_unique<TRecordingPort>(0x48);  // Ack and Error high
-    TRecordingPort* p = port.get();
+    auto port = std::make_unique<TRecordingParallelPort>();
+    port->SetStatusDefault(0x48);  // Ack and Error high
+    TRecordingParallelPort* p = port.get();
     AttachParallelPort(0x278, std::move(port));
     form.cbData[2]->setChecked(true);
     form.PinClick(form.cbData[2]);
     form.cbSelIn->setChecked(true);
     form.PinClick(form.cbSelIn);
-    EXPECT_EQ(p->Data, 0x04);
-    EXPECT_EQ(p->Control, 0x08);
+    EXPECT_EQ(p->ReadData(), 0x04);
+    EXPECT_EQ(p->ReadControl(), 0x08);
     EXPECT_EQ(form.shAck->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shError->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shBusy->palette().color(QPalette::Window), QColor(Qt::white));
     form.cbData[2]->setChecked(false);
     form.PinClick(form.cbData[2]);
-    EXPECT_EQ(p->Data, 0x00);
+    EXPECT_EQ(p->ReadData(), 0x00);
     DetachParallelPorts();
 }
 

@@ -213,26 +213,15 @@ TEST(AutoCalibration, SequencesMeasureTheStandardsInOrder) {
     EXPECT_EQ(Calibration.AutoCalStep, 255);
 }
 
-class TRecordingCalibrator : public TCalibratorControl {
-public:
-    TRecordingCalibrator() { SetCalibratorControl(this); }
-    ~TRecordingCalibrator() override { SetCalibratorControl(nullptr); }
-    bool ZentrimSetSOLT(int32_t) override { return true; }
-    bool ZentrimGetTemp(int32_t, double&) override { return false; }
-    bool InternalCalibratorOnline() override { return true; }
-    bool HasInternalCalibrator() override { return true; }
-    void SetInternalCalibrator(int32_t state) override { States.push_back(state); }
-    std::vector<int32_t> States;
-};
-
 TEST(AutoCalibration, BuiltInCalibratorIsSetBeforeEachStandard) {
-    TRecordingCalibrator calibrator;
+    test::TRecordingCalibratorControl calibrator;
+    calibrator.InternalOnline = calibrator.InternalPresent = true;
     Calibration.InternalCalStep = 1;  // the SHORT is being measured
     EXPECT_EQ(AdvanceInternalCalibration(), A::MeasureOpen);
     EXPECT_EQ(AdvanceInternalCalibration(), A::MeasureLoad);
     EXPECT_EQ(AdvanceInternalCalibration(), A::None);
     EXPECT_EQ(Calibration.InternalCalStep, 255);
-    EXPECT_EQ(calibrator.States, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(calibrator.InternalStates, (std::vector<int32_t>{2, 3}));
 }
 
 }  // namespace

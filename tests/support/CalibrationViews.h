@@ -4,6 +4,7 @@
 // lifetime and records what the calibration asked of it.
 #pragma once
 #include "calibration/CalKitFile.h"
+#include "calibration/CalibrationProcedure.h"
 #include "calibration/CalibrationView.h"
 #include "calibration/UDeembed.h"
 
@@ -68,6 +69,30 @@ public:
     }
     void CalKitChanged() override { ++Refreshed; }
     int Refreshed = 0;
+};
+
+// The calibrators a binding offers, registered for their lifetime: records the states the
+// electronic and the built-in calibrator are switched to and reads fixed temperatures (23.46
+// degrees present, 25.04 reference).
+class TRecordingCalibratorControl : public TCalibratorControl {
+public:
+    TRecordingCalibratorControl() { SetCalibratorControl(this); }
+    ~TRecordingCalibratorControl() override {
+        if (CalibratorControl() == this) SetCalibratorControl(nullptr);
+    }
+    bool ZentrimSetSOLT(int32_t state) override {
+        ElectronicStates.push_back(state);
+        return true;
+    }
+    bool ZentrimGetTemp(int32_t which, double& celsius) override {
+        celsius = which == 0 ? 23.46 : 25.04;
+        return true;
+    }
+    bool InternalCalibratorOnline() override { return InternalOnline; }
+    bool HasInternalCalibrator() override { return InternalPresent; }
+    void SetInternalCalibrator(int32_t state) override { InternalStates.push_back(state); }
+    std::vector<int32_t> ElectronicStates, InternalStates;
+    bool InternalOnline = false, InternalPresent = false;  // the built-in calibrator
 };
 
 }  // namespace quib::test

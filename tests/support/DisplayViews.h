@@ -3,6 +3,7 @@
 // Recording stand-ins for the main window as the display code sees it: each registers itself
 // for its lifetime and records what it was asked to do.
 #pragma once
+#include "display/diagrams/DiagramData.h"
 #include "display/diagrams/U_SVG.h"
 #include "display/gui/DisplayWindowsView.h"
 #include "display/timedomain/TimeDomainView.h"
@@ -13,6 +14,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,37 @@ public:
     std::vector<int32_t> Computed;
     std::string GateStart, GateStop;
     int MarkerMoves = 0;
+};
+
+// The markers' part of a plotting pass as one list of calls: "begin", "markers <trace>",
+// "time markers <trace>", "smith <trace>", "polar <trace> [memory ]<format>",
+// "radar <trace> [memory ]<format>", "end". A call that begins with FailingCall throws, as a
+// marker placement that meets a fault does.
+class TRecordingMarkerHooks : public TDiagramMarkerHooks {
+public:
+    void BeginXYPass(const QRect&) override { Record("begin"); }
+    void DrawTraceMarkersXY(int32_t trace) override { Record("markers " + std::to_string(trace)); }
+    void DrawTimeMarkers(int32_t trace) override { Record("time markers " + std::to_string(trace)); }
+    void EndXYPass() override { Record("end"); }
+    void BeginChartPass(const QRect&) override { Record("begin"); }
+    void PlaceSmithMarkers(int32_t trace) override { Record("smith " + std::to_string(trace)); }
+    void PlacePolarMarkers(int32_t trace, bool memory, int32_t format) override {
+        Record("polar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));
+    }
+    void PlaceRadarMarkers(int32_t trace, bool memory, int32_t format) override {
+        Record("radar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));
+    }
+    void EndChartPass() override { Record("end"); }
+
+    std::vector<std::string> Calls;
+    std::string FailingCall;  // empty: none fails
+
+private:
+    void Record(const std::string& call) {
+        Calls.push_back(call);
+        if (!FailingCall.empty() && call.rfind(FailingCall, 0) == 0)
+            throw std::runtime_error("a marker fault");
+    }
 };
 
 }  // namespace quib::test
