@@ -19,11 +19,10 @@ namespace {
 TEST(ParallelDDS, DecodesTheHostsAD9951Loading) {
     TParallelDDS dds;
     int updates = 0;
-    AttachParallelPort(0x378, std::make_unique<test::TForwardingParallelPort>(
-                                  [&](uint8_t value) {
-                                      if (dds.Write(value)) ++updates;
-                                  },
-                                  0));
+    const auto toTheDDS = [&](uint8_t value) {
+        if (dds.Write(value)) ++updates;
+    };
+    AttachParallelPort(0x378, std::make_unique<test::TForwardingParallelPort>(toTheDDS, 0));
     App.ControlMode = 0;
     Core.LPTAddress = 0x378;
     Core.DDS1Type = Core.DDS2Type = DDSTypeAD9951;
