@@ -21,6 +21,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -208,6 +209,11 @@ void MeasureDevice(const TScene& scene, const TCorrectionKind& kind) {
 TCx Parameter(const TTwoPort& device, int32_t block) {
     const TCx inBlockOrder[] = {device.S21, device.S11, device.S12, device.S22};
     return inBlockOrder[block];
+}
+
+// The kind by its name in a failure.
+void PrintTo(const TCorrectionKind& kind, std::ostream* out) {
+    *out << kind.Name;
 }
 
 class ErrorCorrectionContract : public ::testing::TestWithParam<TCorrectionKind> {
