@@ -4,17 +4,18 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/USBDevices.h"
 #include "instrument/USBFirmware.h"
 #include "instrument/USBMaintenance.h"
 #include "platform/ParallelPort.h"
+#include "platform/ParallelPortFake.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/ProgramState.h"
 #include "tests/support/TestDialogs.h"
 
@@ -28,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -37,10 +37,6 @@ using quib::test::TBoundLibUSB;
 using quib::test::TEmulatedAnalyzers;
 
 namespace {
-
-// The flash routines wait 100 ms around every block; a counter that runs ahead lets them through.
-std::atomic<int64_t> FastNow{0};
-int64_t FastCounter() { return FastNow += 60000000; }
 
 void WriteEmulatorIni(const std::string& lines) {
     std::ofstream(ProgramFolder() + "emulator.ini", std::ios::binary) << lines;
@@ -55,7 +51,6 @@ QStringList Lines(const TFormSetUp& form) {
 class SetupUSBTab : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPerfCounterSource(FastCounter);
         ASSERT_EQ(Bound.Result, 0);
         App.InstrumentType = 3;
         App.ControlMode = 2;
@@ -63,12 +58,12 @@ protected:
         Form->ButtonScanClick();
         ASSERT_TRUE(Instrument.USBDeviceOpen);
     }
-    void TearDown() override {
-        Form.reset();
-        SetPerfCounterSource(nullptr);
-    }
+    void TearDown() override { Form.reset(); }
     std::string Status() const { return Form->StatusBar1->currentMessage().toStdString(); }
 
+    // The flash routines wait 100 ms around every block; a counter that runs ahead lets them
+    // through.
+    quib::test::TFakePerfCounter Counter{0, 60000000};
     TTestDialogs Dialogs;
     TEmulatedAnalyzers Analyzers{1};
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
@@ -247,18 +242,6 @@ TEST_F(SetupUSBTab, SerialEqualToTheCurrentOneWritesNothing) {
     EXPECT_EQ(Instrument.USBSerial, "4321");  // the rescan found the device under its new serial
 }
 
-// A port that records what is written and answers the status register with a fixed byte.
-class TRecordingPort : public TParallelPort {
-public:
-    explicit TRecordingPort(uint8_t status) : Status(status) {}
-    void WriteData(uint8_t value) override { Data = value; }
-    uint8_t ReadData() override { return Data; }
-    uint8_t ReadStatus() override { return Status; }
-    void WriteControl(uint8_t value) override { Control = value; }
-    uint8_t ReadControl() override { return Control; }
-    uint8_t Data = 0, Status, Control = 0;
-};
-
 TEST(SetupParallelPort, AddressPinsAndLights) {
     TTestDialogs dialogs;
     App.ControlMode = 0;
@@ -271,21 +254,22 @@ TEST(SetupParallelPort, AddressPinsAndLights) {
     form.BLPTClick();
     EXPECT_NE(form.StatusBar1->currentMessage().toStdString().find("Error: LPT driver not loaded!"), std::string::npos);
 
-    auto port = std::make_unique<TRecordingPort>(0x48);  // Ack and Error high
-    TRecordingPort* p = port.get();
+    auto port = std::make_unique<TRecordingParallelPort>();
+    port->SetStatusDefault(0x48);  // Ack and Error high
+    TRecordingParallelPort* p = port.get();
     AttachParallelPort(0x278, std::move(port));
     form.cbData[2]->setChecked(true);
     form.PinClick(form.cbData[2]);
     form.cbSelIn->setChecked(true);
     form.PinClick(form.cbSelIn);
-    EXPECT_EQ(p->Data, 0x04);
-    EXPECT_EQ(p->Control, 0x08);
+    EXPECT_EQ(p->ReadData(), 0x04);
+    EXPECT_EQ(p->ReadControl(), 0x08);
     EXPECT_EQ(form.shAck->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shError->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shBusy->palette().color(QPalette::Window), QColor(Qt::white));
     form.cbData[2]->setChecked(false);
     form.PinClick(form.cbData[2]);
-    EXPECT_EQ(p->Data, 0x00);
+    EXPECT_EQ(p->ReadData(), 0x00);
     DetachParallelPorts();
 }
 

@@ -12,6 +12,7 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tests/support/FileViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::TRecordingCalCommandView;
 using test::WriteFileBytes;
 
 std::string InHome(const std::string& name) { return ProgramFolder() + name; }
@@ -52,43 +54,17 @@ void Calibrate(int32_t points, double fStart, double fStop, double mark) {
     Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0x17;
 }
 
-// The comment window, the browser stand-in and the status bar of a test.
-class TRecordingView : public TCalCommandView {
-public:
-    int AskCalComment(std::string& comment) override {
-        Asked.push_back(comment);
-        comment = NewComment;
-        return Answer;
-    }
-    bool BrowseCalFile(std::string& fileName) override {
-        fileName = Chosen;
-        return !Chosen.empty();
-    }
-    void ShowStatusText(const std::string& text) override { Status.push_back(text); }
-    void LeaveZoom() override { ++Unzoomed; }
-
-    int Answer = mrOk;
-    std::string NewComment = "new comment";
-    std::string Chosen;
-    std::vector<std::string> Asked, Status;
-    int Unzoomed = 0;
-};
-
 class CalFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMasterCalActivator(&ActivateMasterCal);
         Calibrate(3, 1e6, 3e6, 0.5);
     }
-    void TearDown() override {
-        SetCalCommandView(nullptr);
-        SetMasterCalActivator(nullptr);
-    }
+    void TearDown() override { SetMasterCalActivator(nullptr); }
 };
 
 TEST_F(CalFileCommands, SaveAsksForCommentFileAndOverwrite) {
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     Files.CalComment = "old comment";
     WriteFileBytes(InHome("taken.cal"), "keep me");
     TTestDialogs dialogs;
@@ -112,8 +88,7 @@ TEST_F(CalFileCommands, SaveAsksForCommentFileAndOverwrite) {
 }
 
 TEST_F(CalFileCommands, SaveStopsWithoutCalibrationOrComment) {
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     Sweep.MeasDirection = 2;  // only the forward direction is calibrated
     SaveCalibration1Click();
     EXPECT_EQ(view.Status, std::vector<std::string>{"No calibration to save"});
@@ -134,8 +109,7 @@ TEST_F(CalFileCommands, RetrieveRemembersOnlyAFileItRead) {
     ASSERT_TRUE(WriteCalFile(InHome("sa.cal"), "other mode"));
     App.OperationMode = 0;
     Calibrate(5, 1e6, 5e6, 0.25);
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     TTestDialogs dialogs;
     dialogs.AnswerMessage("Currently running: QUIB3,  Mode = QUIB", mrOk);
 

@@ -1,11 +1,11 @@
 // tests/instrument/USBTestSupport.h
 #pragma once
 #include "core/ProgramFolder.h"
-#include "instrument/InstrumentView.h"
 #include "instrument/LibUSBBinding.h"
 #include "instrument/UUSB.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/fakes/FakeLibUSB.h"
+#include "tests/support/InstrumentViews.h"
 
 #include <gtest/gtest.h>
 
@@ -110,20 +110,6 @@ inline void AnswerLikeAHealthyAnalyzer(fakeusb::TState& fake) {
     fixed[79] = Answer({0x1F, 0x00, 0x64, 0x00});
     fixed[243] = Answer({31});
 }
-
-// Stands in for the main window: records the status texts and the power-levels item.
-class TRecordingInstrumentView : public TInstrumentView {
-public:
-    TRecordingInstrumentView() { SetInstrumentView(this); }
-    ~TRecordingInstrumentView() override { SetInstrumentView(nullptr); }
-    void ShowInstrumentStatus(const std::string& text) override { Status.push_back(text); }
-    bool SweepButtonsDown() const override { return Sweeping; }
-    void ShowPowerLevelsItem(bool visible) override { PowerLevelsItem = visible; }
-
-    std::vector<std::string> Status;
-    bool Sweeping = false;
-    bool PowerLevelsItem = false;
-};
 
 // Makes n emulated analyzers appear on the emulator's bus (it reads this at every device scan).
 class TEmulatedAnalyzers {

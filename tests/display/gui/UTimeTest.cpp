@@ -3,12 +3,12 @@
 
 #include "core/Rounding.h"
 #include "display/timedomain/TimeDomain.h"
-#include "display/timedomain/TimeDomainView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/DisplayViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,18 +27,6 @@
 namespace quib {
 namespace {
 
-class TRecordingView : public TTimeDomainView {
-public:
-    std::vector<int32_t> Computed;
-    std::string GateStart, GateStop;
-    void ComputeTimeDomainTrace(int32_t n) override { Computed.push_back(n); }
-    void UpdateTimeLabels(const std::string& a, const std::string& b) override {
-        GateStart = a;
-        GateStop = b;
-    }
-    void TimeMarkerMoved() override {}
-};
-
 // 201 points over 1 GHz; trace 2 shows its gated view.
 class TimeSettingsWindow : public ::testing::Test {
 protected:
@@ -53,21 +41,17 @@ protected:
         Display.TStop = 20e-9;
         Display.GateStart = 2e-9;
         Display.GateStop = 4e-9;
-        SetTimeDomainView(&View);
         Form = std::make_unique<TFormTime>();
         Form->TraceIndex = 2;
         Form->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        Form.reset();
-        SetTimeDomainView(nullptr);
-    }
+    void TearDown() override { Form.reset(); }
     void Type(QLineEdit* edit, const char* text, void (TFormTime::*handler)()) {
         edit->setText(QString::fromLatin1(text));
         (Form.get()->*handler)();
     }
-    TRecordingView View;
+    test::TRecordingTimeDomainView View;
     std::unique_ptr<TFormTime> Form;
 };
 

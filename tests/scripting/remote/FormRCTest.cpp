@@ -8,15 +8,15 @@
 #include "measure/DataSpaces.h"
 #include "scripting/FParser.h"
 #include "scripting/parser/CustomParser.h"
-#include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
-#include "state/CalibrationState.h"
+#include "tests/support/ScriptingViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -338,28 +338,9 @@ TEST(FormRCCommands, CustomExpressionIsEvaluatedAndWritten) {
     CustomParser.reset();
 }
 
-// Records which state file the main window was asked to load.
-struct TStateLoadRecord : TRemoteMainView {
-    std::string Loaded;
-    bool Full = false;
-    void ShowSweepTraces(bool, bool, bool, bool) override {}
-    void ShowTraceBoxes() override {}
-    bool MainWindowVisible() const override { return true; }
-    int32_t SignalGeneratorCommand(const std::string&, const std::string&) override { return 4; }
-    void CloseMainWindow() override {}
-    int32_t ApplySetupFromScript(int32_t) override { return 0; }
-    bool LoadInstrumentState(const std::string& fileName, bool full) override {
-        Loaded = fileName;
-        Full = full;
-        return true;
-    }
-    bool SaveInstrumentState(const std::string&) override { return false; }
-};
-
 TEST(FormRCCommands, StatesLoadPackedOrUnpacked) {
     TFormRC form;
-    TStateLoadRecord main;
-    SetRemoteMainView(&main);
+    test::TRecordingRemoteMainView main;
     const std::string folder = ProgramFolder();
     WriteFileBytes(folder + "bench.bck_qucom", "x");
     WriteFileBytes(folder + "packed state.zis", "x");
@@ -383,7 +364,6 @@ TEST(FormRCCommands, StatesLoadPackedOrUnpacked) {
             EXPECT_EQ(main.Full, c.full) << c.name;
         }
     }
-    SetRemoteMainView(nullptr);
 }
 
 class FormRCServers : public ::testing::Test {
@@ -522,20 +502,12 @@ TEST_F(FormRCServers, DisconnectionIsLoggedWithAddressTwoBlanksAndName) {
     Form.hide();
 }
 
-// The main window's close ends the program, and every connection with it.
-struct TClosingMain : TStateLoadRecord {
-    TFormRC* Form = nullptr;
-    int Closes = 0;
-    void CloseMainWindow() override {
-        ++Closes;
-        for (QTcpSocket* socket : Form->findChildren<QTcpSocket*>()) socket->abort();
-    }
-};
-
 TEST_F(FormRCServers, ExitQuibAnswersItsStatusBeforeTheProgramEnds) {
-    TClosingMain main;
-    main.Form = &Form;
-    SetRemoteMainView(&main);
+    // The main window's close ends the program, and every connection with it.
+    test::TRecordingRemoteMainView main;
+    main.OnClose = [this] {
+        for (QTcpSocket* socket : Form.findChildren<QTcpSocket*>()) socket->abort();
+    };
     Files.WindowBounds[wtFRC] = {};
     Form.setGeometry(30, 40, 400, 300);
     TClient c;
@@ -546,7 +518,6 @@ TEST_F(FormRCServers, ExitQuibAnswersItsStatusBeforeTheProgramEnds) {
     EXPECT_EQ(main.Closes, 1);
     EXPECT_EQ(Files.WindowBounds[wtFRC].Left, 30);  // the window's place is kept for the next start
     EXPECT_EQ(Files.WindowBounds[wtFRC].Width, 400);
-    SetRemoteMainView(nullptr);
 }
 
 TEST(FormRCWindow, ItsPlaceComesFromTheSettingsAndGoesBackThere) {
