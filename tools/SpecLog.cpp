@@ -2,10 +2,17 @@
 #include "tools/SpecLog.h"
 
 #include "core/DecimalSeparator.h"
+#include "core/FileUtils.h"
 #include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "tools/SpecLines.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace quib {
 
@@ -50,7 +57,7 @@ std::string SpecLogHeadText(const TSpecLogHead& head, const std::vector<std::str
     line("by QX7MRL QUIB software version " + head.ProgramVersion);
     line("");
     line("Date:  " + head.DateText);
-    line("Time:  " + head.TimeText);
+    line("Time:  " + Format("%.2d:%.2d:%.2d", {head.Hour, head.Minute, head.Second}));
     line("Title: " + head.Title);
     line("ID:    " + head.Identifier);
     line("Comments:");
@@ -69,6 +76,38 @@ std::string SpecLogHeadText(const TSpecLogHead& head, const std::vector<std::str
 
 std::string SpecLogRowText(bool passed, int32_t number, const std::vector<std::string>& results) {
     return BuildSpecDataLine(passed, number, results) + LineEnd;
+}
+
+std::string SpecLogFolder(const std::string& specLogPath) {
+    if (specLogPath.empty()) return ProgramFolder();
+    std::string folder = specLogPath;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+TSpecLogWrite WriteSpecLog(const std::string& specLogPath, std::string& fileName, const TSpecLogHead& head,
+                           bool passed, int32_t number, const std::vector<std::string>& results) {
+    const std::string folder = SpecLogFolder(specLogPath);
+    if (!FolderExists(folder)) return {"Error: Logging Directory does not exist!", {}};
+    TSpecLogWrite outcome;
+    if (number == 1) {
+        fileName = SpecLogFileName(head.Title, head.DateText, head.Hour, head.Minute, head.Second, head.Millisecond);
+        outcome.Status = "Logging to file \"" + fileName + "\".";
+        const std::string text = SpecLogHeadText(head, results) + SpecLogRowText(passed, number, results);
+        std::string why;
+        if (!WriteFileAtomically(folder + fileName, text, &why)) outcome.Error = folder + fileName + ": " + why;
+        return outcome;
+    }
+    const std::string path = folder + fileName;
+    if (fileName.empty() || !CheckFileExists(path)) return {"Error: Log File does not exist!", {}};
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return {{}, path + ": " + std::strerror(errno)};
+    const std::string row = SpecLogRowText(passed, number, results);
+    const bool written = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    const int error = errno;
+    if (std::fclose(f) != 0 || !written) outcome.Error = path + ": " + std::strerror(written ? errno : error);
+    return outcome;
 }
 
 std::string SpecResultsCsv(const std::vector<TSpecResultRow>& rows) {

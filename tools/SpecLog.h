@@ -29,7 +29,7 @@ std::string SpecLogFileName(const std::string& title, const std::string& dateTex
 struct TSpecLogHead {
     std::string ProgramVersion;
     std::string DateText;  // the system's date text of the first measurement
-    std::string TimeText;  // its time, "hh:nn:ss"
+    int32_t Hour = 0, Minute = 0, Second = 0, Millisecond = 0;  // and its time
     std::string Title;
     std::string Identifier;
     std::string Comments;  // written as it is, CR LF between its lines
@@ -44,6 +44,23 @@ std::string SpecLogLineText(int32_t index, const std::vector<std::string>& dataS
 std::string SpecLogHeadText(const TSpecLogHead& head, const std::vector<std::string>& results);
 // One measurement's row of the log: its result line and the line end.
 std::string SpecLogRowText(bool passed, int32_t number, const std::vector<std::string>& results);
+
+// The folder of the "SpecLogPath=" setting with its separator (a backslash read as one); the program
+// folder when the setting is empty.
+std::string SpecLogFolder(const std::string& specLogPath);
+
+// What writing a measurement to the log did: the status text to show (empty: none) and, when
+// the file could not be written, why.
+struct TSpecLogWrite {
+    std::string Status;
+    std::string Error;
+};
+// Measurement Number to the log in the folder of SpecLogPath: the first of a series (Number 1)
+// creates the file named for the head's time (FileName becomes its name) with the head, later
+// ones append their row to FileName. Nothing is written into a folder or to a file that is not
+// there.
+TSpecLogWrite WriteSpecLog(const std::string& specLogPath, std::string& fileName, const TSpecLogHead& head,
+                           bool passed, int32_t number, const std::vector<std::string>& results);
 
 // One row of the results list as the export writes it.
 struct TSpecResultRow {
