@@ -22,6 +22,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tools/FFit.h"
+#include "tools/FormSpec.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -107,7 +108,7 @@ const std::vector<TStartupWindow>& LaterWindows() {
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
         {"TFPower", {}},      {"TFTXLevel", {}},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
-        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", {}},
+        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", [] { return new TFormSpec; }},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
         {"TFormSettings", {}}, {"TFormMatch", {}},   {"TFormPort", {}},     {"TFormAbout", {}},
         {"TFSmithR", {}},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},

@@ -78,6 +78,11 @@ std::string SpecLogRowText(bool passed, int32_t number, const std::vector<std::s
     return BuildSpecDataLine(passed, number, results) + LineEnd;
 }
 
+std::string SpecSweepProgressText(int32_t point, int32_t numPoints) {
+    const int64_t percent = numPoints > 1 ? int64_t(point) * 100 / (numPoints - 1) : 100;
+    return "Sweep progress = " + IntToStr(percent) + "%";
+}
+
 std::string SpecLogFolder(const std::string& specLogPath) {
     if (specLogPath.empty()) return ProgramFolder();
     std::string folder = specLogPath;

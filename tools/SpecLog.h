@@ -62,6 +62,10 @@ struct TSpecLogWrite {
 TSpecLogWrite WriteSpecLog(const std::string& specLogPath, std::string& fileName, const TSpecLogHead& head,
                            bool passed, int32_t number, const std::vector<std::string>& results);
 
+// The tester's status while its sweep runs: "Sweep progress = " and the whole percent of the
+// points done.
+std::string SpecSweepProgressText(int32_t point, int32_t numPoints);
+
 // One row of the results list as the export writes it.
 struct TSpecResultRow {
     std::string ComponentName;  // the dropped file the row was evaluated from; empty when measured
