@@ -293,9 +293,10 @@ void TFormSpec::FormCreate() {
 }
 
 void TFormSpec::FormShow() {
-    ShowStatus("");
-    ShowLibraryState(true);
+    // The library's state is shown after the compile, which clears the status bar.
+    const std::string library = BindLibraryOfSettings();
     CompileSpec();
+    ShowStatus(library);
     TSpecFitTool& fit = SpecFitTool();
     if (!fit.FitWindowVisible() && !ModelLoaded) {
         if (fit.LoadModel(ProgramFolder() + "SpecTesterOptimizerModel.mod")) ModelLoaded = true;

@@ -233,7 +233,8 @@ private:
     void AnswerRemote(int32_t status);
     void SettleAfterSweep();
     bool RunOptimizer(int32_t cycles, int32_t dataSet, double& merit, std::string& error);
-    void ShowLibraryState(bool onShow);
+    // Binds the library the "SpecDLL=" setting names; the status text that says how it went.
+    std::string BindLibraryOfSettings();
     bool ConfirmLibraryOutsidePluginFolders(const std::string& fileName);
     void RowsMoved(int from, int to);
     void ShowPass(bool passed);

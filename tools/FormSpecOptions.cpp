@@ -269,20 +269,16 @@ bool TFormSpec::ConfirmLibraryOutsidePluginFolders(const std::string& fileName) 
     return yes;
 }
 
-void TFormSpec::ShowLibraryState(bool /*onShow*/) {
+std::string TFormSpec::BindLibraryOfSettings() {
     const std::string name = Tools.SpecDLL;
-    if (name.empty()) return;
+    if (name.empty()) return {};
     std::string library = FindPlugin(name);
-    if (library.empty() && !name.empty() && name[0] == '/' && CheckFileExists(name) &&
-        ConfirmLibraryOutsidePluginFolders(name))
+    if (library.empty() && name[0] == '/' && CheckFileExists(name) && ConfirmLibraryOutsidePluginFolders(name))
         library = name;
     const int32_t result = library.empty() ? -1 : LoadSpecLibrary(library);
-    if (result == 0)
-        ShowStatus(name + " loaded.");
-    else if (result == LibraryRefused)
-        ShowStatus(SpecLibraryResultText(result, name));
-    else
-        ShowStatus("Custom Spec DLL not found!");
+    if (result == 0) return name + " loaded.";
+    if (result == LibraryRefused) return SpecLibraryResultText(result, name);
+    return "Custom Spec DLL not found!";
 }
 
 void TFormSpec::LoadSpecDLL1Click() {

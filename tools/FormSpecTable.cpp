@@ -60,6 +60,7 @@ void TFormSpec::CreateSpecificationPage() {
         auto* letter = new QTableWidgetItem(AnsiToQString(SpecLineLetter(row)));
         letter->setFlags(Qt::ItemIsEnabled);
         SG->setItem(row - 1, 0, letter);
+        for (int c = 1; c <= SpecCellCount; ++c) SG->setItem(row - 1, c, new QTableWidgetItem);
         SG->setVerticalHeaderItem(row - 1, new QTableWidgetItem(QString()));
     }
     // Rows and columns move by their headers; the letters stay where they are.
@@ -256,8 +257,9 @@ bool TFormSpec::LoadSpec(const std::string& fileName) {
     TSpecDocument doc = Document();
     if (!ReadSpecFile(fileName, doc)) return false;
     ShowDocument(doc);
-    ShowStatus("File \"" + fileName + "\" loaded successfully!");
+    // After the compile, which clears the status bar (and says what a bad line is).
     CompileSpec();
+    if (StatusText().empty()) ShowStatus("File \"" + fileName + "\" loaded successfully!");
     return true;
 }
 
