@@ -367,7 +367,7 @@ void TFormSpec::CreateSyntaxPage() {
         "DTIME:  display elapsed time since start of first timed sweep in seconds",
         "FREQ :  frequency meter value",
         "DFREQ:  frequency meter value minus nominal frequency",
-        "TEMP :  QUIB internal temperature, unit \xB0" "C, use any source",
+        ("TEMP :  QUIB internal temperature, unit \xB0" "C, use any source"),
         "OPTIM:  Start optimizer/model fit run, P1=#cycles, P2=optimizer settings data set",
         "        result=figure of merit, source not used",
         "        P1, P2 number format: P1=# of total digits, P2=# of fractional digits",
