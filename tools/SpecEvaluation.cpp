@@ -32,10 +32,10 @@ TComplex Impedance(const TComplex& gamma) {
     return z;
 }
 
-double SeriesInductanceNH(const TComplex& gamma, double f) {
+double SeriesInductanceNH(const TComplex& z, double f) {
     const double w = double(2 * Pi * f);
     if (w == 0) return Unformable;
-    const double l = Impedance(gamma).Im / w * 1e9;
+    const double l = z.Im / w * 1e9;
     return std::isfinite(l) ? l : Unformable;
 }
 
@@ -50,17 +50,25 @@ double ParallelCapacitancePF(const TComplex& gamma, double f) {
 
 enum class TPointQuantity { AbsZ, ReZ, ImZ, Ls, Cp, Phase, PhaseZ };
 
-double QuantityOf(TPointQuantity q, const TComplex& gamma, double f) {
+bool FromImpedance(TPointQuantity q) { return q != TPointQuantity::Cp && q != TPointQuantity::Phase; }
+
+// The quantity at a point with reflection Gamma, impedance Z (when the quantity needs it) and
+// frequency F.
+double QuantityOf(TPointQuantity q, const TComplex& gamma, const TComplex& z, double f) {
     switch (q) {
-    case TPointQuantity::AbsZ: return AbsComplex(Impedance(gamma));
-    case TPointQuantity::ReZ: return Impedance(gamma).Re;
-    case TPointQuantity::ImZ: return Impedance(gamma).Im;
-    case TPointQuantity::Ls: return SeriesInductanceNH(gamma, f);
+    case TPointQuantity::AbsZ: return AbsComplex(z);
+    case TPointQuantity::ReZ: return z.Re;
+    case TPointQuantity::ImZ: return z.Im;
+    case TPointQuantity::Ls: return SeriesInductanceNH(z, f);
     case TPointQuantity::Cp: return ParallelCapacitancePF(gamma, f);
     case TPointQuantity::Phase: return ArgComplexDeg(gamma);
-    case TPointQuantity::PhaseZ: return ArgComplexDeg(Impedance(gamma));
+    case TPointQuantity::PhaseZ: return ArgComplexDeg(z);
     }
     return 0;
+}
+
+double QuantityOf(TPointQuantity q, const TComplex& gamma, double f) {
+    return QuantityOf(q, gamma, FromImpedance(q) ? Impedance(gamma) : TComplex{}, f);
 }
 
 }  // namespace
@@ -130,6 +138,8 @@ void TSpecEvaluator::NewMeasurement() {
     PreparedSource = -1;
     DbReady = false;
     DelayReady = false;
+    ImpedancesComputed = {};
+    QuantitiesComputed.fill({});
 }
 
 bool TSpecEvaluator::PrepareSpecLineData(int32_t source) {
@@ -141,6 +151,8 @@ bool TSpecEvaluator::PrepareSpecLineData(int32_t source) {
     PreparedSource = source;
     DbReady = false;
     DelayReady = false;
+    ImpedancesComputed = {};
+    QuantitiesComputed.fill({});
     return true;
 }
 
@@ -159,6 +171,44 @@ const TFloatArray& TSpecEvaluator::GroupDelay() {
         DelayReady = true;
     }
     return SpecGroupDelay;
+}
+
+namespace {
+
+// Computes Compute(k) for the points of First..Last that Done does not cover yet, and makes Done
+// cover First..Last (and any gap between them and what it covered).
+template <class Compute>
+void ComputeRange(size_t first, size_t last, size_t& doneFirst, size_t& doneLast, Compute compute) {
+    if (doneFirst > doneLast) {
+        for (size_t k = first; k <= last; ++k) compute(k);
+        doneFirst = first;
+        doneLast = last;
+        return;
+    }
+    for (size_t k = first; k < doneFirst; ++k) compute(k);
+    for (size_t k = doneLast + 1; k <= last; ++k) compute(k);
+    doneFirst = std::min(doneFirst, first);
+    doneLast = std::max(doneLast, last);
+}
+
+}  // namespace
+
+const TFloatArray& TSpecEvaluator::Quantity(int32_t kind, size_t first, size_t last) {
+    const auto q = TPointQuantity(kind);
+    const size_t n = SpecComplexData.size();
+    TFloatArray& values = Quantities[size_t(kind)];
+    if (values.size() != n) values.resize(n);
+    if (n == 0 || first > last || last >= n) return values;
+    if (FromImpedance(q)) {
+        if (Impedances.size() != n) Impedances.resize(n);
+        ComputeRange(first, last, ImpedancesComputed.First, ImpedancesComputed.Last,
+                     [this](size_t k) { Impedances[k] = Impedance(SpecComplexData[k]); });
+    }
+    TComputed& done = QuantitiesComputed[size_t(kind)];
+    ComputeRange(first, last, done.First, done.Last, [&](size_t k) {
+        values[k] = QuantityOf(q, SpecComplexData[k], FromImpedance(q) ? Impedances[k] : TComplex{}, Freqs[k]);
+    });
+    return values;
 }
 
 size_t TSpecEvaluator::Above(double f) const {
@@ -199,8 +249,9 @@ TComplex TSpecEvaluator::InterpolateComplex(double f) {
     return z;
 }
 
-template <class PointValue, class EdgeValue>
-TSpecEvaluator::TBand TSpecEvaluator::BandStatistics(const TSpecLine& line, PointValue point, EdgeValue edge) {
+template <class Prepare, class PointValue, class EdgeValue>
+TSpecEvaluator::TBand TSpecEvaluator::BandStatistics(const TSpecLine& line, Prepare prepare, PointValue point,
+                                                     EdgeValue edge) {
     const double lo = Max(Sweep.FStart, line.Param1 * 1e6);
     const double hi = Min(Sweep.FStop, line.Param2 * 1e6);
     const double a = edge(lo), b = edge(hi);
@@ -220,6 +271,7 @@ TSpecEvaluator::TBand TSpecEvaluator::BandStatistics(const TSpecLine& line, Poin
     if (Freqs[size_t(ilo)] < lo) ++ilo;
     if (Freqs[size_t(ihi)] > hi) --ihi;
 
+    if (ilo <= ihi) prepare(size_t(ilo), size_t(ihi));
     double sum = 0;
     for (int64_t k = ilo; k <= ihi; ++k) {
         const double q = point(size_t(k));
@@ -246,20 +298,24 @@ bool TSpecEvaluator::EvaluateSpecLine(int32_t index, bool& pass, std::string& te
         text = Format(format, {value});
         pass = WithinLimits(value, line);
     };
+    const auto ready = [](size_t, size_t) {};
     auto dbBand = [&] {
         const TFloatArray& y = Db();
-        return BandStatistics(line, [&y](size_t k) { return y[k]; }, [this](double f) { return InterpolateDb(f); });
+        return BandStatistics(line, ready, [&y](size_t k) { return y[k]; }, [this](double f) { return InterpolateDb(f); });
     };
     auto delayBand = [&] {
         const TFloatArray& y = GroupDelay();
-        return BandStatistics(line, [&y](size_t k) { return y[k]; },
+        return BandStatistics(line, ready, [&y](size_t k) { return y[k]; },
                               [this](double f) { return InterpolateGroupDelay(f); });
     };
-    auto complexBand = [&](TPointQuantity q) {
+    auto complexBandOf = [&](const TSpecLine& band, TPointQuantity q) {
+        const TFloatArray* values = nullptr;
         return BandStatistics(
-            line, [&](size_t k) { return QuantityOf(q, SpecComplexData[k], Freqs[k]); },
+            band, [&](size_t first, size_t last) { values = &Quantity(int32_t(q), first, last); },
+            [&values](size_t k) { return (*values)[k]; },
             [&](double f) { return QuantityOf(q, InterpolateComplex(f), f); });
     };
+    auto complexBand = [&](TPointQuantity q) { return complexBandOf(line, q); };
     auto levelSearch = [&](bool relative) { return SearchBand(Db(), Freqs, line.Param1, relative); };
 
     // The commands that read no measured data.
@@ -383,10 +439,7 @@ bool TSpecEvaluator::EvaluateSpecLine(int32_t index, bool& pass, std::string& te
         // The phase statistics of the band P1..P1: the phase at P1.
         TSpecLine at = line;
         at.Param2 = line.Param1;
-        const TBand b = BandStatistics(
-            at, [&](size_t k) { return QuantityOf(TPointQuantity::Phase, SpecComplexData[k], Freqs[k]); },
-            [&](double f) { return QuantityOf(TPointQuantity::Phase, InterpolateComplex(f), f); });
-        show(b.Min, "%10.2f");
+        show(complexBandOf(at, TPointQuantity::Phase).Min, "%10.2f");
         break;
     }
     default: break;

@@ -3,6 +3,7 @@
 #include "state/FloatTypes.h"
 #include "state/ToolsState.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -93,8 +94,15 @@ private:
     TComplex InterpolateComplex(double f);
     size_t Above(double f) const;
     struct TBand;
-    template <class PointValue, class EdgeValue>
-    TBand BandStatistics(const TSpecLine& line, PointValue point, EdgeValue edge);
+    // The band statistics of a line: Prepare(first, last) runs before the grid points first..last
+    // are read with Point(k); Edge(f) is the quantity interpolated at a band edge.
+    template <class Prepare, class PointValue, class EdgeValue>
+    TBand BandStatistics(const TSpecLine& line, Prepare prepare, PointValue point, EdgeValue edge);
+    // A quantity of the source's points First..Last (tools/SpecEvaluation.cpp: TPointQuantity).
+    // Each point is computed once per source and measurement, when a line first needs it: the
+    // min, max and average lines of one quantity share it, and no point outside every band is
+    // computed at all.
+    const TFloatArray& Quantity(int32_t kind, size_t first, size_t last);
 
     TSpecEvalServices& Services;
     TFloatArray Freqs;          // the sweep's frequencies, Hz
@@ -102,6 +110,16 @@ private:
     int32_t PreparedSource = -1;
     bool DbReady = false;
     bool DelayReady = false;
+    // The points computed so far of each quantity (and of Z, in ohm, which five of them take),
+    // one range each: First > Last when none.
+    struct TComputed {
+        size_t First = 1;
+        size_t Last = 0;
+    };
+    TComplexArray Impedances;
+    TComputed ImpedancesComputed;
+    std::array<TFloatArray, 7> Quantities;
+    std::array<TComputed, 7> QuantitiesComputed;
 };
 
 }  // namespace quib

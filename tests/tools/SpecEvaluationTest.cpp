@@ -150,6 +150,25 @@ TEST(SpecEvaluation, EveryCommandOnTheBandPass) {
     EXPECT_EQ(services.Calls, (std::vector<std::string>{"offset 0", "offset 0", "optim 3 3", "custom 2"}));
 }
 
+// The impedance of a source is computed only where bands need it: separate bands, then one that
+// spans them and the gap between, then one beyond, all read the right points.
+TEST(SpecEvaluation, BandsOfOneSourceInAnyOrder) {
+    FillBandPass();
+    TFakeSpecServices services;
+    ExpectTable(
+        {
+            {"s11", "izmin", 12, 13, 7, 8, "      7.54", true},
+            {"s11", "izmax", 17, 18, 11, 12, "     11.31", true},
+            {"s11", "izavg", 10, 20, 9, 10, "      9.42", true},
+            {"s11", "izmin", 10, 11, 6, 7, "      6.28", true},
+            {"s11", "azmax", 19, 20, 0, 100, "     27.98", true},
+            {"s11", "lsavg", 14, 16, 99.9, 100.1, "    100.00", true},
+            {"s21", "phmin", 14.1, 14.2, -180, 180, "   -151.20", true},
+            {"s11", "izmax", 10, 20, 12, 13, "     12.57", true},
+        },
+        services);
+}
+
 TEST(SpecEvaluation, OptimizerDataSetFollowsTheSecondParameter) {
     struct Case { double p2; int32_t set; } cases[] = {{-1, 0}, {0.4, 0}, {1.5, 2}, {2.5, 2}, {7, 3}};
     for (const auto& c : cases) EXPECT_EQ(OptimizerDataSetOf(c.p2), c.set) << c.p2;
