@@ -94,7 +94,7 @@ public:
     bool FittedVariable(int32_t n, double& value, std::string& error) override {
         return SpecFitTool().GetVariableValue(n, value, error);
     }
-    void CustomEvaluation(int32_t n, const TSpecLine& line, std::string& text, bool& pass) override {
+    void EvaluateCustomLine(int32_t n, const TSpecLine& line, std::string& text, bool& pass) override {
         if (!Tools.SpecLibraryLoaded) {
             text = "n.a.";
             pass = true;

@@ -131,6 +131,9 @@ public:
     // ---- State ------------------------------------------------------------------------------
     // Per results row: its verdict (element 0) and that of each line.
     std::vector<std::vector<bool>> PassFlags;
+    // Per results row: the dropped file it was evaluated from, empty for a measured row. The name
+    // stays with its row until the next compile.
+    std::vector<std::string> ComponentNames;
     std::string SpecLogFileName;
     // A sweep of the tester and its evaluation are under way.
     bool MeasuringFlag = false;

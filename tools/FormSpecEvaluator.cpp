@@ -237,9 +237,10 @@ std::string TFormSpec::PassCaption() const { return LPASS->isVisible() ? QString
 void TFormSpec::AddResultRow(const std::vector<std::string>& results, const std::string& componentName) {
     const int row = LV->rowCount();
     LV->insertRow(row);
+    ComponentNames.resize(size_t(row));
+    ComponentNames.push_back(componentName);
     const std::vector<bool>& flags = PassFlags.back();
     auto* first = new QTableWidgetItem(QString::number(row + 1));
-    first->setData(Qt::UserRole, AnsiToQString(componentName));
     if (!flags[0]) first->setForeground(Qt::red);
     LV->setItem(row, 0, first);
     for (size_t k = 0; k < results.size() && int(k) + 1 < LV->columnCount(); ++k) {
@@ -256,8 +257,8 @@ std::vector<TSpecResultRow> TFormSpec::ResultRows() const {
         TSpecResultRow row;
         if (const QTableWidgetItem* first = LV->item(r, 0)) {
             row.Number = QStringToAnsi(first->text());
-            row.ComponentName = QStringToAnsi(first->data(Qt::UserRole).toString());
         }
+        if (size_t(r) < ComponentNames.size()) row.ComponentName = ComponentNames[size_t(r)];
         for (int c = 1; c < LV->columnCount(); ++c) {
             const QTableWidgetItem* item = LV->item(r, c);
             row.Results.push_back(item ? QStringToAnsi(item->text()) : std::string());

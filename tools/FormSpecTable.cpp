@@ -175,6 +175,7 @@ void TFormSpec::CompileSpec() {
     LPASS->setVisible(false);
     ShowStatus("");
     PassFlags.clear();
+    ComponentNames.clear();
     Tools.SpecLines.clear();
     QStringList captions{QStringLiteral("#")};
     int32_t badRow = 0, badColumn = -1;

@@ -359,7 +359,7 @@ bool TSpecEvaluator::EvaluateSpecLine(int32_t index, bool& pass, std::string& te
         return true;
     }
     if (IsCustomCommand(command)) {
-        Services.CustomEvaluation(command - scCust0, line, text, pass);
+        Services.EvaluateCustomLine(command - scCust0, line, text, pass);
         return true;
     }
     if (command == scFreq || command == scDFreq) {

@@ -36,7 +36,7 @@ public:
     virtual bool FittedVariable(int32_t n, double& value, std::string& error) = 0;
     // Custom evaluation N (0..9) of Line in the specification library: its text and verdict.
     // Without a library the text is "n.a." and the line passes.
-    virtual void CustomEvaluation(int32_t n, const TSpecLine& line, std::string& text, bool& pass) = 0;
+    virtual void EvaluateCustomLine(int32_t n, const TSpecLine& line, std::string& text, bool& pass) = 0;
 };
 
 // The X at which the straight line through (X0, Y0) and (X1, Y1) reaches Y:

@@ -47,7 +47,7 @@ public:
         value = v->second;
         return true;
     }
-    void CustomEvaluation(int32_t n, const TSpecLine&, std::string& text, bool& pass) override {
+    void EvaluateCustomLine(int32_t n, const TSpecLine&, std::string& text, bool& pass) override {
         Calls.push_back("custom " + std::to_string(n));
         text = "n.a.";
         pass = true;
