@@ -292,10 +292,12 @@ TEST_F(FormMainKeys, EveryEnabledItemRunsACommand) {
     }
     EXPECT_GT(checked, 200);
 
-    for (QAction* item : {Form->PwrSweep, Form->SpecificationTester1, Form->MatchingTool1, Form->CrystalAnalyzer1,
-                          Form->N3PortAnalyzer1, Form->About1, Form->DefineTXLevel1, Form->CustomPlotter1,
-                          Form->ConfigureTools1, Form->ConfigureHelp1})
+    for (QAction* item : {Form->PwrSweep, Form->MatchingTool1, Form->CrystalAnalyzer1, Form->N3PortAnalyzer1,
+                          Form->About1, Form->DefineTXLevel1, Form->CustomPlotter1, Form->ConfigureTools1,
+                          Form->ConfigureHelp1})
         EXPECT_FALSE(item->isEnabled()) << Caption(item);
+    // The specification tester has its window: its item is one of those checked above.
+    EXPECT_TRUE(Form->SpecificationTester1->isEnabled());
     EXPECT_EQ(Caption(Form->SpecificationTester1), "Specification Tester");
 }
 
