@@ -77,6 +77,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // After the marker commands: the caption's menu is theirs.
     CreateDisplayCommandMenus();
     CreateAnnotationCommands();
+    CreateSpecTesterCommands();
     CreateScaleMenuDrawing();
     CreateGridOptionsCommands();
     InitScaleMemory();

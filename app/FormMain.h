@@ -797,6 +797,9 @@ public:
     QAction* change2 = nullptr;           // "change"
     QAction* default3 = nullptr;          // "default"
     QPointer<QLabel> PopupAnnoLabel;      // the label the annotation menu opened on
+    // The specification tester's menu item and what the tester needs of this window.
+    void CreateSpecTesterCommands();
+    void SpecificationTester1Click();
     void CreateAnnotationCommands();
     // The annotation labels made with the trace controls get their double click and their menu.
     void AttachAnnotationCommands();

@@ -31,6 +31,7 @@
 #include "tools/FormMatch.h"
 #include "tools/FormTools.h"
 #include "tools/FSmithR.h"
+#include "tools/FormSpec.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -116,7 +117,7 @@ const std::vector<TStartupWindow>& LaterWindows() {
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
         {"TFPower", {}},      {"TFTXLevel", {}},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
-        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", {}},
+        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", [] { return new TFormSpec; }},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
         {"TFormSettings", {}}, {"TFormMatch", [] { return new TFormMatch; }},   {"TFormPort", {}},     {"TFormAbout", {}},
         {"TFSmithR", [] { return new TFSmithR; }},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},

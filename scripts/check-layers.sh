@@ -13,6 +13,8 @@ cd "$root"
 
 declare -A Rank=(
   [state]=0 [platform]=0
+  # The plain C headers of the plug-in kinds: what both sides of a library boundary agree on.
+  [plugins]=0
   [core]=1 [core/gui]=1
   [scripting/parser]=2
   [instrument]=3

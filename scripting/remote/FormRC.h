@@ -120,6 +120,9 @@ public:
     bool WriteS1PList(const std::string& fileName, int32_t space) override;
     bool WriteCustomExpression(const std::string& expression, const std::string& fileName) override;
     void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) override;
+    bool LoadSpecFile(const std::string& fileName) override;
+    void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) override;
+    void ReadSpecResult() override;
     void SetNumPoints(int32_t n) override;
     void SetAxisFrequency(int32_t field, double hz) override;
 

@@ -38,6 +38,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tools/SpecRemote.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -275,6 +276,26 @@ void TFormRC::StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous
         SpeedButtonSweepClick();
     }
 }
+
+bool TFormRC::LoadSpecFile(const std::string& fileName) {
+    const int32_t status = LoadSpecFileStatus(DecodeSpaces(fileName));
+    Finish(status);
+    return status == 0;
+}
+
+void TFormRC::StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) {
+    Scripting.RemoteStatus = -1;
+    if (TRemoteMainView* main = RemoteMainView()) {
+        main->ShowSweepTraces(s21, s11, s12, s22);
+        Traces.TraceEnabled[5] = false;
+        Traces.TraceEnabled[6] = false;
+        main->ShowTraceBoxes();
+    }
+    // The tester answers when its measurement ends; without it nothing is measured.
+    if (!quib::StartSpecMeasurement()) Finish(1);
+}
+
+void TFormRC::ReadSpecResult() { Finish(SpecResultStatus()); }
 
 bool TFormRC::WriteCustomExpression(const std::string& expression, const std::string& fileName) {
     if (expression.empty()) {

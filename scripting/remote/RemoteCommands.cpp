@@ -311,7 +311,16 @@ void AutoSetupAudio(TRemoteCommand& c) {
 
 // The limit tester is not part of this program yet: its codes fail rather than leave the client
 // waiting.
-void LimitTester(TRemoteCommand& c) { c.Finish(1); }
+// The specification tester's commands come as window messages only: the file through the
+// read-file name the client built, the S-parameters in the parameter's bits as for code 1.
+void LoadSpecFile(TRemoteCommand& c) { c.Ops.LoadSpecFile(Scripting.RemoteReadFile); }
+
+void StartSpecMeasurement(TRemoteCommand& c) {
+    const uint32_t p = c.Parameter;
+    c.Ops.StartSpecMeasurement(p & 1, p & 2, p & 4, p & 8);
+}
+
+void ReadSpecResult(TRemoteCommand& c) { c.Ops.ReadSpecResult(); }
 
 void Echo(TRemoteCommand& c) { c.Ops.PostToCallback(0x100FF, c.Parameter); }
 
@@ -363,9 +372,9 @@ const TRemoteCommandRow Table[] = {
     {nullptr,                  NoWord,    16,   SetSignalFrequency},
     {nullptr,                  NoWord,    18,   ContinuousSweep},
     {nullptr,                  NoWord,    19,   StopSweep},
-    {nullptr,                  NoWord,    23,   LimitTester},
-    {nullptr,                  NoWord,    24,   LimitTester},
-    {nullptr,                  NoWord,    25,   LimitTester},
+    {nullptr,                  NoWord,    23,   LoadSpecFile},
+    {nullptr,                  NoWord,    24,   StartSpecMeasurement},
+    {nullptr,                  NoWord,    25,   ReadSpecResult},
     {nullptr,                  NoWord,    26,   LoadState},
     {nullptr,                  NoWord,    27,   SaveState},
     {nullptr,                  NoWord,   255,   Echo},

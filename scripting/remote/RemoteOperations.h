@@ -60,6 +60,13 @@ public:
     // "write-cust-expr": the expression as custom trace 6 shown by trace 6, its values written
     // to the file: status 0, 2 no expression, 3 not compiled, 4 no file, 5 not written.
     virtual bool WriteCustomExpression(const std::string& expression, const std::string& fileName) = 0;
+    // The specification tester: the file loaded into it (status 0; 1 when it cannot be read or its
+    // table does not compile); one measurement of the S-parameters named, which the tester
+    // answers once it is evaluated (status 8; 1 when nothing was measured); its verdict (status 0
+    // PASS, 1 FAIL, 2 none yet).
+    virtual bool LoadSpecFile(const std::string& fileName) = 0;
+    virtual void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) = 0;
+    virtual void ReadSpecResult() = 0;
     struct TGridSegment {
         double Start = 0, Stop = 0;
         int32_t Points = 0;

@@ -75,6 +75,14 @@ public:
     bool WriteCustomExpression(const std::string& expression, const std::string& fileName) override {
         return Record("WriteCustomExpression(" + expression + "," + fileName + ")");
     }
+    bool LoadSpecFile(const std::string& fileName) override { return Record("LoadSpecFile(" + fileName + ")"); }
+    void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) override {
+        std::string named;
+        for (const auto& [on, name] : {std::pair{s21, "s21"}, {s11, "s11"}, {s12, "s12"}, {s22, "s22"}})
+            if (on) named += std::string(named.empty() ? "" : " ") + name;
+        Record("StartSpecMeasurement(" + named + ")");
+    }
+    void ReadSpecResult() override { Record("ReadSpecResult()"); }
     // Each segment as "start-stop/points", in Hz.
     void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) override {
         std::string text = "SetFrequencyGrid(" + IntToStr(gridType);

@@ -19,12 +19,17 @@
 #include "tests/support/ScriptingViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
+#include "tools/FormSpec.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStatusBar>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QListWidget>
 #include <QLocalServer>
@@ -857,3 +862,61 @@ TEST_F(FormRCMessages, ScriptRunsLineByLineAndStopsAtTheFirstError) {
         counted = counted || Form->ListBox1->item(i)->text().toStdString() == "processing command line3 of 5  \"; again\"";
     EXPECT_TRUE(counted);
 }
+
+namespace {
+
+// The specification tester's codes: 23 loads a file into the tester, 24 measures with it, 25 reads
+// its verdict; each is acknowledged once.
+TEST_F(FormRCMessages, SpecificationCodesAnswerWithoutATester) {
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+    EXPECT_EQ(Command(24, 1).WParam, 0x20000u);
+    EXPECT_EQ(Command(25, 0).WParam, 0x30000u);  // no verdict
+}
+
+TEST_F(FormRCMessages, SpecificationCodesLoadMeasureAndReadTheTester) {
+    TFormSpec tester;
+    const auto readFile = [this](const std::string& name) {
+        ASSERT_EQ(Command(6, 0).WParam, 0x10000u);
+        for (char ch : name) ASSERT_EQ(Command(6, uint8_t(ch)).WParam, 0x10000u);
+    };
+    WriteFileBytes(ProgramFolder() + "good spec.spec", "#Title=Remote\r\ns21 inmin 14.5 15.5 -1 1\r\n");
+    WriteFileBytes(ProgramFolder() + "bad.spec", "s21 inmin 14.5 15.5 -1 1\r\ns21 inmin x 15.5 -1 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "good%20spec.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x10000u);
+    EXPECT_TRUE(tester.isVisible());
+    EXPECT_EQ(tester.ETitle->text(), "Remote");
+    EXPECT_EQ(Tools.SpecLines.size(), 1u);
+    EXPECT_EQ(Command(25, 0).WParam, 0x30000u);  // nothing measured yet
+
+    // A line that does not compile fails the load; no box holds the client.
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "bad.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "missing.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+
+    // Without an analyzer the measurement cannot start: one acknowledgement, a failure.
+    Instrument.USBDeviceOpen = false;
+    EXPECT_EQ(Command(24, 1).WParam, 0x20000u);
+    EXPECT_EQ(Command(255, 7).WParam, 0x100FFu);  // and nothing else came before the echo
+    EXPECT_EQ(tester.StatusText(), "Error: Driver or connection problem!");
+    EXPECT_FALSE(tester.Timed->isChecked());
+
+    // The verdict of the tester's last evaluation.
+    Sweep.NumPoints = 3;
+    AllocatePointArrays();
+    Sweep.FStart = Sweep.Frequencies.front();
+    Sweep.FStop = Sweep.Frequencies.back();
+    tester.cleartable1->trigger();  // the bad file's table is still there
+    tester.SG->item(0, 1)->setText("s21");
+    tester.SG->item(0, 2)->setText("inmin");
+    for (int c = 3; c <= 6; ++c) tester.SG->item(0, c)->setText(c == 5 ? "-10000" : "0");
+    tester.ClearScreen1->trigger();
+    tester.est1->trigger();  // zeros: -3000 dB, passes
+    EXPECT_EQ(Command(25, 0).WParam, 0x10000u);
+    tester.SG->item(0, 5)->setText("-1");
+    tester.ClearScreen1->trigger();
+    tester.est1->trigger();
+    EXPECT_EQ(Command(25, 0).WParam, 0x20000u);
+}
+
+}  // namespace

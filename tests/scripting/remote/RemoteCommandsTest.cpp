@@ -387,9 +387,9 @@ TEST(RemoteMessageCommands, EachCodeRunsItsOperation) {
         {21, 0x14, {"StartCalSweep(4,interactive)"}},
         {21, 0x06, {"StartCalSweep(6)"}},  // the operation refuses it
         {22, 0x12, {"ReadSnpFile(1,2,r.cal)"}},
-        {23, 0, {"Finish(1)"}},
-        {24, 0, {"Finish(1)"}},
-        {25, 0, {"Finish(1)"}},
+        {23, 0, {"LoadSpecFile(r.cal)"}},
+        {24, 0x3, {"StartSpecMeasurement(s21 s11)"}},
+        {25, 0, {"ReadSpecResult()"}},
         {26, 1, {"LoadState(r.cal,full)"}},
         {26, 2, {"LoadState(r.cal,normal)"}},
         {27, 0, {"SaveState(w.s2p)"}},
