@@ -574,6 +574,7 @@ void TFFit::E1Change() {
 bool TFFit::CheckAliases() {
     LErr1->clear();
     LErr2->clear();
+    CreateFitParsers();
     std::array<QLineEdit*, 30> fields{};
     for (int32_t k = 0; k < FitAliasCount; ++k) fields[size_t(k)] = k < 20 ? A[size_t(k + 1)] : E[size_t(k - 19)];
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -814,6 +815,9 @@ double TFFit::RunFromSpec(int32_t count, const std::array<double, 10>& values, c
     count = std::clamp(count, 1, 5);
     show();
     raise();
+    activateWindow();
+    // The window fills itself from the settings when it comes to the front: before the values.
+    QCoreApplication::processEvents();
     for (size_t i = 1; i <= 10; ++i) {
         SetText(EV[i], Format("%20.13e", {values[i - 1]}));
         SetText(D[i], Format("%7.1e", {steps[i - 1]}));

@@ -167,10 +167,10 @@ void TFFit::D1MouseWheel(int32_t row, bool up) {
 void TFFit::MoveSplitter(int top) {
     top = std::min(top, Bottom(A[20]) + 10);
     top = std::max(top, Bottom(EExpr) + 5);
+    // The window grows and shrinks with the bar, so the variable rows keep their room.
+    const int newHeight = height() - B1->y() + top;
     B1->move(0, top);
     Tools.OptSplitter = top;
-    // The window grows and shrinks with the bar, so the variable rows keep their room.
-    const int newHeight = DragStartHeight - DragStartTop + top;
     setMinimumHeight(std::min(minimumHeight(), newHeight));
     resize(width(), newHeight);
     ArrangeRows();

@@ -164,8 +164,10 @@ int32_t Prepare(const std::string& target, TSplineMessages& m, TFitData& data) {
         if (Tools.CFY) Tools.OptYP0 = AsField((t[size_t(b)].Re - t[size_t(a)].Re) / df);
         if (Tools.CFZ) Tools.OptZP0 = AsField((t[size_t(b)].Im - t[size_t(a)].Im) / df);
     }
+    // The last-point entries are derivatives only for a cubic spline; otherwise they are the
+    // wheel steps of the values and stay as the user set them.
     const int32_t c = idx[size_t(n - 1)], d = std::max(std::min(idx[size_t(n - 2)], c - 1), 0);
-    if (Order() >= 2 && c != d && f[c] != f[d]) {
+    if (Order() == 3 && c != d && f[c] != f[d]) {
         const double df = f[c] - f[d];
         Tools.OptYPn = AsField((t[size_t(c)].Re - t[size_t(d)].Re) / df);
         Tools.OptZPn = AsField((t[size_t(c)].Im - t[size_t(d)].Im) / df);
