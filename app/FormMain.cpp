@@ -17,6 +17,7 @@
 #include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
+#include "platform/WindowPlacement.h"
 #include "state/AppState.h"
 
 #include <QGroupBox>
@@ -91,6 +92,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     DisableCommandsWithoutWindow();
 
     FormMain = this;
+    // Windows without a window of their own open over this one.
+    InstallWindowPlacement(this);
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
     // a background file write that failed.
     new TMessageWindow(this, [this](TMessage& message) {

@@ -238,6 +238,8 @@ public:
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
+    // The size the window opens at when no size of it is stored (the screen permitting).
+    static constexpr QSize FirstStartSize{1024, 720};
 
     // The instrument's setup (app/FormMainSetup.cpp): the hardware setup dialog for the
     // built-in models, created on first use and kept for the run.
@@ -455,6 +457,10 @@ public:
     QImage DiagramImage;
     QImage BackgroundImage;
     TMainLayout Layout;
+    // The right edge of the trace controls on the bottom edge (client coordinates).
+    int TraceControlsRight = 0;
+    // The client size below which the controls around the diagrams would run into each other.
+    QSize ClientMinimumSize() const;
     // "Zoom" while zoomed; right-click to unzoom. Null until created: the layout waits for it.
     QLabel* LabelZoom = nullptr;
     QLabel* LabelTr;       // frequency tracking
@@ -1349,6 +1355,8 @@ public:
     void RefreshRealtimeLabel();
     // The realtime label's colour and place (with the other labels).
     void UpdateRealtimeLabel();
+    // Moves the realtime label below the marker readouts where it would cover them.
+    void KeepRealtimeLabelClear();
     QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
     // ---- Commands reached from menus, keys and double clicks (app/FormMainMenus.cpp,
     // FormMainKeys.cpp, FormMainMarkers.cpp, FormMainFiles.cpp, FormMainCalibration.cpp) ----

@@ -297,7 +297,8 @@ void TFormMain::ComboFromChange() {
 void TFormMain::LayoutCopyTool() {
     if (!ComboFrom) return;
     ButtonMem->setFixedSize(ButtonMem->fontMetrics().horizontalAdvance(QStringLiteral("=>")) + 16, ComboFrom->sizeHint().height());
-    const int bottom = Layout.SpeedButtonSweep.y() + SpeedButtonSweep->height();
+    // On the bottom edge of the client area, as the sweep button.
+    const int bottom = Client->height();
     int left = 2;
     for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
         control->adjustSize();

@@ -15,6 +15,7 @@
 #include "core/gui/ScreenHelpers.h"
 #include "files/SweepLogWriter.h"
 #include "files/WriteJobs.h"
+#include "platform/WindowPlacement.h"
 #include "instrument/gui/F_FUW.h"
 #include "platform/Dialogs.h"
 #include "state/AppState.h"
@@ -209,6 +210,8 @@ int RunQuib(int argc, char** argv) {
     App.ProgramVersion = GetFileVersionText("", "%d.%d.%d.%d");
     const std::string folder = ProgramFolder();
 
+    // Every window opens whole on the screen, as large as its content needs.
+    InstallWindowPlacement(nullptr);
     auto* splash = new Tfsplash;
     splash->show();
     splash->move(800, splash->y());
@@ -235,7 +238,8 @@ int RunQuib(int argc, char** argv) {
         Log(-1, "creating FormMain...");
         QApplication::processEvents();
         TFormMain form;
-        form.resize(1024, 700);
+        // Placed by the window placement as it is shown, unless the settings hold its bounds.
+        form.resize(TFormMain::FirstStartSize);
         form.QuitWhenClosed = true;
         if (signalsCaught) CloseOnTerminationSignals(&form);
         // Only one copy runs, apart from a data client beside the first one. A refused copy has

@@ -1,4 +1,3 @@
-// scripting/remote/FormRCOperations.cpp
 // The operations every remote command ends in: each records its outcome in
 // Scripting.RemoteStatus and posts WM_USER+1 to the script window, except those that start a
 // measurement, whose end reports.
@@ -67,10 +66,6 @@ std::string RemoteFilePath(const std::string& fileName) {
     return ProgramFolder() + name;
 }
 
-void SetAxis(int32_t field, double hz) {
-    if (FormAx) FormAx->SetAxisField(field, FloatToStr(hz / UnitFactor()));
-}
-
 void SelectSweepTypeCombo(int32_t index) {
     if (!FormAx) return;
     FormAx->ComboSType->setCurrentIndex(index);
@@ -79,10 +74,11 @@ void SelectSweepTypeCombo(int32_t index) {
 
 }  // namespace
 
-bool SweepFrequencyAccepted(double hz) {
-    double checked = 0;
-    return std::isfinite(hz) && hz > 0 && ReadAxisField(FloatToStr(hz), 0, true, checked);
+void TFormRC::SetAxisFrequency(int32_t field, double hz) {
+    if (FormAx) FormAx->SetAxisField(field, FloatToStr(hz / UnitFactor()));
 }
+
+void TFormRC::SetNumPoints(int32_t n) { SetNumPointsThroughDialogs(n); }
 
 void TFormRC::AddReadFileChar(uint32_t code) {
     if (code > 255) return Finish(1);
@@ -105,7 +101,7 @@ void TFormRC::SetStartFrequency(uint32_t f) {
         ShowRefusal(SweepFrequencyRefusal);
         return Finish(1);
     }
-    SetAxis(1, f);
+    SetAxisFrequency(1, f);
     Finish(0);
 }
 
@@ -114,7 +110,7 @@ void TFormRC::SetStopFrequency(uint32_t f) {
         ShowRefusal(SweepFrequencyRefusal);
         return Finish(1);
     }
-    SetAxis(2, f);
+    SetAxisFrequency(2, f);
     Finish(0);
 }
 
@@ -325,8 +321,8 @@ bool TFormRC::WriteS1PList(const std::string& fileName, int32_t space) {
 void TFormRC::SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) {
     if (segments.empty()) return;
     if (gridType == 1 || gridType == 2) {
-        SetAxis(1, segments[0].Start);
-        SetAxis(2, segments[0].Stop);
+        SetAxisFrequency(1, segments[0].Start);
+        SetAxisFrequency(2, segments[0].Stop);
         SetNumPointsThroughDialogs(segments[0].Points);
         SelectSweepTypeCombo(gridType - 1);
         return;

@@ -15,6 +15,7 @@
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -78,6 +79,42 @@ TEST(USBDeviceLine, WithAndWithoutThePort) {
     TDevice d{0x16C0, 0x5DC, "maker", "QX7MRL-QUIB 3", "0042", 7};
     EXPECT_EQ(USBDeviceLine(d, true), "QX7MRL-QUIB 3  maker  Serial=0042  VID=0x16C0  PID=0x05DC  USB Port ID=7");
     EXPECT_EQ(USBDeviceLine(d, false), "QX7MRL-QUIB 3  maker  Serial=0042  VID=0x16C0  PID=0x05DC");
+}
+
+// The program's start found and opened the analyzer; the dialog opened afterwards shows it on its
+// USB tab before any rescan, and leaves the device open. Without an analyzer the dialog scans the
+// buses itself as it opens and shows that scan.
+TEST(SetupUSBTabOpened, ListsWhatTheStartFound) {
+    struct Case {
+        int analyzers;
+        int lines;  // -1: the scan's own lines, however many
+        const char* first;
+    } cases[] = {{1, 1, "QX7MRL-QUIB"}, {2, 2, "QX7MRL-QUIB"}, {0, -1, "bus/device  idVendor/idProduct"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.analyzers);
+        test::ResetProgramState();
+        TTestDialogs dialogs;
+        TEmulatedAnalyzers analyzers{c.analyzers};
+        TBoundLibUSB bound{QUIB_TEST_EMULATOR};
+        ASSERT_EQ(bound.Result, 0);
+        App.InstrumentType = 3;
+        App.ControlMode = 2;
+        if (c.analyzers) {
+            ASSERT_TRUE(Find_USB_Devices());
+            ASSERT_TRUE(OpenUSBDevice());
+        }
+        TFormSetUp form;
+        form.show();
+        ASSERT_NE(form.PageControl1->currentWidget(), form.TabUSB) << "the dialog opens on its audio tab";
+        form.PageControl1->setCurrentWidget(form.TabUSB);
+        const QStringList lines = Lines(form);
+        ASSERT_FALSE(lines.isEmpty());
+        if (c.lines >= 0) ASSERT_EQ(lines.size(), c.lines) << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines[0].startsWith(c.first)) << lines[0].toStdString();
+        if (c.analyzers) EXPECT_EQ(lines[0].toStdString(), USBDeviceLine(Instrument.USBDevices[0], true));
+        EXPECT_EQ(Instrument.USBDeviceOpen, c.analyzers > 0);
+        form.hide();
+    }
 }
 
 TEST_F(SetupUSBTab, RescanListsTheDevicesAndKeepsTheOneInUse) {

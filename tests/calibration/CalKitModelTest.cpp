@@ -25,6 +25,7 @@ constexpr double Pi = std::numbers::pi;
 class KitModel : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetCalKitModels();  // no model compiled yet, whatever ran before in this process
         Sweep.NumPoints = N;
         Sweep.Frequencies = {0, 1e9, 2.5e9};
         Sweep.DataSpaces.assign(99 * N, TComplex{});

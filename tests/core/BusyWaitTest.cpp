@@ -41,6 +41,7 @@ TEST_F(WaitMsTest, WaitsMoreThanTheTimeOnTheCounter) {
 }
 
 TEST_F(WaitMsTest, ZeroEndsWhenTheCounterHasMoved) {
+    Readings = 0;
     SetPerfCounterSource(LateCounter);
     WaitMs(0);
     EXPECT_EQ(Readings, 4);  // the start reading, two standing still, the one that moved

@@ -4,11 +4,13 @@
 #include "core/ProgramFolder.h"
 #include "files/CalFile.h"
 #include "files/MasterCalFiles.h"
+#include "files/MemorySpaces.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
@@ -75,9 +77,6 @@ public:
 class CalFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Tests of one program share its folder when they run in one process.
-        for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
-            std::filesystem::remove_all(entry.path());
         SetMasterCalActivator(&ActivateMasterCal);
         Calibrate(3, 1e6, 3e6, 0.5);
     }
@@ -260,6 +259,65 @@ TEST_F(CalFileCommands, ReloadWithoutModeFileLeavesTheMasterCurrentToo) {
     EXPECT_EQ(Sweep.NumPoints, 3);
     EXPECT_EQ(Calibration.CalStatus[0], 0x17u);
     EXPECT_EQ(Calibration.CalStatus[1], 0x17u);
+}
+
+// Reading the mode's calibration empties the readings of both directions; at start, with
+// auto-retrieve on and no remote control, the memory spaces are loaded again afterwards, so the
+// last run's measurement is what the program starts with. The direction is as it was.
+TEST_F(CalFileCommands, AtStartTheMemorySpacesComeBackOverTheModesCalibration) {
+    ASSERT_TRUE(WriteCalFile(InHome("QUIB.cal"), "mode"));
+    const TComplex s21{0.25, -0.5}, raw{0.125, 0.75};
+    Sweep.DataSpaces[0] = s21;
+    Calibration.UndeembeddedS[0][0] = s21;
+    Sweep.MeasS[0][0] = raw;
+    ASSERT_TRUE(SaveMemorySpaces(InHome("MemorySpaces.dat")));
+    struct Case {
+        const char* name;
+        bool starting, retrieve, remote;
+        int32_t direction;
+        bool kept;
+    } cases[] = {
+        {"start with auto-retrieve", true, true, false, 0, true},
+        {"start with auto-retrieve, reverse", true, true, false, 2, true},
+        {"start without auto-retrieve", true, false, false, 0, false},
+        {"remote-controlled start", true, true, true, 0, false},
+        {"change of mode", false, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sweep.DataSpaces[0] = Sweep.MeasS[0][0] = {9, 9};
+        Sweep.MeasDirection = Sweep.MeasSlot = c.direction;
+        App.StartingUp = c.starting;
+        Files.AutoretrieveMemorySpaces = c.retrieve;
+        Scripting.RemoteMode = c.remote;
+        ReloadCalibrationState();
+        const TComplex expectedS21 = c.kept ? s21 : TComplex{0, 0};
+        const TComplex expectedRaw = c.kept ? raw : TComplex{0, 0};
+        EXPECT_EQ(Sweep.DataSpaces[0].Re, expectedS21.Re);
+        EXPECT_EQ(Sweep.DataSpaces[0].Im, expectedS21.Im);
+        EXPECT_EQ(Sweep.MeasS[0][0].Re, expectedRaw.Re);
+        EXPECT_EQ(Sweep.MeasS[0][0].Im, expectedRaw.Im);
+        EXPECT_EQ(Calibration.CalStatus[0], 0x17u);  // the calibration of the file
+        EXPECT_EQ(Sweep.MeasDirection, c.direction);
+    }
+}
+
+// The mode's time slider (the spectrum analyzer's in its mode) sets the sweep timing again.
+TEST_F(CalFileCommands, ReloadAppliesTheTimeSliderOfTheMode) {
+    App.ControlMode = 2;
+    struct Case {
+        int32_t mode, networkPosition, spectrumPosition;
+    } cases[] = {{0, 400, 0}, {3, 0, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        App.OperationMode = c.mode;
+        Sweep.NetworkSliderPos = c.networkPosition;
+        Sweep.SASliderPos = c.spectrumPosition;
+        Sweep.TimePerPointMs = 0;
+        ReloadCalibrationState();
+        EXPECT_NEAR(Sweep.TimePerPointMs, 100, 1);  // position 400: 100 ms per point
+        EXPECT_TRUE(Sweep.USBReloadNeeded);
+    }
 }
 
 TEST_F(CalFileCommands, DeleteKeepsTheMasterAsBackupAndSwitchesItOff) {

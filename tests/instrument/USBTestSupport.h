@@ -16,12 +16,6 @@
 #include <cstring>
 #include <string>
 
-#ifdef QUIB_TEST_EMULATOR
-#define QUIB_TEST_EMULATOR_PATH QUIB_TEST_EMULATOR
-#else
-#define QUIB_TEST_EMULATOR_PATH ""
-#endif
-
 namespace quib::test {
 
 // Puts the library file at path into the program folder as libusb0.so, where the binding looks
@@ -36,9 +30,6 @@ inline void InstallLibUSB(const std::string& path) {
 class TBoundLibUSB {
 public:
     explicit TBoundLibUSB(const std::string& path) {
-        // The emulator keeps its devices for the whole process and does not free them when it is
-        // unloaded: a reference of the test's own keeps it loaded, and its memory reachable.
-        if (path == QUIB_TEST_EMULATOR_PATH) dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         InstallLibUSB(path);
         const TUSBVersion* version = nullptr;
         Result = LoadLibUSB(version);

@@ -69,8 +69,8 @@ protected:
     // The window's start on the analyzer of the program folder.
     void Start() {
         ASSERT_NO_FATAL_FAILURE(StartForm());
-        // The program folder has not had its sample rate calibrated: the start says so.
-        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
+        // The program folder carries the emulated codec's sample-rate calibration: a clean start.
+        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.");
     }
 
     static void ShowOneTrace(int32_t source) {
@@ -106,6 +106,23 @@ protected:
 
     TTestDialogs Dialogs;  // nothing may be asked: not at the start, not while sweeping
 };
+
+TEST_F(MainWindowSweep, StartAsksForTheSampleRateCalibrationOnlyWhereItIsMissing) {
+    // The folder the demo prepares starts clean (Start() checks it); without the calibration in
+    // its settings the start asks for it.
+    const std::string settings = Home.Folder + "QUIB.ini";
+    const std::string prepared = ReadFileBytes(settings);
+    std::string text = prepared;
+    const size_t at = text.find("SampleRateCalibrated=1");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 22, "SampleRateCalibrated=0");
+    WriteFileBytes(settings, text);
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
+    // The window's end saves its settings: the folder is left as the other tests expect it.
+    StopForm();
+    WriteFileBytes(settings, prepared);
+}
 
 TEST_F(MainWindowSweep, SingleS11SweepOfAOnePortFile) {
     Home.WriteEmulatorIni({{"DUT", OnePort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});

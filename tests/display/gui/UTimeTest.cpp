@@ -81,6 +81,14 @@ TEST_F(TimeSettingsWindow, LoadsTheTraceAndTheMainWindowLabels) {
     EXPECT_EQ(Form->LNyquist->text(), QStringLiteral("Nyquist range = -100ns ... 100ns"));
     EXPECT_EQ(View.GateStart, "2 ns");
     EXPECT_EQ(View.GateStop, "4 ns");
+    // Each gate edit has its unit beside it on its row; the start of the axis reads as a length.
+    for (auto [edit, unit] : {std::pair{Form->EditSG, Form->Label8}, std::pair{Form->EditEG, Form->LabelStopUnit}}) {
+        EXPECT_TRUE(unit->isVisible());
+        EXPECT_EQ(unit->text(), QStringLiteral("ns"));
+        EXPECT_GT(unit->geometry().left(), edit->geometry().right());
+        EXPECT_TRUE(unit->geometry().top() <= edit->geometry().bottom() && edit->geometry().top() <= unit->geometry().bottom());
+    }
+    EXPECT_EQ(Form->Label10->text(), QStringLiteral("Length:        Start = 0 m"));
     // The plain view ends above the gate part, with the mode free.
     Traces.TraceType[2] = TimeDomainBlock(2);
     Form->LoadTraceSettings();
@@ -105,6 +113,7 @@ TEST_F(TimeSettingsWindow, UnitChangeRescalesTheEditsNotTheTimes) {
     EXPECT_EQ(Form->EditET->text(), QStringLiteral("20000"));
     EXPECT_EQ(Form->EditSG->text(), QStringLiteral("2000"));
     EXPECT_EQ(Form->Label8->text(), QStringLiteral("ps"));
+    EXPECT_EQ(Form->LabelStopUnit->text(), QStringLiteral("ps"));
     EXPECT_DOUBLE_EQ(Display.TStop, 20e-9);
     EXPECT_EQ(View.GateStart, "2000 ps");
     // An edit that holds no number keeps the unit.
