@@ -422,9 +422,11 @@ int32_t CheckSplineGrid(const std::string& target, TSplineMessages& m) {
 }
 
 void OptimizeSplines(int32_t source, const std::string& target, TSplineMessages& m) {
+    SplineFitDone = false;
     if (source >= 0) {
         const int32_t n = CheckSplineGrid(target, m);
         if (n > 0) FitBoth(source, n, m);
+        SplineFitDone = n > 0 && !m.InputError;
         return;
     }
     TFitData data;
@@ -436,6 +438,7 @@ void OptimizeSplines(int32_t source, const std::string& target, TSplineMessages&
     if (m.InputError) return;
     BuildAndShowSpline(m);
     if (m.InputError) return;
+    SplineFitDone = true;
     const TSplineMerits& s = SplineMerits;
     switch (mode) {
         case 0:
@@ -473,6 +476,7 @@ TSplineResults OptimizeSplineRequest(const TSplineRequest& request) {
     Tools.OptSZ.resize(n);
     for (size_t i = 0; i < n; ++i) Tools.OptSF[i] = request.GridMHz[i] * 1e6;
     SplineMerits = {};
+    SplineFitDone = false;
     TFitWindowView* window = FitWindowView();
     if (window) window->ShowSplineRequest("Model received via TCP/IP or internally.");
     // Trace 5 shows the spline the request fits.

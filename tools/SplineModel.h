@@ -75,8 +75,10 @@ inline TSplineMerits SplineMerits;
 // The page's optimisation: Source -1 fits the spline (y, then z, each by its own simplex run) to
 // the target; 0 (S21) or 1 (S11) fits that measured data to the target while both components of
 // the spline vary together (through the real-time recalibration). The fitted values land in the
-// settings as the fields would hold them ("%20.13e").
+// settings as the fields would hold them ("%20.13e"). SplineFitDone tells whether the fit ran (the
+// grid and the target were good and no input failed).
 void OptimizeSplines(int32_t source, const std::string& target, TSplineMessages& m);
+inline bool SplineFitDone = false;
 
 // A remote client's spline fit: target, order 2 or 3, mode 0..3, the grid in MHz and an
 // optional range (two entries, MHz).

@@ -25,6 +25,7 @@ protected:
         FitRun = {};
         FitHooks = {};
         SplineMerits = {};
+        SplineFitDone = false;
         FitSplines = {};
     }
     // A linear sweep of Points from F1 to F2 (Hz) with every data space zero.
