@@ -115,10 +115,16 @@ std::array<std::string, 30> Aliases;
 bool AliasesTaken = false;  // Aliases hold the window's (or the settings') aliases
 
 // Per slot of the model: a slot that reads no variable has one value at every point of a pass
-// (nothing it reads changes during the pass), so a pass evaluates it once.
+// (nothing it reads changes during the pass), so a pass evaluates it once and fills its data
+// space in one stream, instead of once per point. Only a constant slot that a higher-numbered
+// slot reads stays in the per-point order, so that the higher one sees it as it would.
 std::array<bool, 21> SlotConstant{};
+std::array<bool, 21> ReadByHigher{};
 std::array<bool, 21> ConstantFailed{};
 std::array<TComplex, 21> ConstantValue{};
+std::vector<int> PointSlots;        // the sub-expressions evaluated at each point, highest first
+std::vector<int> StreamedSlots;     // the constant sub-expressions filled after the points
+std::vector<int8_t> FailedSlot;     // per point: the slot that failed, -1 none
 
 void Create(TEvaluator& e) {
     if (e.Parser) return;
@@ -140,11 +146,20 @@ void Plan(TEvaluator& e) {
     for (int v : used)
         if (v >= 0 && size_t(v) < vars.size() && vars[size_t(v)].Kind != TLoad::None)
             e.Loads.push_back({v, vars[size_t(v)].Kind, vars[size_t(v)].Block});
-    if (&e == &Fit)
+    if (&e == &Fit) {
+        ReadByHigher = {};
         for (int k = 0; k < 21; ++k) {
             e.Parser->GetUsedVariables(k, used);
             SlotConstant[size_t(k)] = !e.Parser->IsCompiled(k) || used.empty();
+            // Variable j - 1 is sub j: slot k reads the lower-numbered subs of the evaluation before.
+            for (int v : used)
+                if (v >= 0 && v < k - 1) ReadByHigher[size_t(v + 1)] = true;
         }
+        PointSlots.clear();
+        StreamedSlots.clear();
+        for (int k = FitSubCount; k >= 1; --k)
+            (SlotConstant[size_t(k)] && !ReadByHigher[size_t(k)] ? StreamedSlots : PointSlots).push_back(k);
+    }
     e.PlanValid = true;
 }
 
@@ -197,10 +212,54 @@ bool EvaluateSlot(TEvaluator& e, int slot, TComplex& value) {
     }
 }
 
-// Evaluates the constant slots of the model once for the pass that follows.
-void EvaluateConstants() {
+// Evaluates the constant slots of the model once for the pass that follows; False when one of
+// them fails (the pass then takes every slot point by point).
+bool EvaluateConstants() {
+    bool ok = true;
     for (int k = 0; k <= FitSubCount; ++k)
-        if (SlotConstant[size_t(k)]) ConstantFailed[size_t(k)] = !EvaluateSlot(Fit, k, ConstantValue[size_t(k)]);
+        if (SlotConstant[size_t(k)]) {
+            ConstantFailed[size_t(k)] = !EvaluateSlot(Fit, k, ConstantValue[size_t(k)]);
+            ok = ok && !ConstantFailed[size_t(k)];
+        }
+    return ok;
+}
+
+// The model at every point into the data spaces and Dest, as ModelPoint does it point by point,
+// with the constant sub-expressions streamed into their spaces afterwards: a point that failed
+// at slot j has the ones above j written and the ones below not.
+void ModelPass(size_t points, int32_t dest) {
+    FailedSlot.assign(points, -1);
+    for (int k : StreamedSlots) Fit.Args[size_t(k - 1)] = ConstantValue[size_t(k)];
+    TComplex value{};
+    for (size_t i = 0; i < points; ++i) {
+        LoadPoint(Fit, i, points);
+        bool ok = true;
+        for (int k : PointSlots) {
+            TComplex v{};
+            if (SlotConstant[size_t(k)]) v = ConstantValue[size_t(k)];
+            else ok = EvaluateSlot(Fit, k, v);
+            if (!ok) {
+                FailedSlot[i] = int8_t(k);
+                break;
+            }
+            Fit.Args[size_t(k - 1)] = v;
+            At(FitModelBlock + k, i, points) = v;
+        }
+        if (ok) {
+            if (SlotConstant[0]) value = ConstantValue[0];
+            else ok = EvaluateSlot(Fit, 0, value);
+            if (ok) At(FitModelBlock, i, points) = value;
+            else FailedSlot[i] = 0;
+        }
+        if (!ok) value.Re = 1e300;
+        At(dest, i, points) = value;
+    }
+    for (int k : StreamedSlots) {
+        TComplex* block = &At(FitModelBlock + k, 0, points);
+        const TComplex v = ConstantValue[size_t(k)];
+        for (size_t i = 0; i < points; ++i)
+            if (FailedSlot[i] < k) block[i] = v;
+    }
 }
 
 // One point of the model into the data spaces; Cached uses the constants of EvaluateConstants.
@@ -373,11 +432,14 @@ double ComputeFigureOfMerit(const TFloatArray& values, const TFitSetup& setup) {
     if (!Fit.Parser) return 1e100;
     const size_t points = PointCount();
     Plan(Fit);
-    EvaluateConstants();
-    TComplex value{};
-    for (size_t i = 0; i < points; ++i) {
-        ModelPoint(i, points, value, true);
-        At(dest, i, points) = value;
+    if (EvaluateConstants()) {
+        ModelPass(points, dest);
+    } else {
+        TComplex value{};
+        for (size_t i = 0; i < points; ++i) {
+            ModelPoint(i, points, value, true);
+            At(dest, i, points) = value;
+        }
     }
 
     const int32_t target = FitTargetBlock(setup.Target);

@@ -124,6 +124,38 @@ TEST_F(ModelFit, SubExpressionsRunFromTheHighestNumberDown) {
     EXPECT_EQ(Block(51)[0].Re, 3e6 + 1) << "the last point of the pass before";
 }
 
+TEST_F(ModelFit, ConstantSubExpressionsKeepThePointOrder) {
+    LinearSweep(3, 1e6, 3e6);
+    TFitSetup setup;
+    setup.Target = 0;
+    setup.Destination = 2;
+    // A constant read by a higher-numbered sub-expression is seen as of the evaluation before.
+    ASSERT_TRUE(Compile("sub7", {{3, "5"}, {7, "sub3+f"}}));
+    ComputeFigureOfMerit({}, setup);
+    EXPECT_EQ(Block(51)[0].Re, 1e6) << "no evaluation of Sub3 before the first point";
+    EXPECT_EQ(Block(51)[1].Re, 5 + 2e6);
+    EXPECT_EQ(Block(54)[2].Re, 5);
+
+    // A point that fails at Sub9 stores the sub-expressions above it, not those below.
+    FreeFitParsers();
+    ASSERT_TRUE(Compile("sub9", {{4, "4"}, {9, "(f-2e6)*1e200*1e200"}, {15, "7"}}));
+    for (int i = 0; i < 3; ++i) Block(55)[i] = Block(51)[i] = {-1, -1};
+    EXPECT_EQ(ComputeFigureOfMerit({}, setup), 1e100);
+    EXPECT_EQ(Block(66)[0].Re, 7) << "Sub15 of a failed point";
+    EXPECT_EQ(Block(55)[0].Re, -1) << "Sub4 of a failed point";
+    EXPECT_EQ(Block(55)[1].Re, 4);
+    EXPECT_EQ(Block(51)[1].Re, 0);
+    EXPECT_EQ(Block(51)[2].Re, 1e300) << "the destination holds the failure";
+
+    // A constant that fails fails every point at its place.
+    FreeFitParsers();
+    ASSERT_TRUE(Compile("sub1", {{2, "1e200*1e200"}, {20, "3"}}));
+    Block(53)[1] = {-1, -1};
+    EXPECT_EQ(ComputeFigureOfMerit({}, setup), 1e100);
+    EXPECT_EQ(Block(71)[1].Re, 3);
+    EXPECT_EQ(Block(53)[1].Re, -1);
+}
+
 TEST_F(ModelFit, AFailingPointStoresOnlyTheFailure) {
     LinearSweep(3, 1e6, 3e6);
     ASSERT_TRUE(Compile("1/(sub1)", {{1, "x1*x1"}}));
