@@ -125,6 +125,11 @@ std::array<TComplex, 21> ConstantValue{};
 std::vector<int> PointSlots;        // the sub-expressions evaluated at each point, highest first
 std::vector<int> StreamedSlots;     // the constant sub-expressions filled after the points
 std::vector<int8_t> FailedSlot;     // per point: the slot that failed, -1 none
+// Within one minimisation a constant's space, once written at every point, holds that value:
+// writing it again at every evaluation would change nothing.
+bool InRun = false;
+std::array<bool, 21> StreamedFull{};
+std::array<TComplex, 21> StreamedValue{};
 
 void Create(TEvaluator& e) {
     if (e.Parser) return;
@@ -255,10 +260,17 @@ void ModelPass(size_t points, int32_t dest) {
         At(dest, i, points) = value;
     }
     for (int k : StreamedSlots) {
-        TComplex* block = &At(FitModelBlock + k, 0, points);
         const TComplex v = ConstantValue[size_t(k)];
-        for (size_t i = 0; i < points; ++i)
+        TComplex& last = StreamedValue[size_t(k)];
+        if (InRun && StreamedFull[size_t(k)] && last.Re == v.Re && last.Im == v.Im) continue;
+        TComplex* block = &At(FitModelBlock + k, 0, points);
+        bool full = true;
+        for (size_t i = 0; i < points; ++i) {
             if (FailedSlot[i] < k) block[i] = v;
+            else full = false;
+        }
+        StreamedFull[size_t(k)] = full;
+        last = v;
     }
 }
 
@@ -500,7 +512,11 @@ double RunModelFit(TFloatArray& x, const TFloatArray& delta, const TFitSetup& se
         ++FitRun.CallCounter;
         return merit;
     };
-    return MinimizeSimplex(x, delta, 3000, 1e-12, 20, cost, 0);
+    InRun = true;
+    StreamedFull = {};
+    const double merit = MinimizeSimplex(x, delta, 3000, 1e-12, 20, cost, 0);
+    InRun = false;
+    return merit;
 }
 
 void ProcessFitMessages() {
