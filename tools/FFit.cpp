@@ -165,10 +165,12 @@ void TFFit::RefreshMainLabels() {
 
 void TFFit::StoreBounds() { Files.WindowBounds[wtFIT] = WindowBoundsOf(this); }
 
+void TFFit::CreateParsers() { CreateFitParsers(); }
+
 void TFFit::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     KeepOnScreen(this);
-    CreateFitParsers();
+    CreateParsers();
     RefreshMainLabels();
     RTimer->start();
 }
@@ -371,13 +373,19 @@ void TFFit::CreateOptimizerPage() {
     PopupSub = new QMenu(this);
     PopupVars = new QMenu(this);
     static const char* const commands[7] = {"up", "down", "insert line", "delete line", "cut", "paste", "clear"};
+    void (TFFit::*const subItems[7])() = {&TFFit::up2Click,         &TFFit::down2Click,  &TFFit::insertline2Click,
+                                          &TFFit::deleteline2Click, &TFFit::copy1Click,  &TFFit::paste1Click,
+                                          &TFFit::clear2Click};
+    void (TFFit::*const varItems[7])() = {&TFFit::up_vClick,         &TFFit::down_vClick, &TFFit::insertline1Click,
+                                          &TFFit::deleteline1Click, &TFFit::cut_vClick,  &TFFit::paste_vClick,
+                                          &TFFit::clear3Click};
     for (int32_t c = 0; c < 7; ++c) {
-        PopupSub->addAction(QString::fromLatin1(commands[c]), this, [this, c] { SubRowCommand(c, PopupRow); });
-        PopupVars->addAction(QString::fromLatin1(commands[c]), this, [this, c] { VarRowCommand(c, PopupRow); });
+        PopupSub->addAction(QString::fromLatin1(commands[c]), this, subItems[c]);
+        PopupVars->addAction(QString::fromLatin1(commands[c]), this, varItems[c]);
     }
     for (int32_t k = 1; k <= 20; ++k) {
         const int top = 106 + (k - 1) * 24;
-        S[size_t(k)] = MakeLabel(p, k < 10 ? ("Sub" + std::to_string(k) + " =").c_str() : ("Sub" + std::to_string(k) + "=").c_str());
+        S[size_t(k)] = MakeLabel(p, Format(k < 10 ? "Sub%d =" : "Sub%d=", {k}).c_str());
         A[size_t(k)] = new QLineEdit(p);
         SEq[size_t(k)] = MakeLabel(p, "=");
         ES[size_t(k)] = new QLineEdit(p);
@@ -408,7 +416,7 @@ void TFFit::CreateOptimizerPage() {
     const char* const varCaptions[5] = {"Variable", "Alias", "Real Value", "Delta", "Optimize"};
     for (size_t c = 0; c < 5; ++c) VarCaptions[c] = MakeLabel(p, varCaptions[c]);
     for (int32_t i = 1; i <= 10; ++i) {
-        Lx[size_t(i)] = MakeLabel(p, i < 10 ? ("x" + std::to_string(i) + " =").c_str() : "x10=");
+        Lx[size_t(i)] = MakeLabel(p, Format(i < 10 ? "x%d =" : "x%d=", {i}).c_str());
         E[size_t(i)] = new QLineEdit(p);
         XEq[size_t(i)] = MakeLabel(p, "=");
         EV[size_t(i)] = new TWheelEdit(p);
@@ -427,19 +435,19 @@ void TFFit::CreateOptimizerPage() {
         connect(D[size_t(i)], &QLineEdit::textChanged, this, [this] { D1Change(); });
         connect(C[size_t(i)], &QCheckBox::clicked, this, [this] { E1Click(); });
         EV[size_t(i)]->OnMouseWheelDown = [this, i](QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) {
-            EV1MouseWheel(i, false);
+            EV1MouseWheelDown(i);
             handled = true;
         };
         EV[size_t(i)]->OnMouseWheelUp = [this, i](QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) {
-            EV1MouseWheel(i, true);
+            EV1MouseWheelUp(i);
             handled = true;
         };
         D[size_t(i)]->OnMouseWheelDown = [this, i](QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) {
-            D1MouseWheel(i, false);
+            D1MouseWheelDown(i);
             handled = true;
         };
         D[size_t(i)]->OnMouseWheelUp = [this, i](QObject*, Qt::KeyboardModifiers, QPoint, bool& handled) {
-            D1MouseWheel(i, true);
+            D1MouseWheelUp(i);
             handled = true;
         };
         for (QLineEdit* edit : {E[size_t(i)], static_cast<QLineEdit*>(EV[size_t(i)]), static_cast<QLineEdit*>(D[size_t(i)])})
@@ -476,26 +484,12 @@ void TFFit::CreateOptimizerPage() {
 
 bool TFFit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == B1) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        QPoint p;
+        GetMouseClientPos(TabOpt, p);
         switch (event->type()) {
-            case QEvent::MouseButtonPress: {
-                QPoint p;
-                GetMouseClientPos(TabOpt, p);
-                Dragging = true;
-                DragStartMouse = p.y();
-                DragStartTop = B1->y();
-                DragStartHeight = height();
-                return true;
-            }
-            case QEvent::MouseMove:
-                if (Dragging) {
-                    QPoint p;
-                    GetMouseClientPos(TabOpt, p);
-                    MoveSplitter(DragStartTop + (p.y() - DragStartMouse));
-                }
-                (void)mouse;
-                return true;
-            case QEvent::MouseButtonRelease: Dragging = false; return true;
+            case QEvent::MouseButtonPress: B1MouseDown(p.y()); return true;
+            case QEvent::MouseMove: B1MouseMove(p.y()); return true;
+            case QEvent::MouseButtonRelease: B1MouseUp(); return true;
             default: break;
         }
     }
@@ -529,7 +523,7 @@ bool TFFit::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (watched == EDist) {
-            Calculate1Click();
+            EDistKeyPress();
             return true;
         }
         for (QLineEdit* edit : {EYP0, EYPn, EZP0, EZPn})

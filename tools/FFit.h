@@ -70,6 +70,8 @@ public:
 
     void UpdateControls();
     void StoreModel();
+    // The three evaluators, those that do not exist yet.
+    void CreateParsers();
     void PageControl1Change();
     void StayonTop1Click();
     void RealtimeUpdate1Click();
@@ -137,11 +139,34 @@ public:
     // The seven row commands: 0 up, 1 down, 2 insert line, 3 delete line, 4 cut, 5 paste, 6 clear.
     void SubRowCommand(int32_t command, int32_t row);
     void VarRowCommand(int32_t command, int32_t row);
-    void EV1MouseWheel(int32_t row, bool up);
-    void D1MouseWheel(int32_t row, bool up);
+    // PopupSub's items on row PopupRow.
+    void up2Click() { SubRowCommand(0, PopupRow); }
+    void down2Click() { SubRowCommand(1, PopupRow); }
+    void insertline2Click() { SubRowCommand(2, PopupRow); }
+    void deleteline2Click() { SubRowCommand(3, PopupRow); }
+    void copy1Click() { SubRowCommand(4, PopupRow); }  // "cut"
+    void paste1Click() { SubRowCommand(5, PopupRow); }
+    void clear2Click() { SubRowCommand(6, PopupRow); }
+    // PopupVars's items on row PopupRow.
+    void up_vClick() { VarRowCommand(0, PopupRow); }
+    void down_vClick() { VarRowCommand(1, PopupRow); }
+    void insertline1Click() { VarRowCommand(2, PopupRow); }
+    void deleteline1Click() { VarRowCommand(3, PopupRow); }
+    void cut_vClick() { VarRowCommand(4, PopupRow); }
+    void paste_vClick() { VarRowCommand(5, PopupRow); }
+    void clear3Click() { VarRowCommand(6, PopupRow); }
+    // The mouse wheel on value field EV<Row> (its step) and on step field D<Row> (times ten).
+    void EV1MouseWheelDown(int32_t row);
+    void EV1MouseWheelUp(int32_t row);
+    void D1MouseWheelDown(int32_t row);
+    void D1MouseWheelUp(int32_t row);
     void ArrangeRows();
     void FormResize();
-    // The splitter moved to Top (client coordinates of the page).
+    // The splitter: a drag with the mouse (Y in the page's client coordinates), and the bar moved
+    // to Top within its limits.
+    void B1MouseDown(int y);
+    void B1MouseMove(int y);
+    void B1MouseUp();
     void MoveSplitter(int top);
 
     // ---- Model files and the picture (tools/FFitModelFile.cpp) -------------------------------
@@ -202,6 +227,8 @@ public:
     // Reads the whole page into the settings; False at the first field that does not convert.
     bool EYP0Change();
     void EYP0Click();
+    // Enter in EYP0, EYPn, EZP0 or EZPn: as a click.
+    void EYP0KeyPress() { EYP0Click(); }
     void ESFitKeyPress();
     void ESFitClick();
     bool CompileSplineTargetField();
@@ -230,6 +257,8 @@ public:
 
     bool CompileDistanceField();
     void Calculate1Click();
+    // Enter in EDist: "Calculate".
+    void EDistKeyPress() { Calculate1Click(); }
     void Clear4Click();
     void TabNormEnter();
     void CDFreqClick();
@@ -278,7 +307,8 @@ private:
     std::vector<TVarRow> ReadVarRows() const;
     void WriteVarRows(const std::vector<TVarRow>& rows);
     void BuildGridRows();
-    void DistanceCalculate();
+    void ValueWheel(int32_t row, bool up);
+    void StepWheel(int32_t row, bool up);
 
     TRowBuffer<TSubRow> SubBuffer;
     TRowBuffer<TVarRow> VarBuffer;
@@ -287,7 +317,6 @@ private:
     bool Dragging = false;
     int DragStartMouse = 0;
     int DragStartTop = 0;
-    int DragStartHeight = 0;
     bool Busy = false;
 };
 

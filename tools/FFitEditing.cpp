@@ -136,7 +136,12 @@ void TFFit::VarRowCommand(int32_t command, int32_t row) {
     if (RunRowCommand(rows, VarBuffer, command, row)) WriteVarRows(rows);
 }
 
-void TFFit::EV1MouseWheel(int32_t row, bool up) {
+void TFFit::EV1MouseWheelDown(int32_t row) { ValueWheel(row, false); }
+void TFFit::EV1MouseWheelUp(int32_t row) { ValueWheel(row, true); }
+void TFFit::D1MouseWheelDown(int32_t row) { StepWheel(row, false); }
+void TFFit::D1MouseWheelUp(int32_t row) { StepWheel(row, true); }
+
+void TFFit::ValueWheel(int32_t row, bool up) {
     if (row < 1 || row > 10) return;
     D1Change();
     TWheelEdit* field = EV[size_t(row)];
@@ -153,7 +158,7 @@ void TFFit::EV1MouseWheel(int32_t row, bool up) {
     ValueWheelPending = true;
 }
 
-void TFFit::D1MouseWheel(int32_t row, bool up) {
+void TFFit::StepWheel(int32_t row, bool up) {
     if (row < 1 || row > 10) return;
     TWheelEdit* field = D[size_t(row)];
     double v = 0;
@@ -163,6 +168,18 @@ void TFFit::D1MouseWheel(int32_t row, bool up) {
     }
     SetText(field, Format("%7.1e", {up ? v * 10 : v * 0.1}));
 }
+
+void TFFit::B1MouseDown(int y) {
+    Dragging = true;
+    DragStartMouse = y;
+    DragStartTop = B1->y();
+}
+
+void TFFit::B1MouseMove(int y) {
+    if (Dragging) MoveSplitter(DragStartTop + (y - DragStartMouse));
+}
+
+void TFFit::B1MouseUp() { Dragging = false; }
 
 void TFFit::MoveSplitter(int top) {
     top = std::min(top, Bottom(A[20]) + 10);

@@ -126,36 +126,36 @@ void TFFit::LoadPicture(const std::string& fileName) {
 }
 
 void TFFit::SaveModel1Click() {
-    TSaveDialog dialog;
-    dialog.Filter = "Model files|*.mod";
-    dialog.DefaultExt = ".mod";
-    dialog.InitialDir = ExtractFilePath(Files.ModelDir);
-    dialog.FileName = "*.mod";
-    if (!dialog.Execute()) return;
-    Files.ModelDir = MakeFileMask(dialog.FileName);
-    if (CheckFileExists(dialog.FileName) &&
-        MessageBox("File " + dialog.FileName + " exists.\n\rOk to overwrite?", "Warning", MB_OKCANCEL) != IDOK)
+    TSaveDialog SaveMod;
+    SaveMod.Filter = "Model files|*.mod";
+    SaveMod.DefaultExt = ".mod";
+    SaveMod.InitialDir = ExtractFilePath(Files.ModelDir);
+    SaveMod.FileName = "*.mod";
+    if (!SaveMod.Execute()) return;
+    Files.ModelDir = MakeFileMask(SaveMod.FileName);
+    if (CheckFileExists(SaveMod.FileName) &&
+        MessageBox("File " + SaveMod.FileName + " exists.\n\rOk to overwrite?", "Warning", MB_OKCANCEL) != IDOK)
         return;
-    SaveModel(dialog.FileName);
+    SaveModel(SaveMod.FileName);
 }
 
 void TFFit::Model1Click() {
-    TOpenDialog dialog;
-    dialog.Filter = "model files|*.mod";
-    dialog.InitialDir = ExtractFilePath(Files.ModelDir);
-    dialog.FileName = "*.mod";
-    if (!dialog.Execute()) return;
-    Files.ModelDir = ExtractFilePath(dialog.FileName) + "*.mod";
-    LoadModel(dialog.FileName);
+    TOpenDialog OpenMod;
+    OpenMod.Filter = "model files|*.mod";
+    OpenMod.InitialDir = ExtractFilePath(Files.ModelDir);
+    OpenMod.FileName = "*.mod";
+    if (!OpenMod.Execute()) return;
+    Files.ModelDir = ExtractFilePath(OpenMod.FileName) + "*.mod";
+    LoadModel(OpenMod.FileName);
 }
 
 void TFFit::Imag1Click() {
-    TOpenDialog dialog;
-    dialog.Filter = "Windows Bitmap (*.bmp)|*.bmp|JPeg (*.jpg)|*.jpg|all files|*.*";
-    dialog.InitialDir = ExtractFilePath(Files.ModelDir);
-    dialog.FileName = "*.jpg";
-    if (!dialog.Execute()) return;
-    LoadPicture(dialog.FileName);
+    TOpenDialog OpenImage;
+    OpenImage.Filter = "Windows Bitmap (*.bmp)|*.bmp|JPeg (*.jpg)|*.jpg|all files|*.*";
+    OpenImage.InitialDir = ExtractFilePath(Files.ModelDir);
+    OpenImage.FileName = "*.jpg";
+    if (!OpenImage.Execute()) return;
+    LoadPicture(OpenImage.FileName);
 }
 
 void TFFit::ClearImage1Click() {

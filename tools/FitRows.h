@@ -2,6 +2,7 @@
 #pragma once
 #include "core/StringUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,14 +52,14 @@ public:
     // Every row one up (row 1 must be free); the last row is reset.
     bool AllUp() {
         if (Last < 1 || Occupied(Rows[1])) return false;
-        for (int32_t k = 1; k < Last; ++k) Rows[size_t(k)] = Rows[size_t(k + 1)];
+        std::move(Rows.begin() + 2, Rows.end(), Rows.begin() + 1);
         Rows[size_t(Last)] = Reset();
         return true;
     }
     // Every row one down (the last row must be free); row 1 is reset.
     bool AllDown() {
         if (Last < 1 || Occupied(Rows[size_t(Last)])) return false;
-        for (int32_t k = Last; k >= 2; --k) Rows[size_t(k)] = Rows[size_t(k - 1)];
+        std::move_backward(Rows.begin() + 1, Rows.end() - 1, Rows.end());
         Rows[1] = Reset();
         return true;
     }
@@ -77,14 +78,14 @@ public:
     // Rows k..Last-1 one down, row k reset (the last row must be free).
     bool Insert(int32_t k) {
         if (k < 1 || k >= Last || Occupied(Rows[size_t(Last)])) return false;
-        for (int32_t j = Last - 1; j >= k; --j) Rows[size_t(j + 1)] = Rows[size_t(j)];
+        std::move_backward(Rows.begin() + k, Rows.end() - 1, Rows.end());
         Rows[size_t(k)] = Reset();
         return true;
     }
     // Rows k+1..Last one up, the last row reset.
     bool Delete(int32_t k) {
         if (k < 1 || k > Last) return false;
-        for (int32_t j = k; j < Last; ++j) Rows[size_t(j)] = Rows[size_t(j + 1)];
+        std::move(Rows.begin() + k + 1, Rows.end(), Rows.begin() + k);
         Rows[size_t(Last)] = Reset();
         return true;
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t MinGridPoints = 2;
 constexpr int32_t MaxGridPoints = 30;
 
-std::string Key(const char* head, int n, const char* tail = "=") { return head + std::to_string(n) + tail; }
+std::string Key(const char* head, int n, const char* tail = "=") { return Format("%s%d%s", {head, n, tail}); }
 
 class TWriter {
 public:
@@ -118,7 +118,7 @@ bool ReadModelFile(const std::string& fileName) {
     }
     for (int k = 1; k <= 20; ++k) {
         std::string& text = t.OptSub[size_t(k - 1)];
-        if (!ReadKeyString(f, Key("Opt", k, "Sub="), text)) text = "1";
+        if (!ReadKeyString(f, Key("Opt", k, "Sub="), text)) text.assign(1, '1');
     }
     ReadKeyString(f, "OptSExpr=", t.OptSExpr);
     ReadBounded(f, "OptSMode=", t.OptSMode, 0, 3);

@@ -2,6 +2,7 @@
 #include "tools/ModelFit.h"
 
 #include "calibration/CalKitModel.h"
+#include "core/NumberFormat.h"
 #include "core/StringUtils.h"
 #include "scripting/parser/ComplexParser.h"
 #include "state/SweepState.h"
@@ -52,8 +53,8 @@ const std::vector<TVar>& FitVars() {
     static const std::vector<TVar> vars = [] {
         static std::array<std::string, 30> names;
         std::vector<TVar> v;
-        for (int k = 0; k < 20; ++k) names[size_t(k)] = "sub" + std::to_string(k + 1);
-        for (int k = 0; k < 10; ++k) names[size_t(20 + k)] = "x" + std::to_string(k + 1);
+        for (int k = 0; k < 20; ++k) names[size_t(k)] = Format("sub%d", {k + 1});
+        for (int k = 0; k < 10; ++k) names[size_t(20 + k)] = Format("x%d", {k + 1});
         for (const std::string& n : names) v.push_back({n, TLoad::None});
         v.insert(v.end(), std::begin(CommonVars), std::end(CommonVars));
         v.push_back({"Spline", TLoad::Block, FitSplineBlock});
@@ -107,9 +108,9 @@ const std::vector<TVar>* FitVarsPtr() { return &FitVars(); }
 const std::vector<TVar>* TargetVarsPtr() { return &TargetVars(); }
 const std::vector<TVar>* DistanceVarsPtr() { return &DistanceVars(); }
 
-TEvaluator Fit{nullptr, {}, &FitVarsPtr, 21, {}, false};
-TEvaluator Target{nullptr, {}, &TargetVarsPtr, 1, {}, false};
-TEvaluator Distance{nullptr, {}, &DistanceVarsPtr, 1, {}, false};
+TEvaluator FitParser{nullptr, {}, &FitVarsPtr, 21, {}, false};
+TEvaluator SplineTargetParser{nullptr, {}, &TargetVarsPtr, 1, {}, false};
+TEvaluator DistanceParser{nullptr, {}, &DistanceVarsPtr, 1, {}, false};
 
 std::array<std::string, 30> Aliases;
 bool AliasesTaken = false;  // Aliases hold the window's (or the settings') aliases
@@ -151,7 +152,7 @@ void Plan(TEvaluator& e) {
     for (int v : used)
         if (v >= 0 && size_t(v) < vars.size() && vars[size_t(v)].Kind != TLoad::None)
             e.Loads.push_back({v, vars[size_t(v)].Kind, vars[size_t(v)].Block});
-    if (&e == &Fit) {
+    if (&e == &FitParser) {
         ReadByHigher = {};
         for (int k = 0; k < 21; ++k) {
             e.Parser->GetUsedVariables(k, used);
@@ -223,7 +224,7 @@ bool EvaluateConstants() {
     bool ok = true;
     for (int k = 0; k <= FitSubCount; ++k)
         if (SlotConstant[size_t(k)]) {
-            ConstantFailed[size_t(k)] = !EvaluateSlot(Fit, k, ConstantValue[size_t(k)]);
+            ConstantFailed[size_t(k)] = !EvaluateSlot(FitParser, k, ConstantValue[size_t(k)]);
             ok = ok && !ConstantFailed[size_t(k)];
         }
     return ok;
@@ -234,25 +235,25 @@ bool EvaluateConstants() {
 // at slot j has the ones above j written and the ones below not.
 void ModelPass(size_t points, int32_t dest) {
     FailedSlot.assign(points, -1);
-    for (int k : StreamedSlots) Fit.Args[size_t(k - 1)] = ConstantValue[size_t(k)];
+    for (int k : StreamedSlots) FitParser.Args[size_t(k - 1)] = ConstantValue[size_t(k)];
     TComplex value{};
     for (size_t i = 0; i < points; ++i) {
-        LoadPoint(Fit, i, points);
+        LoadPoint(FitParser, i, points);
         bool ok = true;
         for (int k : PointSlots) {
             TComplex v{};
             if (SlotConstant[size_t(k)]) v = ConstantValue[size_t(k)];
-            else ok = EvaluateSlot(Fit, k, v);
+            else ok = EvaluateSlot(FitParser, k, v);
             if (!ok) {
                 FailedSlot[i] = int8_t(k);
                 break;
             }
-            Fit.Args[size_t(k - 1)] = v;
+            FitParser.Args[size_t(k - 1)] = v;
             At(FitModelBlock + k, i, points) = v;
         }
         if (ok) {
             if (SlotConstant[0]) value = ConstantValue[0];
-            else ok = EvaluateSlot(Fit, 0, value);
+            else ok = EvaluateSlot(FitParser, 0, value);
             if (ok) At(FitModelBlock, i, points) = value;
             else FailedSlot[i] = 0;
         }
@@ -276,7 +277,7 @@ void ModelPass(size_t points, int32_t dest) {
 
 // One point of the model into the data spaces; Cached uses the constants of EvaluateConstants.
 bool ModelPoint(size_t i, size_t points, TComplex& value, bool cached) {
-    LoadPoint(Fit, i, points);
+    LoadPoint(FitParser, i, points);
     for (int k = FitSubCount; k >= 0; --k) {
         TComplex v = k == 0 ? value : TComplex{};
         bool ok;
@@ -284,13 +285,13 @@ bool ModelPoint(size_t i, size_t points, TComplex& value, bool cached) {
             ok = !ConstantFailed[size_t(k)];
             v = ConstantValue[size_t(k)];
         } else {
-            ok = EvaluateSlot(Fit, k, v);
+            ok = EvaluateSlot(FitParser, k, v);
         }
         if (!ok) {
             value.Re = 1e300;
             return false;
         }
-        if (k > 0) Fit.Args[size_t(k - 1)] = v;
+        if (k > 0) FitParser.Args[size_t(k - 1)] = v;
         At(FitModelBlock + k, i, points) = v;
         if (k == 0) value = v;
     }
@@ -342,8 +343,8 @@ int32_t FitDestinationBlock(int32_t d) {
 }
 
 std::string FitAliasName(int32_t k) {
-    if (k >= 0 && k < 20) return "Sub" + std::to_string(k + 1);
-    if (k >= 20 && k < 30) return "x" + std::to_string(k - 19);
+    if (k >= 0 && k < 20) return Format("Sub%d", {k + 1});
+    if (k >= 20 && k < 30) return Format("x%d", {k - 19});
     return {};
 }
 
@@ -362,19 +363,19 @@ void CreateFitParsers() {
         for (int k = 0; k < 10; ++k) Aliases[size_t(20 + k)] = Tools.OptAlias[size_t(k)];
         AliasesTaken = true;
     }
-    const bool newModel = !Fit.Parser;
-    Create(Fit);
-    Create(Target);
-    Create(Distance);
+    const bool newModel = !FitParser.Parser;
+    Create(FitParser);
+    Create(SplineTargetParser);
+    Create(DistanceParser);
     if (newModel)
         for (int k = 0; k < FitAliasCount; ++k)
-            if (IsValidAlias(Aliases[size_t(k)])) Fit.Parser->SetAlias(FitAliasName(k), RemoveBlanks(Aliases[size_t(k)]));
+            if (IsValidAlias(Aliases[size_t(k)])) FitParser.Parser->SetAlias(FitAliasName(k), RemoveBlanks(Aliases[size_t(k)]));
 }
 
-bool FitParsersExist() { return Fit.Parser && Target.Parser && Distance.Parser; }
+bool FitParsersExist() { return FitParser.Parser && SplineTargetParser.Parser && DistanceParser.Parser; }
 
 void FreeFitParsers() {
-    for (TEvaluator* e : {&Fit, &Target, &Distance}) {
+    for (TEvaluator* e : {&FitParser, &SplineTargetParser, &DistanceParser}) {
         e->Parser.reset();
         e->Args.clear();
         e->Loads.clear();
@@ -387,9 +388,9 @@ void FreeFitParsers() {
 int32_t SetFitAlias(int32_t k, const std::string& alias) {
     if (k < 0 || k >= FitAliasCount) return -100;
     RememberFitAlias(k, alias);
-    if (!Fit.Parser) return -100;
-    Fit.PlanValid = false;
-    return Fit.Parser->SetAlias(FitAliasName(k), RemoveBlanks(alias));
+    if (!FitParser.Parser) return -100;
+    FitParser.PlanValid = false;
+    return FitParser.Parser->SetAlias(FitAliasName(k), RemoveBlanks(alias));
 }
 
 const std::array<std::string, 30>& FitAliases() { return Aliases; }
@@ -402,38 +403,38 @@ void RememberFitAlias(int32_t k, const std::string& alias) {
 
 bool CompileFitSlot(int32_t slot, const std::string& text, int32_t& errorPos, std::string& message) {
     if (slot < 0 || slot > FitSubCount) return false;
-    return CompileInto(Fit, slot, text, errorPos, message);
+    return CompileInto(FitParser, slot, text, errorPos, message);
 }
 
 bool CompileSplineTarget(const std::string& text, int32_t& errorPos, std::string& message) {
-    return CompileInto(Target, 0, text, errorPos, message);
+    return CompileInto(SplineTargetParser, 0, text, errorPos, message);
 }
 
 bool CompileDistanceExpression(const std::string& text, int32_t& errorPos, std::string& message) {
-    return CompileInto(Distance, 0, text, errorPos, message);
+    return CompileInto(DistanceParser, 0, text, errorPos, message);
 }
 
 bool SplineTargetReady() {
-    return Target.Parser && Target.Parser->IsCompiled(0) && !RemoveBlanks(Target.Parser->Expression).empty();
+    return SplineTargetParser.Parser && SplineTargetParser.Parser->IsCompiled(0) && !RemoveBlanks(SplineTargetParser.Parser->Expression).empty();
 }
 
 void SetFitX(int32_t n, double value) {
-    if (n < 1 || n > FitXCount || Fit.Args.size() < size_t(20 + n)) return;
-    Fit.Args[size_t(19 + n)] = {value, 0};
+    if (n < 1 || n > FitXCount || FitParser.Args.size() < size_t(20 + n)) return;
+    FitParser.Args[size_t(19 + n)] = {value, 0};
 }
 
 double FitX(int32_t n) {
-    if (n < 1 || n > FitXCount || Fit.Args.size() < size_t(20 + n)) return 0;
-    return Fit.Args[size_t(19 + n)].Re;
+    if (n < 1 || n > FitXCount || FitParser.Args.size() < size_t(20 + n)) return 0;
+    return FitParser.Args[size_t(19 + n)].Re;
 }
 
 bool EvaluateModelAt(int32_t i, TComplex& value) {
     const size_t points = PointCount();
-    if (!Fit.Parser || i < 0 || size_t(i) >= points) {
+    if (!FitParser.Parser || i < 0 || size_t(i) >= points) {
         value.Re = 1e300;
         return false;
     }
-    Plan(Fit);
+    Plan(FitParser);
     return ModelPoint(size_t(i), points, value, false);
 }
 
@@ -441,9 +442,9 @@ double ComputeFigureOfMerit(const TFloatArray& values, const TFitSetup& setup) {
     for (size_t m = 0; m < values.size() && m < setup.Rows.size(); ++m) SetFitX(setup.Rows[m], values[m]);
     const int32_t dest = FitDestinationBlock(setup.Destination);
     if (dest < 0) return 0;
-    if (!Fit.Parser) return 1e100;
+    if (!FitParser.Parser) return 1e100;
     const size_t points = PointCount();
-    Plan(Fit);
+    Plan(FitParser);
     if (EvaluateConstants()) {
         ModelPass(points, dest);
     } else {
@@ -479,9 +480,9 @@ double ComputeFigureOfMerit(const TFloatArray& values, const TFitSetup& setup) {
     return sum;
 }
 
-void EvaluateSplineTargetAt(int32_t i, TComplex& value) { EvaluateOneSlot(Target, i, value); }
+void EvaluateSplineTargetAt(int32_t i, TComplex& value) { EvaluateOneSlot(SplineTargetParser, i, value); }
 
-void EvaluateDistanceAt(int32_t i, TComplex& value) { EvaluateOneSlot(Distance, i, value); }
+void EvaluateDistanceAt(int32_t i, TComplex& value) { EvaluateOneSlot(DistanceParser, i, value); }
 
 double ComputeRMSDistance(const std::string& expression) {
     CreateFitParsers();

@@ -23,7 +23,7 @@ bool TimeIsUp() {
 }
 
 struct TSimplex {
-    std::vector<TFloatArray> P;  // n + 1 vertices
+    RealArrayMPbyNP P;  // n + 1 vertices
     TFloatArray Y;               // their costs
     TFloatArray Sum;             // column sums over all vertices
     TFloatArray Trial;

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace quib {
 
 // The cost of one point of the search. It must not change the vector; a point it cannot
 // evaluate costs a large value (the callers use 1e100 or more) rather than an exception.
 using TSimplexCost = std::function<double(const TFloatArray& x)>;
+// The n + 1 vertices of the simplex, n coordinates each; vertex 0 is the start point.
+using RealArrayMPbyNP = std::vector<TFloatArray>;
 
 // Finds a local minimum of Cost by the downhill simplex method, starting from X with the
 // initial step Delta[j] along each coordinate j (a step of 0 keeps that coordinate where it is).

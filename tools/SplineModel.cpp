@@ -460,7 +460,7 @@ void OptimizeSplines(int32_t source, const std::string& target, TSplineMessages&
     }
 }
 
-TSplineResults OptimizeSplineRequest(const TSplineRequest& request) {
+TSplineResults OptimizeSpline(const TSplineRequest& request) {
     Tools.OptMode = 1;
     Tools.OptSExpr = request.Expression;
     Tools.OptSMode = request.Mode;

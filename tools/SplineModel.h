@@ -102,7 +102,7 @@ struct TSplineResults {
 };
 // Sets the Splines page up from the request (the window, when it exists, shows it in front and
 // shows trace 5 as "Spline"), runs its optimisation and collects the results from the settings.
-TSplineResults OptimizeSplineRequest(const TSplineRequest& request);
+TSplineResults OptimizeSpline(const TSplineRequest& request);
 // "spline " and every number of the results, each "%e ".
 std::string SplineResultsText(const TSplineResults& results);
 

@@ -352,7 +352,7 @@ void SplineOpt(TRemoteCommand& c) {
         if (first) request.RangeMHz = {r1, r2};
     }
     ProcessFitMessages();
-    const TSplineResults results = OptimizeSplineRequest(request);
+    const TSplineResults results = OptimizeSpline(request);
     ProcessFitMessages();
     // A grid the fit cannot use (not ascending, no sweep point, a target that does not compile)
     // is the request's fault: the client learns it, not a spline that was never fitted.

@@ -211,19 +211,19 @@ TEST_F(FFitWindow, CalculateShowsTheMeritTruncated) {
 TEST_F(FFitWindow, MouseWheelOnValuesAndSteps) {
     SeriesModel();
     Form->D[1]->setText("1.0E+000");
-    Form->EV1MouseWheel(1, true);
+    Form->EV1MouseWheelUp(1);
     EXPECT_NEAR(Value(Form->EV[1]), R * 1.3 + 1, 1e-9);
     EXPECT_TRUE(Form->ValueWheelPending);
     Form->RTimerTimer();
     EXPECT_FALSE(Form->ValueWheelPending);
     EXPECT_EQ(FitX(1), Value(Form->EV[1])) << "recalculated with the new value";
-    Form->EV1MouseWheel(1, false);
-    Form->EV1MouseWheel(1, false);
+    Form->EV1MouseWheelDown(1);
+    Form->EV1MouseWheelDown(1);
     EXPECT_NEAR(Value(Form->EV[1]), R * 1.3 - 1, 1e-9);
     Form->D[5]->setText("1.0E+000");
-    for (int n = 0; n < 10; ++n) Form->D1MouseWheel(5, true);
+    for (int n = 0; n < 10; ++n) Form->D1MouseWheelUp(5);
     EXPECT_EQ(Text(Form->D[5]), "1.0E+010");
-    Form->D1MouseWheel(5, false);
+    Form->D1MouseWheelDown(5);
     EXPECT_EQ(Text(Form->D[5]), "1.0E+009");
 }
 

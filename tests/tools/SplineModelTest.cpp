@@ -136,7 +136,9 @@ TEST_F(SplineModel, GridChecksBeforeAFit) {
         Tools.OptSF2 = 4e6;
         TSplineMessages m;
         EXPECT_EQ(PrepareSplineFit(c.target, m), c.n) << c.what;
-        if (c.n == 0) EXPECT_EQ(m.LSErr1.substr(0, std::string(c.err1).size()), c.err1) << c.what;
+        if (c.n == 0) {
+            EXPECT_EQ(m.LSErr1.substr(0, std::string(c.err1).size()), c.err1) << c.what;
+        }
     }
     // S21 or S11 as the fit's source: only the checks and the target; the warning stays.
     Grid({0.5, 5});
@@ -269,7 +271,7 @@ TEST_F(SplineModel, RemoteRequestRunsOnTheSettingsAndAnswersInOrder) {
     r.Mode = 2;
     r.GridMHz = {1, 31, 61, 101};
     r.RangeMHz = {10, 90};
-    const TSplineResults results = OptimizeSplineRequest(r);
+    const TSplineResults results = OptimizeSpline(r);
     EXPECT_EQ(Tools.OptMode, 1);
     EXPECT_EQ(Tools.OptSF, (TFloatArray{1e6, 31e6, 61e6, 101e6}));
     EXPECT_TRUE(Tools.OptSRestrictF);
