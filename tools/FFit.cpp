@@ -43,6 +43,7 @@ namespace quib {
 namespace {
 
 constexpr int EditHeight = 22;
+constexpr int FirstSubRow = 122;  // the top of Sub1's row
 
 // The text of value field Index for the custom traces and the calculator.
 std::string FitParameterText(int32_t index) {
@@ -367,9 +368,11 @@ void TFFit::CreateOptimizerPage() {
     SubCaptions[1] = MakeLabel(p, "Alias");
     SubCaptions[2] = MakeLabel(
         p, "Subexpression (available in main expression, subexpressions may use other subexpressions from below)");
-    SubCaptions[0]->move(8, 90);
-    SubCaptions[1]->move(56, 90);
-    SubCaptions[2]->move(164, 90);
+    SubCaptions[0]->move(8, 104);
+    SubCaptions[1]->move(56, 104);
+    // The long caption wraps over two lines above the sub-expression texts.
+    SubCaptions[2]->setWordWrap(true);
+    SubCaptions[2]->setGeometry(164, 88, 440, 32);
     PopupSub = new QMenu(this);
     PopupVars = new QMenu(this);
     static const char* const commands[7] = {"up", "down", "insert line", "delete line", "cut", "paste", "clear"};
@@ -384,7 +387,7 @@ void TFFit::CreateOptimizerPage() {
         PopupVars->addAction(QString::fromLatin1(commands[c]), this, varItems[c]);
     }
     for (int32_t k = 1; k <= 20; ++k) {
-        const int top = 106 + (k - 1) * 24;
+        const int top = FirstSubRow + (k - 1) * 24;
         S[size_t(k)] = MakeLabel(p, Format(k < 10 ? "Sub%d =" : "Sub%d=", {k}).c_str());
         A[size_t(k)] = new QLineEdit(p);
         SEq[size_t(k)] = MakeLabel(p, "=");
@@ -410,7 +413,7 @@ void TFFit::CreateOptimizerPage() {
     B1->setLineWidth(2);
     B1->setCursor(Qt::SplitVCursor);
     B1->setToolTip(QStringLiteral("to show/hide subexpressions, vertically drag the bar with the mouse"));
-    B1->setGeometry(0, 106 + 4 * 24 + 2, 620, 6);
+    B1->setGeometry(0, FirstSubRow + 4 * 24 + 2, 620, 6);
     B1->installEventFilter(this);
 
     const char* const varCaptions[5] = {"Variable", "Alias", "Real Value", "Delta", "Optimize"};
@@ -464,6 +467,7 @@ void TFFit::CreateOptimizerPage() {
     Image->setAlignment(Qt::AlignCenter);
     ImageLabel = new QLabel(p);
     ImageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageLabel->setWordWrap(true);  // a pasted description may be long
     ImageLabel->setStyleSheet(QStringLiteral("color: blue; font-family: Courier"));
     PopupImage = new QMenu(this);
     PopupImage->addAction(QStringLiteral("Load Picture"), this, [this] { Imag1Click(); });
@@ -480,6 +484,9 @@ void TFFit::CreateOptimizerPage() {
     connect(Ef1, &QLineEdit::editingFinished, this, [this] { Ef1Change(); });
     connect(Ef2, &QLineEdit::editingFinished, this, [this] { Ef2Change(); });
     TabOpt->installEventFilter(this);
+    TabNorm->installEventFilter(this);
+    // Room for the model, the captions, a few rows of each kind and the picture beside them.
+    TabOpt->setMinimumSize(600, 380);
 }
 
 bool TFFit::eventFilter(QObject* watched, QEvent* event) {
@@ -532,6 +539,8 @@ bool TFFit::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
     }
+    // The pages take their size from the tab control after the window's own resize.
+    if (event->type() == QEvent::Resize && (watched == TabOpt || watched == TabNorm)) FormResize();
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A click on the Optimizer page or one of its fields recalculates.
         QWidget* w = qobject_cast<QWidget*>(watched);

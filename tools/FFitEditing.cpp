@@ -26,7 +26,7 @@ namespace {
 
 constexpr int EditHeight = 22;
 constexpr int CaptionHeight = 16;
-constexpr int ImageLeft = 456;
+constexpr int ImageLeft = 486;
 
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
 
@@ -204,18 +204,18 @@ void TFFit::ArrangeRows() {
     for (QLabel* caption : SubCaptions) caption->setVisible(!A[1]->isHidden());
 
     const int captionTop = Bottom(B1) + 8;
-    const int columns[5] = {8, 48, 146, 300, 366};
+    const int columns[5] = {8, 64, 154, 320, 398};
     for (size_t c = 0; c < VarCaptions.size(); ++c) VarCaptions[c]->move(columns[c], captionTop);
     LBusy->move(ImageLeft - 50, captionTop);
     const int firstRow = captionTop + CaptionHeight + 4;
     for (size_t i = 1; i <= 10; ++i) {
         const int top = firstRow + int(i - 1) * (EditHeight + 4);
-        E[i]->setGeometry(48, top, 90, EditHeight);
-        EV[i]->setGeometry(146, top, 150, EditHeight);
-        D[i]->setGeometry(300, top, 60, EditHeight);
-        Lx[i]->move(8, top + 5);
+        E[i]->setGeometry(50, top, 86, EditHeight);
         XEq[i]->move(140, top + 5);
-        C[i]->setGeometry(366, top + 3, 84, 18);
+        EV[i]->setGeometry(150, top, 162, EditHeight);
+        D[i]->setGeometry(316, top, 74, EditHeight);
+        Lx[i]->move(8, top + 5);
+        C[i]->setGeometry(396, top + 3, 84, 18);
         const bool shown = top + EditHeight < LErr1->y();
         for (QWidget* w : {static_cast<QWidget*>(Lx[i]), static_cast<QWidget*>(E[i]), static_cast<QWidget*>(XEq[i]),
                            static_cast<QWidget*>(EV[i]), static_cast<QWidget*>(D[i]), static_cast<QWidget*>(C[i])})
@@ -237,6 +237,8 @@ void TFFit::FormResize() {
     LErr1->setGeometry(8, LErr2->y() - 6 - CaptionHeight, pw - 16, CaptionHeight);
     EExpr->setGeometry(8, EExpr->y(), pw - 16, EditHeight);
     for (size_t k = 1; k <= 20; ++k) ES[k]->setGeometry(ES[k]->x(), ES[k]->y(), std::max(pw - 8 - ES[k]->x(), 20), EditHeight);
+    QLabel* caption = SubCaptions[2];
+    caption->resize(std::max(pw - 8 - caption->x(), 40), caption->height());
     B1->setGeometry(0, B1->y(), pw, B1->height());
     const int frame = height() - ph;
     if (!Dragging) setMinimumHeight(std::max(frame + Bottom(B1) + 6, 0));

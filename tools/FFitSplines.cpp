@@ -73,7 +73,7 @@ void TFFit::CreateSplinesPage() {
     MakeLabel(p, "Number of grid points =", 8, 11);
     CSN = new QComboBox(p);
     for (int n = 2; n <= MaxGrid; ++n) CSN->addItem(QString::number(n));
-    CSN->setGeometry(150, 8, 56, EditHeight);
+    CSN->setGeometry(166, 8, 56, EditHeight);
     CSrc = new QComboBox(p);
     for (const char* item : {"Spline(s)", "S21", "S11"}) CSrc->addItem(QString::fromLatin1(item));
     CSrc->setGeometry(8, 36, 90, EditHeight);
