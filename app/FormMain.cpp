@@ -73,6 +73,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateTraceCommandMenus();
     CreateDataFileCommands();
     CreateExpressionControls();
+    CreateModelFitView();
     CreateMarkerCommands();
     // After the marker commands: the caption's menu is theirs.
     CreateDisplayCommandMenus();

@@ -963,6 +963,8 @@ public:
     void CursorOn1Click();
     // "&Optimizer": the model-fitting window.
     void ModelFittingTool1Click();
+    // What the model-fitting tool asks of this window (app/FormMainTools.cpp).
+    void CreateModelFitView();
     // "LCR-Meter" of the format menu; "Add Trace" of the trace and diagram menus.
     void P_LCRClick();
     void AddTrace1Click();

@@ -9,7 +9,6 @@
 #include "display/gui/FormMeas.h"
 #include "display/traces/MarkerReadouts.h"
 #include "platform/AnsiText.h"
-#include "tools/FFit.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -117,16 +116,6 @@ void TFormMain::SelectCursorTrace(int32_t trace) {
 }
 
 void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(PressedControl, RefLabels)); }
-
-void TFormMain::ModelFittingTool1Click() {
-    if (!FFit) {
-        // Created on first use, a window of its own that ends with the main window.
-        auto* fit = new TFFit(nullptr);
-        connect(this, &QObject::destroyed, fit, &QObject::deleteLater);
-    }
-    FFit->show();
-    FFit->raise();
-}
 
 void TFormMain::CurOffClick() {
     CTimer->stop();
