@@ -10,6 +10,8 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 #include "tests/tools/FitFixture.h"
+#include "tests/support/FakeSpecHost.h"
+#include "tools/FormSpec.h"
 #include "tools/ModelFile.h"
 #include "tools/ModelFit.h"
 
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -477,6 +480,34 @@ TEST_F(FFitWindow, RunFromSpecRunsOneToFiveTimes) {
     EXPECT_EQ(runs(0), once);
     EXPECT_EQ(runs(9), 5 * once);
     Form->hide();
+}
+
+// The specification tester's OPTIM line runs its data set through this window: the circuit is
+// found, and the merit the line reads is the fit's.
+TEST_F(FFitWindow, SpecificationTesterFitsThroughThisWindow) {
+    SeriesModel();  // the aliases r, l, c; the tester brings its own start values
+    TFakeSpecHost host;
+    TFormSpec spec;
+    TOptimizerPage& set = spec.OptPages[1];
+    set.Expression->setText("z2s(r+i*w*l+1/(i*w*c))");
+    set.Target->setCurrentIndex(2);  // S11
+    const double start[3] = {R * 1.3, L * 1.3, Cap * 1.3};
+    for (size_t k = 0; k < 3; ++k) {
+        set.Values[k]->setText(QString::fromStdString(Format("%20.13e", {start[k]})));
+        set.Deltas[k]->setText(QString::fromStdString(Format("%7.1e", {start[k] / 10})));
+        set.Optimize[k]->setChecked(true);
+    }
+    const char* row[6] = {"s11", "optim", "2", "1", "0", "1e-6"};
+    for (int c = 0; c < 6; ++c) spec.SG->item(0, c + 1)->setText(QString::fromLatin1(row[c]));
+    spec.ClearScreen1->trigger();
+    spec.est1->trigger();
+    EXPECT_NEAR(Value(Form->EV[1]), R, R * 1e-4);
+    EXPECT_NEAR(Value(Form->EV[2]), L, L * 1e-4);
+    EXPECT_NEAR(Value(Form->EV[3]), Cap, Cap * 1e-4);
+    const QTableWidgetItem* merit = spec.LV->item(0, 1);
+    ASSERT_NE(merit, nullptr);
+    EXPECT_NE(merit->text().trimmed(), QStringLiteral("n.a.")) << merit->text().toStdString();
+    EXPECT_EQ(spec.LPASS->text(), QStringLiteral("PASS"));
 }
 
 }  // namespace
