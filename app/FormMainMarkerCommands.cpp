@@ -1,4 +1,3 @@
-// app/FormMainMarkerCommands.cpp
 // The markers beyond adding and removing them: the symbol's and the caption's menus (level,
 // readout window, Smith readout, frequency transfer), the radar adders, dragging symbols, the
 // caption and the reference labels, and the caption's clipboard copy and double click. The
@@ -154,9 +153,10 @@ void TFormMain::ToStartClick(int32_t target) {
         return;
     }
     // A USB sweep that cannot be interrupted keeps its range.
-    if (SpeedButtonSweep->isChecked() && App.InstrumentType > 0 && App.ControlMode == 2 && UninterruptibleUSBSweep())
+    if (SpeedButtonSweep->isChecked() && App.InstrumentType > BuiltInModel0 &&
+        App.ControlMode == ControlModeUSB && UninterruptibleUSBSweep())
         return;
-    if (App.InstrumentType == -1) StopQF6TSweep();
+    if (IsQF6TFamily(App.InstrumentType)) StopQF6TSweep();
     Traces.SweepEditSource = target - 1;
     const int32_t unit = std::clamp(target == TargetCenter ? Core.cUnit : Core.fUnit, 0, 3);
     SetAxisField(target - 1, FloatToStr(f / FreqUnitFactors[unit]), true);

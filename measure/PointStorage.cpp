@@ -1,4 +1,3 @@
-// measure/PointStorage.cpp
 #include "measure/PointStorage.h"
 
 #include "calibration/CalKitModel.h"
@@ -151,7 +150,8 @@ TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t k, bool withLoadMatc
 }
 
 bool RFIVMode() {
-    return (App.InstrumentType >= 0 && App.OperationMode == 2) || (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
+    return (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeRFIV) ||
+           (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
 }
 
 void StoreTwoPortPoint(int32_t i) {
@@ -183,7 +183,7 @@ void StoreReflectionPoint(int32_t i, const TComplex& reading) {
 void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
     if (!Storable(i)) return;
     const size_t n = static_cast<size_t>(i);
-    if (App.InstrumentType >= 0 && App.OperationMode == 4) {
+    if (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeTwoBridges) {
         // The external bridge's reading is the reflection at port 2.
         Sweep.MeasDirection = 2;
         Sweep.MeasSlot = 2;
@@ -232,15 +232,17 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
 bool TwoPortCorrectionDue() {
     if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
     const int32_t seq = Sweep.SeqState, mask = Sweep.SweepMask;
-    if (App.InstrumentType >= 0)
+    if (App.InstrumentType >= BuiltInModelFirst)
         return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && App.AuxAudioAvailable) || seq == 15;
-    if (App.InstrumentType == -1) return seq >= 3 && mask >= 4;
+    if (IsQF6TFamily(App.InstrumentType)) return seq >= 3 && mask >= 4;
     if (!Instrument.DLLHasReflection || !Instrument.DLLHasTransmission) return false;
     return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && Instrument.DLLPairedReadings) || seq == 15;
 }
 
 bool TwoPortCorrectionDueOnReflection() {
-    if (App.InstrumentType < 0 || !Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    if (App.InstrumentType < BuiltInModelFirst || !Sweep.BothDirectionsCalibrated ||
+        Calibration.DisplayCalOption < 3)
+        return false;
     return Sweep.SeqState == 15 || (Sweep.SeqState == 3 && Sweep.SweepMaskAtStart > 3 && App.AuxAudioAvailable);
 }
 

@@ -1,4 +1,3 @@
-// measure/SweepControl.cpp
 #include "measure/SweepControl.h"
 
 #include "calibration/CalibrationView.h"
@@ -48,10 +47,6 @@ bool ContButtonState = false;
 
 constexpr int32_t ForwardBits = 3;   // S11, S21
 constexpr int32_t ReverseBits = 12;  // S22, S12
-
-bool IsLibrary() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; }
-bool IsQF6T() { return App.InstrumentType == -1; }
-bool IsBuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
 
 void ShowStatus(const std::string& text) {
     if (TSweepView* view = SweepView()) view->ShowStatus(text);
@@ -128,7 +123,7 @@ void NothingToSweep() {
 
 void SendPowerLevels() {
     // Only the USB analyzer takes levels here; the parallel-port models have no such request.
-    if (App.ControlMode == 2) SendUSBPowerLevels();
+    if (App.ControlMode == ControlModeUSB) SendUSBPowerLevels();
 }
 
 // The button went down: a sweep (of a series) starts.
@@ -138,7 +133,8 @@ void StartSweepFromButton() {
     HideSyncLabels();
     MarkSweepRunning();
 
-    if (IsBuiltIn() && App.ControlMode == 2 && !Instrument.USBDeviceOpen) {
+    if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB &&
+        !Instrument.USBDeviceOpen) {
         try {
             Find_USB_Devices();
             InitInterface(true);
@@ -153,7 +149,7 @@ void StartSweepFromButton() {
         NotifySweepAbandoned();
         // The QF6T family's parallel port has no tools to tell; its USB interface would be
         // brought up once more here, but that interface is not available in this program.
-        if (IsQF6T() && Instrument.QF6TInterface == 0) return;
+        if (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TInterface == 0) return;
         if (TToolSweepView* tools = ToolSweepView()) {
             tools->EndSpecMeasurement(true);
             tools->StopPowerSweepSequence(1);
@@ -171,7 +167,7 @@ void StartSweepFromButton() {
 
     Sweep.SweepMask = SelectSweepSParameters();
     Sweep.SweepMaskAtStart = Sweep.SweepMask;
-    Sweep.SweepRequester = 0;
+    Sweep.SweepRequester = RequesterSweepButtons;
     Sweep.RemoteSweepMask = Sweep.SweepMask;
     PrepareSweepDirection();
 
@@ -180,7 +176,7 @@ void StartSweepFromButton() {
         return;
     }
 
-    if (IsLibrary() || IsQF6T())
+    if (IsInstrumentLibrary(App.InstrumentType) || IsQF6TFamily(App.InstrumentType))
         Sweep.SweepIdle = false;
     else
         PrepareSweepSwitches();
@@ -188,7 +184,7 @@ void StartSweepFromButton() {
     if (Core.DebugLevel >= 1) ResetDebugTime("Sweep started");
     if (UninterruptibleUSBSweep())
         if (TSweepView* view = SweepView()) view->RemoveFrequencyLabelMenus();
-    if (IsBuiltIn() && App.PowerLevelsAvailable) SendPowerLevels();
+    if (IsBuiltInModel(App.InstrumentType) && App.PowerLevelsAvailable) SendPowerLevels();
     InitSweep();
 }
 
@@ -199,11 +195,11 @@ void StopSweepFromButton() {
     Sweep.AnalysisActive = false;
     Sweep.AuxAnalysisActive = false;
 
-    if (IsQF6T()) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         StopQF6TSweep();
-    } else if (IsBuiltIn() && App.ControlMode == 2) {
+    } else if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB) {
         StopUSBSweep();
-    } else if (IsBuiltIn()) {
+    } else if (IsBuiltInModel(App.InstrumentType)) {
         KillSweepTimer();
         EndParallelPortSweepBit();
     }
@@ -272,9 +268,9 @@ uint8_t ApplyOps(uint8_t b, const char* ops) {
 
 // The settling time of an automatic test set after a direction switch between passes.
 void WaitTestSetSettling() {
-    if (IsQF6T()) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         if (Instrument.QF6TTestBoxAuto) PlainSleepMs(Instrument.QF6TSBoxDelay);
-    } else if (IsBuiltIn()) {
+    } else if (IsBuiltInModel(App.InstrumentType)) {
         if (App.TestSetAuto) PlainSleepMs(App.SwitchDelayMs);
     }
 }
@@ -317,7 +313,8 @@ void SetContButton(bool down) {
 
 bool USBAnalyzerLost() {
     // Only an analyzer that was opened can be lost; its handle stays until the next opening.
-    if (!IsBuiltIn() || App.ControlMode != 2 || !Instrument.USBHandle) return false;
+    if (!IsBuiltInModel(App.InstrumentType) || App.ControlMode != ControlModeUSB || !Instrument.USBHandle)
+        return false;
     // A request to a device that has gone fails and closes it; where the bus does not say so at
     // once, a scan of the bus does.
     if (Instrument.USBDeviceOpen) StopUSBSweep();
@@ -359,8 +356,8 @@ void AbandonSweep(const std::string& status) {
 }
 
 void InterruptSequence() {
-    if (Sweep.SweepRequester != 128) return;
-    Sweep.SweepRequester = 0;
+    if (Sweep.SweepRequester != RequesterTwoPortSequence) return;
+    Sweep.SweepRequester = RequesterSweepButtons;
     if (TSweepView* view = SweepView()) view->SParameterSequenceInterrupted();
 }
 
@@ -381,15 +378,16 @@ void MarkSweepStopped() {
 }
 
 bool UninterruptibleUSBSweep() {
-    return App.InstrumentType > 0 && App.ControlMode == 2 && (Sweep.TimerPrescaler < 125 || Core.IsWin9xFlag);
+    return App.InstrumentType > BuiltInModel0 && App.ControlMode == ControlModeUSB &&
+           (Sweep.TimerPrescaler < 125 || Core.IsWin9xFlag);
 }
 
 void GetDeviceOfflineText(std::string& text) {
     text.clear();
-    if (IsLibrary()) {
+    if (IsInstrumentLibrary(App.InstrumentType)) {
         // No instrument library can be bound in this program, so none is ever online.
         text = "Error: Instrument library not available!";
-    } else if (IsQF6T()) {
+    } else if (IsQF6TFamily(App.InstrumentType)) {
         // The QF6T drivers report their detectors in QF6TDetectorMask; without them none is found.
         if (Instrument.QF6TDetectorMask == 0 || (Instrument.QF6TInterface == 0 && !Instrument.LPTDriverReady))
             text = "Error: QF6T-VNA not found!";
@@ -476,7 +474,7 @@ void StopSweep() {
 
 void InitSweep() {
     TRemoteSweepView* remote = RemoteSweepView();
-    if (IsLibrary()) {
+    if (IsInstrumentLibrary(App.InstrumentType)) {
         MarkSweepStopped();
         ShowStatus("Error: Instrument library not available!");
         if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
@@ -506,7 +504,7 @@ void InitSweep() {
     HideSyncLabels();
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
 
-    if (IsBuiltIn() && App.ControlMode == 2) {
+    if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB) {
         // A pass that did not start sends no start to the data clients: no end would follow.
         if (!InitUSBSweep()) {
             Sweep.RemoteSweepMask = 0;
@@ -514,7 +512,8 @@ void InitSweep() {
         }
     } else {
         // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
-        AbandonSweep(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");
+        AbandonSweep(IsQF6TFamily(App.InstrumentType) ? "Error: QF6T sweep not available!"
+                                                      : "Error: Parallel port sweep not available!");
         return;
     }
     if (remote) remote->SendSweepData(0, Sweep.RemoteSweepMask);
@@ -522,8 +521,10 @@ void InitSweep() {
 }
 
 int32_t SelectSweepSParameters() {
-    if ((IsBuiltIn() && App.OperationMode == 2) || (IsQF6T() && Instrument.QF6TRFIVMode)) return 10;
-    if (IsBuiltIn() && App.OperationMode == 4) return 3;
+    if ((IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeRFIV) ||
+        (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode))
+        return 10;
+    if (IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeTwoBridges) return 3;
 
     // Per data source, what a trace showing it needs.
     auto sourceBits = [](int32_t source) {
@@ -551,16 +552,17 @@ int32_t SelectSweepSParameters() {
     if (Calibration.DisplayCalOption == 4 && Sweep.BothDirectionsCalibrated) mask = 15;
 
     const int32_t direction = DirectionIsForward() ? ForwardBits : ReverseBits;
-    if (IsLibrary()) {
+    if (IsInstrumentLibrary(App.InstrumentType)) {
         if (!(Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto)) mask &= direction;
         mask &= (Instrument.DLLHasTransmission ? 10 : 0) | (Instrument.DLLHasReflection ? 5 : 0);
-    } else if (IsQF6T()) {
+    } else if (IsQF6TFamily(App.InstrumentType)) {
         if (!(Instrument.QF6TTestbox && Instrument.QF6TTestBoxAuto)) mask &= direction;
     } else if (!(App.TestSetAvailable && App.TestSetAuto)) {
         mask &= direction;
     }
 
-    if (App.InstrumentType >= 2 && IsBuiltIn() && App.ControlMode == 2)
+    if (App.InstrumentType >= BuiltInModel2 && IsBuiltInModel(App.InstrumentType) &&
+        App.ControlMode == ControlModeUSB)
         if (TSweepView* view = SweepView()) {
             const int32_t source = view->FrequencyCounterSource();
             if (source >= 0 && source <= 3) mask |= std::array<int32_t, 4>{2, 1, 8, 4}[static_cast<size_t>(source)];
@@ -572,11 +574,11 @@ void PrepareSweepDirection() {
     if (!HasAutoTestSet()) return;
     if (Sweep.SweepMask & ForwardBits)
         SelectForward();
-    else if ((Sweep.SweepMask & ReverseBits) || IsLibrary())
+    else if ((Sweep.SweepMask & ReverseBits) || IsInstrumentLibrary(App.InstrumentType))
         SelectReverse();
-    if (IsLibrary()) return;
+    if (IsInstrumentLibrary(App.InstrumentType)) return;
     Repaint();
-    if (IsQF6T())
+    if (IsQF6TFamily(App.InstrumentType))
         PlainSleepMs(Instrument.QF6TSBoxDelay);
     else
         WaitMs(App.SwitchDelayMs);
@@ -587,7 +589,7 @@ void PrepareSweepSwitches() {
     if (group == 0) group = LowestSweepBit(Sweep.SweepMaskAtStart);
     Core.ControlByte = (group & 5) ? Sweep.ReflectionControlBits : Sweep.TransmissionControlBits;
     Core.ControlByteRest = Core.ControlByte;
-    if (App.ControlMode == 2) SetTestSetSwitches();
+    if (App.ControlMode == ControlModeUSB) SetTestSetSwitches();
     if (Sweep.SweepIdle) {
         try {
             InitInterface(false);
@@ -645,7 +647,7 @@ void SwitchDirectionForNextGroup() {
 }
 
 void SetDetectorSwitchForGroup() {
-    if (!IsBuiltIn()) return;
+    if (!IsBuiltInModel(App.InstrumentType)) return;
     if (App.AuxAudioAvailable) {
         Core.ControlByte = Sweep.ReflectionControlBits;
         return;

@@ -1,4 +1,3 @@
-// measure/SweepControl.h
 #pragma once
 #include "platform/Messages.h"
 
@@ -28,7 +27,7 @@ void InitSweep();
 void MarkSweepRunning();
 void MarkSweepStopped();
 
-// A sweep of the two-port sequence (SweepRequester 128) ended before its last pass (stopped,
+// A sweep of the two-port sequence (RequesterTwoPortSequence) ended before its last pass (stopped,
 // refused, failed): the sequence ends with it, so that it gives the main window and the
 // calibration option back.
 void InterruptSequence();

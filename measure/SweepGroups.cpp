@@ -1,4 +1,3 @@
-// measure/SweepGroups.cpp
 #include "measure/SweepGroups.h"
 
 #include "state/AppState.h"
@@ -10,8 +9,8 @@ namespace quib {
 namespace {
 
 bool PairedPasses() {
-    if (App.InstrumentType < -1) return Instrument.DLLPairedReadings;
-    if (App.InstrumentType == -1) return Instrument.QF6TDetectorMask == 3;
+    if (App.InstrumentType < InstrumentTypeQF6T) return Instrument.DLLPairedReadings;
+    if (IsQF6TFamily(App.InstrumentType)) return Instrument.QF6TDetectorMask == 3;
     return App.AuxAudioAvailable;
 }
 

@@ -1,4 +1,3 @@
-// measure/SweepSequences.h
 #pragma once
 #include "platform/Messages.h"
 
@@ -13,7 +12,7 @@ namespace quib {
 // runs the passes of both directions and fills the two-port buffer; the three-port sequence
 // repeats it for the terminal pairs (1, 2), (1, 3), (2, 3) and assembles the three-port matrix in
 // data spaces 14..22. The passes between the prompts are run by the sweep-done handler
-// (SweepRequester 128), which calls the main window's MeasureSParameters when the passes of a
+// (RequesterTwoPortSequence), which calls the main window's MeasureSParameters when the passes of a
 // direction are done. GUI thread only.
 
 // What a sequence needs of the main window beyond its sweep view.
