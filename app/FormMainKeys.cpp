@@ -188,7 +188,7 @@ bool TFormMain::FormKeyPress(char c) {
     const TKeyAction action = KeyPressCommand(c, conditions);
     switch (action.Command) {
         case TKeyCommand::SingleSweep:
-            if (App.InstrumentType > BuiltInModel0 && UninterruptibleUSBSweep()) {
+            if (UninterruptibleSweep()) {
                 if (SpeedButtonSweep->isChecked()) {
                     SpeedButtonSweep->setChecked(false);
                     Sweep.StopAfterSweep = true;

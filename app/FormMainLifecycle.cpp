@@ -302,7 +302,7 @@ bool TFormMain::FormCloseQuery() {
     TCloseQueryState state;
     state.VersionCheckBusy = CallHook(ShellHooks.VersionCheckBusy, false);
     state.HelpDownloadBusy = CallHook(ShellHooks.HelpDownloadBusy, false);
-    state.UninterruptibleSweepRunning = !Sweep.SweepIdle && UninterruptibleUSBSweep();
+    state.UninterruptibleSweepRunning = !Sweep.SweepIdle && UninterruptibleSweep();
     state.InstrumentType = App.InstrumentType;
     state.SweepButtonDown = SpeedButtonSweep->isChecked();
     state.SoundDeviceBusy = Instrument.CaptureMainRunning || Instrument.CaptureAuxRunning;

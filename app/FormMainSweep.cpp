@@ -9,6 +9,7 @@
 #include "display/gui/FormAA.h"
 #include "measure/AnalysisHelpers.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
@@ -162,8 +163,8 @@ void TFormMain::MarkSweepRunning() {
     // The bar keeps the height the grid options gave it.
     ShapeProgress->resize(0, ShapeProgress->height());
     ShapeProgress->setVisible(Sweep.ProgressBarOn);
-    // Only the built-in analyzers report their progress from the audio analysis.
-    if (App.InstrumentType < BuiltInModelFirst)
+    // The built-in analyzer shows its progress from the audio analysis; the others are polled.
+    if (ActiveSweepDriver().PolledProgress())
         Timer1->start();
     else
         Timer1->stop();

@@ -12,6 +12,7 @@
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/gui/FFList.h"
 #include "measure/gui/FormAx.h"
 #include "measure/gui/FormMult.h"
@@ -255,14 +256,13 @@ void TFormMain::LabelflDblClick(QLabel*) {
     if (SigGenPanelVisible()) return;
     // An instrument library that sets the range itself leaves it alone.
     if (App.InstrumentType < InstrumentTypeQF6T && Instrument.DLLSweepControl == 2) return;
-    // A USB sweep that cannot be interrupted opens the range input when it ends.
-    if (App.InstrumentType > BuiltInModel0 && App.ControlMode == ControlModeUSB && SweepButtonIsDown() &&
-        UninterruptibleUSBSweep()) {
+    // A sweep that cannot be interrupted opens the range input when it ends.
+    if (SweepButtonIsDown() && UninterruptibleSweep()) {
         Sweep.AxisDialogPending = true;
         return;
     }
-    if (IsQF6TFamily(App.InstrumentType)) {
-        StopQF6TSweep();
+    if (ActiveSweepDriver().RangeChangeStopsSweep()) {
+        ActiveSweepDriver().Stop();
         quib::MarkSweepStopped();
     }
     if (Display.ZoomActive) {

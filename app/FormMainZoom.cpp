@@ -323,8 +323,7 @@ void TFormMain::MouseWheel(QWidget* target, int32_t delta) {
     if (target == LabelImZ0) WheelRenormZ0(true, delta);
     const bool frequencyLabel = target == Labelfc || target == Labelfs || target == Labelfl || target == Labelfr;
     if (frequencyLabel) {
-        if (App.InstrumentType > BuiltInModel0 && App.ControlMode == ControlModeUSB && singleSweep &&
-            UninterruptibleUSBSweep()) {
+        if (singleSweep && UninterruptibleSweep()) {
             // The sweep cannot be interrupted: its end stops the series and opens the range dialog.
             Sweep.AxisDialogPending = true;
             return;

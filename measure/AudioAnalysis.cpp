@@ -434,7 +434,7 @@ void ApplyNoSyncPolicy(const TChannel& ch) {
     if (!Sweep.NoSyncFlag) AppendStatisticsLine(ch.NoSyncText);
     if (!Sweep.SilentNoSync) Sweep.NoSyncFlag = true;
     const bool parallelMode1 = !ch.Aux && App.ControlMode == ControlModeLPT1;
-    if (Sweep.StopOnNosync && UninterruptibleUSBSweep()) {
+    if (Sweep.StopOnNosync && UninterruptibleSweep()) {
         // The instrument sweeps on regardless: measure it with the previous sweep's timing.
         ch.AudioDelay = ch.PreviousSyncSample;
         ch.StopSample = SaturatedSum(ch.AudioDelay, Sweep.SweepSamples);
@@ -529,7 +529,7 @@ void RefreshProgress(const TChannel& ch) {
 // The main channel's immediate stop on an overload. True when the analysis must end.
 bool OverloadStop() {
     if (!Sweep.StopAtOnceOnOverload || !Sweep.OverloadFlag) return false;
-    if (UninterruptibleUSBSweep()) {
+    if (UninterruptibleSweep()) {
         Sweep.StopAfterSweep = true;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/FrequencyPlan.h"
 #include "measure/CalibrationDisplay.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -30,9 +31,11 @@ constexpr std::array<TCalStepInfo, 8> Steps{{
 }};
 
 // The RF-IV configurations measure an impedance through the transmission channel.
-bool RFIV() {
-    return (IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeRFIV) ||
-           (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
+bool RFIV() { return ActiveSweepDriver().RFIV(); }
+
+// An operation mode of the built-in analyzer is in force.
+bool InOperationMode(int32_t mode) {
+    return ActiveSweepDriver().HasOperationModes() && App.OperationMode == mode;
 }
 
 // The reflect steps: everything measured on one port.
@@ -41,9 +44,7 @@ bool ReflectStep(TCalStep step) {
            step == TCalStep::SlidingLoad || step == TCalStep::LLC;
 }
 
-bool BridgeMode() {
-    return IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeTwoBridges;
-}
+bool BridgeMode() { return InOperationMode(OperationModeTwoBridges); }
 
 // The switch value the step's reading needs.
 uint8_t SwitchBase(TCalStep step, bool forwardChecked) {
@@ -54,9 +55,7 @@ uint8_t SwitchBase(TCalStep step, bool forwardChecked) {
         default: break;
     }
     if (BridgeMode()) return forwardChecked ? Sweep.ReflectionControlBits : Sweep.TransmissionControlBits;
-    return IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeRFIV
-               ? Sweep.TransmissionControlBits
-               : Sweep.ReflectionControlBits;
+    return InOperationMode(OperationModeRFIV) ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "calibration/UDeembed.h"
 #include "core/ComplexMath.h"
 #include "measure/DataSpaces.h"
+#include "measure/SweepDriver.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
-#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 
 #include <cstddef>
@@ -149,11 +149,6 @@ TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t k, bool withLoadMatc
     return s;
 }
 
-bool RFIVMode() {
-    return (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeRFIV) ||
-           (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
-}
-
 void StoreTwoPortPoint(int32_t i) {
     Correct12Term(i);
     DeembedPoints(i, 15, false);
@@ -183,7 +178,7 @@ void StoreReflectionPoint(int32_t i, const TComplex& reading) {
 void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
     if (!Storable(i)) return;
     const size_t n = static_cast<size_t>(i);
-    if (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeTwoBridges) {
+    if (ActiveSweepDriver().HasOperationModes() && App.OperationMode == OperationModeTwoBridges) {
         // The external bridge's reading is the reflection at port 2.
         Sweep.MeasDirection = 2;
         Sweep.MeasSlot = 2;
@@ -195,7 +190,7 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
     const int32_t slot = Sweep.MeasSlot;
     Sweep.MeasS[static_cast<size_t>(slot)][n] = reading;
 
-    if (RFIVMode()) {
+    if (ActiveSweepDriver().RFIV()) {
         // The impedance reading is the ratio of the two channels, a reflection of the forward port.
         const TComplex g = Quotient(Sweep.MeasS[2][n], Sweep.MeasS[0][n]);
         Sweep.MeasS[1][n] = g;
@@ -231,19 +226,12 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
 
 bool TwoPortCorrectionDue() {
     if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
-    const int32_t seq = Sweep.SeqState, mask = Sweep.SweepMask;
-    if (App.InstrumentType >= BuiltInModelFirst)
-        return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && App.AuxAudioAvailable) || seq == 15;
-    if (IsQF6TFamily(App.InstrumentType)) return seq >= 3 && mask >= 4;
-    if (!Instrument.DLLHasReflection || !Instrument.DLLHasTransmission) return false;
-    return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && Instrument.DLLPairedReadings) || seq == 15;
+    return ActiveSweepDriver().TwoPortCompleteOnTransmission(Sweep.SeqState, Sweep.SweepMask);
 }
 
 bool TwoPortCorrectionDueOnReflection() {
-    if (App.InstrumentType < BuiltInModelFirst || !Sweep.BothDirectionsCalibrated ||
-        Calibration.DisplayCalOption < 3)
-        return false;
-    return Sweep.SeqState == 15 || (Sweep.SeqState == 3 && Sweep.SweepMaskAtStart > 3 && App.AuxAudioAvailable);
+    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    return ActiveSweepDriver().TwoPortCompleteOnReflection(Sweep.SeqState, Sweep.SweepMaskAtStart);
 }
 
 void StoreSpectrumTransmission(int32_t i, const TComplex& level) {

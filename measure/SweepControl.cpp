@@ -17,10 +17,10 @@
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepDone.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepGroups.h"
 #include "measure/SweepProcessing.h"
 #include "measure/SweepView.h"
-#include "measure/USBSweepStart.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -32,10 +32,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace quib {
 
@@ -61,16 +59,6 @@ void HideSyncLabels() {
 }
 
 bool DirectionIsForward() { return Sweep.MeasDirection == 0; }
-
-void PlainSleepMs(int32_t ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Bit 7 of the parallel port's control byte is set while a parallel-port sweep runs.
-void EndParallelPortSweepBit() {
-    Core.ControlByte = static_cast<uint8_t>(Core.ControlByte & 0x7F);
-    PortOut(static_cast<uint16_t>(Core.LPTAddress), Core.ControlByte);
-}
 
 void KillSweepTimer() {
     if (Sweep.SweepTimerId != -1)
@@ -121,11 +109,6 @@ void NothingToSweep() {
     if (remote) remote->NotifySweepEnd(3);
 }
 
-void SendPowerLevels() {
-    // Only the USB analyzer takes levels here; the parallel-port models have no such request.
-    if (App.ControlMode == ControlModeUSB) SendUSBPowerLevels();
-}
-
 // The button went down: a sweep (of a series) starts.
 void StartSweepFromButton() {
     Sweep.OverloadFlag = false;
@@ -133,23 +116,11 @@ void StartSweepFromButton() {
     HideSyncLabels();
     MarkSweepRunning();
 
-    if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB &&
-        !Instrument.USBDeviceOpen) {
-        try {
-            Find_USB_Devices();
-            InitInterface(true);
-            SetUSBPower(Instrument.USB_EnergyMode != 0 ? 1 : 0);
-        } catch (const EUSBError&) {
-            // The device check below reports it.
-        }
-        Sweep.USBReloadNeeded = true;
-    }
+    ActiveSweepDriver().PrepareStart();
 
     if (!CheckDeviceOnline()) {
         NotifySweepAbandoned();
-        // The QF6T family's parallel port has no tools to tell; its USB interface would be
-        // brought up once more here, but that interface is not available in this program.
-        if (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TInterface == 0) return;
+        if (!ActiveSweepDriver().OfflineEndsToolMeasurements()) return;
         if (TToolSweepView* tools = ToolSweepView()) {
             tools->EndSpecMeasurement(true);
             tools->StopPowerSweepSequence(1);
@@ -176,15 +147,12 @@ void StartSweepFromButton() {
         return;
     }
 
-    if (IsInstrumentLibrary(App.InstrumentType) || IsQF6TFamily(App.InstrumentType))
-        Sweep.SweepIdle = false;
-    else
-        PrepareSweepSwitches();
+    ActiveSweepDriver().PrepareFirstPass();
 
     if (Core.DebugLevel >= 1) ResetDebugTime("Sweep started");
-    if (UninterruptibleUSBSweep())
+    if (UninterruptibleSweep())
         if (TSweepView* view = SweepView()) view->RemoveFrequencyLabelMenus();
-    if (IsBuiltInModel(App.InstrumentType) && App.PowerLevelsAvailable) SendPowerLevels();
+    ActiveSweepDriver().SendPowerLevels();
     InitSweep();
 }
 
@@ -195,15 +163,7 @@ void StopSweepFromButton() {
     Sweep.AnalysisActive = false;
     Sweep.AuxAnalysisActive = false;
 
-    if (IsQF6TFamily(App.InstrumentType)) {
-        StopQF6TSweep();
-    } else if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB) {
-        StopUSBSweep();
-    } else if (IsBuiltInModel(App.InstrumentType)) {
-        KillSweepTimer();
-        EndParallelPortSweepBit();
-    }
-    // An instrument library's sweep cannot be reached: no library sweeps in this program.
+    ActiveSweepDriver().Stop();
 
     MarkSweepStopped();
     ShutdownCapture(3);
@@ -266,15 +226,6 @@ uint8_t ApplyOps(uint8_t b, const char* ops) {
     return b;
 }
 
-// The settling time of an automatic test set after a direction switch between passes.
-void WaitTestSetSettling() {
-    if (IsQF6TFamily(App.InstrumentType)) {
-        if (Instrument.QF6TTestBoxAuto) PlainSleepMs(Instrument.QF6TSBoxDelay);
-    } else if (IsBuiltInModel(App.InstrumentType)) {
-        if (App.TestSetAuto) PlainSleepMs(App.SwitchDelayMs);
-    }
-}
-
 }  // namespace
 
 void SelectForward() {
@@ -311,16 +262,7 @@ void SetContButton(bool down) {
     if (TSweepView* view = SweepView()) view->SetContButtonDown(down);
 }
 
-bool USBAnalyzerLost() {
-    // Only an analyzer that was opened can be lost; its handle stays until the next opening.
-    if (!IsBuiltInModel(App.InstrumentType) || App.ControlMode != ControlModeUSB || !Instrument.USBHandle)
-        return false;
-    // A request to a device that has gone fails and closes it; where the bus does not say so at
-    // once, a scan of the bus does.
-    if (Instrument.USBDeviceOpen) StopUSBSweep();
-    if (Instrument.USBDeviceOpen) USBDeviceStillAttached();
-    return !Instrument.USBDeviceOpen;
-}
+bool InstrumentLost() { return ActiveSweepDriver().DeviceLost(); }
 
 void NotifySweepAbandoned() {
     TRemoteSweepView* remote = RemoteSweepView();
@@ -377,24 +319,9 @@ void MarkSweepStopped() {
     UnlockCalibrationForm();
 }
 
-bool UninterruptibleUSBSweep() {
-    return App.InstrumentType > BuiltInModel0 && App.ControlMode == ControlModeUSB &&
-           (Sweep.TimerPrescaler < 125 || Core.IsWin9xFlag);
-}
+bool UninterruptibleSweep() { return !ActiveSweepDriver().CanStopAtOnce(); }
 
-void GetDeviceOfflineText(std::string& text) {
-    text.clear();
-    if (IsInstrumentLibrary(App.InstrumentType)) {
-        // No instrument library can be bound in this program, so none is ever online.
-        text = "Error: Instrument library not available!";
-    } else if (IsQF6TFamily(App.InstrumentType)) {
-        // The QF6T drivers report their detectors in QF6TDetectorMask; without them none is found.
-        if (Instrument.QF6TDetectorMask == 0 || (Instrument.QF6TInterface == 0 && !Instrument.LPTDriverReady))
-            text = "Error: QF6T-VNA not found!";
-    } else if (!Instrument.USBDeviceOpen && !Instrument.LPTDriverReady) {
-        text = "Error: Driver or connection problem!";
-    }
-}
+void GetDeviceOfflineText(std::string& text) { text = ActiveSweepDriver().OfflineText(); }
 
 bool CheckDeviceOnline() {
     std::string text;
@@ -416,7 +343,7 @@ void SpeedButtonSweepClick() {
     if (!down)
         if (TCalibrationView* calibration = CalibrationView()) calibration->ShowTwelveTermIndicator(false);
     // Only a running sweep can be left to finish: a stop while idle must not block the next start.
-    if (!down && !Sweep.SweepIdle && UninterruptibleUSBSweep()) {
+    if (!down && !Sweep.SweepIdle && UninterruptibleSweep()) {
         Sweep.StopAfterSweep = true;
         ShowStatus("Please wait until sweep has terminated!");
         return;
@@ -463,7 +390,7 @@ void SpeedButtonContClick() {
 }
 
 void StopSweep() {
-    if (UninterruptibleUSBSweep() && SweepButtonIsDown()) {
+    if (UninterruptibleSweep() && SweepButtonIsDown()) {
         ShowStatus("Wait until sweep has terminated and try again!");
         Sweep.StopAfterSweep = true;
         return;
@@ -473,16 +400,12 @@ void StopSweep() {
 }
 
 void InitSweep() {
-    TRemoteSweepView* remote = RemoteSweepView();
-    if (IsInstrumentLibrary(App.InstrumentType)) {
-        MarkSweepStopped();
-        ShowStatus("Error: Instrument library not available!");
-        if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
-        InterruptSequence();
-        NotifySweepAbandoned();
-        return;
-    }
+    if (!ActiveSweepDriver().StartPass()) return;
+    if (TRemoteSweepView* remote = RemoteSweepView()) remote->SendSweepData(0, Sweep.RemoteSweepMask);
+    Sweep.RemoteSweepMask = 0;
+}
 
+void PrepareDetection() {
     Sweep.SweepStopRequested = false;
     const double rate = std::round(App.SampleRate);
     double limit = 0;
@@ -503,28 +426,10 @@ void InitSweep() {
     Sweep.NoSyncFlag = false;
     HideSyncLabels();
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
-
-    if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB) {
-        // A pass that did not start sends no start to the data clients: no end would follow.
-        if (!InitUSBSweep()) {
-            Sweep.RemoteSweepMask = 0;
-            return;
-        }
-    } else {
-        // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
-        AbandonSweep(IsQF6TFamily(App.InstrumentType) ? "Error: QF6T sweep not available!"
-                                                      : "Error: Parallel port sweep not available!");
-        return;
-    }
-    if (remote) remote->SendSweepData(0, Sweep.RemoteSweepMask);
-    Sweep.RemoteSweepMask = 0;
 }
 
 int32_t SelectSweepSParameters() {
-    if ((IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeRFIV) ||
-        (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode))
-        return 10;
-    if (IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeTwoBridges) return 3;
+    if (const int32_t fixed = ActiveSweepDriver().FixedSweepMask()) return fixed;
 
     // Per data source, what a trace showing it needs.
     auto sourceBits = [](int32_t source) {
@@ -552,17 +457,9 @@ int32_t SelectSweepSParameters() {
     if (Calibration.DisplayCalOption == 4 && Sweep.BothDirectionsCalibrated) mask = 15;
 
     const int32_t direction = DirectionIsForward() ? ForwardBits : ReverseBits;
-    if (IsInstrumentLibrary(App.InstrumentType)) {
-        if (!(Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto)) mask &= direction;
-        mask &= (Instrument.DLLHasTransmission ? 10 : 0) | (Instrument.DLLHasReflection ? 5 : 0);
-    } else if (IsQF6TFamily(App.InstrumentType)) {
-        if (!(Instrument.QF6TTestbox && Instrument.QF6TTestBoxAuto)) mask &= direction;
-    } else if (!(App.TestSetAvailable && App.TestSetAuto)) {
-        mask &= direction;
-    }
+    mask = ActiveSweepDriver().ReachableSweepMask(mask, direction);
 
-    if (App.InstrumentType >= BuiltInModel2 && IsBuiltInModel(App.InstrumentType) &&
-        App.ControlMode == ControlModeUSB)
+    if (ActiveSweepDriver().SweepsCounterSource())
         if (TSweepView* view = SweepView()) {
             const int32_t source = view->FrequencyCounterSource();
             if (source >= 0 && source <= 3) mask |= std::array<int32_t, 4>{2, 1, 8, 4}[static_cast<size_t>(source)];
@@ -574,14 +471,9 @@ void PrepareSweepDirection() {
     if (!HasAutoTestSet()) return;
     if (Sweep.SweepMask & ForwardBits)
         SelectForward();
-    else if ((Sweep.SweepMask & ReverseBits) || IsInstrumentLibrary(App.InstrumentType))
+    else if ((Sweep.SweepMask & ReverseBits) || ActiveSweepDriver().ReverseUnlessForward())
         SelectReverse();
-    if (IsInstrumentLibrary(App.InstrumentType)) return;
-    Repaint();
-    if (IsQF6TFamily(App.InstrumentType))
-        PlainSleepMs(Instrument.QF6TSBoxDelay);
-    else
-        WaitMs(App.SwitchDelayMs);
+    ActiveSweepDriver().SettleFirstDirection();
 }
 
 void PrepareSweepSwitches() {
@@ -643,11 +535,11 @@ void SwitchDirectionForNextGroup() {
     }
     if (!switched) return;
     Repaint();
-    WaitTestSetSettling();
+    ActiveSweepDriver().SettleDirectionSwitch();
 }
 
 void SetDetectorSwitchForGroup() {
-    if (!IsBuiltInModel(App.InstrumentType)) return;
+    if (!ActiveSweepDriver().SwitchesPerPass()) return;
     if (App.AuxAudioAvailable) {
         Core.ControlByte = Sweep.ReflectionControlBits;
         return;

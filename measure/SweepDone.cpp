@@ -14,6 +14,7 @@
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepProcessing.h"
 #include "measure/SweepView.h"
 #include "state/AppState.h"
@@ -32,7 +33,6 @@ namespace quib {
 namespace {
 
 constexpr intptr_t RestartRequest = -1;
-constexpr intptr_t LibrarySweepFailed = -99;
 
 // A standard's sweep other than the low-loss capacitor's: the pending stop's refresh of the
 // calibration window and the direction of the two-bridges mode leave that one out.
@@ -64,12 +64,7 @@ void NotifyRemoteEnd(int32_t state) {
 }
 
 void ShowTemperature() {
-    std::string text;
-    if (App.DispTemp && App.InstrumentType == BuiltInModel3 && App.ControlMode == ControlModeUSB &&
-        Instrument.USBDeviceOpen) {
-        const std::string t = GetTemperatureText();
-        if (!t.empty()) text = "T=" + t + "\xB0" + "C";
-    }
+    const std::string text = ActiveSweepDriver().TemperatureLabel();
     if (TSweepView* view = SweepView()) view->SetTemperatureLabel(text);
 }
 
@@ -126,10 +121,11 @@ void HandBackCalibrationStep() {
     NotifyRemoteEnd(4);
 }
 
-// After a complete pass of a built-in model with automatic clock multipliers the generators go
-// back to the multipliers of the sweep's first clock segment.
+// After a complete pass of an instrument with automatic clock multipliers the generators go back
+// to the multipliers of the sweep's first clock segment.
 void ResetClockMultipliers() {
-    if (!IsBuiltInModel(App.InstrumentType) || !Sweep.DDSAutoMult || Sweep.SweepClockSegments.empty()) return;
+    if (!ActiveSweepDriver().SwitchesPerPass() || !Sweep.DDSAutoMult || Sweep.SweepClockSegments.empty())
+        return;
     Core.DDS1Mult = Sweep.SweepClockSegments.front().LOMult;
     Core.DDS2Mult = Sweep.SweepClockSegments.front().RFMult;
     SetS11S21Switch();
@@ -137,7 +133,7 @@ void ResetClockMultipliers() {
 
 void PrepareNextPassSwitches() {
     SetDetectorSwitchForGroup();
-    if (IsBuiltInModel(App.InstrumentType)) PrepareSweepSwitches();
+    if (ActiveSweepDriver().SwitchesPerPass()) PrepareSweepSwitches();
     if (HasAutoTestSet()) SwitchDirectionForNextGroup();
 }
 
@@ -160,24 +156,20 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
 
     WMStopSweepTimer();
     if (TCalibrationView* calibration = CalibrationView()) calibration->ShowTwelveTermIndicator(false);
-    if (!IsInstrumentLibrary(App.InstrumentType))
+    if (ActiveSweepDriver().ReportsPassEndToDataClients())
         if (TRemoteSweepView* remote = RemoteSweepView()) remote->SendSweepData(2, 0);
-    if (!(Sweep.ContinuousCapture && IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB))
-        ShutdownCapture(3);
+    if (!(Sweep.ContinuousCapture && ActiveSweepDriver().KeepsCaptureBetweenSweeps())) ShutdownCapture(3);
     Sweep.CaptureStartPhase = 0;
     if (Core.DebugLevel >= 1) WriteDebugLog("Sweep done");
     ShowTemperature();
 
-    if (IsInstrumentLibrary(App.InstrumentType) && lParam == LibrarySweepFailed) {
+    if (const std::string failure = ActiveSweepDriver().PassFailure(lParam); !failure.empty()) {
         ErrorBeep();
         MarkSweepStopped();
-        ShowStatus("Sweep error in DLL Device. Sweep terminated.");
+        ShowStatus(failure);
         return;
     }
-    if (IsBuiltInModel(App.InstrumentType) && IsParallelPortControl(App.ControlMode)) {
-        Core.ControlByte = static_cast<uint8_t>(Core.ControlByte & 0x7F);
-        PortOut(static_cast<uint16_t>(Core.LPTAddress), Core.ControlByte);
-    }
+    ActiveSweepDriver().FinishPass();
     TSweepView* view = SweepView();
     if (view) view->StoreScreenTraces();
 
@@ -194,10 +186,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         return;
     }
     if (wParam == RestartRequest && ContButtonIsDown()) {
-        if (App.ControlMode == ControlModeUSB) {
-            StopUSBSweep();
-            Sweep.USBReloadNeeded = true;
-        }
+        ActiveSweepDriver().PrepareRestart();
         SpeedButtonSweepClick();
         return;
     }
@@ -206,7 +195,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     const int32_t requester = Sweep.SweepRequester;
     if (Sweep.SweepMask == 0) {
         SwitchDirectionForNextGroup();
-        if (!IsInstrumentLibrary(App.InstrumentType) && App.OperationMode == OperationModeTwoBridges &&
+        if (ActiveSweepDriver().HasOperationModes() && App.OperationMode == OperationModeTwoBridges &&
             StandardOtherThanLLC(requester)) {
             const TCalibrationSweepView* calibration = CalibrationSweepView();
             const bool forward = !calibration || calibration->ForwardChecked();

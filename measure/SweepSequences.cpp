@@ -10,6 +10,7 @@
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepView.h"
 #include "platform/Dialogs.h"
 #include "platform/ParallelPort.h"
@@ -112,7 +113,7 @@ void RestoreAnalyzerPortExtensions() {
 // The detector at reflection, the test-set word at the sequence's base, the direction chosen.
 void PrepareDirection(bool forward) {
     Core.ControlByte = Sweep.ReflectionControlBits;
-    if (IsBuiltInModel(App.InstrumentType)) SetS11S21Switch();
+    if (ActiveSweepDriver().SwitchesPerPass()) SetS11S21Switch();
     Sweep.TestSetSwitchWord = SequenceSwitchWord;
     if (forward)
         SelectForward();
@@ -130,7 +131,7 @@ void StartPasses() {
 }
 
 void StepStart(bool autoTestSet, TStepGuard& guard) {
-    if (IsBuiltInModel(App.InstrumentType) && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
+    if (ActiveSweepDriver().SwitchesPerPass() && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
         Core.DDS1Mult = Core.ActiveMultipliers.front().LOMult;
         Core.DDS2Mult = Core.ActiveMultipliers.front().RFMult;
         SetS11S21Switch();
@@ -212,7 +213,7 @@ void MeasureSParameters(TSequenceWindow& window) {
 
     // Without a reachable instrument the sequence cannot go on: it ends here, and whatever an
     // earlier step took (the window, the calibration option) is given back.
-    if (!IsInstrumentLibrary(App.InstrumentType) && !Instrument.USBDeviceOpen && !Instrument.LPTDriverReady) {
+    if (!ActiveSweepDriver().InterfaceReady()) {
         EndHold();
         MessageDlg("Error: Driver or connection problem!", mtError, {mbOK});
         return;
@@ -302,19 +303,7 @@ void UpdateSweepDirection() {
         SelectReverse();
 }
 
-void SwitchTestSetDirection(int32_t direction) {
-    if (!IsBuiltInModel(App.InstrumentType) || !App.TestSetAvailable) return;
-    const int32_t forward = App.ForwardSwitchBit, reverse = App.ReverseSwitchBit;
-    const int32_t code = direction == 0 ? forward : reverse;
-    if (IsParallelPortControl(App.ControlMode)) {
-        // The test set hangs on the parallel port's control register: its other lines stay.
-        if (!Instrument.LPTDriverReady) return;
-        const auto control = static_cast<uint16_t>(Core.LPTAddress + LPTControlRegister);
-        PortOut(control, static_cast<uint8_t>((PortReadB(control) & ~(forward | reverse)) | code));
-    } else if (Instrument.USBDeviceOpen) {
-        SetUSBSwitchBox(code);
-    }
-}
+void SwitchTestSetDirection(int32_t direction) { ActiveSweepDriver().SwitchTestSet(direction); }
 
 void IsolationOff() {
     Calibration.CalStatus[0] &= ~CalIsolation;

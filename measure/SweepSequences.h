@@ -68,8 +68,8 @@ void CopyPairToThreePortBlocks(int32_t i, int32_t j);
 // The direction the sequence began with, selected again.
 void UpdateSweepDirection();
 
-// The switches of the selected direction (0 forward, 2 reverse): a built-in model's test set,
-// on the parallel port or through the USB switch-box request.
+// The test set of the selected instrument switched to Direction (0 forward, 2 reverse) by its
+// sweep driver: the built-in model's on the parallel port or by the USB switch-box request.
 void SwitchTestSetDirection(int32_t direction);
 
 // Points an instrument library hands over during its sweep (message 1125): with Count 0 or

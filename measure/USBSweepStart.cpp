@@ -171,7 +171,7 @@ bool InitUSBSweep() {
     if (!started) {
         // The analyzer's codec leaves with the analyzer: a capture that does not start while the
         // analyzer no longer answers is the analyzer's absence, not the sound device's settings.
-        if (USBAnalyzerLost())
+        if (InstrumentLost())
             AbandonSweep(USBNoDeviceText(false));
         else
             AbandonSweep("ERROR: Sound Device does not support chosen settings!");
