@@ -362,8 +362,8 @@ void StorePairs() {
     for (int32_t i = Sweep.StoredPointCount; i < ready; ++i) {
         const TComplex reflection = i < static_cast<int32_t>(Sweep.MeasS[slot + 1].size()) ? Sweep.MeasS[slot + 1][i] : TComplex{};
         const TComplex transmission = i < static_cast<int32_t>(Sweep.MeasS[slot].size()) ? Sweep.MeasS[slot][i] : TComplex{};
-        StoreReflectionPoint(i, reflection);
-        StoreTransmissionPoint(i, transmission);
+        StoreReflectionPoint(ReadingOfPass(i, reflection));
+        StoreTransmissionPoint(ReadingOfPass(i, transmission));
         Sweep.StoredPointCount += 1;
     }
     if (Core.DebugLevel >= 15)
@@ -390,10 +390,9 @@ void DetectPoints(const TChannel& ch) {
             ParkReading(Sweep.MeasSlot, ch.Point, reading);  // the auxiliary receiver measures transmission
         else if (App.AuxAudioAvailable)
             ParkReading(Sweep.MeasSlot + 1, ch.Point, reading);  // and the main one reflection
-        else if (TransmissionPosition())
-            StoreTransmissionPoint(ch.Point, reading);
         else
-            StoreReflectionPoint(ch.Point, reading);
+            StoreReading(TransmissionPosition() ? TReadingKind::Transmission : TReadingKind::Reflection,
+                         ReadingOfPass(ch.Point, reading));
         ch.Point += 1;
     }
     if (App.AuxAudioAvailable) StorePairs();
@@ -406,11 +405,11 @@ void AnalyzeSpectrum(const TChannel& ch) {
         MeasureRms(ch, start, left, right);
         const TComplex level = ch.ReferenceLeft() ? right : left;
         if (ch.Aux)
-            StoreSpectrumTransmission(ch.Point, level);
+            StoreSpectrumTransmission(ReadingOfPass(ch.Point, level));
         else if (!TransmissionPosition())
-            StoreSpectrumReflection(ch.Point, level);
+            StoreSpectrumReflection(ReadingOfPass(ch.Point, level));
         else if (!App.AuxAudioAvailable)
-            StoreSpectrumTransmission(ch.Point, level);
+            StoreSpectrumTransmission(ReadingOfPass(ch.Point, level));
         ch.Point += 1;
     }
 }
