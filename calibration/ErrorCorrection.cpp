@@ -1,4 +1,3 @@
-// calibration/ErrorCorrection.cpp
 #include "calibration/ErrorCorrection.h"
 
 #include "calibration/CalKitModel.h"

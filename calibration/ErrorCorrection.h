@@ -1,4 +1,3 @@
-// calibration/ErrorCorrection.h
 #pragma once
 #include "state/FloatTypes.h"
 

@@ -1,4 +1,3 @@
-// measure/MeasureCommands.cpp
 #include "measure/MeasureCommands.h"
 
 #include "core/NumberFormat.h"

@@ -134,6 +134,12 @@ TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t slot, int32_t k, boo
     return s;
 }
 
+// TwoPortCorrectionDue with the driver looked up already: a transmission asks it once.
+bool TwoPortDue(const TSweepDriver& driver) {
+    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    return driver.TwoPortCompleteOnTransmission(Sweep.SeqState, Sweep.SweepMask);
+}
+
 void StoreTwoPortPoint(int32_t i) {
     Correct12Term(i);
     DeembedPoints(i, 15, false);
@@ -169,7 +175,8 @@ void StoreTransmissionPoint(const TReading& r) {
     if (!Storable(r)) return;
     const int32_t i = r.Point;
     const size_t n = static_cast<size_t>(i);
-    if (ActiveSweepDriver().HasOperationModes() && App.OperationMode == OperationModeTwoBridges) {
+    const TSweepDriver& driver = ActiveSweepDriver();
+    if (App.OperationMode == OperationModeTwoBridges && driver.HasOperationModes()) {
         // The external bridge's reading is the reflection at port 2. The bridges are driven
         // forward: the program's direction is forward again after it.
         StoreReflectionPoint({i, 2, 2, r.Value});
@@ -180,7 +187,7 @@ void StoreTransmissionPoint(const TReading& r) {
     const int32_t slot = r.Slot;
     Sweep.MeasS[static_cast<size_t>(slot)][n] = r.Value;
 
-    if (ActiveSweepDriver().RFIV()) {
+    if (driver.RFIV()) {
         // The impedance reading is the ratio of the two channels, a reflection of the forward port.
         const TComplex g = Quotient(Sweep.MeasS[2][n], Sweep.MeasS[0][n]);
         Sweep.MeasS[1][n] = g;
@@ -188,7 +195,7 @@ void StoreTransmissionPoint(const TReading& r) {
         DeembedPoints(i, 1, true);
         return;
     }
-    if (TwoPortCorrectionDue()) {
+    if (TwoPortDue(driver)) {
         StoreTwoPortPoint(i);
         return;
     }
@@ -214,10 +221,7 @@ void StoreTransmissionPoint(const TReading& r) {
     DeembedPoints(i, 2 << slot, false);
 }
 
-bool TwoPortCorrectionDue() {
-    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
-    return ActiveSweepDriver().TwoPortCompleteOnTransmission(Sweep.SeqState, Sweep.SweepMask);
-}
+bool TwoPortCorrectionDue() { return TwoPortDue(ActiveSweepDriver()); }
 
 bool TwoPortCorrectionDueOnReflection() {
     if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;

@@ -19,8 +19,10 @@
 //   2. StartPass starts one pass; the family then stores each point through PointStorage.h and
 //      posts WM_SWEEP_DONE to App.MainWindowHandle when the pass is complete (LParam 15 when it
 //      delivered all four S-parameters). Stop ends a running pass at once.
-//   3. Return its instance from ActiveSweepDriver (SweepDriver.cpp) for the family's codes, in
-//      place of the unavailable driver that answers for them now (UnavailableSweepDrivers.cpp).
+//   3. Its accessor in SweepDrivers.h returns its one instance, in place of the unavailable
+//      driver that answers for the family now (UnavailableSweepDrivers.cpp); ActiveSweepDriver
+//      (SweepDriver.cpp) picks it by the family's codes (state/AppCodes.h).
+//   4. Its tests drive it through the engine as tests/measure/SweepDriverTest.cpp does.
 // The engine never asks which family it drives: a question the interface cannot answer yet
 // becomes a new member here, with the answer every existing family gives.
 #pragma once

@@ -76,11 +76,10 @@ public:
     }
 };
 
+TUSBSweepDriver USBDriver;
+
 }  // namespace
 
-TSweepDriver& USBSweepDriver() {
-    static TUSBSweepDriver driver;
-    return driver;
-}
+TSweepDriver& USBSweepDriver() { return USBDriver; }
 
 }  // namespace quib

@@ -149,26 +149,19 @@ public:
     }
 };
 
+TParallelPortSweepDriver ParallelPortDriver;
+TQF6TSweepDriver QF6TDriver;
+TLibrarySweepDriver LibraryDriver;
+TUnknownInstrumentSweepDriver UnknownInstrumentDriver;
+
 }  // namespace
 
-TSweepDriver& ParallelPortSweepDriver() {
-    static TParallelPortSweepDriver driver;
-    return driver;
-}
+TSweepDriver& ParallelPortSweepDriver() { return ParallelPortDriver; }
 
-TSweepDriver& QF6TSweepDriver() {
-    static TQF6TSweepDriver driver;
-    return driver;
-}
+TSweepDriver& QF6TSweepDriver() { return QF6TDriver; }
 
-TSweepDriver& LibrarySweepDriver() {
-    static TLibrarySweepDriver driver;
-    return driver;
-}
+TSweepDriver& LibrarySweepDriver() { return LibraryDriver; }
 
-TSweepDriver& UnknownInstrumentSweepDriver() {
-    static TUnknownInstrumentSweepDriver driver;
-    return driver;
-}
+TSweepDriver& UnknownInstrumentSweepDriver() { return UnknownInstrumentDriver; }
 
 }  // namespace quib
