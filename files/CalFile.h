@@ -1,5 +1,5 @@
-// files/CalFile.h
 #pragma once
+#include "state/AppCodes.h"
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
 
@@ -46,8 +46,8 @@ struct TCalFileDirection {
 // The contents of a calibration file, named as the program's state they come from. Records that
 // a file's version does not have keep the values below.
 struct TCalFile {
-    int32_t InstrumentType = 0;
-    int32_t OperationMode = 0;
+    int32_t InstrumentType = BuiltInModel0;
+    int32_t OperationMode = OperationModeNetworkAnalyzer;
     std::string LibraryName;  // only for an instrument library (InstrumentType below -1)
     bool TestSetAvailable = false;
     int32_t DisplayCalOption = 3;

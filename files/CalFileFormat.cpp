@@ -1,4 +1,4 @@
-// files/CalFileFormat.cpp: the calibration file's text, read into a TCalFile and written from one.
+// The calibration file's text, read into a TCalFile and written from one.
 #include "files/CalFile.h"
 
 #include "core/NumberFormat.h"
@@ -310,7 +310,9 @@ bool ReadLists(TCalReader& r, TCalFile& f) {
 
 bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
     if (!r.Fields({f.InstrumentType, f.OperationMode})) return false;
-    if (std::max(f.InstrumentType, -2) == -2 && !r.Text(f.LibraryName)) return false;
+    if (std::max(f.InstrumentType, InstrumentTypeLibraryFirst) == InstrumentTypeLibraryFirst &&
+        !r.Text(f.LibraryName))
+        return false;
     result.HeaderRead = true;
 
     int32_t testSet = 0;
@@ -432,7 +434,7 @@ std::string FormatCalFile(const TCalFile& f) {
     TCalWriter w;
     const int32_t n = f.NumPoints;
     w.Int(f.InstrumentType).Int(f.OperationMode).End();
-    if (f.InstrumentType < -1) w.TextLine(f.LibraryName);
+    if (f.InstrumentType < InstrumentTypeQF6T) w.TextLine(f.LibraryName);
     w.Int(f.TestSetAvailable ? 1 : 0).End();
     w.Int(f.DisplayCalOption).Int(f.AcquisitionCalOption).Int(n).Int(f.SweepType).End();
     w.Int(f.fUnit).Raw(" " + Format("%13.7f %13.7f", {f.FStart, f.FStop})).End();

@@ -1,4 +1,3 @@
-// files/MasterCalFiles.cpp
 #include "files/MasterCalFiles.h"
 
 #include "calibration/CalibrationView.h"
@@ -37,9 +36,10 @@ constexpr double TestSetSwitchMs = 100;
 
 std::string CalModeFileName() {
     const int32_t type = App.InstrumentType;
-    if (type >= -999 && type <= -2) return GetDLLDeviceName() + ".cal";
-    if (type == -1) return "QF6T.cal";
-    if (type >= 0 && type <= 999 && App.OperationMode >= 0 && App.OperationMode <= 4)
+    if (IsInstrumentLibrary(type)) return GetDLLDeviceName() + ".cal";
+    if (IsQF6TFamily(type)) return "QF6T.cal";
+    if (IsBuiltInModel(type) && App.OperationMode >= OperationModeNetworkAnalyzer &&
+        App.OperationMode < OperationModeCount)
         return ModeCalFileNames[static_cast<size_t>(App.OperationMode)];
     return "";
 }
