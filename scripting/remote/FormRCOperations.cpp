@@ -6,7 +6,10 @@
 #include "calibration/CalKitFile.h"
 #include "calibration/MasterCal.h"
 #include "calibration/UDeembed.h"
+#include "calibration/ZentrimModels.h"
 #include "calibration/gui/FormCalFull.h"
+#include "calibration/gui/FormCalSettings.h"
+#include "core/CalibratorLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FrequencyPlan.h"
 #include "core/InstrumentLevels.h"
@@ -186,6 +189,24 @@ bool TFormRC::LoadCalKit(const std::string& fileName) {
     const bool ok = LoadCalKitFile(name);
     if (!ok) ShowRefusal("The calibration kit " + name + " could not be read.");
     Finish(ok ? 0 : 2);
+    return ok;
+}
+
+bool TFormRC::SetZentrimState(int32_t state) {
+    const bool ok = LoadCalibratorDLL() && state >= 0 && state <= 3 && ZentrimSetSOLT(state);
+    Finish(ok ? 0 : 1);
+    return ok;
+}
+
+bool TFormRC::DownloadZentrimModels() {
+    if (!LoadCalibratorDLL()) {
+        Finish(1);
+        return false;
+    }
+    // Through the kit window when it is there, so that it shows what came.
+    const std::string status = FormCalSettings ? FormCalSettings->LoadZentrimModel() : DownloadZentrimModel().Status;
+    const bool ok = status.find("success") != std::string::npos;
+    Finish(ok ? 0 : 1);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/support/CalibrationViews.h"
+#include "tests/support/EmulatedCalibrator.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 
@@ -24,7 +25,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,21 +57,12 @@ protected:
     }
     void TearDown() override {
         Window.reset();
-        UnloadZentrimDLL();
-        if (OwnCalibrator) dlclose(OwnCalibrator);
-        std::filesystem::remove(ProgramFolder() + ZentrimLibraryName);
+        Calibrator.reset();
+        std::filesystem::remove(ProgramFolder() + "emulator.ini");
     }
 
-    // The stand-in calibrator library in the program folder, with a calibrator attached.
-    void AttachCalibrator() {
-        const std::string path = ProgramFolder() + ZentrimLibraryName;
-        std::filesystem::remove(path);
-        std::filesystem::copy_file(QUIB_TEST_ZENTRIM, path);
-        // The test's own handle keeps the library, and the answer it is given, loaded.
-        OwnCalibrator = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(OwnCalibrator, nullptr);
-        reinterpret_cast<void (*)(int32_t)>(dlsym(OwnCalibrator, "FakeZentrimSetMounted"))(1);
-    }
+    // The emulated calibrator library in the program folder, with a calibrator attached.
+    void AttachCalibrator() { Calibrator = std::make_unique<TEmulatedCalibrator>(true); }
 
     // Requesters of the steps a sequence starts, one sweep-done after the other.
     std::vector<int32_t> RunSequence(int steps) {
@@ -86,7 +77,7 @@ protected:
 
     TStandInMainWindow MainWindow;
     std::unique_ptr<TFormCalFull> Window;
-    void* OwnCalibrator = nullptr;
+    std::unique_ptr<TEmulatedCalibrator> Calibrator;
 };
 
 TEST_F(FormCalFull, WithoutTheDeviceAStepSaysSoAndChangesNothing) {
@@ -235,7 +226,7 @@ TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
     EXPECT_EQ(Window->Label3->text(), QString::fromUtf8("Reference Temperature = 25 \u00B0C"));
 
     // Detached: the library is let go again.
-    reinterpret_cast<void (*)(int32_t)>(dlsym(OwnCalibrator, "FakeZentrimSetMounted"))(0);
+    Calibrator->SetMounted(false);
     Window->ScanClick();
     EXPECT_FALSE(ZentrimLoaded());
     EXPECT_FALSE(Window->AutoCal->menuAction()->isVisible());
