@@ -1509,6 +1509,31 @@ public:
     void WMInstrumentPoint(struct TMessage& message);
     // The port extension window changed what the labels show.
     void PortExtensionChanged() override;
+
+    // ---- Files and shell: plot slots and view switches, the file tools and the shell's own
+    // windows (app/FormMainFileShell.cpp) ----
+public:
+    // The source menu's "Plot" > "1" .. "10" (Plot11, Plot21, Plot31, Plot41, N515, N615, N712,
+    // N810, N95, N106; tag 0..9).
+    std::array<QAction*, 10> PlotSlotItems{};
+    QMenu* Zoom2 = nullptr;                     // "&Settings" > "&Diagrams" > "&Zoom"
+    QAction* OverlayUnzoomed1 = nullptr;        // "Overlay Unzoomed" of the zoom label's menu
+    QAction* UnlockPosition1 = nullptr;         // "&Settings" > "&Diagrams" > "&Marker Caption"
+    QAction* Unlock1 = nullptr;                 // the diagram menu's "Marker Caption"
+    QAction* UnlockPosition2 = nullptr;         // the caption menu's "Position"
+    QMenu* PopupTrack = nullptr;                // the tracking label's menu
+    QAction* rackingoff1 = nullptr;             // "Tracking OFF"
+    QAction* from3s2pFiles1 = nullptr;          // "s&3p" > "from 3 s&2p Files"
+    void CreateFileShellCommands();
+    // Plot slot Tag + 1 on the trace whose source label opened the menu.
+    void Plot11Click(int32_t tag);
+    // The overlay switch's check mark has turned: the zoom label's item follows, and a redraw.
+    void OverlayUnzoomedClick();
+    void OverlayUnzoomed1Click();
+    void UnlockPosition1Click();
+    void UnlockPosition2Click();
+    void rackingoff1Click();
+    void from3s2pFiles1Click();
 };
 
 // The one main window of the run, while it exists.

@@ -272,11 +272,15 @@ TEST_F(FormMainMarkerCommands, CaptionClickCopiesAndColumnZeroDragsUnlessLocked)
     EXPECT_EQ(Traces.MarCapLeft, left + 30);
     EXPECT_EQ(Traces.MarCapTop, top + 20);
     Form->LockPosition1->trigger();
-    EXPECT_EQ(Form->LockPosition1->text(), "Unlock Position");
     Mouse(column0, QEvent::MouseButtonPress, {2, 2});
     Mouse(column0, QEvent::MouseMove, {32, 22});
     Mouse(column0, QEvent::MouseButtonRelease, {32, 22});
     EXPECT_EQ(Traces.MarCapLeft, left + 30);
+    Form->UnlockPosition2->trigger();
+    Mouse(column0, QEvent::MouseButtonPress, {2, 2});
+    Mouse(column0, QEvent::MouseMove, {32, 22});
+    Mouse(column0, QEvent::MouseButtonRelease, {32, 22});
+    EXPECT_EQ(Traces.MarCapLeft, left + 60);
 }
 
 TEST_F(FormMainMarkerCommands, ReferenceLabelSnapsToTwentiethsOfADivision) {

@@ -1,0 +1,107 @@
+// app/FormMainFileShell.cpp
+// The main window's plot-slot and view switches, and the commands that open the file tools and
+// the shell's own windows.
+#include "app/FormMain.h"
+
+#include "display/gui/FormMeas.h"
+#include "platform/AnsiText.h"
+#include "state/DisplayState.h"
+#include "state/TraceState.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace quib {
+
+namespace {
+
+constexpr const char* PlotSlotItemNames[10] = {"Plot11", "Plot21", "Plot31", "Plot41", "N515",
+                                                "N615",   "N712",   "N810",   "N95",    "N106"};
+
+}  // namespace
+
+void TFormMain::CreateFileShellCommands() {
+    // The source menu's plot slots go through their own handler.
+    for (QAction* item : PopupLTrace->actions()) {
+        QMenu* plot = item->menu();
+        if (!plot || item->text() != QStringLiteral("Plot")) continue;
+        const QList<QAction*> items = plot->actions();
+        for (int32_t tag = 0; tag < 10 && tag < items.size(); ++tag) {
+            QAction* slot = items[tag];
+            disconnect(slot, &QAction::triggered, nullptr, nullptr);
+            slot->setObjectName(QString::fromLatin1(PlotSlotItemNames[tag]));
+            connect(slot, &QAction::triggered, this, [this, tag] { Plot11Click(tag); });
+            PlotSlotItems[size_t(tag)] = slot;
+        }
+    }
+
+    // The unzoomed overlay: one switch, two items.
+    PopupMarker->removeAction(OverlayUnzoomed);
+    OverlayUnzoomed->setText(QStringLiteral("&Overlay Unzoomed"));
+    Zoom2 = Diagrams1->addMenu(QStringLiteral("&Zoom"));
+    Zoom2->addAction(OverlayUnzoomed);
+    OverlayUnzoomed1 = PopupLZoom->addAction(QStringLiteral("Overlay Unzoomed"));
+    OverlayUnzoomed1->setCheckable(true);
+    OverlayUnzoomed1->setChecked(OverlayUnzoomed->isChecked());
+    connect(OverlayUnzoomed, &QAction::triggered, this, [this] { OverlayUnzoomedClick(); });
+    connect(OverlayUnzoomed1, &QAction::triggered, this, [this] { OverlayUnzoomed1Click(); });
+    // The settings set the main item's mark; the zoom label's item shows the same.
+    connect(OverlayUnzoomed, &QAction::toggled, OverlayUnzoomed1, &QAction::setChecked);
+
+    // Unlocking the marker caption, beside each "Lock Position".
+    UnlockPosition1 = MarkerCaption1->addAction(QStringLiteral("&Unlock Position"), this, [this] { UnlockPosition1Click(); });
+    if (auto* caption = qobject_cast<QMenu*>(Lock1->parent()))
+        Unlock1 = caption->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition1Click(); });
+    if (auto* position = qobject_cast<QMenu*>(LockPosition1->parent()))
+        UnlockPosition2 = position->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition2Click(); });
+
+    // The tracking label's menu.
+    PopupTrack = new QMenu(this);
+    rackingoff1 = PopupTrack->addAction(QStringLiteral("Tracking OFF"), this, [this] { rackingoff1Click(); });
+    LabelTr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LabelTr, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupTrack->popup(LabelTr->mapToGlobal(at)); });
+
+    // Three two-port files into one three-port measurement: the combining tool's window.
+    for (QAction* item : ImportData1->actions()) {
+        QMenu* s3p = item->menu();
+        if (!s3p || item->text() != QStringLiteral("s&3p")) continue;
+        from3s2pFiles1 = s3p->addAction(QStringLiteral("from 3 s&2p Files"), this, [this] { from3s2pFiles1Click(); });
+        from3s2pFiles1->setObjectName(QStringLiteral("from3s2pFiles1"));
+    }
+}
+
+void TFormMain::Plot11Click(int32_t tag) {
+    const int32_t trace = PopupTrace;
+    if (tag < 0 || tag > 9 || trace < 1 || trace > 6) return;
+    // The display settings' source box is the one place where a source changes.
+    TFormMeas* meas = FormMeasWindow();
+    meas->ComboT[size_t(trace)]->setCurrentIndex(tag + 23);
+    meas->ComboTChange(trace);
+}
+
+void TFormMain::OverlayUnzoomedClick() {
+    OverlayUnzoomed1->setChecked(OverlayUnzoomed->isChecked());
+    Display.RedrawRequested = true;
+}
+
+void TFormMain::OverlayUnzoomed1Click() {
+    OverlayUnzoomed->setChecked(OverlayUnzoomed1->isChecked());
+    OverlayUnzoomedClick();
+}
+
+void TFormMain::UnlockPosition1Click() { Traces.MarkerCaptionLocked = false; }
+
+void TFormMain::UnlockPosition2Click() { UnlockPosition1Click(); }
+
+void TFormMain::rackingoff1Click() {
+    Traces.TrackedMarker = -1;
+    LabelTr->hide();
+}
+
+// The combining tool has no window in this program yet: the item stays disabled (CommandsWithoutWindow).
+void TFormMain::from3s2pFiles1Click() {}
+
+}  // namespace quib
