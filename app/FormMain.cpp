@@ -124,6 +124,7 @@ TFormMain::~TFormMain() {
     ShellHooks.WriteInstrumentState = nullptr;
     ShellHooks.SaveMemorySpaces = nullptr;
     DestroySetupDialog();
+    DestroyFileShellWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

@@ -1534,6 +1534,10 @@ public:
     void UnlockPosition2Click();
     void rackingoff1Click();
     void from3s2pFiles1Click();
+    // "Any ASCII Import" and "ASCII Data Import Tool": the data import window in front.
+    void ImportTool1Click();
+    // The windows of this block that live until the main window goes.
+    void DestroyFileShellWindows();
 };
 
 // The one main window of the run, while it exists.

@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "display/gui/FormMeas.h"
+#include "files/gui/UImport.h"
 #include "platform/AnsiText.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -71,6 +72,20 @@ void TFormMain::CreateFileShellCommands() {
         from3s2pFiles1 = s3p->addAction(QStringLiteral("from 3 s&2p Files"), this, [this] { from3s2pFiles1Click(); });
         from3s2pFiles1->setObjectName(QStringLiteral("from3s2pFiles1"));
     }
+
+    // The data import tool.
+    ASCIIDataImportTool1->setText(QStringLiteral("ASCII Data &Import Tool"));
+    for (QAction* item : {AnyASCIIImport1, ASCIIDataImportTool1})
+        connect(item, &QAction::triggered, this, [this] { ImportTool1Click(); });
+}
+
+void TFormMain::DestroyFileShellWindows() { DestroyImportWindow(); }
+
+void TFormMain::ImportTool1Click() {
+    TF_Import* import = ImportWindow();
+    import->show();
+    import->raise();
+    import->activateWindow();
 }
 
 void TFormMain::Plot11Click(int32_t tag) {

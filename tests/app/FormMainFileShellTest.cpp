@@ -5,6 +5,7 @@
 #include "tests/app/OffscreenMainWindow.h"
 
 #include "display/gui/FormMeas.h"
+#include "files/gui/UImport.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,29 @@ TEST_F(FormMainFileShell, TrackingOffFromTheTrackingLabel) {
     EXPECT_TRUE(Form->LabelTr->isHidden());
     Form->rackingoff1->trigger();  // nothing tracked: the same
     EXPECT_EQ(Traces.TrackedMarker, -1);
+}
+
+TEST_F(FormMainFileShell, BothImportEntriesOpenTheImportWindow) {
+    EXPECT_EQ(ImportWindowIfCreated(), nullptr);
+    ASSERT_TRUE(Form->AnyASCIIImport1->isEnabled());
+    Form->AnyASCIIImport1->trigger();
+    TF_Import* import = ImportWindowIfCreated();
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isVisible());
+    EXPECT_EQ(import->windowTitle(), "Data Import");
+    import->hide();
+    ASSERT_TRUE(Form->ASCIIDataImportTool1->isEnabled());
+    Form->ASCIIDataImportTool1->trigger();
+    EXPECT_EQ(ImportWindowIfCreated(), import);
+    EXPECT_TRUE(import->isVisible());
+    // The table typed into it lands where its controls say.
+    import->AddLine("1e6 0.25");
+    import->AddLine("2e6 0.5");
+    import->CDest->setCurrentIndex(8);
+    import->CFormat->setCurrentIndex(3);
+    import->Button1->click();
+    ASSERT_EQ(Sweep.PlotSpaces[0].size(), 2u);
+    EXPECT_EQ(Sweep.PlotSpaces[0][1].Value.Re, 0.5);
 }
 
 TEST_F(FormMainFileShell, CombiningItemWaitsForItsWindow) {

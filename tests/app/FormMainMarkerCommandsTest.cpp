@@ -354,9 +354,6 @@ TEST_F(FormMainMarkerCommands, VirtualKeyboardByNameFromTheSearchPath) {
     Form->VirtualKeyboard1Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/onboard.ran"); }));
     qputenv("PATH", oldPath);
-    // No data import window: its entries stay disabled.
-    EXPECT_FALSE(Form->AnyASCIIImport1->isEnabled());
-    EXPECT_FALSE(Form->ASCIIDataImportTool1->isEnabled());
 }
 
 TEST_F(FormMainMarkerCommands, PressAfterTheScaleDialogIsIgnoredOnce) {
