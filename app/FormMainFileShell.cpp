@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "display/gui/FormMeas.h"
+#include "files/gui/U_OpenCal.h"
 #include "files/gui/UImport.h"
 #include "platform/AnsiText.h"
 #include "state/DisplayState.h"
@@ -79,7 +80,10 @@ void TFormMain::CreateFileShellCommands() {
         connect(item, &QAction::triggered, this, [this] { ImportTool1Click(); });
 }
 
-void TFormMain::DestroyFileShellWindows() { DestroyImportWindow(); }
+void TFormMain::DestroyFileShellWindows() {
+    DestroyImportWindow();
+    DestroyCalFileBrowser();
+}
 
 void TFormMain::ImportTool1Click() {
     TF_Import* import = ImportWindow();
