@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 
 #include "display/gui/FormMeas.h"
+#include "files/gui/F_OpenIState.h"
 #include "files/gui/U_OpenCal.h"
 #include "files/gui/UImport.h"
 #include "platform/AnsiText.h"
@@ -83,6 +84,7 @@ void TFormMain::CreateFileShellCommands() {
 void TFormMain::DestroyFileShellWindows() {
     DestroyImportWindow();
     DestroyCalFileBrowser();
+    DestroyStateManager();
 }
 
 void TFormMain::ImportTool1Click() {
