@@ -1538,6 +1538,8 @@ public:
     void ImportTool1Click();
     // The windows of this block that live until the main window goes.
     void DestroyFileShellWindows();
+    // F9: the clock-multiplier quick change in front, created on first use.
+    void ShowMultiplierQuickChange();
 };
 
 // The one main window of the run, while it exists.

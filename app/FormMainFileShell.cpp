@@ -3,6 +3,7 @@
 // the shell's own windows.
 #include "app/FormMain.h"
 
+#include "app/F_Mults.h"
 #include "display/gui/FormMeas.h"
 #include "files/gui/F_OpenIState.h"
 #include "files/gui/U_OpenCal.h"
@@ -85,6 +86,13 @@ void TFormMain::DestroyFileShellWindows() {
     DestroyImportWindow();
     DestroyCalFileBrowser();
     DestroyStateManager();
+}
+
+void TFormMain::ShowMultiplierQuickChange() {
+    if (!F_Mults) new TF_Mults(this);
+    F_Mults->show();
+    F_Mults->raise();
+    F_Mults->activateWindow();
 }
 
 void TFormMain::ImportTool1Click() {
