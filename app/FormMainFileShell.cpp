@@ -34,7 +34,7 @@ void TFormMain::CreateFileShellCommands() {
         const QList<QAction*> items = plot->actions();
         for (int32_t tag = 0; tag < 10 && tag < items.size(); ++tag) {
             QAction* slot = items[tag];
-            disconnect(slot, &QAction::triggered, nullptr, nullptr);
+            disconnect(slot, &QAction::triggered, this, nullptr);
             slot->setObjectName(QString::fromLatin1(PlotSlotItemNames[tag]));
             connect(slot, &QAction::triggered, this, [this, tag] { Plot11Click(tag); });
             PlotSlotItems[size_t(tag)] = slot;
