@@ -1540,6 +1540,11 @@ public:
     void DestroyFileShellWindows();
     // F9: the clock-multiplier quick change in front, created on first use.
     void ShowMultiplierQuickChange();
+    // "Software Updates" > "Check for QUIB Software Updates NOW": the updater, modally.
+    QAction* CheckforSoftwareUpdates1 = nullptr;
+    void CheckforSoftwareUpdates1Click();
+    // Message 0x407: the check at start found a newer version; the user may look at it.
+    void WMNewVersion(struct TMessage& message);
 };
 
 // The one main window of the run, while it exists.

@@ -4,11 +4,15 @@
 #include "app/FormMain.h"
 
 #include "app/F_Mults.h"
+#include "app/FormSoft.h"
+#include "app/ShellHooks.h"
 #include "display/gui/FormMeas.h"
 #include "files/gui/F_OpenIState.h"
 #include "files/gui/U_OpenCal.h"
 #include "files/gui/UImport.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
 
@@ -80,9 +84,28 @@ void TFormMain::CreateFileShellCommands() {
     ASCIIDataImportTool1->setText(QStringLiteral("ASCII Data &Import Tool"));
     for (QAction* item : {AnyASCIIImport1, ASCIIDataImportTool1})
         connect(item, &QAction::triggered, this, [this] { ImportTool1Click(); });
+
+    // The software updater and the check at start.
+    CheckforSoftwareUpdates1 = new QAction(QStringLiteral("Check for QUIB Software Updates NOW"), SoftwareUpdates1);
+    SoftwareUpdates1->insertAction(AutoSoft, CheckforSoftwareUpdates1);
+    connect(CheckforSoftwareUpdates1, &QAction::triggered, this, [this] { CheckforSoftwareUpdates1Click(); });
+    ShellHooks.StartUpdateCheck = [] { SoftwareUpdater()->StartUpdateCheck(); };
+    ShellHooks.VersionCheckBusy = [] { return SoftwareUpdater()->VersionCheckBusy(); };
+}
+
+void TFormMain::CheckforSoftwareUpdates1Click() { SoftwareUpdater()->Execute(); }
+
+void TFormMain::WMNewVersion(TMessage&) {
+    if (MessageBox("New QUIB Software Version available. Do you want to download?\r\n\r\n(You can disable this automatic "
+                   "check under File-Software Updates...)",
+                   "QUIB Software Updates Check", MB_OKCANCEL | MB_TOPMOST) == IDOK)
+        CheckforSoftwareUpdates1Click();
 }
 
 void TFormMain::DestroyFileShellWindows() {
+    ShellHooks.StartUpdateCheck = nullptr;
+    ShellHooks.VersionCheckBusy = nullptr;
+    DestroySoftwareUpdater();
     DestroyImportWindow();
     DestroyCalFileBrowser();
     DestroyStateManager();
