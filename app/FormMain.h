@@ -1543,6 +1543,10 @@ public:
     // "Software Updates" > "Check for QUIB Software Updates NOW": the updater, modally.
     QAction* CheckforSoftwareUpdates1 = nullptr;
     void CheckforSoftwareUpdates1Click();
+    // "A&bout...": the About window, modally.
+    void About1Click();
+    // "Configure Help": the help configuration, modally; it may go on downloading afterwards.
+    void ConfigureHelp1Click();
     // Message 0x407: the check at start found a newer version; the user may look at it.
     void WMNewVersion(struct TMessage& message);
 };

@@ -4,8 +4,11 @@
 #include "app/FormMain.h"
 
 #include "app/F_Mults.h"
+#include "app/FCHelp.h"
+#include "app/FormAbout.h"
 #include "app/FormSoft.h"
 #include "app/ShellHooks.h"
+#include "core/gui/ScreenHelpers.h"
 #include "display/gui/FormMeas.h"
 #include "files/gui/F_OpenIState.h"
 #include "files/gui/U_OpenCal.h"
@@ -91,9 +94,22 @@ void TFormMain::CreateFileShellCommands() {
     connect(CheckforSoftwareUpdates1, &QAction::triggered, this, [this] { CheckforSoftwareUpdates1Click(); });
     ShellHooks.StartUpdateCheck = [] { SoftwareUpdater()->StartUpdateCheck(); };
     ShellHooks.VersionCheckBusy = [] { return SoftwareUpdater()->VersionCheckBusy(); };
+
+    // Help.
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    connect(ConfigureHelp1, &QAction::triggered, this, [this] { ConfigureHelp1Click(); });
+    ShellHooks.HelpDownloadBusy = [] { return HelpConfigurationIfCreated() && HelpConfigurationIfCreated()->Downloading; };
 }
 
+void TFormMain::ConfigureHelp1Click() { HelpConfiguration()->exec(); }
+
 void TFormMain::CheckforSoftwareUpdates1Click() { SoftwareUpdater()->Execute(); }
+
+void TFormMain::About1Click() {
+    TFormAbout about(this);
+    KeepOnScreen(&about);
+    about.exec();
+}
 
 void TFormMain::WMNewVersion(TMessage&) {
     if (MessageBox("New QUIB Software Version available. Do you want to download?\r\n\r\n(You can disable this automatic "
@@ -105,7 +121,9 @@ void TFormMain::WMNewVersion(TMessage&) {
 void TFormMain::DestroyFileShellWindows() {
     ShellHooks.StartUpdateCheck = nullptr;
     ShellHooks.VersionCheckBusy = nullptr;
+    ShellHooks.HelpDownloadBusy = nullptr;
     DestroySoftwareUpdater();
+    DestroyHelpConfiguration();
     DestroyImportWindow();
     DestroyCalFileBrowser();
     DestroyStateManager();

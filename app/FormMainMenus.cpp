@@ -82,9 +82,8 @@ void TFormMain::CreateMainMenu() {
 }
 
 std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
-    return {PwrSweep,       SpecificationTester1, MatchingTool1,  CrystalAnalyzer1, N3PortAnalyzer1, About1,
-            CustomPlotter1, ConfigureTools1,      ConfigureHelp1, DefineTXLevel1,   DefineTXLevel2,
-            from3s2pFiles1};
+    return {PwrSweep,       SpecificationTester1, MatchingTool1, CrystalAnalyzer1, N3PortAnalyzer1,
+            CustomPlotter1, ConfigureTools1,      DefineTXLevel1, DefineTXLevel2,   from3s2pFiles1};
 }
 
 void TFormMain::DisableCommandsWithoutWindow() {

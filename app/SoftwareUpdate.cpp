@@ -26,6 +26,7 @@ namespace {
 // The program's own addresses, enciphered with the default update pass phrase.
 constexpr const char* StoredVersionAddress = "M0KjqY9c/PItfOiDUU4uMaIhKlsiwPLsA+JAu2JSFjNo8h0pZJow5wKquhJ6ha2R";
 constexpr const char* StoredDownloadPage = "M0KjqY9c/PItfOiDUU4uMaIhKlsiwPLsA+JAu2JSFjNo4NvGSQiPVU3F";
+constexpr const char* DefaultHelpPDFAddress = "https://www.tramwel.example/QX7MRL/QUIB/QUIB_HELP.pdf";
 
 constexpr size_t MaxVersionInfoBytes = 1 << 20;
 
@@ -59,10 +60,12 @@ TUpdateAddresses UpdateAddresses() {
     TUpdateAddresses a;
     DecryptText(StoredVersionAddress, Core.UpdatePassPhrase, a.VersionAddress);
     DecryptText(StoredDownloadPage, Core.UpdatePassPhrase, a.DownloadPage);
+    a.HelpPDFAddress = DefaultHelpPDFAddress;
     std::string text;
     if (ReadFileHead(ProgramFolder() + "update.ini", 64 * 1024, text)) {
         if (const std::string v = ReadUpdateKey(text, "VersionAddress="); !v.empty()) a.VersionAddress = v;
         if (const std::string v = ReadUpdateKey(text, "DownloadPage="); !v.empty()) a.DownloadPage = v;
+        if (const std::string v = ReadUpdateKey(text, "HelpPDFAddress="); !v.empty()) a.HelpPDFAddress = v;
     }
     return a;
 }

@@ -16,6 +16,7 @@ namespace quib {
 struct TUpdateAddresses {
     std::string VersionAddress;
     std::string DownloadPage;
+    std::string HelpPDFAddress;  // "HelpPDFAddress=": the PDF manual of the help configuration
 };
 TUpdateAddresses UpdateAddresses();
 

@@ -196,7 +196,7 @@ TEST_F(UpdateFromTheMainWindow, CheckAtStartAsksAboutANewerVersion) {
     EXPECT_TRUE(CallHook(ShellHooks.VersionCheckBusy, false));
     // The close waits for the check.
     EXPECT_FALSE(Form->close());
-    QTest::qWaitFor([&] { return dialogs.AllAnswered(); }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.AllAnswered(); }, 20000));
     EXPECT_FALSE(CallHook(ShellHooks.VersionCheckBusy, true));
     EXPECT_TRUE(Opened.empty());
 }

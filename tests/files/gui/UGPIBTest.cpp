@@ -122,7 +122,7 @@ TEST_F(GPIBTool, StepRunsTheLineAtTheCaret) {
     gpib->StepButtons[2]->click();
     EXPECT_EQ(Status(*gpib), "++AUTO 0 executed");
     // The adapter reads while events are processed.
-    QTest::qWaitFor([&] { return Adapter.Received.size() >= 2; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Adapter.Received.size() >= 2; }));
     EXPECT_EQ(Adapter.Received, (std::vector<std::string>{"++ADDR 7", "++AUTO 0"}));
 }
 
