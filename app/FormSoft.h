@@ -48,7 +48,7 @@ protected:
 
 private:
     void Add(const std::string& line);
-    TVersionCheck StartupCheck;
+    TDownloadVerThread StartupCheck;
 };
 
 TFormSoft* SoftwareUpdater();

@@ -90,13 +90,13 @@ TVersionInfoResult ParseVersionInfo(std::string_view text, TVersionInfo& info) {
     return TVersionInfoResult::Found;
 }
 
-struct TVersionCheck::TImpl {
+struct TDownloadVerThread::TImpl {
     std::unique_ptr<TMessageWindow> Window;
     std::unique_ptr<TURLDownloadWorker> Worker;
     std::string File;
 };
 
-TVersionCheck::TVersionCheck() : Impl(std::make_unique<TImpl>()) {
+TDownloadVerThread::TDownloadVerThread() : Impl(std::make_unique<TImpl>()) {
     Impl->Window = std::make_unique<TMessageWindow>(nullptr, [this](TMessage& message) {
         if (message.Msg != WM_DOWNLOAD_DONE && message.Msg != WM_DOWNLOAD_FAILED) return;
         Impl->Worker.reset();
@@ -115,12 +115,12 @@ TVersionCheck::TVersionCheck() : Impl(std::make_unique<TImpl>()) {
     });
 }
 
-TVersionCheck::~TVersionCheck() {
+TDownloadVerThread::~TDownloadVerThread() {
     Impl->Worker.reset();
     Impl->Window.reset();
 }
 
-void TVersionCheck::Start() {
+void TDownloadVerThread::Start() {
     if (Impl->Worker) return;
     if (Core.DebugLevel > 5) WriteDebugLog("Checking for updates");
     QDir().mkpath(QString::fromStdString(ProgramFolder() + "tmp"));
@@ -130,6 +130,6 @@ void TVersionCheck::Start() {
     if (Core.DebugLevel > 5) WriteDebugLog("Checking for updates thread created");
 }
 
-bool TVersionCheck::Busy() const { return Impl->Worker != nullptr; }
+bool TDownloadVerThread::Busy() const { return Impl->Worker != nullptr; }
 
 }  // namespace quib

@@ -38,10 +38,10 @@ TVersionInfoResult ParseVersionInfo(std::string_view text, TVersionInfo& info);
 // newer version than the running one, posts WM_NEW_VERSION to the main window. Any failure ends
 // it quietly. Busy while it runs (the program does not close then).
 constexpr uint32_t WM_NEW_VERSION_MESSAGE = 1024 + 7;
-class TVersionCheck {
+class TDownloadVerThread {
 public:
-    TVersionCheck();
-    ~TVersionCheck();
+    TDownloadVerThread();
+    ~TDownloadVerThread();
     void Start();
     bool Busy() const;
     // The version and reason found by the last check.

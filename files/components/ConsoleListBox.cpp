@@ -22,13 +22,7 @@ class TConsoleDelegate final : public QStyledItemDelegate {
 public:
     explicit TConsoleDelegate(TConsoleListBox& box) : QStyledItemDelegate(&box), Box(box) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        painter->save();
-        painter->fillRect(option.rect, ToQColor(Box.BackgroundColor));
-        painter->setPen(ToQColor(Box.LineColor(index.row())));
-        painter->setFont(Box.font());
-        painter->setClipRect(option.rect);
-        painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
-        painter->restore();
+        Box.DrawConsoleItem(painter, index.row(), option.rect);
     }
 
 private:
@@ -122,6 +116,16 @@ std::string TConsoleListBox::LineText(int index) const {
 
 TColor TConsoleListBox::LineColor(int index) const {
     return index >= 0 && size_t(index) < LineColors.size() ? LineColors[size_t(index)] : FontColor;
+}
+
+void TConsoleListBox::DrawConsoleItem(QPainter* painter, int index, const QRect& rect) const {
+    painter->save();
+    painter->fillRect(rect, ToQColor(BackgroundColor));
+    painter->setPen(ToQColor(LineColor(index)));
+    painter->setFont(font());
+    painter->setClipRect(rect);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, AnsiToQString(LineText(index)));
+    painter->restore();
 }
 
 int TConsoleListBox::TopIndex() const { return verticalScrollBar()->value(); }

@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+class QPainter;
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ public:
     TColor LineColor(int index) const;
     // The index of the first visible line.
     int TopIndex() const;
+    // Draws line Index into Rect in its colour on the list's background, centred vertically.
+    void DrawConsoleItem(QPainter* painter, int index, const QRect& rect) const;
 
     // The log file appended with Text (and a line end). False when the file could not be
     // written: the console goes on without it.

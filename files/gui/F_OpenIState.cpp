@@ -137,10 +137,7 @@ TF_OpenIState::TF_OpenIState(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     connect(ISView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ISViewClick(ISView->indexOfTopLevelItem(item)); });
     connect(ISView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ISViewDblClick(ISView->indexOfTopLevelItem(item)); });
-    connect(ISView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = ISView->itemAt(at)) ISViewClick(ISView->indexOfTopLevelItem(item));
-        PopupDel->popup(ISView->viewport()->mapToGlobal(at));
-    });
+    connect(ISView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ISViewMouseDown(at); });
     connect(ISView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (Editing && column == 0) ISViewEdited(QStringToAnsi(item->text(0)));
     });
@@ -187,11 +184,18 @@ void TF_OpenIState::RefreshStateList() {
     if (ExtFilter != ".*")
         std::erase_if(Rows, [this](const TStateRow& r) { return "." + r.Texts[1] != ExtFilter; });
     if (SortColumn >= 0)
-        std::stable_sort(Rows.begin(), Rows.end(), [this](const TStateRow& a, const TStateRow& b) {
-            const int c = CompareStateRows(a, b, SortColumn);
-            return Descending ? c > 0 : c < 0;
-        });
+        std::stable_sort(Rows.begin(), Rows.end(), [this](const TStateRow& a, const TStateRow& b) { return ISViewCompare(a, b); });
     ShowRows();
+}
+
+bool TF_OpenIState::ISViewCompare(const TStateRow& a, const TStateRow& b) const {
+    const int c = CompareStateRows(a, b, SortColumn);
+    return Descending ? c > 0 : c < 0;
+}
+
+void TF_OpenIState::ISViewMouseDown(const QPoint& at) {
+    if (QTreeWidgetItem* item = ISView->itemAt(at)) ISViewClick(ISView->indexOfTopLevelItem(item));
+    PopupDel->popup(ISView->viewport()->mapToGlobal(at));
 }
 
 void TF_OpenIState::ShowRows() {
@@ -343,9 +347,12 @@ void TF_OpenIState::Details1Click() {
 
 void TF_OpenIState::Rename1Click() {
     const int row = RowOf(SelectedName);
-    if (row < 0) return;
-    OldName = GetFileBaseName(SelectedName);
-    OldExt = ExtractFileExt(SelectedName);
+    if (row >= 0) ISViewEditing(row);
+}
+
+void TF_OpenIState::ISViewEditing(int row) {
+    OldName = GetFileBaseName(Rows[size_t(row)].FileName);
+    OldExt = ExtractFileExt(Rows[size_t(row)].FileName);
     QTreeWidgetItem* item = ISView->topLevelItem(row);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     Editing = true;

@@ -80,6 +80,11 @@ public:
     void ISViewClick(int row);
     void ISViewDblClick(int row);
     void ISViewColumnClick(int column);
+    bool ISViewCompare(const TStateRow& a, const TStateRow& b) const;
+    // A right click on the list: the entry under it selected, and the list's menu.
+    void ISViewMouseDown(const QPoint& at);
+    // The in-place editing of the selected entry's name begins.
+    void ISViewEditing(int row);
     void SelectDir1Click();
     void Home1Click();
     void List1Click();

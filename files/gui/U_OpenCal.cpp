@@ -166,11 +166,14 @@ void TF_OpenCal::SetMask(const std::string& mask) {
 void TF_OpenCal::FillList() {
     Rows = ListCalFiles(Folder, Mask, ModeFilter, App.InstrumentType, App.OperationMode, Core.cUnit);
     if (SortColumn >= 0)
-        std::stable_sort(Rows.begin(), Rows.end(), [this](const TCalFileRow& a, const TCalFileRow& b) {
-            const int c = CompareCalRows(a, b, SortColumn);
-            return Descending ? c > 0 : c < 0;
-        });
+        std::stable_sort(Rows.begin(), Rows.end(),
+                         [this](const TCalFileRow& a, const TCalFileRow& b) { return ListView1Compare(a, b); });
     ShowRows();
+}
+
+bool TF_OpenCal::ListView1Compare(const TCalFileRow& a, const TCalFileRow& b) const {
+    const int c = CompareCalRows(a, b, SortColumn);
+    return Descending ? c > 0 : c < 0;
 }
 
 void TF_OpenCal::ShowRows() {

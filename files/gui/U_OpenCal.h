@@ -71,6 +71,8 @@ public:
     void ListView1Click();
     void ListView1DblClick();
     void ListView1ColumnClick(int column);
+    // True when row A sorts before row B by the sort column and direction.
+    bool ListView1Compare(const TCalFileRow& a, const TCalFileRow& b) const;
     void Delete1Click();
     void calClick();
     void bakClick();

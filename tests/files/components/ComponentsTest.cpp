@@ -6,7 +6,9 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -132,6 +134,28 @@ TEST(ConsoleListBox, StandardOutputGetsThePrompt) {
     box.WriteTextLine(" two", Red);
     box.WriteText("three", Red);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "LB:>> one two\r\nLB:>> three");
+}
+
+// Each line is drawn in its own colour on the list's background.
+TEST(ConsoleListBox, LinesAreDrawnInTheirColours) {
+    TConsoleListBox box;
+    box.resize(300, 120);
+    box.AddLine("RRRRRRRRRRRRRRRR", Red);
+    box.AddLine("BBBBBBBBBBBBBBBB", Blue);
+    box.show();
+    QCoreApplication::processEvents();
+    const QImage image = box.viewport()->grab().toImage();
+    const auto count = [&](int row, QColor wanted) {
+        const QRect r = box.visualItemRect(box.item(row));
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += QColor(image.pixel(x, y)) == wanted;
+        return n;
+    };
+    EXPECT_GT(count(0, QColor(255, 0, 0)), 10);
+    EXPECT_EQ(count(0, QColor(0, 0, 255)), 0);
+    EXPECT_GT(count(1, QColor(0, 0, 255)), 10);
+    EXPECT_GT(count(1, QColor(0, 0, 0)), 10);  // the black background
 }
 
 TEST(ConsoleListBox, ViewFollowsTheLastLine) {
