@@ -31,12 +31,18 @@ namespace {
 std::string ModelLine() {
     const int32_t t = App.InstrumentType;
     switch (t) {
-        case 0: return "QUIB1.0 Mode";
-        case 1: return "QUIB2.0 Mode";
-        case 2: return "QUIB2 Mode";
-        case 3: return "QUIB3 Mode";
-        case -1: return "QF6T Mode";
-        default: return t >= -999 && t <= -2 ? "DLL Device Mode" : "";
+        case 0:
+            return "QUIB1.0 Mode";
+        case 1:
+            return "QUIB2.0 Mode";
+        case 2:
+            return "QUIB2 Mode";
+        case 3:
+            return "QUIB3 Mode";
+        case -1:
+            return "QF6T Mode";
+        default:
+            return t >= -999 && t <= -2 ? "DLL Device Mode" : "";
     }
 }
 
@@ -53,7 +59,8 @@ void WriteReportLog(const std::string& file) {
     if (const std::string model = ModelLine(); !model.empty()) WriteDebugLog(model);
     WriteDebugLog("Installation folder = " + ProgramFolder());
     if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
-        WriteDebugLog("Firmware v" + IntToStr(Instrument.FirmwareVersion[0]) + "." + IntToStr(Instrument.FirmwareVersion[1]));
+        WriteDebugLog("Firmware v" + IntToStr(Instrument.FirmwareVersion[0]) + "." +
+                      IntToStr(Instrument.FirmwareVersion[1]));
         try {
             if (ReadUSBFlash()) LogHexDump(App.InstrumentType > 2 ? 32768 : 8192, "Flash");
             if (ReadUSBEEPROM()) LogHexDumpEnciphered(512, "EEPROM");
@@ -67,8 +74,12 @@ void WriteReportLog(const std::string& file) {
 
 }  // namespace
 
-std::string DebugReportFolder() { return ProgramFolder() + "tmp/debug/"; }
-std::string DebugReportArchive() { return ProgramFolder() + "tmp/debug.zip"; }
+std::string DebugReportFolder() {
+    return ProgramFolder() + "tmp/debug/";
+}
+std::string DebugReportArchive() {
+    return ProgramFolder() + "tmp/debug.zip";
+}
 
 std::string BuildDebugReport() {
     const std::string folder = DebugReportFolder();
@@ -100,14 +111,16 @@ std::string BuildDebugReport() {
 void SendDebugReport() {
     const std::string archive = BuildDebugReport();
     const std::string tmp = ProgramFolder() + "tmp/";
-    MailFallbackText = "You can find the compiled debug data in " + tmp + " ." + "\r" + "Please email debug.zip manually.";
+    MailFallbackText =
+        "You can find the compiled debug data in " + tmp + " ." + "\r" + "Please email debug.zip manually.";
     if (archive.empty()) {
-        MessageBox("The debug data could not be packed into " + DebugReportArchive() + ".", "Error", MB_OK | MB_ICONERROR);
+        MessageBox("The debug data could not be packed into " + DebugReportArchive() + ".", "Error",
+                   MB_OK | MB_ICONERROR);
         OpenWithDesktop(DebugReportFolder());
         return;
     }
-    if (SendMail("QUIB" + App.ProgramVersion + " debug info", "Add your comments here...", archive, App.MakerEmail, "QX7MRL",
-                 "", "") != 0)
+    if (SendMail("QUIB" + App.ProgramVersion + " debug info", "Add your comments here...", archive,
+                 App.MakerEmail, "QX7MRL", "", "") != 0)
         OpenWithDesktop(tmp);
 }
 

@@ -47,10 +47,15 @@ TFCHelp* HelpConfiguration() {
     if (!Window) Window = std::make_unique<TFCHelp>();
     return Window.get();
 }
-TFCHelp* HelpConfigurationIfCreated() { return Window.get(); }
-void DestroyHelpConfiguration() { Window.reset(); }
+TFCHelp* HelpConfigurationIfCreated() {
+    return Window.get();
+}
+void DestroyHelpConfiguration() {
+    Window.reset();
+}
 
-TFCHelp::TFCHelp(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TFCHelp::TFCHelp(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Configure Help Document Viewer"));
     auto* grid = new QGridLayout(this);
     R_MS = new QRadioButton(QStringLiteral("Microsoft winhlp32"), this);
@@ -67,8 +72,8 @@ TFCHelp::TFCHelp(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitle
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setTextVisible(false);
     // The old system's help format and its viewers do not exist here.
-    for (QWidget* w : {static_cast<QWidget*>(R_MS), static_cast<QWidget*>(Label1), static_cast<QWidget*>(LGetWH32),
-                       static_cast<QWidget*>(LVH)})
+    for (QWidget* w : {static_cast<QWidget*>(R_MS), static_cast<QWidget*>(Label1),
+                       static_cast<QWidget*>(LGetWH32), static_cast<QWidget*>(LVH)})
         w->hide();
     grid->addWidget(R_VH, 0, 0);
     grid->addWidget(LViewer, 0, 1);
@@ -99,15 +104,17 @@ TFCHelp::~TFCHelp() {
 }
 
 void TFCHelp::FormActivate() {
-    LB->setText(QStringLiteral("Downloading the >20MB PDF may take several minutes.\nNote, that QUIB cannot be terminated while "
-                               "downloading,\nbut you may close this window and continue to work while\ndownloading."));
+    LB->setText(QStringLiteral(
+        "Downloading the >20MB PDF may take several minutes.\nNote, that QUIB cannot be terminated while "
+        "downloading,\nbut you may close this window and continue to work while\ndownloading."));
     LViewer->setToolTip(QStringLiteral("Click to browse for the HTML manual."));
     LPDF->setToolTip(QStringLiteral("Click to browse for PDF file."));
     if (!Core.HelpViewerPath.empty() && !CheckFileExists(Core.HelpViewerPath)) Core.HelpViewerPath.clear();
     if (!Core.HelpPDFPath.empty() && !CheckFileExists(Core.HelpPDFPath)) Core.HelpPDFPath.clear();
     LViewer->setText(Core.HelpViewerPath.empty() ? QStringLiteral("browse for HTML")
                                                  : AnsiToQString(ExtractFileName(Core.HelpViewerPath)));
-    LPDF->setText(Core.HelpPDFPath.empty() ? QStringLiteral("browse for PDF") : AnsiToQString(ExtractFileName(Core.HelpPDFPath)));
+    LPDF->setText(Core.HelpPDFPath.empty() ? QStringLiteral("browse for PDF")
+                                           : AnsiToQString(ExtractFileName(Core.HelpPDFPath)));
     if (!Downloading) LP->clear();
 }
 
@@ -159,7 +166,8 @@ void TFCHelp::L_D_PDFClick() {
     QDir().mkpath(QString::fromStdString(tmp));
     Downloading = true;
     TDownloadThread.reset();
-    TDownloadThread = std::make_unique<TURLDownloadWorker>(Handle, UpdateAddresses().HelpPDFAddress, tmp + PDFName, 'Q');
+    TDownloadThread =
+        std::make_unique<TURLDownloadWorker>(Handle, UpdateAddresses().HelpPDFAddress, tmp + PDFName, 'Q');
 }
 
 void TFCHelp::LVHClick() {}
@@ -173,7 +181,8 @@ void TFCHelp::Progress(int64_t total, int64_t done) {
     ProgressBar1->setMaximum(int(std::min<int64_t>(total, INT32_MAX)));
     ProgressBar1->setValue(int(std::min(done, total)));
     LP->setText(AnsiToQString(IntToStr(std::llround(double(done) / 1000)) + " kB of " +
-                              IntToStr(std::llround(double(total) / 1000)) + " kB downloaded.\nClick to ABORT download!"));
+                              IntToStr(std::llround(double(total) / 1000)) +
+                              " kB downloaded.\nClick to ABORT download!"));
 }
 
 void TFCHelp::DownloadFailed() {
@@ -217,13 +226,20 @@ void TFCHelp::done(int result) {
 
 bool TFCHelp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(watched, event);
-    if (watched == LViewer) LViewerClick();
-    else if (watched == LPDF) LPDFClick();
-    else if (watched == L_D_PDF) L_D_PDFClick();
-    else if (watched == LP) LPClick();
-    else if (watched == LGetWH32) LGetWH32Click();
-    else if (watched == LVH) LVHClick();
-    else return QDialog::eventFilter(watched, event);
+    if (watched == LViewer)
+        LViewerClick();
+    else if (watched == LPDF)
+        LPDFClick();
+    else if (watched == L_D_PDF)
+        L_D_PDFClick();
+    else if (watched == LP)
+        LPClick();
+    else if (watched == LGetWH32)
+        LGetWH32Click();
+    else if (watched == LVH)
+        LVHClick();
+    else
+        return QDialog::eventFilter(watched, event);
     return true;
 }
 

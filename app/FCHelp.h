@@ -29,12 +29,12 @@ public:
     QRadioButton* R_PDF;  // "PDF Help"
     QLabel* Label1;
     QLabel* LGetWH32;
-    QLabel* LViewer;      // "browse for HTML"
-    QLabel* LPDF;         // "browse for PDF"
-    QLabel* L_D_PDF;      // "Download latest PDF"
-    QLabel* LVH;          // the viewer download: never offered here
+    QLabel* LViewer;  // "browse for HTML"
+    QLabel* LPDF;     // "browse for PDF"
+    QLabel* L_D_PDF;  // "Download latest PDF"
+    QLabel* LVH;      // the viewer download: never offered here
     QLabel* LB;
-    QLabel* LP;           // progress; a click aborts
+    QLabel* LP;  // progress; a click aborts
     QProgressBar* ProgressBar1;
 
     bool Downloading = false;

@@ -7,8 +7,8 @@
 #include "core/Rounding.h"
 #include "core/gui/ScreenHelpers.h"
 #include "core/gui/WindowHelpers.h"
-#include "instrument/UUSB.h"
 #include "instrument/USBSweepLoad.h"
+#include "instrument/UUSB.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/gui/FormMult.h"
 #include "platform/AnsiText.h"
@@ -30,7 +30,8 @@
 
 namespace quib {
 
-TF_Mults::TF_Mults(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TF_Mults::TF_Mults(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     F_Mults = this;
     setWindowTitle(QStringLiteral("Clock Multipliers Quick Change"));
     auto* grid = new QGridLayout(this);
@@ -85,15 +86,18 @@ void TF_Mults::FormActivate() {
     CopyStopOverClock();
     Initialising = true;
     ComboPre->clear();
-    for (int32_t i = 0; i <= ExternalPremultiplierIndex; ++i) ComboPre->addItem(AnsiToQString(PremultiplierItemText(i)));
+    for (int32_t i = 0; i <= ExternalPremultiplierIndex; ++i)
+        ComboPre->addItem(AnsiToQString(PremultiplierItemText(i)));
     if (Instrument.AutoPremultAvailable) ComboPre->addItem(QStringLiteral("auto"));
     if (Core.PremultiplierIndex >= 0 && Core.PremultiplierIndex < ComboPre->count())
         ComboPre->setCurrentIndex(Core.PremultiplierIndex);
     ComboPre->setVisible(App.InstrumentType == 3);
     for (QComboBox* box : {ComboBox5, ComboBox6})
         if (box->count() <= 20) box->addItem(QStringLiteral("auto"));
-    ComboBox5->setCurrentIndex(Sweep.DDSAutoMult ? AutoMultiplierIndex : std::clamp(Core.DDS1Mult, 1, 20) - 1);
-    ComboBox6->setCurrentIndex(Sweep.DDSAutoMult ? AutoMultiplierIndex : std::clamp(Core.DDS2Mult, 1, 20) - 1);
+    ComboBox5->setCurrentIndex(Sweep.DDSAutoMult ? AutoMultiplierIndex
+                                                 : std::clamp(Core.DDS1Mult, 1, 20) - 1);
+    ComboBox6->setCurrentIndex(Sweep.DDSAutoMult ? AutoMultiplierIndex
+                                                 : std::clamp(Core.DDS2Mult, 1, 20) - 1);
     Initialising = false;
     ShowMaximumClock(true);
 }
@@ -140,8 +144,12 @@ void TF_Mults::MultiplierChange(bool lo) {
     ShowMaximumClock(false);
 }
 
-void TF_Mults::ComboBox5Change() { MultiplierChange(true); }
-void TF_Mults::ComboBox6Change() { MultiplierChange(false); }
+void TF_Mults::ComboBox5Change() {
+    MultiplierChange(true);
+}
+void TF_Mults::ComboBox6Change() {
+    MultiplierChange(false);
+}
 
 void TF_Mults::ApplyPremultiplier() {
     if (App.InstrumentType < 3) return;

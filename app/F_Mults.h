@@ -19,11 +19,11 @@ public:
     explicit TF_Mults(QWidget* parent = nullptr);
     ~TF_Mults() override;
 
-    QComboBox* ComboBox5;   // "LO Multiplier": "1" .. "20", "auto"
-    QComboBox* ComboBox6;   // "RF Multiplier"
-    QComboBox* ComboPre;    // "Premultiplier", model 3 only
-    QLabel* Label4;         // "Maximum Clock = "
-    QLabel* Label5;         // the value, "auto" or "error"
+    QComboBox* ComboBox5;  // "LO Multiplier": "1" .. "20", "auto"
+    QComboBox* ComboBox6;  // "RF Multiplier"
+    QComboBox* ComboPre;   // "Premultiplier", model 3 only
+    QLabel* Label4;        // "Maximum Clock = "
+    QLabel* Label5;        // the value, "auto" or "error"
     QStatusBar* StatusBar1;
 
     void FormActivate();

@@ -24,7 +24,9 @@ namespace quib {
 
 namespace {
 
-QString Lines(const std::string& text) { return AnsiToQString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')); }
+QString Lines(const std::string& text) {
+    return AnsiToQString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
 
 const char* const Credits =
     "This program uses these outside components:\r\r"
@@ -50,7 +52,8 @@ std::string BuildDateTimeText() {
     return QStringToAnsi(built.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")));
 }
 
-TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TFormAbout::TFormAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("About QX7MRL QUIB Software"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
@@ -77,15 +80,18 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
 
     auto* system = new QWidget;
     auto* s = new QVBoxLayout(system);
-    Label2 = new QLabel(Lines("Version:\r\r" + App.ProgramVersion + " of " + BuildDateTimeText() + " with USB support" +
-                              "\r" + "      for Linux." + "\r\r" + OperatingSystemText() + "\r\r" + "Look at main menu" +
-                              "\r      Help - Home -" + "\r" + "for software updates!"),
-                        system);
+    Label2 = new QLabel(
+        Lines("Version:\r\r" + App.ProgramVersion + " of " + BuildDateTimeText() + " with USB support" +
+              "\r" + "      for Linux." + "\r\r" + OperatingSystemText() + "\r\r" + "Look at main menu" +
+              "\r      Help - Home -" + "\r" + "for software updates!"),
+        system);
     s->addWidget(Label2);
     GroupEmail = new QGroupBox(QStringLiteral("Report Software Problem"), system);
     auto* e = new QVBoxLayout(GroupEmail);
     Label6 = new QLabel(QStringLiteral("Please use this feature with consideration!"), GroupEmail);
-    Label7 = new QLabel(QStringLiteral("Add a detailed description of the problem to the automatically composed email."), GroupEmail);
+    Label7 = new QLabel(
+        QStringLiteral("Add a detailed description of the problem to the automatically composed email."),
+        GroupEmail);
     Label7->setWordWrap(true);
     BEmail = new QPushButton(QStringLiteral("Email system info and debug info to QX7MRL"), GroupEmail);
     e->addWidget(Label6);
@@ -111,9 +117,13 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     setFixedHeight(sizeHint().height());
 }
 
-TFormAbout::~TFormAbout() { DetachControls(this); }
+TFormAbout::~TFormAbout() {
+    DetachControls(this);
+}
 
-void TFormAbout::BEmailClick() { SendDebugReport(); }
+void TFormAbout::BEmailClick() {
+    SendDebugReport();
+}
 
 void TFormAbout::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

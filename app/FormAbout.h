@@ -21,18 +21,18 @@ public:
     ~TFormAbout() override;
 
     QTabWidget* PageControl1;
-    QLabel* Label1;      // "QX7MRL Vector Network Analyzer Software"
+    QLabel* Label1;  // "QX7MRL Vector Network Analyzer Software"
     QLabel* Image2;
-    QLabel* Label4;      // "for the QX7MRL QUIB"
-    QLabel* Label5;      // "  featured by  ", shown with the vendor's logo
-    QLabel* Image1;      // the vendor's logo ("logo.bmp" in the program folder)
+    QLabel* Label4;  // "for the QX7MRL QUIB"
+    QLabel* Label5;  // "  featured by  ", shown with the vendor's logo
+    QLabel* Image1;  // the vendor's logo ("logo.bmp" in the program folder)
     QLabel* LVersion;
-    QLabel* Label2;      // version and system
+    QLabel* Label2;  // version and system
     QGroupBox* GroupEmail;
     QLabel* Label6;
     QLabel* Label7;
     QPushButton* BEmail;
-    QLabel* Label3;      // the credits
+    QLabel* Label3;  // the credits
 
     void BEmailClick();
 

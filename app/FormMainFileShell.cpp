@@ -3,16 +3,16 @@
 // the shell's own windows.
 #include "app/FormMain.h"
 
-#include "app/F_Mults.h"
 #include "app/FCHelp.h"
+#include "app/F_Mults.h"
 #include "app/FormAbout.h"
 #include "app/FormSoft.h"
 #include "app/ShellHooks.h"
 #include "core/gui/ScreenHelpers.h"
 #include "display/gui/FormMeas.h"
 #include "files/gui/F_OpenIState.h"
-#include "files/gui/U_OpenCal.h"
 #include "files/gui/UImport.h"
+#include "files/gui/U_OpenCal.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
@@ -29,7 +29,7 @@ namespace quib {
 namespace {
 
 constexpr const char* PlotSlotItemNames[10] = {"Plot11", "Plot21", "Plot31", "Plot41", "N515",
-                                                "N615",   "N712",   "N810",   "N95",    "N106"};
+                                               "N615",   "N712",   "N810",   "N95",    "N106"};
 
 }  // namespace
 
@@ -62,11 +62,14 @@ void TFormMain::CreateFileShellCommands() {
     connect(OverlayUnzoomed, &QAction::toggled, OverlayUnzoomed1, &QAction::setChecked);
 
     // Unlocking the marker caption, beside each "Lock Position".
-    UnlockPosition1 = MarkerCaption1->addAction(QStringLiteral("&Unlock Position"), this, [this] { UnlockPosition1Click(); });
+    UnlockPosition1 = MarkerCaption1->addAction(QStringLiteral("&Unlock Position"), this,
+                                                [this] { UnlockPosition1Click(); });
     if (auto* caption = qobject_cast<QMenu*>(Lock1->parent()))
-        Unlock1 = caption->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition1Click(); });
+        Unlock1 =
+            caption->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition1Click(); });
     if (auto* position = qobject_cast<QMenu*>(LockPosition1->parent()))
-        UnlockPosition2 = position->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition2Click(); });
+        UnlockPosition2 =
+            position->addAction(QStringLiteral("Unlock Position"), this, [this] { UnlockPosition2Click(); });
 
     // The tracking label's menu.
     PopupTrack = new QMenu(this);
@@ -79,7 +82,8 @@ void TFormMain::CreateFileShellCommands() {
     for (QAction* item : ImportData1->actions()) {
         QMenu* s3p = item->menu();
         if (!s3p || item->text() != QStringLiteral("s&3p")) continue;
-        from3s2pFiles1 = s3p->addAction(QStringLiteral("from 3 s&2p Files"), this, [this] { from3s2pFiles1Click(); });
+        from3s2pFiles1 =
+            s3p->addAction(QStringLiteral("from 3 s&2p Files"), this, [this] { from3s2pFiles1Click(); });
         from3s2pFiles1->setObjectName(QStringLiteral("from3s2pFiles1"));
     }
 
@@ -89,7 +93,8 @@ void TFormMain::CreateFileShellCommands() {
         connect(item, &QAction::triggered, this, [this] { ImportTool1Click(); });
 
     // The software updater and the check at start.
-    CheckforSoftwareUpdates1 = new QAction(QStringLiteral("Check for QUIB Software Updates NOW"), SoftwareUpdates1);
+    CheckforSoftwareUpdates1 =
+        new QAction(QStringLiteral("Check for QUIB Software Updates NOW"), SoftwareUpdates1);
     SoftwareUpdates1->insertAction(AutoSoft, CheckforSoftwareUpdates1);
     connect(CheckforSoftwareUpdates1, &QAction::triggered, this, [this] { CheckforSoftwareUpdates1Click(); });
     ShellHooks.StartUpdateCheck = [] { SoftwareUpdater()->StartUpdateCheck(); };
@@ -98,12 +103,18 @@ void TFormMain::CreateFileShellCommands() {
     // Help.
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
     connect(ConfigureHelp1, &QAction::triggered, this, [this] { ConfigureHelp1Click(); });
-    ShellHooks.HelpDownloadBusy = [] { return HelpConfigurationIfCreated() && HelpConfigurationIfCreated()->Downloading; };
+    ShellHooks.HelpDownloadBusy = [] {
+        return HelpConfigurationIfCreated() && HelpConfigurationIfCreated()->Downloading;
+    };
 }
 
-void TFormMain::ConfigureHelp1Click() { HelpConfiguration()->exec(); }
+void TFormMain::ConfigureHelp1Click() {
+    HelpConfiguration()->exec();
+}
 
-void TFormMain::CheckforSoftwareUpdates1Click() { SoftwareUpdater()->Execute(); }
+void TFormMain::CheckforSoftwareUpdates1Click() {
+    SoftwareUpdater()->Execute();
+}
 
 void TFormMain::About1Click() {
     TFormAbout about(this);
@@ -112,7 +123,8 @@ void TFormMain::About1Click() {
 }
 
 void TFormMain::WMNewVersion(TMessage&) {
-    if (MessageBox("New QUIB Software Version available. Do you want to download?\r\n\r\n(You can disable this automatic "
+    if (MessageBox("New QUIB Software Version available. Do you want to download?\r\n\r\n(You can disable "
+                   "this automatic "
                    "check under File-Software Updates...)",
                    "QUIB Software Updates Check", MB_OKCANCEL | MB_TOPMOST) == IDOK)
         CheckforSoftwareUpdates1Click();
@@ -162,9 +174,13 @@ void TFormMain::OverlayUnzoomed1Click() {
     OverlayUnzoomedClick();
 }
 
-void TFormMain::UnlockPosition1Click() { Traces.MarkerCaptionLocked = false; }
+void TFormMain::UnlockPosition1Click() {
+    Traces.MarkerCaptionLocked = false;
+}
 
-void TFormMain::UnlockPosition2Click() { UnlockPosition1Click(); }
+void TFormMain::UnlockPosition2Click() {
+    UnlockPosition1Click();
+}
 
 void TFormMain::rackingoff1Click() {
     Traces.TrackedMarker = -1;

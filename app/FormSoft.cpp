@@ -35,9 +35,12 @@ TFormSoft* SoftwareUpdater() {
     if (!Window) Window = std::make_unique<TFormSoft>();
     return Window.get();
 }
-void DestroySoftwareUpdater() { Window.reset(); }
+void DestroySoftwareUpdater() {
+    Window.reset();
+}
 
-TFormSoft::TFormSoft(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TFormSoft::TFormSoft(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("QUIB Software Updater"));
     auto* layout = new QVBoxLayout(this);
     LB = new QListWidget(this);
@@ -57,20 +60,28 @@ TFormSoft::TFormSoft(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowT
     resize(520, 300);
 }
 
-TFormSoft::~TFormSoft() { DetachControls(this); }
+TFormSoft::~TFormSoft() {
+    DetachControls(this);
+}
 
-void TFormSoft::StartUpdateCheck() { StartupCheck.Start(); }
+void TFormSoft::StartUpdateCheck() {
+    StartupCheck.Start();
+}
 
-bool TFormSoft::VersionCheckBusy() const { return StartupCheck.Busy(); }
+bool TFormSoft::VersionCheckBusy() const {
+    return StartupCheck.Busy();
+}
 
-void TFormSoft::Add(const std::string& line) { LB->addItem(AnsiToQString(line)); }
+void TFormSoft::Add(const std::string& line) {
+    LB->addItem(AnsiToQString(line));
+}
 
 bool TFormSoft::DownloadFile(const std::string& address, const std::string& fileName) {
     TDownLoadURL action;
     action.URL = address;
     action.Filename = fileName;
-    action.OnDownloadProgress = [this](TDownLoadURL&, uint32_t progress, uint32_t progressMax, TURLDownloadStatus,
-                                       const std::string&, bool&) {
+    action.OnDownloadProgress = [this](TDownLoadURL&, uint32_t progress, uint32_t progressMax,
+                                       TURLDownloadStatus, const std::string&, bool&) {
         ProgressBarSoft->setMaximum(int(std::min<uint32_t>(progressMax, INT32_MAX)));
         ProgressBarSoft->setValue(int(std::min(progress, progressMax)));
     };

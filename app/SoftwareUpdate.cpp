@@ -24,7 +24,8 @@ namespace quib {
 namespace {
 
 // The program's own addresses, enciphered with the default update pass phrase.
-constexpr const char* StoredVersionAddress = "M0KjqY9c/PItfOiDUU4uMaIhKlsiwPLsA+JAu2JSFjNo8h0pZJow5wKquhJ6ha2R";
+constexpr const char* StoredVersionAddress =
+    "M0KjqY9c/PItfOiDUU4uMaIhKlsiwPLsA+JAu2JSFjNo8h0pZJow5wKquhJ6ha2R";
 constexpr const char* StoredDownloadPage = "M0KjqY9c/PItfOiDUU4uMaIhKlsiwPLsA+JAu2JSFjNo4NvGSQiPVU3F";
 constexpr const char* DefaultHelpPDFAddress = "https://www.tramwel.example/QX7MRL/QUIB/QUIB_HELP.pdf";
 
@@ -107,7 +108,8 @@ TDownloadVerThread::TDownloadVerThread() : Impl(std::make_unique<TImpl>()) {
             ParseVersionInfo(text, info) == TVersionInfoResult::Found) {
             RemoteVersion = info.Version;
             Reason = info.Reason;
-            if (IsNewerVersion(info.Version, App.ProgramVersion)) PostMessage(App.MainWindowHandle, WM_NEW_VERSION_MESSAGE, 0, 0);
+            if (IsNewerVersion(info.Version, App.ProgramVersion))
+                PostMessage(App.MainWindowHandle, WM_NEW_VERSION_MESSAGE, 0, 0);
         }
         std::error_code e;
         std::filesystem::remove(Impl->File, e);
@@ -125,11 +127,13 @@ void TDownloadVerThread::Start() {
     if (Core.DebugLevel > 5) WriteDebugLog("Checking for updates");
     QDir().mkpath(QString::fromStdString(ProgramFolder() + "tmp"));
     Impl->File = ProgramFolder() + "tmp/versioncheck.txt";
-    Impl->Worker = std::make_unique<TURLDownloadWorker>(Impl->Window->Handle(),
-                                                        VersionRequest(UpdateAddresses(), App.ProgramVersion), Impl->File);
+    Impl->Worker = std::make_unique<TURLDownloadWorker>(
+        Impl->Window->Handle(), VersionRequest(UpdateAddresses(), App.ProgramVersion), Impl->File);
     if (Core.DebugLevel > 5) WriteDebugLog("Checking for updates thread created");
 }
 
-bool TDownloadVerThread::Busy() const { return Impl->Worker != nullptr; }
+bool TDownloadVerThread::Busy() const {
+    return Impl->Worker != nullptr;
+}
 
 }  // namespace quib

@@ -23,9 +23,13 @@ namespace {
 
 constexpr double UnitFactors[4] = {1, 1e3, 1e6, 1e9};
 
-double UnitFactor(int32_t unit) { return UnitFactors[std::clamp(unit, 0, 3)]; }
+double UnitFactor(int32_t unit) {
+    return UnitFactors[std::clamp(unit, 0, 3)];
+}
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The next token of Line from At on (see SplitRows); False when the line has none left.
 bool NextToken(const std::string& line, size_t& at, std::string& token) {
@@ -51,7 +55,9 @@ bool ParseInteger(const std::string& text, int32_t& value) {
     return TryStrToInt(trimmed, value);
 }
 
-bool ParseReal(const std::string& text, double& value) { return TryStrToFloat(text, value) && std::isfinite(value); }
+bool ParseReal(const std::string& text, double& value) {
+    return TryStrToFloat(text, value) && std::isfinite(value);
+}
 
 std::vector<std::string> SplitLines(std::string_view text, bool keepEmpty) {
     std::vector<std::string> lines;
@@ -90,9 +96,13 @@ TImportOutcome ErrorBox(std::string text, TImportField focus) {
 
 }  // namespace
 
-std::vector<std::string> FileImportLines(std::string_view text) { return SplitLines(text, false); }
+std::vector<std::string> FileImportLines(std::string_view text) {
+    return SplitLines(text, false);
+}
 
-std::vector<std::string> ClipboardImportLines(std::string_view text) { return SplitLines(text, true); }
+std::vector<std::string> ClipboardImportLines(std::string_view text) {
+    return SplitLines(text, true);
+}
 
 std::string ImportLineDisplayText(const std::string& line) {
     std::string shown = line;
@@ -221,7 +231,9 @@ bool ConvertImportValue(const TDataAy& row, int32_t d, int32_t format, TComplex&
     const double a = row.Values[size_t(d - 1)];
     const double b = needed > d ? row.Values[size_t(d)] : 0;
     switch (format) {
-        case 0: value = {a, b}; break;
+        case 0:
+            value = {a, b};
+            break;
         case 1:
         case 2: {
             const double magnitude = format == 1 ? a : std::pow(10.0, a / 20);
@@ -229,15 +241,20 @@ bool ConvertImportValue(const TDataAy& row, int32_t d, int32_t format, TComplex&
             value = {magnitude * std::cos(p), magnitude * std::sin(p)};
             break;
         }
-        case 3: value = {a, 0}; break;
-        case 4: value = {std::pow(10.0, a / 20), 0}; break;
-        default: return false;
+        case 3:
+            value = {a, 0};
+            break;
+        case 4:
+            value = {std::pow(10.0, a / 20), 0};
+            break;
+        default:
+            return false;
     }
     return std::isfinite(value.Re) && std::isfinite(value.Im);
 }
 
 int32_t ImportDestinationOfName(const std::string& name) {
-    static const char* const names[12] = {"s21",  "s11",  "s12",  "s22",   "mem1",  "mem2",
+    static const char* const names[12] = {"s21",  "s11",  "s12",   "s22",   "mem1",  "mem2",
                                           "mem3", "mem4", "plot1", "plot2", "plot3", "plot4"};
     std::string lower = name;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -254,14 +271,16 @@ void PrepareImportParser(TComplexParser& parser) {
     parser.SetNumberOfFunctions(1);
 }
 
-TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportRequest& r, TComplexParser& parser) {
+TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportRequest& r,
+                           TComplexParser& parser) {
     const char* const conversionError = "Conversion Error! Not enough columns or delete odd lines.";
     int32_t freqColumn = 0, dataColumn = 0;
     if (!r.FreqFromFrame && !ParseInteger(r.FreqColumn, freqColumn))
         return ErrorBox("'" + r.FreqColumn + "' is not a valid integer value", TImportField::FreqColumn);
     if (!ParseInteger(r.DataColumn, dataColumn))
         return ErrorBox("'" + r.DataColumn + "' is not a valid integer value", TImportField::DataColumn);
-    if (r.Destination < 0 || r.Destination > 11 || r.Format < 0 || r.Format > 4) return Failure(conversionError);
+    if (r.Destination < 0 || r.Destination > 11 || r.Format < 0 || r.Format > 4)
+        return Failure(conversionError);
 
     const int32_t columns = ImportColumnsNeeded(!r.FreqFromFrame, freqColumn, dataColumn, r.Format);
     const std::vector<TDataAy> rows = lines.empty() ? std::vector<TDataAy>{} : SplitRows(lines, columns);
@@ -273,7 +292,8 @@ TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportR
     if (int64_t(n) > limit) {
         TImportOutcome o;
         o.ErrorBox = "Max. allowed number of Datapoints = " + IntToStr(limit);
-        o.Status = "Error: " + IntToStr(int64_t(n)) + " lines, at most " + IntToStr(limit) + " can be imported!";
+        o.Status =
+            "Error: " + IntToStr(int64_t(n)) + " lines, at most " + IntToStr(limit) + " can be imported!";
         return o;
     }
 
@@ -281,7 +301,8 @@ TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportR
     TFloatArray freqs(n);
     int32_t grid = 1;
     if (!r.FreqFromFrame) {
-        if (freqColumn < 1 || freqColumn > columns) return Failure("Error: Frequency column not available!", TImportField::FreqColumn, true);
+        if (freqColumn < 1 || freqColumn > columns)
+            return Failure("Error: Frequency column not available!", TImportField::FreqColumn, true);
         const double factor = UnitFactor(r.FreqColumnUnit);
         for (size_t i = 0; i < n; ++i) freqs[i] = rows[i].Values[size_t(freqColumn - 1)] * factor;
         if (!std::all_of(freqs.begin(), freqs.end(), [](double f) { return std::isfinite(f); }))
@@ -289,8 +310,10 @@ TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportR
         grid = DetectImportGrid(freqs);
     } else {
         double start = 0, stop = 0;
-        if (!ParseReal(r.FrameStart, start)) return Failure("Error: Illegal numeric input!", TImportField::FrameStart);
-        if (!ParseReal(r.FrameStop, stop)) return Failure("Error: Illegal numeric input!", TImportField::FrameStop);
+        if (!ParseReal(r.FrameStart, start))
+            return Failure("Error: Illegal numeric input!", TImportField::FrameStart);
+        if (!ParseReal(r.FrameStop, stop))
+            return Failure("Error: Illegal numeric input!", TImportField::FrameStop);
         start *= UnitFactor(r.FrameUnit);
         stop *= UnitFactor(r.FrameUnit);
         // The spacing of a frame divides by the number of steps.
@@ -310,7 +333,8 @@ TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportR
     TComplexArray args(3);
     for (size_t i = 0; i < n; ++i) {
         TComplex c;
-        if (!ConvertImportValue(rows[i], dataColumn, r.Format, c)) return Failure("ERROR: invalid numeric value or overflow!");
+        if (!ConvertImportValue(rows[i], dataColumn, r.Format, c))
+            return Failure("ERROR: invalid numeric value or overflow!");
         args[0] = c;
         args[1] = {freqs[i], 0};
         args[2] = {2 * std::numbers::pi * freqs[i], 0};
@@ -319,7 +343,8 @@ TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportR
         } catch (const EParserError&) {
             return Failure("ERROR: invalid numeric value or overflow!");
         }
-        if (!std::isfinite(values[i].Re) || !std::isfinite(values[i].Im)) return Failure("ERROR: invalid numeric value or overflow!");
+        if (!std::isfinite(values[i].Re) || !std::isfinite(values[i].Im))
+            return Failure("ERROR: invalid numeric value or overflow!");
     }
 
     // Storing.

@@ -62,16 +62,16 @@ bool ConvertImportValue(const TDataAy& row, int32_t dataColumn, int32_t format, 
 
 // What the window's controls hold at an import. The number fields are their texts.
 struct TImportRequest {
-    bool FreqFromFrame = false;       // RFrame, else RData
-    std::string FreqColumn = "1";     // EFCol
-    int32_t FreqColumnUnit = 0;       // CFUD: 0 Hz .. 3 GHz
-    std::string FrameStart = "1";     // EF1, in the frame unit
-    std::string FrameStop = "100";    // EF2
-    int32_t FrameUnit = 2;            // CFU
-    int32_t FrameGrid = 0;            // ComboMode: 0 linear, 1 logarithmic
-    int32_t Destination = 8;          // CDest: 0 S21, 1 S11, 2 S12, 3 S22, 4..7 Mem1..4, 8..11 Plot1..4
-    int32_t Format = 4;               // CFormat
-    std::string DataColumn = "2";     // EDCol
+    bool FreqFromFrame = false;     // RFrame, else RData
+    std::string FreqColumn = "1";   // EFCol
+    int32_t FreqColumnUnit = 0;     // CFUD: 0 Hz .. 3 GHz
+    std::string FrameStart = "1";   // EF1, in the frame unit
+    std::string FrameStop = "100";  // EF2
+    int32_t FrameUnit = 2;          // CFU
+    int32_t FrameGrid = 0;          // ComboMode: 0 linear, 1 logarithmic
+    int32_t Destination = 8;        // CDest: 0 S21, 1 S11, 2 S12, 3 S22, 4..7 Mem1..4, 8..11 Plot1..4
+    int32_t Format = 4;             // CFormat
+    std::string DataColumn = "2";   // EDCol
 };
 
 // The control an import's failure points at.
@@ -79,7 +79,7 @@ enum class TImportField { None, Expression, FreqColumn, DataColumn, FrameStart, 
 
 struct TImportOutcome {
     bool Imported = false;
-    std::string Status;               // the status bar's text afterwards
+    std::string Status;  // the status bar's text afterwards
     TImportField Focus = TImportField::None;
     bool Beep = false;
     // A failure shown in a message box (a column field that holds no integer, too many lines).
@@ -94,7 +94,8 @@ int32_t ImportDestinationOfName(const std::string& name);
 // The import: the expression (compiled into slot 0 of Parser, whose variables are c, f and w)
 // already compiled, the lines split, frequencies and values made, the expression applied, and
 // the result stored, the sweep following for the data spaces. A failure changes nothing.
-TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportRequest& request, TComplexParser& parser);
+TImportOutcome ImportLines(const std::vector<std::string>& lines, const TImportRequest& request,
+                           TComplexParser& parser);
 
 // The parser of the import with its variables c, f and w.
 void PrepareImportParser(TComplexParser& parser);

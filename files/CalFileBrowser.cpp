@@ -96,7 +96,8 @@ std::string CalModeText(const TCalInfo& info) {
     if (info.InstType >= 0 && info.InstType <= 3) text = models[info.InstType];
     if (info.InstType < 0) return text;
     // A mode without a name shows its number.
-    const std::string mode = info.Mode >= 0 && info.Mode <= 4 ? modes[info.Mode] : "mode " + IntToStr(info.Mode);
+    const std::string mode =
+        info.Mode >= 0 && info.Mode <= 4 ? modes[info.Mode] : "mode " + IntToStr(info.Mode);
     return mode + " (" + text + ")";
 }
 
@@ -122,11 +123,16 @@ std::string CalPortExtensionText(const TCalInfo& info) {
     if (!info.PortExtOn) return "-";
     const std::string kind = info.PortExtEmbed ? "emb. " : "deemb. ";
     switch (info.PortExtMode) {
-        case 0: return DelayText(info.PortDelay1) + "s / " + DelayText(info.PortDelay2) + "s";
-        case 1: return kind + "TL";
-        case 2: return kind + "Trafo";
-        case 3: return kind + "S-pars";
-        default: return {};
+        case 0:
+            return DelayText(info.PortDelay1) + "s / " + DelayText(info.PortDelay2) + "s";
+        case 1:
+            return kind + "TL";
+        case 2:
+            return kind + "Trafo";
+        case 3:
+            return kind + "S-pars";
+        default:
+            return {};
     }
 }
 
@@ -176,7 +182,8 @@ int CompareCalRows(const TCalFileRow& a, const TCalFileRow& b, int column) {
             return sign(x, y);
         }
         case 6:
-        case 9: return sign(IntegerOf(a.Texts[size_t(column)]), IntegerOf(b.Texts[size_t(column)]));
+        case 9:
+            return sign(IntegerOf(a.Texts[size_t(column)]), IntegerOf(b.Texts[size_t(column)]));
         default:
             if (column < 0 || column >= CalColumnCount) return 0;
             return sign(Lower(a.Texts[size_t(column)]), Lower(b.Texts[size_t(column)]));

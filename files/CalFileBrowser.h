@@ -13,7 +13,7 @@ namespace quib {
 // and mode, sweep, kit, port extensions, forward status), read without the measurements.
 struct TCalInfo {
     int32_t InstType = 0;
-    std::string DLLName;      // instrument libraries only (InstType below -1)
+    std::string DLLName;  // instrument libraries only (InstType below -1)
     int32_t Mode = 0;
     int32_t TestSetValue = 0;
     bool TestSet = false;
@@ -22,11 +22,11 @@ struct TCalInfo {
     int32_t NPoints = 0;
     int32_t SweepType = 0;
     int32_t FUnit = 0;
-    double FStart = 0;        // Hz
+    double FStart = 0;  // Hz
     double FStop = 0;
     double DelayOpen = 0;
     double DelayShort = 0;
-    double RLoad = 0;         // as written
+    double RLoad = 0;  // as written
     double CLoad = 0;
     int32_t StdModel = 0;
     int32_t Version = 0;
@@ -42,7 +42,7 @@ struct TCalInfo {
     double PortDelay3 = 0;
     int32_t FwdDataStatus = 0;
     int32_t FwdStatus = 0;
-    bool Complete = false;    // the head was read up to the forward status line
+    bool Complete = false;  // the head was read up to the forward status line
 };
 
 // Decodes the head of a calibration file into Info. A file that cannot be opened leaves Info as
@@ -53,8 +53,9 @@ void ReadCalInfo(const std::string& fileName, TCalInfo& info);
 // Port Extensions, Version, Comment.
 inline constexpr int CalColumnCount = 11;
 inline constexpr std::array<const char*, CalColumnCount> CalColumnTitles{
-    "Name", "Extension", "Date", "Mode", "Start", "Stop", "# Points", "Cal", "Port Extensions", "Version", "Comment"};
-inline constexpr std::array<int32_t, CalColumnCount> DefaultCalColumnWidths{150, 40, 100, 100, 100, 100,
+    "Name", "Extension",       "Date",    "Mode",   "Start", "Stop", "# Points",
+    "Cal",  "Port Extensions", "Version", "Comment"};
+inline constexpr std::array<int32_t, CalColumnCount> DefaultCalColumnWidths{150, 40,  100, 100, 100,  100,
                                                                             50,  100, 100, 8,   10000};
 
 // The Mode column: the library, the QF6T family or the built-in model, with the operation
@@ -70,7 +71,7 @@ std::string CalPortExtensionText(const TCalInfo& info);
 struct TCalFileRow {
     std::string FileName;  // without folder
     TCalInfo Info;
-    QDateTime Written;     // invalid when it cannot be read
+    QDateTime Written;  // invalid when it cannot be read
     std::array<std::string, CalColumnCount> Texts;
 };
 // The files of Folder matching Mask whose head is complete, and with the mode filter on only
@@ -86,8 +87,8 @@ int CompareCalRows(const TCalFileRow& a, const TCalFileRow& b, int column);
 // What the name typed into the browser does (Enter, "Open", a double click).
 struct TCalNameChoice {
     enum TKind { Nothing, Complete, Open, NewMask } Kind = Nothing;
-    std::string Folder;   // the current folder afterwards (with its final separator)
-    std::string Name;     // the completed name, the file to open, or the new mask
+    std::string Folder;  // the current folder afterwards (with its final separator)
+    std::string Name;    // the completed name, the file to open, or the new mask
 };
 // Text: what EName holds; Folder the current folder; Mask the file mask ("*.cal").
 TCalNameChoice ChooseCalName(const std::string& text, const std::string& folder, const std::string& mask);

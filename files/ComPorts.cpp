@@ -29,7 +29,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 TCOMS SystemPorts() {
     TCOMS ports;
@@ -40,7 +42,8 @@ TCOMS SystemPorts() {
         if (!info.manufacturer().isEmpty() && !friendly.contains(info.manufacturer()))
             friendly = friendly.isEmpty() ? info.manufacturer() : friendly + " (" + info.manufacturer() + ")";
         // A Bluetooth link's device has no description of its own.
-        if (StartsWith(port.PortName, "/dev/rfcomm") && friendly.isEmpty()) friendly = QStringLiteral("Bluetooth link");
+        if (StartsWith(port.PortName, "/dev/rfcomm") && friendly.isEmpty())
+            friendly = QStringLiteral("Bluetooth link");
         port.FriendlyName = QStringToAnsi(friendly.isEmpty() ? info.portName() : friendly);
         port.DeviceId = port.PortName;
         ports.push_back(std::move(port));
@@ -50,9 +53,13 @@ TCOMS SystemPorts() {
 
 }  // namespace
 
-TCOMS ReadPorts() { return Source() ? Source()() : SystemPorts(); }
+TCOMS ReadPorts() {
+    return Source() ? Source()() : SystemPorts();
+}
 
-TComPortSource SetComPortSource(TComPortSource source) { return std::exchange(Source(), std::move(source)); }
+TComPortSource SetComPortSource(TComPortSource source) {
+    return std::exchange(Source(), std::move(source));
+}
 
 void ClassifyPorts(TCOMS& ports) {
     for (TCOM& port : ports) {
@@ -96,11 +103,15 @@ void SortPorts(TCOMS& ports) {
 
 const char* ComPortKindText(uint8_t kind) {
     switch (kind) {
-        case 1: return "USB      ";
+        case 1:
+            return "USB      ";
         case 2:
-        case 3: return "Bluetooth";
-        case 4: return "COM0COM  ";
-        default: return "generic  ";
+        case 3:
+            return "Bluetooth";
+        case 4:
+            return "COM0COM  ";
+        default:
+            return "generic  ";
     }
 }
 

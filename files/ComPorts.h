@@ -13,7 +13,7 @@ namespace quib {
 // One port. Kind: 0 generic, 1 USB, 2 Bluetooth, 3 Bluetooth without a remote device (incoming),
 // 4 a virtual port (a pseudo-terminal or a port emulator's end).
 struct TCOM {
-    std::string PortName;      // what the port is opened by: "/dev/ttyUSB0"
+    std::string PortName;  // what the port is opened by: "/dev/ttyUSB0"
     uint8_t Kind = 0;
     std::string FriendlyName;  // the device's description
     std::string DeviceId;      // the device's identification; the remote device's for Bluetooth

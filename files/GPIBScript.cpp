@@ -22,7 +22,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool ReadNumber(const std::string& text, double& value) { return TryStrToFloat(text, value) && std::isfinite(value); }
+bool ReadNumber(const std::string& text, double& value) {
+    return TryStrToFloat(text, value) && std::isfinite(value);
+}
 
 }  // namespace
 

@@ -17,26 +17,26 @@ namespace quib {
 std::string PrepareGPIBLine(const std::string& line);
 
 enum class TGPIBCommandKind {
-    Empty,       // nothing to do
-    Adapter,     // sent to the adapter with CR LF
-    ClearImport, // >>CLS
-    ClearDebug,  // >>CLD
-    Correct,     // >>CNN
-    Import,      // >>I x
-    Wait,        // >>W c x
-    WaitNumber,  // >>WN c
-    Start,       // >>START
-    Stop,        // >>STOP
-    Timeout,     // >>T x
-    Delay,       // >>D x
-    SyntaxError, // any other >> word
+    Empty,        // nothing to do
+    Adapter,      // sent to the adapter with CR LF
+    ClearImport,  // >>CLS
+    ClearDebug,   // >>CLD
+    Correct,      // >>CNN
+    Import,       // >>I x
+    Wait,         // >>W c x
+    WaitNumber,   // >>WN c
+    Start,        // >>START
+    Stop,         // >>STOP
+    Timeout,      // >>T x
+    Delay,        // >>D x
+    SyntaxError,  // any other >> word
 };
 
 struct TGPIBCommand {
     TGPIBCommandKind Kind = TGPIBCommandKind::Empty;
-    std::string Text;       // the adapter line; the argument of >>I
-    std::string Command;    // >>W, >>WN: the instrument command
-    std::string Prefix;     // >>W: the answer's expected beginning
+    std::string Text;          // the adapter line; the argument of >>I
+    std::string Command;       // >>W, >>WN: the instrument command
+    std::string Prefix;        // >>W: the answer's expected beginning
     int32_t Milliseconds = 0;  // >>T (at least 1), >>D
     bool NumberValid = false;  // >>T, >>D: the argument was a number
 };
@@ -64,7 +64,8 @@ std::array<std::vector<std::string>, 3> DefaultGPIBCommandLists();
 // "GPIB.ini" of the program folder: one value per line.
 struct TGPIBSettings {
     std::string Port;
-    std::array<int32_t, 5> PortCombos{-1, -1, -1, -1, -1};  // flow control, baud, data bits, stop bits, parity
+    std::array<int32_t, 5> PortCombos{-1, -1, -1, -1,
+                                      -1};  // flow control, baud, data bits, stop bits, parity
     int32_t Left = 0, Top = 0, Height = 0, Width = 0;
     int32_t Page = 0;
     uint8_t FilterShow = 255;

@@ -44,13 +44,14 @@ std::string ExtensionOf(const std::string& name) {
 
 bool StateExists(const std::string& folder, const std::string& name) {
     std::error_code e;
-    return fs::exists(folder + name + "." + StateMainTag, e) || fs::exists(folder + name + StateArchiveExt, e) ||
-           !StateOwnFiles(folder, name, false).empty();
+    return fs::exists(folder + name + "." + StateMainTag, e) ||
+           fs::exists(folder + name + StateArchiveExt, e) || !StateOwnFiles(folder, name, false).empty();
 }
 
 }  // namespace
 
-std::vector<std::string> CollectStateFiles(const std::string& folder, const std::string& nameFilter, int32_t kind) {
+std::vector<std::string> CollectStateFiles(const std::string& folder, const std::string& nameFilter,
+                                           int32_t kind) {
     std::vector<std::string> names;
     if (kind == 0 || kind == 2) ListFiles(folder, nameFilter + "." + StateMainTag, names);
     if (kind == 0 || kind == 1) ListFiles(folder, nameFilter + StateArchiveExt, names);
@@ -61,7 +62,8 @@ void ReadStateComment(const std::string& fileName, TIStateInfo& info) {
     info = TIStateInfo{};
     std::string text;
     if (IsStateArchive(fileName)) {
-        if (!ReadZipEntry(fileName, GetFileBaseName(fileName) + "." + StateMainTag, MaxMainCopyBytes, text)) return;
+        if (!ReadZipEntry(fileName, GetFileBaseName(fileName) + "." + StateMainTag, MaxMainCopyBytes, text))
+            return;
     } else if (!ReadFileHead(fileName, MaxMainCopyBytes, text)) {
         return;
     }
@@ -81,8 +83,9 @@ std::vector<TStateRow> ListStates(const std::string& folder, const std::string& 
         GetFileTimes(folder + name, created, row.Written, accessed);
         row.Texts[0] = GetFileBaseName(name);
         row.Texts[1] = ExtensionOf(name);
-        row.Texts[2] = row.Written.isValid() ? QStringToAnsi(row.Written.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")))
-                                             : std::string("-");
+        row.Texts[2] = row.Written.isValid()
+                           ? QStringToAnsi(row.Written.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")))
+                           : std::string("-");
         row.Texts[3] = info.Comment.empty() ? std::string("-") : info.Comment;
         rows.push_back(std::move(row));
     }
@@ -128,7 +131,8 @@ TStateChoice ChooseStateName(const std::string& text, const std::string& folder)
 }
 
 bool IsStateOwnFile(const std::string& name, const std::string& fileName) {
-    if (name.empty() || fileName.size() <= name.size() + 1 || fileName.compare(0, name.size() + 1, name + ".") != 0)
+    if (name.empty() || fileName.size() <= name.size() + 1 ||
+        fileName.compare(0, name.size() + 1, name + ".") != 0)
         return false;
     const std::string rest = fileName.substr(name.size() + 1);
     if (rest.rfind("bck_", 0) == 0) return rest.find('.') == std::string::npos;
@@ -147,7 +151,8 @@ std::vector<std::string> StateOwnFiles(const std::string& folder, const std::str
     return own;
 }
 
-bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName, std::string& error) {
+bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
+                      std::string& error) {
     if (newName.empty() || !IsBareFileName(newName)) {
         error = "\"" + newName + "\" is no name for a state.";
         return false;
@@ -168,7 +173,8 @@ bool RenameStateFiles(const std::string& folder, const std::string& oldName, con
     return true;
 }
 
-bool RenameStateArchive(const std::string& folder, const std::string& oldName, const std::string& newName, std::string& error) {
+bool RenameStateArchive(const std::string& folder, const std::string& oldName, const std::string& newName,
+                        std::string& error) {
     if (newName.empty() || !IsBareFileName(newName)) {
         error = "\"" + newName + "\" is no name for a state.";
         return false;
@@ -194,7 +200,8 @@ bool RenameStateArchive(const std::string& folder, const std::string& oldName, c
     std::error_code e;
     fs::remove(partial, e);
     bool packed = false;
-    for (const std::string& f : StateOwnFiles(work, newName, false)) packed = AddFilesToZip(partial, work, f) || packed;
+    for (const std::string& f : StateOwnFiles(work, newName, false))
+        packed = AddFilesToZip(partial, work, f) || packed;
     if (!packed) {
         fs::remove(partial, e);
         error = "Cannot write " + target + ".";

@@ -27,14 +27,16 @@ inline constexpr std::array<const char*, 3> StateKindItems{
 
 // The names (without folder) of Folder + NameFilter + ".bck_qucom" when Kind is 0 or 2, then of
 // Folder + NameFilter + ".zis" when Kind is 0 or 1, in name order.
-std::vector<std::string> CollectStateFiles(const std::string& folder, const std::string& nameFilter, int32_t kind);
+std::vector<std::string> CollectStateFiles(const std::string& folder, const std::string& nameFilter,
+                                           int32_t kind);
 // The comment of a state ("IStateComment=" of its main copy). An archive's main copy, named like
 // the archive, is read in memory; an archive without it is no valid state.
 void ReadStateComment(const std::string& fileName, TIStateInfo& info);
 
 // The columns: Name, Extension, Date, Comment.
 inline constexpr int StateColumnCount = 4;
-inline constexpr std::array<const char*, StateColumnCount> StateColumnTitles{"Name", "Extension", "Date", "Comment"};
+inline constexpr std::array<const char*, StateColumnCount> StateColumnTitles{"Name", "Extension", "Date",
+                                                                             "Comment"};
 
 struct TStateRow {
     std::string FileName;  // without folder
@@ -50,10 +52,10 @@ int CompareStateRows(const TStateRow& a, const TStateRow& b, int column);
 // What a name typed into the manager does.
 struct TStateChoice {
     enum TKind { Filter, OpenUnpacked, OpenArchive } Kind = Filter;
-    std::string Folder;         // the current folder afterwards
-    std::string NameFilter;     // the name part ("*" when empty)
-    std::string ExtFilter;      // the extension (".*" when empty)
-    std::string File;           // the state to open
+    std::string Folder;      // the current folder afterwards
+    std::string NameFilter;  // the name part ("*" when empty)
+    std::string ExtFilter;   // the extension (".*" when empty)
+    std::string File;        // the state to open
 };
 TStateChoice ChooseStateName(const std::string& text, const std::string& folder);
 
@@ -63,10 +65,12 @@ std::vector<std::string> StateOwnFiles(const std::string& folder, const std::str
 
 // Renames the unpacked copies of state OldName to NewName. False, with Error, when NewName is
 // taken by a state or a copy could not be renamed.
-bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName, std::string& error);
+bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
+                      std::string& error);
 // Renames an archive and the copies inside it (done in a private folder; the new archive
 // replaces the old one only when complete).
-bool RenameStateArchive(const std::string& folder, const std::string& oldName, const std::string& newName, std::string& error);
+bool RenameStateArchive(const std::string& folder, const std::string& oldName, const std::string& newName,
+                        std::string& error);
 // Packs the unpacked copies of state Name into "Name.zis" (an existing archive is replaced, only
 // once the new one is complete); the copies stay for the caller to move to the trash.
 bool ZipState(const std::string& folder, const std::string& name, std::string& error);

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[3] & 0x40) ReplaceDecimalCommas(lines);
     if (data[3] & 0x80) SortRisingFrequency(lines);
     for (int32_t columns : {1, 3, 7}) {
-        for (const TDataAy& row : SplitRows(lines, columns)) Check(row.Valid && row.Values.size() == size_t(columns));
+        for (const TDataAy& row : SplitRows(lines, columns))
+            Check(row.Valid && row.Values.size() == size_t(columns));
     }
 
     TComplexParser parser;

@@ -16,7 +16,8 @@ namespace {
 
 std::string TargetFor(const std::string& file, const std::string& destination, bool single) {
     std::error_code error;
-    if (fs::is_directory(destination, error)) return (fs::path(destination) / fs::path(file).filename()).string();
+    if (fs::is_directory(destination, error))
+        return (fs::path(destination) / fs::path(file).filename()).string();
     return single ? destination : (fs::path(destination) / fs::path(file).filename()).string();
 }
 
@@ -25,7 +26,8 @@ std::string FreeName(const std::string& target) {
     const fs::path p(target);
     std::error_code error;
     for (int n = 2;; ++n) {
-        const fs::path candidate = p.parent_path() / (p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string());
+        const fs::path candidate =
+            p.parent_path() / (p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string());
         if (!fs::exists(candidate, error)) return candidate.string();
     }
 }
@@ -49,7 +51,9 @@ bool TSHFileOp::Execute() {
     if (Action == faDelete && ask) {
         std::string names;
         for (const std::string& f : FileList) names += "\r\n" + fs::path(f).filename().string();
-        const std::string question = (SHOptions & ofAllowUndo ? "Move these files to the trash?" : "Delete these files for good?") + names;
+        const std::string question =
+            (SHOptions & ofAllowUndo ? "Move these files to the trash?" : "Delete these files for good?") +
+            names;
         if (MessageDlg(question, mtConfirmation, {mbYes, mbNo}) != mrYes) return true;
     }
     const bool single = FileList.size() == 1;
@@ -63,7 +67,8 @@ bool TSHFileOp::Execute() {
             if (fs::exists(target, error)) {
                 if (SHOptions & ofRenameOnCollision)
                     target = FreeName(target);
-                else if (ask && MessageDlg("File " + target + " exists.\r\nOk to overwrite?", mtWarning, {mbYes, mbNo}) != mrYes)
+                else if (ask && MessageDlg("File " + target + " exists.\r\nOk to overwrite?", mtWarning,
+                                           {mbYes, mbNo}) != mrYes)
                     continue;
             }
             if (Action == faCopy) {
@@ -78,8 +83,8 @@ bool TSHFileOp::Execute() {
     if (!Failed.empty() && !(SHOptions & ofSilent)) {
         std::string names;
         for (const std::string& f : Failed) names += "\r\n" + f;
-        MessageBox((Action == faDelete ? "Could not move to the trash:" : "Could not handle:") + names, Title.empty() ? "Error" : Title,
-                   MB_OK | MB_ICONERROR);
+        MessageBox((Action == faDelete ? "Could not move to the trash:" : "Could not handle:") + names,
+                   Title.empty() ? "Error" : Title, MB_OK | MB_ICONERROR);
     }
     return false;
 }

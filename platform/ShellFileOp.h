@@ -15,7 +15,7 @@ namespace quib {
 enum TSHFileAction { faCopy, faDelete, faMove, faRename };
 
 enum TSHFileOPOption : uint32_t {
-    ofAllowUndo = 1 << 0,          // deleting moves to the trash
+    ofAllowUndo = 1 << 0,  // deleting moves to the trash
     ofConfirmMouse = 1 << 1,
     ofFilesOnly = 1 << 2,          // folders in the list are left alone
     ofNoConfirmation = 1 << 3,     // no question before deleting or replacing

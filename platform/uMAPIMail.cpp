@@ -10,8 +10,8 @@
 namespace quib {
 
 int SendMail(const std::string& subject, const std::string& body, const std::string& attachmentPath,
-             const std::string& recipientAddress, const std::string& recipientName, const std::string& senderAddress,
-             const std::string& senderName) {
+             const std::string& recipientAddress, const std::string& recipientName,
+             const std::string& senderAddress, const std::string& senderName) {
     // xdg-email has no sender: the mail program sends from the user's own account.
     (void)senderAddress;
     (void)senderName;
@@ -21,7 +21,8 @@ int SendMail(const std::string& subject, const std::string& body, const std::str
     if (!program.isEmpty()) {
         QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), AnsiToQString(subject),
                          QStringLiteral("--body"), AnsiToQString(body)};
-        if (!attachmentPath.empty()) args << QStringLiteral("--attach") << QString::fromLocal8Bit(attachmentPath.c_str());
+        if (!attachmentPath.empty())
+            args << QStringLiteral("--attach") << QString::fromLocal8Bit(attachmentPath.c_str());
         // The mail program shows the address; the name has no place on its command line.
         (void)recipientName;
         if (!recipientAddress.empty()) args << AnsiToQString(recipientAddress);
@@ -34,7 +35,8 @@ int SendMail(const std::string& subject, const std::string& body, const std::str
             result = 1;
     }
     if (result != 0)
-        MessageBox("Error sending mail (" + std::to_string(result) + ").\r" + MailFallbackText, "Error", MB_OK | MB_ICONERROR);
+        MessageBox("Error sending mail (" + std::to_string(result) + ").\r" + MailFallbackText, "Error",
+                   MB_OK | MB_ICONERROR);
     return result;
 }
 

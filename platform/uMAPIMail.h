@@ -10,8 +10,8 @@ namespace quib {
 // its exit status otherwise. A failure is shown in an error box "Error sending mail (<result>)."
 // followed by MailFallbackText.
 int SendMail(const std::string& subject, const std::string& body, const std::string& attachmentPath,
-             const std::string& recipientAddress, const std::string& recipientName, const std::string& senderAddress,
-             const std::string& senderName);
+             const std::string& recipientAddress, const std::string& recipientName,
+             const std::string& senderAddress, const std::string& senderName);
 
 // What the error box adds: where the user finds what was to be mailed.
 inline std::string MailFallbackText;

@@ -15,13 +15,16 @@ namespace quib {
 
 namespace {
 
-QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor ToQColor(TColor c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 // Draws each line in its own colour on the list's background, vertically centred in its row.
 class TConsoleDelegate final : public QStyledItemDelegate {
 public:
     explicit TConsoleDelegate(TConsoleListBox& box) : QStyledItemDelegate(&box), Box(box) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         Box.DrawConsoleItem(painter, index.row(), option.rect);
     }
 
@@ -128,7 +131,9 @@ void TConsoleListBox::DrawConsoleItem(QPainter* painter, int index, const QRect&
     painter->restore();
 }
 
-int TConsoleListBox::TopIndex() const { return verticalScrollBar()->value(); }
+int TConsoleListBox::TopIndex() const {
+    return verticalScrollBar()->value();
+}
 
 void TConsoleListBox::SetTopIndex(int index) {
     if (index < 0 || index >= count()) return;
@@ -142,8 +147,12 @@ bool TConsoleListBox::LogAppend(const std::string& text) {
     return log.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
-bool TConsoleListBox::LogAppendLine(const std::string& text) { return LogAppend(text + "\r\n"); }
+bool TConsoleListBox::LogAppendLine(const std::string& text) {
+    return LogAppend(text + "\r\n");
+}
 
-void TConsoleListBox::DeleteLogFile() { QFile::remove(QFile::decodeName(QByteArray::fromStdString(LogFileName))); }
+void TConsoleListBox::DeleteLogFile() {
+    QFile::remove(QFile::decodeName(QByteArray::fromStdString(LogFileName)));
+}
 
 }  // namespace quib

@@ -26,7 +26,7 @@ public:
     std::string LogFileName;
     // Every written piece also goes to the standard output.
     bool Print = false;
-    TColor FontColor = 0x00FF00;     // lime
+    TColor FontColor = 0x00FF00;  // lime
     TColor BackgroundColor = clBlack;
 
     // The colours of the list: background and the default text colour.

@@ -30,9 +30,11 @@ TComPortComboBox::TComPortComboBox(QWidget* parent) : QComboBox(parent) {
     MenuItems[3] = PopupMenu->addAction(QStringLiteral("&Refresh"));
     for (int tag : {10, 11, 12, 13, 20, 21, 22, 23, 24}) MenuItems[size_t(tag)]->setCheckable(true);
     for (size_t tag = 0; tag < MenuItems.size(); ++tag)
-        if (QAction* item = MenuItems[tag]) connect(item, &QAction::triggered, this, [this, tag] { MenuItemClick(int(tag)); });
+        if (QAction* item = MenuItems[tag])
+            connect(item, &QAction::triggered, this, [this, tag] { MenuItemClick(int(tag)); });
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PopupMenu->popup(mapToGlobal(at)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu->popup(mapToGlobal(at)); });
     connect(this, &QComboBox::activated, this, [this] { PortSelected(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { TakeTypedPort(); });
     SetFilterShow(255);

@@ -44,10 +44,12 @@ constexpr const char* StateFilter = "zipped backup files|*.zis|QUIB backup files
 
 // The state's files to the trash without asking (they were just packed or renamed), or with the
 // question of the delete command.
-void TrashFiles(const std::string& folder, const std::vector<std::string>& names, bool ask, const std::string& title) {
+void TrashFiles(const std::string& folder, const std::vector<std::string>& names, bool ask,
+                const std::string& title) {
     TSHFileOp op;
     op.Action = faDelete;
-    op.SHOptions = TSHFileOPOptions(ofAllowUndo | ofFilesOnly | ofSimpleProgress) | (ask ? 0u : uint32_t(ofNoConfirmation));
+    op.SHOptions = TSHFileOPOptions(ofAllowUndo | ofFilesOnly | ofSimpleProgress) |
+                   (ask ? 0u : uint32_t(ofNoConfirmation));
     op.Title = title;
     for (const std::string& n : names) op.FileList.insert(folder + n);
     op.Execute();
@@ -59,9 +61,12 @@ TF_OpenIState* StateManagerWindow() {
     if (!Window) Window = std::make_unique<TF_OpenIState>();
     return Window.get();
 }
-void DestroyStateManager() { Window.reset(); }
+void DestroyStateManager() {
+    Window.reset();
+}
 
-TF_OpenIState::TF_OpenIState(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TF_OpenIState::TF_OpenIState(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Instrument State Manager"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
@@ -122,7 +127,9 @@ TF_OpenIState::TF_OpenIState(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     PopupDel->addAction(QStringLiteral("Unzip"), this, [this] { UnzipState1Click(); });
     PopupDel->addAction(QStringLiteral("Delete"), this, [this] { Delete1Click(); });
     QMenu* defaults = PopupDel->addMenu(QStringLiteral("Define as default state #"));
-    for (int n = 1; n <= 9; ++n) DefaultStateItems[size_t(n)] = defaults->addAction(QString::number(n), this, [this, n] { I1Click(n); });
+    for (int n = 1; n <= 9; ++n)
+        DefaultStateItems[size_t(n)] =
+            defaults->addAction(QString::number(n), this, [this, n] { I1Click(n); });
     defaults->addSeparator();
     defaults->addAction(QStringLiteral("clear all"), this, [this] { clearall1Click(); });
     Timer = new QTimer(this);
@@ -134,10 +141,12 @@ TF_OpenIState::TF_OpenIState(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     connect(BAbort, &QPushButton::clicked, this, [this] { BAbortClick(); });
     connect(EName, &QLineEdit::returnPressed, this, [this] { ENameKeyPress(); });
     connect(CFType, &QComboBox::activated, this, [this] { CFTypeChange(); });
-    connect(ISView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ISViewClick(ISView->indexOfTopLevelItem(item)); });
+    connect(ISView, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ISViewClick(ISView->indexOfTopLevelItem(item)); });
     connect(ISView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ISViewDblClick(ISView->indexOfTopLevelItem(item)); });
-    connect(ISView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ISViewMouseDown(at); });
+    connect(ISView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ISViewMouseDown(at); });
     connect(ISView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (Editing && column == 0) ISViewEdited(QStringToAnsi(item->text(0)));
     });
@@ -153,7 +162,9 @@ TF_OpenIState::TF_OpenIState(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
     RefreshStateList();
 }
 
-TF_OpenIState::~TF_OpenIState() { DetachControls(this); }
+TF_OpenIState::~TF_OpenIState() {
+    DetachControls(this);
+}
 
 int TF_OpenIState::Execute() {
     if (!PromptsScripted()) return exec() == QDialog::Accepted ? 1 : 3;
@@ -184,7 +195,8 @@ void TF_OpenIState::RefreshStateList() {
     if (ExtFilter != ".*")
         std::erase_if(Rows, [this](const TStateRow& r) { return "." + r.Texts[1] != ExtFilter; });
     if (SortColumn >= 0)
-        std::stable_sort(Rows.begin(), Rows.end(), [this](const TStateRow& a, const TStateRow& b) { return ISViewCompare(a, b); });
+        std::stable_sort(Rows.begin(), Rows.end(),
+                         [this](const TStateRow& a, const TStateRow& b) { return ISViewCompare(a, b); });
     ShowRows();
 }
 
@@ -217,7 +229,8 @@ int TF_OpenIState::RowOf(const std::string& fileName) const {
 
 void TF_OpenIState::UpdateDefaultStateCaptions() {
     for (int n = 1; n <= 9; ++n)
-        DefaultStateItems[size_t(n)]->setText(QString::number(n) + " " + AnsiToQString(Files.DefaultStates[size_t(n)]));
+        DefaultStateItems[size_t(n)]->setText(QString::number(n) + " " +
+                                              AnsiToQString(Files.DefaultStates[size_t(n)]));
 }
 
 void TF_OpenIState::FormActivate() {
@@ -244,7 +257,8 @@ void TF_OpenIState::showEvent(QShowEvent* event) {
 void TF_OpenIState::done(int result) {
     Files.WindowBounds[wtFOS] = WindowBoundsOf(this);
     for (int c = 0; c < StateColumnCount; ++c) Files.IStateColWidth[size_t(c)] = ISView->columnWidth(c);
-    Files.StateDir = Folder + "*" + (ChosenFile.empty() ? std::string(StateArchiveExt) : ExtractFileExt(ChosenFile));
+    Files.StateDir =
+        Folder + "*" + (ChosenFile.empty() ? std::string(StateArchiveExt) : ExtractFileExt(ChosenFile));
     Files.LoadHardwareSettings = CFull->isChecked();
     QDialog::done(result);
 }
@@ -292,14 +306,18 @@ void TF_OpenIState::ENameKeyPress() {
     }
 }
 
-void TF_OpenIState::BOpenClick() { ENameKeyPress(); }
+void TF_OpenIState::BOpenClick() {
+    ENameKeyPress();
+}
 
 void TF_OpenIState::BAbortClick() {
     ChosenFile.clear();
     done(3);
 }
 
-void TF_OpenIState::CFTypeChange() { RefreshStateList(); }
+void TF_OpenIState::CFTypeChange() {
+    RefreshStateList();
+}
 
 void TF_OpenIState::ISViewClick(int row) {
     if (row < 0 || size_t(row) >= Rows.size()) return;
@@ -364,7 +382,8 @@ void TF_OpenIState::ISViewEdited(const std::string& newName) {
     if (OldName.empty() || newName == OldName) return;
     std::string error;
     if (IsStateArchive(OldExt)) {
-        if (RenameStateArchive(Folder, OldName, newName, error)) EName->setText(AnsiToQString(newName + StateArchiveExt));
+        if (RenameStateArchive(Folder, OldName, newName, error))
+            EName->setText(AnsiToQString(newName + StateArchiveExt));
     } else if (RenameStateFiles(Folder, OldName, newName, error)) {
         EName->setText(AnsiToQString(newName + "." + StateMainTag));
     }
@@ -384,8 +403,8 @@ void TF_OpenIState::ZipFile1Click() {
     if (!fs::exists(Folder + SelectedName, e)) return;
     const std::string name = GetFileBaseName(SelectedName);
     const std::string archive = Folder + name + StateArchiveExt;
-    if (fs::exists(archive, e) &&
-        MessageBox("File " + archive + " exists.\r\nOk to overwrite?", "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    if (fs::exists(archive, e) && MessageBox("File " + archive + " exists.\r\nOk to overwrite?", "Warning",
+                                             MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
     std::string error;
     const std::vector<std::string> own = StateOwnFiles(Folder, name, false);
@@ -404,8 +423,8 @@ void TF_OpenIState::UnzipState1Click() {
     const std::string archive = Folder + SelectedName;
     if (!fs::exists(archive, e)) return;
     const std::string main = StateMainFile(archive);
-    if (fs::exists(main, e) &&
-        MessageBox("State " + main + " already exists.\r\nOk to overwrite?", "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    if (fs::exists(main, e) && MessageBox("State " + main + " already exists.\r\nOk to overwrite?", "Warning",
+                                          MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
     std::string error;
     if (!UnzipStateArchive(archive, error)) {
@@ -445,6 +464,8 @@ void TF_OpenIState::DirectoryChange() {
     RefreshStateList();
 }
 
-void TF_OpenIState::SplitterMoved() { Files.DirTreeWidth = Splitter->sizes().value(0); }
+void TF_OpenIState::SplitterMoved() {
+    Files.DirTreeWidth = Splitter->sizes().value(0);
+}
 
 }  // namespace quib

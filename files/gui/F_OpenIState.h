@@ -44,7 +44,7 @@ public:
     QTreeWidget* ISView;
     TFolderPanel* PDir;
     QSplitter* Splitter;
-    QAction* SelectDir1;   // "&Browse Path"
+    QAction* SelectDir1;  // "&Browse Path"
     QAction* Home1;
     QAction* List1;
     QAction* Details1;
@@ -54,12 +54,12 @@ public:
     QAction* Delete1;      // "&Delete State"
     QMenu* PopupDel;
     std::array<QAction*, 10> DefaultStateItems{};  // [1..9] "Define as default state #" "1" .. "9"
-    QTimer* Timer;         // refreshes the list once a rename is done
+    QTimer* Timer;                                 // refreshes the list once a rename is done
 
-    std::string Folder;          // with its final separator
+    std::string Folder;  // with its final separator
     std::string NameFilter = "*";
     std::string ExtFilter = ".*";
-    std::string SelectedName;    // name + extension of the selected entry
+    std::string SelectedName;  // name + extension of the selected entry
     std::string ChosenFile;
     int SortColumn = -1;
     int LastSortColumn = -1;

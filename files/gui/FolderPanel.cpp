@@ -31,9 +31,11 @@ TFolderPanel::TFolderPanel(QWidget* parent) : QWidget(parent) {
     PMD = new QMenu(this);
     PMD->addAction(QStringLiteral("update"), this, [this] { update1Click(); });
     Drive->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Drive, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PMD->popup(Drive->mapToGlobal(at)); });
+    connect(Drive, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PMD->popup(Drive->mapToGlobal(at)); });
     connect(Drive, &QComboBox::activated, this, [this] { DriveChange(); });
-    connect(Directory, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { EnterFolder(Directory->row(item)); });
+    connect(Directory, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { EnterFolder(Directory->row(item)); });
     update1Click();
 }
 
@@ -67,7 +69,8 @@ void TFolderPanel::FillDirectory() {
     Directory->clear();
     const QDir dir(AnsiToQString(Current));
     if (!dir.isRoot()) Directory->addItem(QStringLiteral(".."));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+    for (const QString& name :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         Directory->addItem(name);
 }
 

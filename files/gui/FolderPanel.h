@@ -19,7 +19,7 @@ public:
     explicit TFolderPanel(QWidget* parent = nullptr);
 
     QComboBox* Drive;
-    QMenu* PMD;            // "update"
+    QMenu* PMD;  // "update"
     QListWidget* Directory;
 
     // The folder shown, with its final separator.

@@ -46,12 +46,15 @@ std::unique_ptr<TFGPIB> Window;
 constexpr TColor DebugRed = clRed, DebugGreen = clGreen;
 
 const char* const FlowItems[] = {"None", "Hardware (RTS/CTS)", "Software (XON/XOFF)"};
-const int BaudRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 128000, 256000};
+const int BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,
+                         14400, 19200, 38400, 57600, 115200, 128000, 256000};
 const char* const DataBitItems[] = {"5", "6", "7", "8"};
 const char* const StopBitItems[] = {"1", "1.5", "2"};
 const char* const ParityItems[] = {"None", "Odd", "Even", "Mark", "Space"};
 
-std::string GPIBIniFile() { return ProgramFolder() + "GPIB.ini"; }
+std::string GPIBIniFile() {
+    return ProgramFolder() + "GPIB.ini";
+}
 
 QComboBox* Combo(QWidget* parent, std::initializer_list<QString> items, int selected) {
     auto* box = new QComboBox(parent);
@@ -66,8 +69,12 @@ TFGPIB* GPIBWindow() {
     if (!Window) Window = std::make_unique<TFGPIB>();
     return Window.get();
 }
-TFGPIB* GPIBWindowIfCreated() { return Window.get(); }
-void DestroyGPIBWindow() { Window.reset(); }
+TFGPIB* GPIBWindowIfCreated() {
+    return Window.get();
+}
+void DestroyGPIBWindow() {
+    Window.reset();
+}
 
 TFGPIB::TFGPIB(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("AR488/Prologix GPIB Import Tool"));
@@ -130,7 +137,8 @@ TFGPIB::TFGPIB(QWidget* parent) : QWidget(parent, Qt::Window) {
     CA3->setCurrentIndex(11);  // 115200
     CA4 = Combo(portPage, {DataBitItems[0], DataBitItems[1], DataBitItems[2], DataBitItems[3]}, 3);
     CA5 = Combo(portPage, {StopBitItems[0], StopBitItems[1], StopBitItems[2]}, 0);
-    CA6 = Combo(portPage, {ParityItems[0], ParityItems[1], ParityItems[2], ParityItems[3], ParityItems[4]}, 0);
+    CA6 =
+        Combo(portPage, {ParityItems[0], ParityItems[1], ParityItems[2], ParityItems[3], ParityItems[4]}, 0);
     pg->addWidget(CPT, 0, 0, 1, 2);
     pg->addWidget(BC, 0, 2);
     const char* const captions[] = {"Flow Control", "Baud Rate", "Data Bits", "Stop Bits", "Parity"};
@@ -143,10 +151,12 @@ TFGPIB::TFGPIB(QWidget* parent) : QWidget(parent, Qt::Window) {
             ComPort->setFlowControl(QSerialPort::FlowControl(std::clamp(CA2->currentIndex(), 0, 2)));
             ComPort->setBaudRate(BaudRates[std::clamp(CA3->currentIndex(), 0, 13)]);
             ComPort->setDataBits(QSerialPort::DataBits(5 + std::clamp(CA4->currentIndex(), 0, 3)));
-            const QSerialPort::StopBits stops[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop, QSerialPort::TwoStop};
+            const QSerialPort::StopBits stops[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                                   QSerialPort::TwoStop};
             ComPort->setStopBits(stops[std::clamp(CA5->currentIndex(), 0, 2)]);
-            const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
-                                                    QSerialPort::MarkParity, QSerialPort::SpaceParity};
+            const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                    QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                    QSerialPort::SpaceParity};
             ComPort->setParity(parities[std::clamp(CA6->currentIndex(), 0, 4)]);
         });
     }
@@ -165,7 +175,8 @@ TFGPIB::TFGPIB(QWidget* parent) : QWidget(parent, Qt::Window) {
     ComPort->setReadBufferSize(32768);
     connect(ComPort, &QSerialPort::readyRead, this, [this] {
         const QByteArray bytes = ComPort->readAll();
-        for (const std::string& packet : TakeGPIBPackets(Pending, std::string_view(bytes.constData(), size_t(bytes.size()))))
+        for (const std::string& packet :
+             TakeGPIBPackets(Pending, std::string_view(bytes.constData(), size_t(bytes.size()))))
             PacketReceived(packet);
     });
 
@@ -187,7 +198,9 @@ TFGPIB::~TFGPIB() {
     if (ComPort->isOpen()) ComPort->close();
 }
 
-bool TFGPIB::Connected() const { return ComPort->isOpen(); }
+bool TFGPIB::Connected() const {
+    return ComPort->isOpen();
+}
 
 int TFGPIB::VisibleCommandPage() const {
     const int page = PC->currentIndex();
@@ -200,7 +213,9 @@ void TFGPIB::Debug(const std::string& text, TColor color) {
     if (page >= 0) DebugLists[size_t(page)]->WriteTextLine(text, color);
 }
 
-void TFGPIB::ShowStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
+void TFGPIB::ShowStatus(const std::string& text) {
+    StatusBar1->showMessage(AnsiToQString(text));
+}
 
 void TFGPIB::SendAdapterLine(const std::string& line) {
     const std::string bytes = line + "\r\n";
@@ -224,14 +239,23 @@ bool TFGPIB::ExecuteLine(const std::string& raw) {
     const TGPIBCommand c = ParseGPIBLine(PrepareGPIBLine(raw));
     bool result = true;
     switch (c.Kind) {
-        case TGPIBCommandKind::Empty: return true;
-        case TGPIBCommandKind::Adapter: SendAdapterLine(c.Text); break;
-        case TGPIBCommandKind::ClearImport: ImportWindow()->ClearData(); break;
+        case TGPIBCommandKind::Empty:
+            return true;
+        case TGPIBCommandKind::Adapter:
+            SendAdapterLine(c.Text);
+            break;
+        case TGPIBCommandKind::ClearImport:
+            ImportWindow()->ClearData();
+            break;
         case TGPIBCommandKind::ClearDebug:
             if (VisibleCommandPage() >= 0) DebugLists[size_t(VisibleCommandPage())]->Clear();
             break;
-        case TGPIBCommandKind::Correct: ImportWindow()->CorrectNonNumericals(); break;
-        case TGPIBCommandKind::Import: ImportWindow()->ImportTo(c.Text); break;
+        case TGPIBCommandKind::Correct:
+            ImportWindow()->CorrectNonNumericals();
+            break;
+        case TGPIBCommandKind::Import:
+            ImportWindow()->ImportTo(c.Text);
+            break;
         case TGPIBCommandKind::Wait:
         case TGPIBCommandKind::WaitNumber: {
             ExpectedPrefix = c.Prefix;
@@ -244,8 +268,12 @@ bool TFGPIB::ExecuteLine(const std::string& raw) {
             result = !TimedOut && !Aborted;
             break;
         }
-        case TGPIBCommandKind::Start: ImportWindow()->SetFrameStart(LastNumber); break;
-        case TGPIBCommandKind::Stop: ImportWindow()->SetFrameStop(LastNumber); break;
+        case TGPIBCommandKind::Start:
+            ImportWindow()->SetFrameStart(LastNumber);
+            break;
+        case TGPIBCommandKind::Stop:
+            ImportWindow()->SetFrameStop(LastNumber);
+            break;
         case TGPIBCommandKind::Timeout:
             if (c.NumberValid) {
                 TimedOut = false;
@@ -410,7 +438,8 @@ void TFGPIB::ReadSettings() {
     CPT->SetPort(s.Port);
     QComboBox* combos[] = {CA2, CA3, CA4, CA5, CA6};
     for (size_t i = 0; i < 5; ++i)
-        if (s.PortCombos[i] >= 0 && s.PortCombos[i] < combos[i]->count()) combos[i]->setCurrentIndex(s.PortCombos[i]);
+        if (s.PortCombos[i] >= 0 && s.PortCombos[i] < combos[i]->count())
+            combos[i]->setCurrentIndex(s.PortCombos[i]);
     if (s.Width > 0 && s.Height > 0) {
         move(s.Left, s.Top);
         resize(s.Width, s.Height);
@@ -440,7 +469,8 @@ void TFGPIB::WriteSettings() {
     s.FilterType = CPT->FilterType();
     for (size_t p = 0; p < 3; ++p) {
         s.Lists[p].clear();
-        for (const QString& line : Memos[p]->toPlainText().split(QLatin1Char('\n'))) s.Lists[p].push_back(QStringToAnsi(line));
+        for (const QString& line : Memos[p]->toPlainText().split(QLatin1Char('\n')))
+            s.Lists[p].push_back(QStringToAnsi(line));
     }
     s.Debug = Debug1->isChecked();
     std::string error;

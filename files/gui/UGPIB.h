@@ -39,25 +39,25 @@ public:
 
     QMenuBar* MainMenu;
     QAction* Exit1;
-    QAction* Connect1;   // "Connect" / "Disconnect"
-    QAction* Debug1;     // "Misc" > "Debug"
-    QAction* loc1;       // "Misc" > "++loc"
-    QTabWidget* PC;      // "Commands (1)" .. "(3)", "Port", "Syntax"
+    QAction* Connect1;                             // "Connect" / "Disconnect"
+    QAction* Debug1;                               // "Misc" > "Debug"
+    QAction* loc1;                                 // "Misc" > "++loc"
+    QTabWidget* PC;                                // "Commands (1)" .. "(3)", "Port", "Syntax"
     std::array<QPlainTextEdit*, 3> Memos{};        // M1, M2, M3
     std::array<TConsoleListBox*, 3> DebugLists{};  // L1, L2, L3
     std::array<QPushButton*, 3> ExecuteButtons{};  // B1, B2, B3
     std::array<QPushButton*, 3> StepButtons{};     // S1, S2, S3
     QMenu* PopupDebug;
     TComPortComboBox* CPT;
-    QPushButton* BC;     // "Connect" / "Disconnect", latching
-    QComboBox* CA2;      // flow control
-    QComboBox* CA3;      // baud rate
-    QComboBox* CA4;      // data bits
-    QComboBox* CA5;      // stop bits
-    QComboBox* CA6;      // parity
-    QListWidget* SL;     // the syntax page
+    QPushButton* BC;  // "Connect" / "Disconnect", latching
+    QComboBox* CA2;   // flow control
+    QComboBox* CA3;   // baud rate
+    QComboBox* CA4;   // data bits
+    QComboBox* CA5;   // stop bits
+    QComboBox* CA6;   // parity
+    QListWidget* SL;  // the syntax page
     QStatusBar* StatusBar1;
-    QTimer* Timer;       // the timeout of the waits
+    QTimer* Timer;  // the timeout of the waits
     QSerialPort* ComPort;
 
     bool Connected() const;

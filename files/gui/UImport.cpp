@@ -46,7 +46,8 @@ constexpr double UnitFactors[4] = {1, 1e3, 1e6, 1e9};
 
 QComboBox* UnitBox(QWidget* parent) {
     auto* box = new QComboBox(parent);
-    box->addItems({QStringLiteral("Hz"), QStringLiteral("kHz"), QStringLiteral("MHz"), QStringLiteral("GHz")});
+    box->addItems(
+        {QStringLiteral("Hz"), QStringLiteral("kHz"), QStringLiteral("MHz"), QStringLiteral("GHz")});
     return box;
 }
 
@@ -56,13 +57,16 @@ TF_Import* ImportWindow() {
     if (!Window) Window = std::make_unique<TF_Import>();
     return Window.get();
 }
-TF_Import* ImportWindowIfCreated() { return Window.get(); }
+TF_Import* ImportWindowIfCreated() {
+    return Window.get();
+}
 void DestroyImportWindow() {
     DestroyGPIBWindow();
     Window.reset();
 }
 
-TF_Import::TF_Import(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TF_Import::TF_Import(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Data Import"));
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
@@ -90,14 +94,17 @@ TF_Import::TF_Import(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowT
     PopupPaste->addSeparator();
     PopupPaste->addAction(QStringLiteral("decimal separator , to ."), this, [this] { to1Click(); })
         ->setObjectName(QStringLiteral("decimalseparatorto2"));
-    PopupPaste->addAction(QStringLiteral("correct non-numericals"), this, [this] { replacenonnumericalsbyblanks1Click(); });
-    PopupPaste->addAction(QStringLiteral("remove single blanks"), this, [this] { removesingleblanks1Click(); });
+    PopupPaste->addAction(QStringLiteral("correct non-numericals"), this,
+                          [this] { replacenonnumericalsbyblanks1Click(); });
+    PopupPaste->addAction(QStringLiteral("remove single blanks"), this,
+                          [this] { removesingleblanks1Click(); });
     PopupPaste->addAction(QStringLiteral("sort rising frequency"), this, [this] { Sort1Click(); });
     PopupPaste->addSeparator();
     PopupPaste->addAction(QStringLiteral("Delete Line(s)"), this, [this] { DeleteLineClick(); });
     PopupPaste->addAction(QStringLiteral("Clear"), this, [this] { Clear1Click(); });
     LB->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LB, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { PopupPaste->popup(LB->mapToGlobal(at)); });
+    connect(LB, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupPaste->popup(LB->mapToGlobal(at)); });
     layout->addWidget(LB, 1);
 
     GroupFrequency = new QGroupBox(QStringLiteral("Frequency"), this);
@@ -127,9 +134,10 @@ TF_Import::TF_Import(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowT
     GroupData = new QGroupBox(QStringLiteral("Data"), this);
     auto* dg = new QGridLayout(GroupData);
     CDest = new QComboBox(GroupData);
-    CDest->addItems({QStringLiteral("S21"), QStringLiteral("S11"), QStringLiteral("S12"), QStringLiteral("S22"),
-                     QStringLiteral("Mem1"), QStringLiteral("Mem2"), QStringLiteral("Mem3"), QStringLiteral("Mem4"),
-                     QStringLiteral("Plot1"), QStringLiteral("Plot2"), QStringLiteral("Plot3"), QStringLiteral("Plot4")});
+    CDest->addItems({QStringLiteral("S21"), QStringLiteral("S11"), QStringLiteral("S12"),
+                     QStringLiteral("S22"), QStringLiteral("Mem1"), QStringLiteral("Mem2"),
+                     QStringLiteral("Mem3"), QStringLiteral("Mem4"), QStringLiteral("Plot1"),
+                     QStringLiteral("Plot2"), QStringLiteral("Plot3"), QStringLiteral("Plot4")});
     CFormat = new QComboBox(GroupData);
     CFormat->addItems({QStringLiteral("Real/Imag"), QStringLiteral("Mag/Phase"), QStringLiteral("dB/Phase"),
                        QStringLiteral("Mag"), QStringLiteral("db")});
@@ -160,9 +168,13 @@ TF_Import::TF_Import(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowT
     FormShow();
 }
 
-TF_Import::~TF_Import() { DetachControls(this); }
+TF_Import::~TF_Import() {
+    DetachControls(this);
+}
 
-void TF_Import::ShowStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
+void TF_Import::ShowStatus(const std::string& text) {
+    StatusBar1->showMessage(AnsiToQString(text));
+}
 
 void TF_Import::RefillList() {
     LB->clear();
@@ -193,7 +205,9 @@ void TF_Import::SetFrameStop(double hz) {
     EF2->setText(AnsiToQString(FloatToStr(hz / UnitFactors[std::clamp(CFU->currentIndex(), 0, 3)])));
 }
 
-void TF_Import::CorrectNonNumericals() { replacenonnumericalsbyblanks1Click(); }
+void TF_Import::CorrectNonNumericals() {
+    replacenonnumericalsbyblanks1Click();
+}
 
 void TF_Import::ImportTo(const std::string& name) {
     const int32_t d = ImportDestinationOfName(name);
@@ -262,7 +276,9 @@ void TF_Import::DeleteLineClick() {
     }
 }
 
-void TF_Import::Clear1Click() { LB->clear(); }
+void TF_Import::Clear1Click() {
+    LB->clear();
+}
 
 void TF_Import::GPIBClick() {
     TFGPIB* gpib = GPIBWindow();
@@ -316,12 +332,23 @@ void TF_Import::Button1Click() {
     ShowStatus(outcome.Status);
     if (outcome.Beep) ErrorBeep();
     switch (outcome.Focus) {
-        case TImportField::FreqColumn: EFCol->setFocus(); break;
-        case TImportField::DataColumn: EDCol->setFocus(); break;
-        case TImportField::FrameStart: EF1->setFocus(); break;
-        case TImportField::FrameStop: EF2->setFocus(); break;
-        case TImportField::Expression: EExpr->setFocus(); break;
-        case TImportField::None: break;
+        case TImportField::FreqColumn:
+            EFCol->setFocus();
+            break;
+        case TImportField::DataColumn:
+            EDCol->setFocus();
+            break;
+        case TImportField::FrameStart:
+            EF1->setFocus();
+            break;
+        case TImportField::FrameStop:
+            EF2->setFocus();
+            break;
+        case TImportField::Expression:
+            EExpr->setFocus();
+            break;
+        case TImportField::None:
+            break;
     }
     if (!outcome.ErrorBox.empty()) MessageBox(outcome.ErrorBox, "Error", MB_OK | MB_ICONERROR);
 }

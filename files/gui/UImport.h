@@ -35,17 +35,17 @@ public:
 
     QMenuBar* MainMenu;
     QAction* Exit1;
-    QAction* FromFile1;          // "Load" > "from File"
-    QAction* FromClipboard1;     // "Load" > "from Clipboard"
-    QAction* to1;                // "Manipulate" > "decimal separator , -> ."
+    QAction* FromFile1;       // "Load" > "from File"
+    QAction* FromClipboard1;  // "Load" > "from Clipboard"
+    QAction* to1;             // "Manipulate" > "decimal separator , -> ."
     QAction* correctnonnumericals1;
     QAction* removesingleblanks1;
-    QAction* GPIB;               // "GPIB Import"
+    QAction* GPIB;  // "GPIB Import"
     QListWidget* LB;
     QMenu* PopupPaste;
     QGroupBox* GroupFrequency;
-    QRadioButton* RData;         // frequencies from a column
-    QRadioButton* RFrame;        // frequencies from a frame
+    QRadioButton* RData;   // frequencies from a column
+    QRadioButton* RFrame;  // frequencies from a frame
     QLineEdit* EFCol;
     QComboBox* CFUD;
     QLineEdit* EF1;
@@ -59,7 +59,7 @@ public:
     QLineEdit* EExpr;
     QLabel* LErr1;
     QLabel* LErr2;
-    QPushButton* Button1;        // "Import"
+    QPushButton* Button1;  // "Import"
     QStatusBar* StatusBar1;
 
     // The import lines as loaded (tabs kept); LB shows them with blanks for the tabs.

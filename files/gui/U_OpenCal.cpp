@@ -68,9 +68,12 @@ TF_OpenCal* CalFileBrowserWindow() {
     if (!Window) Window = std::make_unique<TF_OpenCal>();
     return Window.get();
 }
-void DestroyCalFileBrowser() { Window.reset(); }
+void DestroyCalFileBrowser() {
+    Window.reset();
+}
 
-TF_OpenCal::TF_OpenCal(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+TF_OpenCal::TF_OpenCal(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Open Calibration File"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
@@ -88,8 +91,10 @@ TF_OpenCal::TF_OpenCal(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     Details1 = view->addAction(QStringLiteral("&Details"), this, [this] { Details1Click(); });
     List1->setCheckable(true);
     Details1->setCheckable(true);
-    DefaultColumnWidths1 = view->addAction(QStringLiteral("Reset Column Widths"), this, [this] { DefaultColumnWidths1Click(); });
-    IMode1 = view->addAction(QStringLiteral("&Filter = current instrument mode"), this, [this] { IModeClick(); });
+    DefaultColumnWidths1 =
+        view->addAction(QStringLiteral("Reset Column Widths"), this, [this] { DefaultColumnWidths1Click(); });
+    IMode1 =
+        view->addAction(QStringLiteral("&Filter = current instrument mode"), this, [this] { IModeClick(); });
     IMode1->setCheckable(true);
     Delete1 = bar->addAction(QStringLiteral("&Delete File"), this, [this] { Delete1Click(); });
 
@@ -136,7 +141,8 @@ TF_OpenCal::TF_OpenCal(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     connect(EName, &QLineEdit::returnPressed, this, [this] { ENameEnter(); });
     connect(ListView1, &QTreeWidget::itemClicked, this, [this] { ListView1Click(); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1ColumnClick(c); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { ListView1ColumnClick(c); });
     connect(PDir, &TFolderPanel::DirectoryChange, this, [this] { DirectoryChange(); });
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
 
@@ -149,7 +155,9 @@ TF_OpenCal::TF_OpenCal(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Windo
     FillList();
 }
 
-TF_OpenCal::~TF_OpenCal() { DetachControls(this); }
+TF_OpenCal::~TF_OpenCal() {
+    DetachControls(this);
+}
 
 void TF_OpenCal::ShowFolder() {
     LabelPath->setText(AnsiToQString(Folder));
@@ -166,8 +174,9 @@ void TF_OpenCal::SetMask(const std::string& mask) {
 void TF_OpenCal::FillList() {
     Rows = ListCalFiles(Folder, Mask, ModeFilter, App.InstrumentType, App.OperationMode, Core.cUnit);
     if (SortColumn >= 0)
-        std::stable_sort(Rows.begin(), Rows.end(),
-                         [this](const TCalFileRow& a, const TCalFileRow& b) { return ListView1Compare(a, b); });
+        std::stable_sort(Rows.begin(), Rows.end(), [this](const TCalFileRow& a, const TCalFileRow& b) {
+            return ListView1Compare(a, b);
+        });
     ShowRows();
 }
 
@@ -245,9 +254,13 @@ bool TF_OpenCal::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TF_OpenCal::BOpenClick() { ENameEnter(); }
+void TF_OpenCal::BOpenClick() {
+    ENameEnter();
+}
 
-void TF_OpenCal::BAbortClick() { done(3); }
+void TF_OpenCal::BAbortClick() {
+    done(3);
+}
 
 void TF_OpenCal::ENameEnter() {
     const TCalNameChoice choice = ChooseCalName(QStringToAnsi(EName->text()), Folder, Mask);
@@ -256,7 +269,8 @@ void TF_OpenCal::ENameEnter() {
         ShowFolder();
     }
     switch (choice.Kind) {
-        case TCalNameChoice::Nothing: break;
+        case TCalNameChoice::Nothing:
+            break;
         case TCalNameChoice::Complete:
             EName->setText(AnsiToQString(choice.Name));
             FillList();
@@ -278,7 +292,8 @@ void TF_OpenCal::ListView1MouseDown(int row, bool) {
 }
 
 void TF_OpenCal::ListView1Click() {
-    if (ListView1->currentItem()) ListView1MouseDown(ListView1->indexOfTopLevelItem(ListView1->currentItem()), true);
+    if (ListView1->currentItem())
+        ListView1MouseDown(ListView1->indexOfTopLevelItem(ListView1->currentItem()), true);
     if (ClickedName.empty()) return;
     SelectedName = Folder + ClickedName;
     EName->setText(AnsiToQString(ClickedName));
@@ -372,6 +387,8 @@ void TF_OpenCal::DirectoryChange() {
     FillList();
 }
 
-void TF_OpenCal::SplitterMoved() { Files.CalDirTreeWidth = Splitter->sizes().value(0); }
+void TF_OpenCal::SplitterMoved() {
+    Files.CalDirTreeWidth = Splitter->sizes().value(0);
+}
 
 }  // namespace quib

@@ -37,19 +37,19 @@ public:
     QLabel* LabelLast;
     TFolderPanel* PDir;
     QSplitter* Splitter;
-    QAction* SelectDir1;   // "&Browse Path"
-    QAction* Home1;        // "&Home"
-    QAction* cal1;         // "&Extension" > "*.cal"
-    QAction* bak1;         // "*.bak"
-    QAction* all1;         // "*.*"
-    QAction* List1;        // "&View" > "&List"
-    QAction* Details1;     // "&Details"
+    QAction* SelectDir1;  // "&Browse Path"
+    QAction* Home1;       // "&Home"
+    QAction* cal1;        // "&Extension" > "*.cal"
+    QAction* bak1;        // "*.bak"
+    QAction* all1;        // "*.*"
+    QAction* List1;       // "&View" > "&List"
+    QAction* Details1;    // "&Details"
     QAction* DefaultColumnWidths1;
-    QAction* IMode1;       // "&Filter = current instrument mode"
-    QAction* Delete1;      // "&Delete File"
+    QAction* IMode1;   // "&Filter = current instrument mode"
+    QAction* Delete1;  // "&Delete File"
     QMenu* PopupDel;
 
-    std::string Folder;       // with its final separator
+    std::string Folder;  // with its final separator
     std::string Mask = "*.cal";
     bool ModeFilter = false;
     int SortColumn = -1;
