@@ -55,7 +55,7 @@ void LoadMasterCalibration() {
 }
 
 void ReloadCalibrationState() {
-    const bool builtIn = App.InstrumentType >= 0 && App.InstrumentType <= 999;
+    const bool builtIn = IsBuiltInModel(App.InstrumentType);
     if (builtIn) Sweep.USBReloadNeeded = true;
     // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
     const bool retrieve = App.StartingUp && Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode;
@@ -72,7 +72,7 @@ void ReloadCalibrationState() {
     // The sweep timing of the mode's time slider, which the calibration's point count may have
     // left behind.
     if (builtIn) {
-        const bool spectrum = App.OperationMode == 3;
+        const bool spectrum = App.OperationMode == OperationModeSpectrumAnalyzer;
         ApplyTimeSliderPosition(spectrum ? Sweep.SASliderPos : Sweep.NetworkSliderPos,
                                 spectrum ? TSweepDialogKind::SpectrumAnalyzer : TSweepDialogKind::Network);
     }
