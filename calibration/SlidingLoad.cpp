@@ -90,8 +90,15 @@ TCircleFit FitCircle(const TComplex* p, size_t n) {
         a = (m * o - t * u) / w;
         b = (u * v - o * t) / w;
     }
-    const double r2 = myy + mxx - 2 * a * mx - 2 * b * my + a * a + b * b;
-    const double radius = std::sqrt(std::max(r2, 0.0));
+    // The mean squared distance from the centre, summed from the distances themselves: the same
+    // value as from the moments, without their cancellation, which leaves a radius of some 1e-9
+    // for positions that all coincide.
+    double r2 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double dx = p[i].Re - a, dy = p[i].Im - b;
+        r2 += dx * dx + dy * dy;
+    }
+    const double radius = std::sqrt(r2 * inv);
     double sum = 0;
     for (size_t i = 0; i < n; ++i) {
         const double d = std::hypot(p[i].Re - a, p[i].Im - b) - radius;

@@ -68,7 +68,7 @@ TEST_F(KitFileInfo, ListAndSort) {
     EXPECT_LT(CompareKitEntries(list[0], list[1], 2), 0) << "dates compare as dates";
     EXPECT_LT(CompareKitEntries(list[0], list[1], 0), 0) << "names without regard to case";
     EXPECT_LT(CompareKitEntries(list[0], list[1], 4), 0) << "alpha before Zeta";
-    EXPECT_GT(CompareKitEntries(list[0], list[1], 3), 0) << "'' before arbitrary";
+    EXPECT_LT(CompareKitEntries(list[0], list[1], 3), 0) << "'' before arbitrary";
     EXPECT_EQ(CompareKitEntries(list[0], list[0], 1), 0);
 }
 

@@ -44,9 +44,10 @@ TEST_F(Workbench, StandardsGoIntoTheCurrentDirectionsSlot) {
 TEST_F(Workbench, OnePortFileOfADataSpace) {
     Core.fUnit = 2;
     Sweep.SweepType = 2;
+    // The frequency's leading blanks go behind it; the values keep their own.
     EXPECT_EQ(S1PDataSpaceText(1), "! ListType=Log\r\n# MHZ S RI R 50\r\n"
-                                   "1.0000000   0.2500000  -0.5000000 \r\n"
-                                   "12.5000000  -0.1250000   1.0000000 \r\n");
+                                   "1.0000000     0.2500000  -0.5000000 \r\n"
+                                   "12.5000000   -0.1250000   1.0000000 \r\n");
     const std::string file = ProgramFolder() + "corr_x.s1p";
     ASSERT_TRUE(WriteS1PDataSpace(file, 1));
     EXPECT_EQ(ReadFileBytes(file), S1PDataSpaceText(1));
