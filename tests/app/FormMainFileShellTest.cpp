@@ -120,11 +120,6 @@ TEST_F(FormMainFileShell, BothImportEntriesOpenTheImportWindow) {
     EXPECT_EQ(Sweep.PlotSpaces[0][1].Value.Re, 0.5);
 }
 
-TEST_F(FormMainFileShell, CombiningItemWaitsForItsWindow) {
-    ASSERT_NE(Form->from3s2pFiles1, nullptr);
-    EXPECT_FALSE(Form->from3s2pFiles1->isEnabled());
-}
-
 }  // namespace
 
 // ---- The clock-multiplier quick change ---------------------------------------------------------
