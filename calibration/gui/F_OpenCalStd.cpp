@@ -13,6 +13,7 @@
 #include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/ShellFileOp.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
 
@@ -340,8 +341,10 @@ void TF_OpenCalStd::BAbortClick() {
 
 void TF_OpenCalStd::Delete1Click() {
     if (SelectedName.empty()) return;
-    // Into the desktop's trash, from where the user can take it back.
-    QFile::moveToTrash(Native(Folder + SelectedName));
+    // Into the desktop's trash, from where the user can take it back. A file that stays is said
+    // to have stayed, not left looking deleted until the list is read again.
+    if (!MoveToTrash(Folder + SelectedName))
+        MessageDlg("The file " + Folder + SelectedName + " could not be moved to the trash.", mtError, {mbOK});
     RefreshList();
 }
 
