@@ -196,15 +196,14 @@ void TFormCalSettings::PanelPressed(QFrame* panel, bool down) {
 void TFormCalSettings::Panel5MouseDown() { PanelPressed(Panel5, true); }
 void TFormCalSettings::Panel5MouseUp() { PanelPressed(Panel5, false); }
 
-// Asks for and loads one file into data space 1; the grid must be Reference's unless it is null.
-// False, with the status text set, when the user cancels or the file is refused.
+// Asks for and loads one file into data space 1; its grid must be Reference's unless that is
+// null. False, with the status text set, when the user cancels or the file is refused.
 static bool AskAndLoad(TFormCalSettings& form, const char* word, const TGrid* reference, std::string& fileName,
                        bool& cancelled) {
     cancelled = MessageBox(std::string("Select S-parameter file (s1p) of \"") + word + "\" measurement!",
                            QuestionCaption, MB_OKCANCEL) != IDOK;
     if (cancelled) return false;
     fileName.clear();
-    const TGrid before = TGrid::Now();
     const std::string title = std::string("Open \"") + word + (std::string(word) == "DUT" ? "\" File" : " Standard\" File");
     if (!LoadDataFile(OnePortFile, 1, fileName, title)) {
         // A cancelled file dialog leaves no name: the command simply ends.
@@ -212,10 +211,9 @@ static bool AskAndLoad(TFormCalSettings& form, const char* word, const TGrid* re
         if (!cancelled) form.SBar->showMessage(LoadError);
         return false;
     }
-    // Every file of one run must be measured on the grid of the first, else their readings
-    // would be paired point by point at different frequencies.
-    const TGrid& wanted = reference ? *reference : before;
-    if (!TGrid::Now().Same(wanted)) {
+    // Readings are paired point by point: a file on another grid would pair different
+    // frequencies.
+    if (reference && !TGrid::Now().Same(*reference)) {
         form.SBar->showMessage(LoadError);
         return false;
     }
@@ -229,7 +227,7 @@ void TFormCalSettings::Panel5Click() {
     std::string fileName;
     bool cancelled = false;
     TGrid reference;
-    const TGrid* wanted = nullptr;  // the first file sets the grid
+    const TGrid* wanted = nullptr;  // the first file sets the grid of the others
     QLabel* labels[] = {LOpen, LShort, LLoad};
     for (size_t s = 0; s < 3; ++s) {
         const TStandardFile& standard = StandardFiles[s];
@@ -265,7 +263,9 @@ void TFormCalSettings::LoadWorkbenchStandard(int32_t bit) {
     const TStandardFile& standard = StandardFileOf(static_cast<uint32_t>(bit));
     std::string fileName;
     bool cancelled = false;
-    if (!AskAndLoad(*this, standard.Word, nullptr, fileName, cancelled)) return;
+    // A single standard joins the others of the slot: it must be on their grid.
+    const TGrid current = TGrid::Now();
+    if (!AskAndLoad(*this, standard.Word, &current, fileName, cancelled)) return;
     StoreWorkbenchStandard(standard.Bit);
     RefreshCalibrationView();
     QLabel* label = standard.Bit == CalOpen ? LOpen : standard.Bit == CalShort ? LShort : LLoad;
