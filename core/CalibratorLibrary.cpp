@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <limits>
 
 namespace quib {
 
@@ -127,7 +128,8 @@ int32_t ZentrimSetSOLTRaw(int32_t a, int32_t b, int32_t c, uint8_t d) {
 
 bool ZentrimGetTemp(int32_t which, double& celsius) {
     if (!Loaded) return false;
-    const double t = Guarded("_GetTemp", NAN, [which] { return Fn.GetTemp(which); });
+    // The failure value fixes the result type: NAN alone is a float and would round the reading.
+    const double t = Guarded("_GetTemp", std::numeric_limits<double>::quiet_NaN(), [which] { return Fn.GetTemp(which); });
     if (!std::isfinite(t)) return false;
     celsius = t;
     return true;
