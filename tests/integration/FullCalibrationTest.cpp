@@ -8,6 +8,7 @@
 
 #include "calibration/gui/FormCalFull.h"
 #include "calibration/gui/USlidingLoad.h"
+#include "calibration/gui/XYGraphics.h"
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
 #include "core/TextFiles.h"
@@ -314,6 +315,16 @@ TEST_F(FullCalibration, SlidingLoadPositionsBecomeTheLoadStandard) {
             << "position " << k << ": " << Form->StatusBar1->currentMessage().toStdString();
     }
     EXPECT_TRUE(user.SlidingPositions.empty());
+    // The chart shows the point's five positions and the circle fitted through them, centred on
+    // their fitted centre.
+    const TXYGraphics& chart = *SlidingLoadForm->G;
+    ASSERT_EQ(chart.Traces.size(), 4u);
+    EXPECT_EQ(chart.Traces[0].Points.size(), 5u);
+    ASSERT_EQ(chart.Traces[1].Points.size(), 1u);
+    const TXYPoint centre = chart.Traces[1].Points[0];
+    for (const TXYPoint& p : chart.Traces[0].Points)
+        EXPECT_NEAR(std::hypot(p.X - centre.X, p.Y - centre.Y), Calibration.SlidingLoadRadius[0], 1e-3);
+    EXPECT_FALSE(SlidingLoadForm->G->grab().isNull());
     SlidingLoadForm->Apply1->trigger();
     ASSERT_TRUE(PumpUntil([] { return SlidingLoadForm == nullptr || !SlidingLoadForm->isVisible(); }));
     EXPECT_NE(Calibration.MeasuredStandards[0] & CalLoad, 0u);
