@@ -1,6 +1,7 @@
 // The recalibration workbench of the kit window in the program's main window: a click on the
 // evaluation panel asks for the uncalibrated OPEN, SHORT and LOAD files and a device file, each
-// read through the main window's file loading, and shows the device corrected with them.
+// read through the main window's file loading, and shows the device corrected with them; a
+// standard exchanged on its own panel recorrects the stored device reading.
 #include "app/FormMain.h"
 
 #include "calibration/gui/FormCalSettings.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -69,6 +71,23 @@ TEST_F(RecalibrationWorkbench, EvaluationPanelCorrectsTheDeviceFile) {
         EXPECT_NEAR(s11[i].Re, dut[i].real(), 1e-6) << i;
         EXPECT_NEAR(s11[i].Im, dut[i].imag(), 1e-6) << i;
     }
+
+    // One standard exchanged on its own panel: the stored device reading is recorrected with it.
+    // A wrong OPEN (a file of a half-reflecting open) moves the device; the right one brings it back.
+    const TCx half[3] = {0.5, 0.5, 0.5};
+    dialogs.AnswerMessage("of \"OPEN\" measurement!", mrOk).AnswerOpen(RawFile(folder + "half-open.s1p", box, half));
+    QTest::mouseClick(FormCalSettings->POpen, Qt::LeftButton);
+    EXPECT_EQ(FormCalSettings->LOpen->text(), "half-open.s1p");
+    EXPECT_TRUE(FormCalSettings->CheckRecal->isChecked());
+    // The device data space shows the last file loaded; the recorrected device is in the
+    // calibration's corrected readings.
+    ASSERT_EQ(Calibration.UndeembeddedS[1].size(), 3u);
+    EXPECT_GT(std::abs(TCx(Calibration.UndeembeddedS[1][0].Re, Calibration.UndeembeddedS[1][0].Im) - dut[0]), 0.05);
+    dialogs.AnswerMessage("of \"OPEN\" measurement!", mrOk).AnswerOpen(folder + "raw-open.s1p");
+    QTest::mouseClick(FormCalSettings->POpen, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(std::abs(TCx(Calibration.UndeembeddedS[1][size_t(i)].Re, Calibration.UndeembeddedS[1][size_t(i)].Im) - dut[i]),
+                    0, 1e-6) << i;
 
     // A device file on another grid would pair other frequencies with the standards: refused.
     WriteFileBytes(folder + "other-grid.s1p", "# MHz S RI R 50\n10 0.1 0\n15 0.1 0\n20 0.1 0\n30 0.1 0\n");
