@@ -48,7 +48,8 @@ TEST_F(RecalibrationWorkbench, EvaluationPanelCorrectsTheDeviceFile) {
     ASSERT_TRUE(FormCalSettings->isVisible());
     FormCalSettings->PageControl1->setCurrentWidget(FormCalSettings->Panel5->parentWidget());
 
-    const TPortErrors box{TCx(0.05, -0.02), TCx(0.9, 0.1), TCx(0.1, 0.05)};
+    // Directivity, reflection tracking and source match; a one-port needs no more.
+    const TPortErrors box{TCx(0.05, -0.02), TCx(0.9, 0.1), TCx(0.1, 0.05), TCx(), TCx(), TCx()};
     const TCx open[3] = {1.0, 1.0, 1.0}, shorts[3] = {-1.0, -1.0, -1.0}, load[3] = {0.0, 0.0, 0.0};
     const TCx dut[3] = {TCx(0.3, -0.2), TCx(-0.1, 0.4), TCx(0.6, 0.1)};
     const std::string folder = Home.Folder;
