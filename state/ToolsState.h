@@ -22,6 +22,10 @@ using TLevelAy = std::vector<TLevelEntry>;
 
 // Program-wide settings of the analysis tools.
 struct TToolsState {
+    // Raised (Esc in the model fitting window) to end a running simplex search early; the fits
+    // clear it before they start.
+    bool OptimizerAbort = false;
+
     // The model-fitting tool's model expression and its sub-expressions Sub1..Sub20
     // ("OptExpr=", "Opt" + k + "Sub=").
     std::string OptExpr = "z2s(i*w*l+r)";
