@@ -13,6 +13,9 @@ cd "$root"
 
 declare -A Rank=(
   [state]=0 [platform]=0
+  # The plain-C interfaces of the plug-in kinds: nothing of quib, shared by the program and its
+  # plug-ins.
+  [plugins]=0
   [core]=1 [core/gui]=1
   [scripting/parser]=2
   [instrument]=3
