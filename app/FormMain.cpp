@@ -87,6 +87,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
+    CreateToolCommands();
     DisableCommandsWithoutWindow();
 
     FormMain = this;
@@ -103,6 +104,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMainWindowView(this);
     SetInstrumentView(this);
     SetSweepView(this);
+    SetToolSweepView(this);
     SetAudioAnalysisView(this);
     SetMarkerView(this);
     SetTraceHint(0);
@@ -123,6 +125,7 @@ TFormMain::~TFormMain() {
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
+    if (ToolSweepView() == this) SetToolSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
     if (DisplayWindowsView() == this) SetDisplayWindowsView(nullptr);

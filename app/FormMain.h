@@ -70,7 +70,8 @@ class TFormMain : public QMainWindow,
                   public TDisplayWindowsView,
                   public TCalibrationView,
                   public TCalCommandView,
-                  public TTimeDomainView {
+                  public TTimeDomainView,
+                  public TToolSweepView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -978,8 +979,6 @@ public:
     QAction* N1dB1;            // "+/- 1 dB"
     QAction* N5dB1;            // "+/- 5 dB"
     QAction* N10dB1;           // "+/- 10 dB"
-    // The TX reference level window: the tools create it at start and set it here.
-    QWidget* FTXLevel = nullptr;
     void PowerLevelsClick();
     void DefineTXLevel1Click();
     void DefineTXLevel2Click();
@@ -1358,6 +1357,28 @@ public:
     // does nothing or opens half a window.
     std::vector<QAction*> CommandsWithoutWindow() const;
     void DisableCommandsWithoutWindow();
+
+    // ---- The crystal analyzer and the power sweep (app/FormMainTools.cpp) ----
+    void CreateToolCommands();
+    // After start-up has made the tool windows: their commands become usable.
+    void ToolWindowsCreated();
+    // "Crystal &Analyzer" (key x) and "Power Sweep".
+    void CrystalAnalyzer1Click();
+    void PwrSweepClick();
+    // The main window's close: the tool windows close and the power sweep's data is kept.
+    void CloseToolWindows();
+    // The sweep's progress in the tool window that started it.
+    void ShowToolProgress();
+    // TToolSweepView: each call goes on to the tool window that owns it.
+    void BeginSpecMeasurement() override;
+    void EndSpecMeasurement(bool continueScript) override;
+    bool SpecMeasuring() const override;
+    void SpecSweepDone() override;
+    void StopPowerSweepSequence(int32_t reason) override;
+    bool PowerSweepRunning() const override;
+    void PowerSweepDone() override;
+    void CrystalSweepStopped() override;
+    void CrystalSweepDone() override;
     // "-": the highest-numbered shown trace is switched off through the display settings' box.
     void RemoveLastShownTrace();
     // A double click on the symbol of marker Marker on trace Trace: its readout or time-marker

@@ -3,6 +3,10 @@
 // commands exist, and the sweep locks and hides them (EnableSweepControls).
 #include "app/FormMain.h"
 
+#include "tools/FPSweep.h"
+#include "tools/FTXLevel.h"
+#include "tools/FormXtal.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -82,8 +86,16 @@ void TFormMain::CreateMainMenu() {
 }
 
 std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
-    return {PwrSweep,       SpecificationTester1, MatchingTool1,  CrystalAnalyzer1, N3PortAnalyzer1, About1,
-            CustomPlotter1, ConfigureTools1,      ConfigureHelp1, DefineTXLevel1,   DefineTXLevel2};
+    std::vector<QAction*> items{SpecificationTester1, MatchingTool1,   N3PortAnalyzer1, About1,
+                                CustomPlotter1,       ConfigureTools1, ConfigureHelp1};
+    // The tool windows start-up makes after this window.
+    if (!FPSweep) items.push_back(PwrSweep);
+    if (!FormXtal) items.push_back(CrystalAnalyzer1);
+    if (!FTXLevel) {
+        items.push_back(DefineTXLevel1);
+        items.push_back(DefineTXLevel2);
+    }
+    return items;
 }
 
 void TFormMain::DisableCommandsWithoutWindow() {

@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "tools/FTXLevel.h"
 
 #include <QAction>
 #include <QEvent>

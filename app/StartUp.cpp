@@ -22,6 +22,9 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tools/FFit.h"
+#include "tools/FPSweep.h"
+#include "tools/FTXLevel.h"
+#include "tools/FormXtal.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -103,17 +106,17 @@ const std::vector<TStartupWindow>& FirstWindows() {
 
 const std::vector<TStartupWindow>& LaterWindows() {
     static const std::vector<TStartupWindow> windows{
-        {"TFPSweep", {}},     {"TF_snp", {}},        {"TFAllanPlot", {}},   {"TFCustomPlot", {}},
+        {"TFPSweep", [] { return new TFPSweep; }},     {"TF_snp", {}},        {"TFAllanPlot", {}},   {"TFCustomPlot", {}},
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
-        {"TFPower", {}},      {"TFTXLevel", {}},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
+        {"TFPower", {}},      {"TFTXLevel", [] { return new TFTXLevel; }},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
         {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", {}},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
         {"TFormSettings", {}}, {"TFormMatch", {}},   {"TFormPort", {}},     {"TFormAbout", {}},
         {"TFSmithR", {}},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
         {"TFormTime", {}},    {"TFParser", {}},      {"TFqf6tSetUp", {}},   {"TFormCalSettings", {}},
         {"TFQF6TSweep", {}},  {"TFFList", {}},       {"TFormMarker", {}},   {"TFormAA", {}},
-        {"TFormMult", {}},    {"TFormTools", {}},    {"TFormSA", {}},       {"TFormXtal", {}},
+        {"TFormMult", {}},    {"TFormTools", {}},    {"TFormSA", {}},       {"TFormXtal", [] { return new TFormXtal; }},
         {"TForm3Port", {}},   {"TFormDelay", {}},    {"TFCombine", {}}};
     return windows;
 }
@@ -274,6 +277,7 @@ int RunQuib(int argc, char** argv) {
             if (removed > 0) Log(-1, "Removed " + IntToStr(removed) + " temporary files of an interrupted save");
         }
         CreateWindows(LaterWindows(), windowCount, windows);
+        form.ToolWindowsCreated();
         Log(-1, "All Forms created");
 
         // The data initialisation must already know whether it runs under remote control.

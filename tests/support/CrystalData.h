@@ -7,7 +7,10 @@
 #include <complex>
 #include <cstdint>
 #include <numbers>
+#include <locale>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace quib::test {
 
@@ -52,6 +55,30 @@ inline void SweepCrystal(const TCrystalCircuit& x, int32_t n, double jigZ0 = 50,
         s21[i] = {t.real(), t.imag()};
         s11[i] = {g.real(), g.imag()};
     }
+}
+
+// A Touchstone file of the crystal at the frequencies given: to ground at port 1 (".s1p"), or in
+// series between two ports of JigZ0 ohm (".s2p", normalised to 50 ohm as the file says).
+inline std::string CrystalTouchstone(const TCrystalCircuit& x, const std::vector<double>& freqs, bool series,
+                                     double jigZ0 = 50) {
+    std::ostringstream t;
+    t.imbue(std::locale::classic());
+    t.precision(17);
+    t << "! a crystal: L " << x.L << " H, C " << x.C << " F, R " << x.R << " ohm, C0 " << x.C0 << " F\n";
+    t << "# Hz S RI R 50\n";
+    for (double f : freqs) {
+        t << f;
+        if (series) {
+            const std::complex<double> z = x.Impedance(f);
+            const std::complex<double> s11 = z / (z + 2 * jigZ0), s21 = 2 * jigZ0 / (z + 2 * jigZ0);
+            for (const std::complex<double>& v : {s11, s21, s21, s11}) t << ' ' << v.real() << ' ' << v.imag();
+        } else {
+            const std::complex<double> g = x.Reflection(f);
+            t << ' ' << g.real() << ' ' << g.imag();
+        }
+        t << '\n';
+    }
+    return t.str();
 }
 
 }  // namespace quib::test
