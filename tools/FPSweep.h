@@ -87,6 +87,7 @@ public:
     int32_t PSweepStep = 0;
 
     // ---- Attenuation grid (FPSweepGrid.cpp) ----
+    int ClickedRow = 0;  // the grid row the pop-up menu was opened on
     void GridToLevels();
     void LevelsToGrid();
     void UpdateActualAttenuation(int row);
@@ -169,7 +170,6 @@ private:
 
     bool Filling = false;   // set while the window fills its own controls
     bool Closing = false;
-    int ClickedRow = 0;     // the grid row the pop-up menu was opened on
     int32_t SavedTXLevel = 16383;
     std::optional<double> SavedSampleRate;  // the calibrated rate, while the nominal one is in use
     bool SavedNoRef = false;
