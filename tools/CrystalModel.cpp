@@ -235,24 +235,38 @@ double TCrystalAnalyzer::SeriesMerit(double l, double c, double r, double c0) co
     return SeriesMeritOn(w, invW, l, c, r, c0);
 }
 
+namespace {
+
+// The squared distance of the measured reflection M from the circuit's at angular frequency W
+// (reciprocal InvW). With the motional branch R + jXm, D = R^2 + Xm^2 and the admittance
+// normalised to 50 ohm y = (A + jB) / D (A = 50 R, B = 50 (w C0 D - Xm)), the reflection
+// (1 - y) / (1 + y) is ((D^2 - A^2 - B^2) - 2jBD) / ((D + A)^2 + B^2): one division per point,
+// which matters as the simplex evaluates this millions of times.
+inline double SeriesDistance(double w, double invW, const TComplex& m, double l, double invC, double r, double c0) {
+    const double xm = w * l - invC * invW;
+    const double d = r * r + xm * xm;
+    const double a = 50 * r, b = 50 * (w * c0 * d - xm);
+    const double q = 1 / std::max((d + a) * (d + a) + b * b, 1e-200);
+    const double dr = m.Re - (d * d - a * a - b * b) * q, di = m.Im + 2 * b * d * q;
+    return dr * dr + di * di;
+}
+
+}  // namespace
+
 double TCrystalAnalyzer::SeriesMeritOn(const TFloatArray& w, const TFloatArray& invW, double l, double c, double r,
                                        double c0) const {
     const size_t n = std::min(w.size(), XtalData.size() / 4);
     const TComplex* measured = XtalData.data() + XtalData.size() / 4;
     const double invC = 1 / c;
-    double sum = 0;
-    // The same reflection as CrystalReflection, through the admittance: the simplex evaluates
-    // this thousands of times, and this form needs two divisions per point instead of three.
-    for (size_t i = 0; i < n; ++i) {
-        const double xm = w[i] * l - invC * invW[i];
-        const double d = 1 / std::max(r * r + xm * xm, 1e-200);
-        const double yr = 50 * r * d, yi = 50 * (w[i] * c0 - xm * d);
-        const double q = 1 / std::max((1 + yr) * (1 + yr) + yi * yi, 1e-200);
-        const double gr = (1 - yr * yr - yi * yi) * q, gi = -2 * yi * q;
-        const double dr = measured[i].Re - gr, di = measured[i].Im - gi;
-        sum += dr * dr + di * di;
+    // Two independent sums, so that two points are in flight at once.
+    double even = 0, odd = 0;
+    size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        even += SeriesDistance(w[i], invW[i], measured[i], l, invC, r, c0);
+        odd += SeriesDistance(w[i + 1], invW[i + 1], measured[i + 1], l, invC, r, c0);
     }
-    return sum;
+    if (i < n) even += SeriesDistance(w[i], invW[i], measured[i], l, invC, r, c0);
+    return even + odd;
 }
 
 double TCrystalAnalyzer::ModelMerit() const { return SeriesMerit(L, C, R, C0); }
