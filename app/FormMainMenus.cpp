@@ -3,9 +3,9 @@
 // commands exist, and the sweep locks and hides them (EnableSweepControls).
 #include "app/FormMain.h"
 
-#include "tools/FPSweep.h"
-#include "tools/FTXLevel.h"
-#include "tools/FormXtal.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
+#include "tools/UCrystal.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -9,7 +9,7 @@
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
-#include "tools/FTXLevel.h"
+#include "tools/UTXLevel.h"
 
 #include <QAction>
 #include <QEvent>

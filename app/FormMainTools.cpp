@@ -12,9 +12,9 @@
 #include "state/AppState.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
-#include "tools/FPSweep.h"
-#include "tools/FTXLevel.h"
-#include "tools/FormXtal.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
+#include "tools/UCrystal.h"
 
 #include <QAction>
 #include <QLabel>

@@ -22,9 +22,9 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "tools/FFit.h"
-#include "tools/FPSweep.h"
-#include "tools/FTXLevel.h"
-#include "tools/FormXtal.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
+#include "tools/UCrystal.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -222,7 +222,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         HandBackCalibrationStep();
         return;
     }
-    if (requester == CrystalSweepRequester && Sweep.SweepMask == 0) {
+    if (requester == 64 && Sweep.SweepMask == 0) {
         EndSeries();
         if (TToolSweepView* tools = ToolSweepView()) tools->CrystalSweepDone();
         return;
@@ -250,7 +250,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         }
         return;
     }
-    if (requester == CrystalSweepRequester) {
+    if (requester == 64) {
         WaitMs(50);
         InitSweep();
         return;

@@ -47,9 +47,6 @@ struct TPortStep {
 
 // Program-wide state of the measurement engine. Every subsystem reads and writes it directly,
 // from the GUI thread; the struct is plain data so tests can reset it.
-// The requester of the crystal analyzer's sweeps (Sweep.SweepRequester).
-inline constexpr int32_t CrystalSweepRequester = 64;
-
 struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point

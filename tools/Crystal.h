@@ -21,6 +21,11 @@ namespace quib {
 // values, all at 50 ohm: 0 measured S21 of the crystal as a series element, 1 measured S11, 2 and
 // 3 the model's.
 
+// Tools.CrystalSource: the crystal measured by reflection ("source = S11 ") or in series between
+// the two ports of a test jig ("source = S21").
+inline constexpr int32_t CrystalSourceS11 = 0;
+inline constexpr int32_t CrystalSourceS21 = 1;
+
 // The parameter edits, in the window's order.
 enum class TXtalParam { R = 1, C0 = 2, F = 3, X = 4 };
 
@@ -55,7 +60,7 @@ TComplex ReflectionFromSeriesS21(const TComplex& s);
 // A series element's transmission S between ports of ZFrom ohm referred to ports of ZTo ohm.
 TComplex RenormSeriesS21(const TComplex& s, double zFrom, double zTo);
 // The 50-ohm reflection of the circuit at angular frequency W.
-TComplex CrystalReflection(double w, double l, double c, double r, double c0);
+TComplex ModelReflection(double w, double l, double c, double r, double c0);
 // The same circuit in resonator form: C0, R and the squared series and parallel resonance
 // angular frequencies.
 TComplex ResonatorAdmittance(double w, double c0, double r, double wp2, double ws2);
@@ -73,6 +78,14 @@ std::string FormatRoundedFrequency(double resolution, double f, int32_t unitInde
 std::optional<double> PeakFrequency(const TFloatArray& freqs, const TComplex* values, int32_t n);
 double DipFrequency(const TFloatArray& freqs, const TComplex* values, int32_t n);
 double ZeroReactanceFrequency(const TFloatArray& freqs, const TComplex* values, int32_t n);
+
+// The first index of the smallest |S11| of N values.
+int32_t MinReflectionIndex(const TComplex* s11, int32_t n);
+// Q of the reflection dip at I0 from its width at half depth; one grid step at least.
+double EstimateQ(const TFloatArray& freqs, const TComplex* s11, int32_t n, int32_t i0, double lowest);
+// Indices of the lowest and highest grid frequency and of the first largest and smallest |S21|.
+void FindExtremeIndices(const TFloatArray& freqs, const TComplex* s21, int32_t n, int32_t& lo, int32_t& hi,
+                        int32_t& iMax, int32_t& iMin);
 
 class TCrystalAnalyzer {
 public:
@@ -105,6 +118,10 @@ public:
     void EstimateSeriesModel();
     void ScanReactance();
     void SimplexFit();
+    // The simplex's point (C0, R, L, C) as the model, simulated; its merit.
+    double SimplexObjective(const TFloatArray& p);
+    // The model's R, C0, F and X into the edits.
+    void ShowSimplexResult();
 
     struct TResonatorEstimate {
         int32_t Code = -99;  // 0 fine, -1 no parallel resonance, -2 no resonator, -99 unusable
@@ -123,8 +140,10 @@ public:
     // The button "auto-optimize".
     void RunAutoOptimize();
 
+    // The fit's values on the clipboard, after every auto-optimize.
+    void CopyAllValues();
     // Clipboard texts.
-    std::string AllValuesText() const;       // after every auto-optimize
+    std::string AllValuesText() const;
     std::string ResonanceValuesText() const; // "copy values to clipboard" of the resonance info
     std::string ModelValuesText();           // "copy values to clipboard" of the circuit drawing
 

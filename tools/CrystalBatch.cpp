@@ -92,7 +92,7 @@ bool BatchRowModel(const TBatchRow& row, TBatchModel& model) {
 
 void StartCrystalSweep(int32_t source) {
     const bool reverse = Sweep.MeasDirection == 2;
-    const bool transmission = source == 1;
+    const bool transmission = source == CrystalSourceS21;
     Core.ControlByte = uint8_t((transmission ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits) +
                                App.RFLevel);
     if (App.InstrumentType >= 0 && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {

@@ -39,7 +39,9 @@ bool BatchRowModel(const TBatchRow& row, TBatchModel& model);
 
 // The crystal sweep of the analyzer's "single sweep": S11 (Source 0) or S21 in the current
 // direction, with the switch, the clock multipliers and the mask it needs, reported to the tool
-// when done (Sweep.SweepRequester is CrystalSweepRequester).
+// when done.
 void StartCrystalSweep(int32_t source);
+// Sweep.SweepRequester of the crystal analyzer's sweeps.
+inline constexpr int32_t CrystalSweepRequester = 64;
 
 }  // namespace quib

@@ -40,6 +40,32 @@ inline TComplex ReflectionOfAdmittance(const TComplex& y) {
 
 }  // namespace
 
+// The first index of the smallest |S11|: the series resonance.
+int32_t MinReflectionIndex(const TComplex* s11, int32_t n) {
+    int32_t i0 = 0;
+    double lowest = AbsComplex(s11[0]);
+    for (int32_t i = 1; i < n; ++i) {
+        const double m = AbsComplex(s11[i]);
+        if (m < lowest) {
+            lowest = m;
+            i0 = i;
+        }
+    }
+    return i0;
+}
+
+// Q from the width of the reflection dip at I0 (|S11| = Lowest) at half its depth.
+double EstimateQ(const TFloatArray& f, const TComplex* s11, int32_t n, int32_t i0, double lowest) {
+    const double half = (1 - lowest) / 2;
+    int32_t lower = i0, upper = i0;
+    while (lower >= 0 && !(1 - AbsComplex(s11[lower]) < half)) --lower;
+    while (upper < n && !(1 - AbsComplex(s11[upper]) < half)) ++upper;
+    double width = f[size_t(std::min(upper, n - 1))] - f[size_t(std::max(lower, 0))];
+    // A dip no wider than one point (a sweep of one point, say) is taken as one grid step wide.
+    if (!(width > 0)) width = n > 1 ? std::fabs(f[size_t(n - 1)] - f[0]) / (n - 1) : 0;
+    return width > 0 ? f[size_t(i0)] / width : 1;
+}
+
 void TCrystalAnalyzer::SetEdit(TXtalParam p, double siValue) { Host.WriteEdit(p, siValue / Host.UnitFactor(p)); }
 
 // ---- Series estimate and simplex fit ---------------------------------------------------------
@@ -50,30 +76,14 @@ void TCrystalAnalyzer::EstimateSeriesModel() {
     const TComplex* s11 = XtalData.data() + n;
     const TFloatArray& f = Sweep.Frequencies;
 
-    // The deepest reflection dip is the series resonance.
-    int32_t i0 = 0;
-    double lowest = AbsComplex(s11[0]);
-    for (int32_t i = 1; i < n; ++i) {
-        const double m = AbsComplex(s11[i]);
-        if (m < lowest) {
-            lowest = m;
-            i0 = i;
-        }
-    }
+    const int32_t i0 = MinReflectionIndex(s11, n);
+    const double lowest = AbsComplex(s11[i0]);
     Host.WriteEdit(TXtalParam::F, f[size_t(i0)] / Host.UnitFactor(TXtalParam::F));
     TComplex z;
     GammaToZ(s11[i0], 50, z);
     Host.WriteEdit(TXtalParam::R, TruncToSignificant(3, z.Re / Host.UnitFactor(TXtalParam::R)));
 
-    // Q from the width of the dip at half its depth.
-    const double half = (1 - lowest) / 2;
-    int32_t lower = i0, upper = i0;
-    while (lower >= 0 && !(1 - AbsComplex(s11[lower]) < half)) --lower;
-    while (upper < n && !(1 - AbsComplex(s11[upper]) < half)) ++upper;
-    double width = f[size_t(std::min(upper, n - 1))] - f[size_t(std::max(lower, 0))];
-    // A dip no wider than one point (a sweep of one point, say) is taken as one grid step wide.
-    if (!(width > 0)) width = n > 1 ? std::fabs(f[size_t(n - 1)] - f[0]) / (n - 1) : 0;
-    const double qe = width > 0 ? f[size_t(i0)] / width : 1;
+    const double qe = EstimateQ(f, s11, n, i0, lowest);
 
     double r = 0;
     if (Host.ReadEdit(TXtalParam::R, r)) r *= Host.UnitFactor(TXtalParam::R);
@@ -126,7 +136,7 @@ void TCrystalAnalyzer::SimplexFit() {
     TFloatArray p{C0, R, L, C};
     const TFloatArray delta{C0 / 1000, R / 10, L / 1000, C / 1000};
     int32_t calls = 0;
-    const TSimplexCost cost = [&](const TFloatArray& v) {
+    const TSimplexCost XtalSimplexCallback = [&](const TFloatArray& v) {
         if (++calls % EventsEveryCalls == 0) {
             Host.ProcessMessages();
             // A closed window ends the search with the best model so far.
@@ -136,41 +146,44 @@ void TCrystalAnalyzer::SimplexFit() {
     };
     // A flag left raised by another tool must not end this fit before it starts.
     Tools.OptimizerAbort = false;
-    MinimizeSimplex(p, delta, 3000, 1e-12, 3, cost, 0);
+    MinimizeSimplex(p, delta, 3000, 1e-12, 3, XtalSimplexCallback, 0);
     Tools.OptimizerAbort = false;
 
-    C0 = p[0], R = p[1], L = p[2], C = p[3];
-    SimulateModel();
-    Merit = ModelMerit();
+    Merit = SimplexObjective(p);
     Host.ShowMerit(MeritText(Merit));
-    const double f = 1 / (TwoPi * std::sqrt(L * C)), x = std::sqrt(L / C);
-    const double r = R, c0 = C0;
-    // Values that cannot be formed leave the edits as they are.
-    if (std::isfinite(f) && std::isfinite(x)) {
-        SetEdit(TXtalParam::R, r);
-        SetEdit(TXtalParam::C0, c0);
-        SetEdit(TXtalParam::F, f);
-        SetEdit(TXtalParam::X, x);
-    }
+    ShowSimplexResult();
     Display.RedrawRequested = true;
     Host.ShowBusy(false, "Busy...");
 }
 
+double TCrystalAnalyzer::SimplexObjective(const TFloatArray& p) {
+    C0 = p[0], R = p[1], L = p[2], C = p[3];
+    SimulateModel();
+    return ModelMerit();
+}
+
+void TCrystalAnalyzer::ShowSimplexResult() {
+    const double f = 1 / (TwoPi * std::sqrt(L * C)), x = std::sqrt(L / C);
+    const double r = R, c0 = C0;
+    // Values that cannot be formed leave the edits as they are.
+    if (!std::isfinite(f) || !std::isfinite(x)) return;
+    SetEdit(TXtalParam::R, r);
+    SetEdit(TXtalParam::C0, c0);
+    SetEdit(TXtalParam::F, f);
+    SetEdit(TXtalParam::X, x);
+}
+
 // ---- Resonator estimate and coordinate fit ---------------------------------------------------
 
-TCrystalAnalyzer::TResonatorEstimate TCrystalAnalyzer::EstimateResonator() {
-    TResonatorEstimate e;
-    const int32_t n = Sweep.NumPoints;
-    if (n <= 0 || XtalData.size() < size_t(4 * n) || Sweep.Frequencies.size() < size_t(n)) return e;
-    const TFloatArray& f = Sweep.Frequencies;
-    const TComplex* s21 = XtalData.data();
-    const TComplex* s11 = XtalData.data() + n;
-
-    int32_t iMax = 0, iMin = 0;
+// The indices of the lowest and the highest grid frequency and of the first largest and first
+// smallest |S21|.
+void FindExtremeIndices(const TFloatArray& f, const TComplex* s21, int32_t n, int32_t& lo, int32_t& hi, int32_t& iMax,
+                        int32_t& iMin) {
+    lo = hi = iMax = iMin = 0;
     double largest = AbsComplex(s21[0]), smallest = largest;
     for (int32_t i = 0; i < n; ++i) {
-        if (f[size_t(i)] < f[size_t(e.Low)]) e.Low = i;
-        if (f[size_t(i)] > f[size_t(e.High)]) e.High = i;
+        if (f[size_t(i)] < f[size_t(lo)]) lo = i;
+        if (f[size_t(i)] > f[size_t(hi)]) hi = i;
         const double m = AbsComplex(s21[i]);
         if (m > largest) {
             largest = m;
@@ -181,6 +194,19 @@ TCrystalAnalyzer::TResonatorEstimate TCrystalAnalyzer::EstimateResonator() {
             iMin = i;
         }
     }
+}
+
+TCrystalAnalyzer::TResonatorEstimate TCrystalAnalyzer::EstimateResonator() {
+    TResonatorEstimate e;
+    const int32_t n = Sweep.NumPoints;
+    if (n <= 0 || XtalData.size() < size_t(4 * n) || Sweep.Frequencies.size() < size_t(n)) return e;
+    const TFloatArray& f = Sweep.Frequencies;
+    const TComplex* s21 = XtalData.data();
+    const TComplex* s11 = XtalData.data() + n;
+
+    int32_t iMax = 0, iMin = 0;
+    FindExtremeIndices(f, s21, n, e.Low, e.High, iMax, iMin);
+    const double largest = AbsComplex(s21[iMax]);
     if ((Sweep.SweepType != 3 && iMax >= iMin) || iMax == 0 || iMin == 0 || iMax == n - 1) return e;
 
     ResonanceEstimate = f[size_t(iMax)];
@@ -405,7 +431,7 @@ void TCrystalAnalyzer::RunAutoOptimize() {
             continue;
         }
         finish();
-        Host.CopyToClipboard(AllValuesText());
+        CopyAllValues();
         // A fit that failed its plausibility test twice is kept: the values are the best there is.
         FitOK = true;
         return;

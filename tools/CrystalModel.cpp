@@ -58,7 +58,7 @@ TComplex RenormSeriesS21(const TComplex& s, double zFrom, double zTo) {
     return Quotient(s.Re, s.Im, s.Re - (s.Re - 1) * k, s.Im - s.Im * k);
 }
 
-TComplex CrystalReflection(double w, double l, double c, double r, double c0) {
+TComplex ModelReflection(double w, double l, double c, double r, double c0) {
     // Normalised to 50 ohm: A = jwC0*50, B = (R + jwL)/50, K = jwC*50, T = K*B,
     // N = 1 + T, M = T*A + K + A; the reflection is (N - M)/(N + M).
     const double a = w * c0 * 50;
@@ -215,7 +215,7 @@ void TCrystalAnalyzer::SimulateModel() {
     const double z0 = Tools.CrystalZ0;
     for (int32_t i = 0; i < n; ++i) {
         const double w = TwoPi * Sweep.Frequencies[size_t(i)];
-        const TComplex g = CrystalReflection(w, L, C, R, C0);
+        const TComplex g = ModelReflection(w, L, C, R, C0);
         const TComplex s = SeriesS21FromReflection(g);
         XtalData[size_t(3 * n + i)] = g;
         XtalData[size_t(2 * n + i)] = s;
@@ -312,7 +312,7 @@ void TCrystalAnalyzer::AllocateXtalData() {
 void TCrystalAnalyzer::LoadMeasurement() {
     AllocateXtalData();
     const int32_t n = Sweep.NumPoints;
-    const bool fromS21 = Tools.CrystalSource == 1;
+    const bool fromS21 = Tools.CrystalSource == CrystalSourceS21;
     const TComplex* source = DataSpaceBlock(fromS21 ? 0 : 1);
     if (!source || n <= 0) return;
     for (int32_t i = 0; i < n; ++i) {
@@ -340,6 +340,8 @@ std::string TCrystalAnalyzer::AllValuesText() const {
     for (int k = 1; k <= 6; ++k) t += std::string(LineEnd) + "F" + IntToStr(k) + "= " + FloatToStr(Fr[size_t(k)]);
     return t;
 }
+
+void TCrystalAnalyzer::CopyAllValues() { Host.CopyToClipboard(AllValuesText()); }
 
 std::string TCrystalAnalyzer::ResonanceValuesText() const {
     std::string t = "F = " + FloatToStr(F);

@@ -76,15 +76,13 @@ QRectF PlotArea(QSize size, bool complex) {
                   std::max(1.0, double(size.height() - TopMargin - BottomMargin)));
 }
 
-void RenderPSweepPlot(QPainter& painter, QSize size, const TPSweepPlotScene& scene) {
-    painter.save();
-    painter.fillRect(QRect(QPoint(0, 0), size), ButtonFace);
-    const TMapper m{PlotArea(size, scene.Complex), scene.Ranges};
+namespace {
+
+// The x axis with its caption and the Re axis on the left, the Im axis on the right for a
+// complex result, the grid and the numbers.
+void DrawAxes(QPainter& painter, QSize size, const TPSweepPlotScene& scene, const TMapper& m) {
     const QRectF& area = m.Area;
     const QFontMetrics metrics = painter.fontMetrics();
-    const int width = std::max(1, scene.LineWidth);
-
-    // Axes, grid and numbers.
     const std::vector<double> xTicks = Ticks(scene.Ranges.XMin, scene.Ranges.XMax);
     const std::vector<double> reTicks = Ticks(scene.Ranges.ReMin, scene.Ranges.ReMax);
     if (scene.Grid) {
@@ -109,35 +107,50 @@ void RenderPSweepPlot(QPainter& painter, QSize size, const TPSweepPlotScene& sce
                          text);
     }
     painter.drawText(QPointF(4, metrics.ascent() + 2), AnsiToQString(scene.CaptionRe));
-    if (scene.Complex) {
-        painter.setPen(QPen(scene.ImColor, 1));
-        painter.drawLine(area.topRight(), area.bottomRight());
-        for (double t : Ticks(scene.Ranges.ImMin, scene.Ranges.ImMax))
-            painter.drawText(QPointF(area.right() + 4, m.Im(t) + metrics.ascent() / 2.0), AnsiToQString(FloatToStr(t)));
-        const QString caption = AnsiToQString(scene.CaptionIm);
-        painter.drawText(QPointF(size.width() - metrics.horizontalAdvance(caption) - 4, metrics.ascent() + 2), caption);
-    }
+    if (!scene.Complex) return;
+    painter.setPen(QPen(scene.ImColor, 1));
+    painter.drawLine(area.topRight(), area.bottomRight());
+    for (double t : Ticks(scene.Ranges.ImMin, scene.Ranges.ImMax))
+        painter.drawText(QPointF(area.right() + 4, m.Im(t) + metrics.ascent() / 2.0), AnsiToQString(FloatToStr(t)));
+    const QString caption = AnsiToQString(scene.CaptionIm);
+    painter.drawText(QPointF(size.width() - metrics.horizontalAdvance(caption) - 4, metrics.ascent() + 2), caption);
+}
 
-    // The curves, inside the plot.
-    painter.setClipRect(area.adjusted(-1, -1, 1, 1));
-    for (const TPSweepPlotScene::TSeries& s : scene.Series) {
-        std::vector<QPointF> points;
-        if (scene.Complex && !s.Im.empty()) {
-            painter.setPen(QPen(s.ImColor, width));
-            for (const QPointF& p : s.Im) points.emplace_back(m.X(p.x()), m.Im(p.y()));
-            DrawCurve(painter, points, scene.Lines, scene.Points, 3);
-        }
-        points.clear();
-        painter.setPen(QPen(s.ReColor, width));
-        for (const QPointF& p : s.Re) points.emplace_back(m.X(p.x()), m.Re(p.y()));
-        DrawCurve(painter, points, scene.Lines, scene.Points, 2);
+// One series: for a complex result its imaginary parts against the right axis (crosses), then
+// its real parts against the left one (squares).
+void DrawSeries(QPainter& painter, const TPSweepPlotScene& scene, const TPSweepPlotScene::TSeries& s, const TMapper& m) {
+    const int width = std::max(1, scene.LineWidth);
+    std::vector<QPointF> points;
+    if (scene.Complex && !s.Im.empty()) {
+        painter.setPen(QPen(s.ImColor, width));
+        for (const QPointF& p : s.Im) points.emplace_back(m.X(p.x()), m.Im(p.y()));
+        DrawCurve(painter, points, scene.Lines, scene.Points, 3);
     }
-    if (scene.Guide && !scene.GuideLine.empty()) {
-        painter.setPen(QPen(scene.GuideColor, width));
-        std::vector<QPointF> points;
-        for (const QPointF& p : scene.GuideLine) points.emplace_back(m.X(p.x()), m.Re(p.y()));
-        DrawCurve(painter, points, true, false, 0);
-    }
+    points.clear();
+    painter.setPen(QPen(s.ReColor, width));
+    for (const QPointF& p : s.Re) points.emplace_back(m.X(p.x()), m.Re(p.y()));
+    DrawCurve(painter, points, scene.Lines, scene.Points, 2);
+}
+
+void DrawGuideLine(QPainter& painter, const TPSweepPlotScene& scene, const TMapper& m) {
+    if (!scene.Guide || scene.GuideLine.empty()) return;
+    painter.setPen(QPen(scene.GuideColor, std::max(1, scene.LineWidth)));
+    std::vector<QPointF> points;
+    for (const QPointF& p : scene.GuideLine) points.emplace_back(m.X(p.x()), m.Re(p.y()));
+    DrawCurve(painter, points, true, false, 0);
+}
+
+}  // namespace
+
+void RenderPSweepPlot(QPainter& painter, QSize size, const TPSweepPlotScene& scene) {
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), ButtonFace);
+    const TMapper m{PlotArea(size, scene.Complex), scene.Ranges};
+    DrawAxes(painter, size, scene, m);
+    // The curves, inside the plot: the memories, the measurement, the guide line.
+    painter.setClipRect(m.Area.adjusted(-1, -1, 1, 1));
+    for (const TPSweepPlotScene::TSeries& s : scene.Series) DrawSeries(painter, scene, s, m);
+    DrawGuideLine(painter, scene, m);
     painter.restore();
 }
 

@@ -219,16 +219,16 @@ bool TPowerSweepAnalysis::CompileGuide(const std::string& expression, TCompileEr
     return CompileInto(Guide, expression, error);
 }
 
-bool TPowerSweepAnalysis::Uses(const std::string& variable) const {
+bool TPowerSweepAnalysis::ExpressionUses(const std::string& variable) const {
     return Expression.find(Lower(variable)) != std::string::npos;
 }
 
 TComplex TPowerSweepAnalysis::Evaluate(double actualAttenuation, bool removePhase,
                                        const std::optional<TComplex>& dllValue) {
     for (size_t i = 0; i < std::size(SweepVariables); ++i)
-        if (Uses(SweepVariables[i].Name)) Values[i] = AverageBlock(SweepVariables[i].Block, removePhase);
-    if (Uses("dll")) Values[DllVariable] = dllValue.value_or(TComplex{0, 0});
-    if (Uses("att_db")) Values[AttenuationVariable] = {actualAttenuation, 0};
+        if (ExpressionUses(SweepVariables[i].Name)) Values[i] = AverageBlock(SweepVariables[i].Block, removePhase);
+    if (ExpressionUses("dll")) Values[DllVariable] = dllValue.value_or(TComplex{0, 0});
+    if (ExpressionUses("att_db")) Values[AttenuationVariable] = {actualAttenuation, 0};
     TComplex result{0, 0};
     Parser.Evaluate(0, Values, result);
     return result;
@@ -328,7 +328,7 @@ bool ParseMeasurementFile(const std::string& bytes, TLevelAy& levels, double& re
 
 // ---- Plot ------------------------------------------------------------------------------------
 
-double PlotX(const TLevelEntry& e, bool relativeDisplay, double refLevel) {
+double XValue(const TLevelEntry& e, bool relativeDisplay, double refLevel) {
     return relativeDisplay ? e.Actual : refLevel - e.Actual;
 }
 
@@ -349,44 +349,58 @@ void Pad(double& lo, double& hi) {
 
 }  // namespace
 
+namespace {
+
+// The start of the ranges: the defaults, or the first point there is (the first shown or hidden
+// memory's while at most one level has a result, else the level table's).
+TPlotRanges InitRanges(const TLevelAy& levels, int32_t lastResult, double refLevel, const std::array<TLevelAy, 4>& mems,
+                       const std::array<float, 4>& memRefLevels, bool relativeDisplay) {
+    TPlotRanges r;
+    const TLevelEntry* first = nullptr;
+    double ref = refLevel;
+    if (lastResult <= 0) {
+        for (size_t m = 0; m < 4 && !first; ++m)
+            if (!mems[m].empty()) {
+                first = &mems[m][0];
+                ref = memRefLevels[m];
+            }
+    } else if (!levels.empty()) {
+        first = &levels[0];
+    }
+    if (first) {
+        r.XMin = r.XMax = XValue(*first, relativeDisplay, ref);
+        r.ReMin = r.ReMax = first->Re;
+        r.ImMin = r.ImMax = first->Im;
+    }
+    return r;
+}
+
+void ExtendRanges(TPlotRanges& r, const TLevelAy& series, int64_t lastResult, double refLevel, bool relativeDisplay) {
+    for (size_t i = 0; i < series.size(); ++i) {
+        Extend(XValue(series[i], relativeDisplay, refLevel), r.XMin, r.XMax);
+        if (int64_t(i) > lastResult) continue;
+        Extend(series[i].Re, r.ReMin, r.ReMax);
+        Extend(series[i].Im, r.ImMin, r.ImMax);
+    }
+}
+
+void PadRanges(TPlotRanges& r) {
+    Pad(r.XMin, r.XMax);
+    Pad(r.ReMin, r.ReMax);
+    Pad(r.ImMin, r.ImMax);
+}
+
+}  // namespace
+
 TPlotRanges ComputePlotRanges(const TLevelAy& levels, int32_t lastResult, double refLevel,
                               const std::array<TLevelAy, 4>& mems, const std::array<float, 4>& memRefLevels,
                               const std::array<bool, 4>& shown, bool relativeDisplay,
                               const std::optional<std::pair<double, double>>& fixedX) {
-    TPlotRanges r;
-    if (lastResult <= 0) {
-        for (size_t m = 0; m < 4; ++m)
-            if (!mems[m].empty()) {
-                const TLevelEntry& e = mems[m][0];
-                r.XMin = r.XMax = PlotX(e, relativeDisplay, memRefLevels[m]);
-                r.ReMin = r.ReMax = e.Re;
-                r.ImMin = r.ImMax = e.Im;
-                break;
-            }
-    } else if (!levels.empty()) {
-        const TLevelEntry& e = levels[0];
-        r.XMin = r.XMax = PlotX(e, relativeDisplay, refLevel);
-        r.ReMin = r.ReMax = e.Re;
-        r.ImMin = r.ImMax = e.Im;
-    }
-    for (size_t i = 0; i < levels.size(); ++i) {
-        Extend(PlotX(levels[i], relativeDisplay, refLevel), r.XMin, r.XMax);
-        if (int64_t(i) <= lastResult) {
-            Extend(levels[i].Re, r.ReMin, r.ReMax);
-            Extend(levels[i].Im, r.ImMin, r.ImMax);
-        }
-    }
-    for (size_t m = 0; m < 4; ++m) {
-        if (!shown[m]) continue;
-        for (const TLevelEntry& e : mems[m]) {
-            Extend(PlotX(e, relativeDisplay, memRefLevels[m]), r.XMin, r.XMax);
-            Extend(e.Re, r.ReMin, r.ReMax);
-            Extend(e.Im, r.ImMin, r.ImMax);
-        }
-    }
-    Pad(r.XMin, r.XMax);
-    Pad(r.ReMin, r.ReMax);
-    Pad(r.ImMin, r.ImMax);
+    TPlotRanges r = InitRanges(levels, lastResult, refLevel, mems, memRefLevels, relativeDisplay);
+    ExtendRanges(r, levels, lastResult, refLevel, relativeDisplay);
+    for (size_t m = 0; m < 4; ++m)
+        if (shown[m]) ExtendRanges(r, mems[m], int64_t(mems[m].size()), memRefLevels[m], relativeDisplay);
+    PadRanges(r);
     if (fixedX) {
         r.XMin = fixedX->first;
         r.XMax = fixedX->second;
@@ -400,7 +414,7 @@ std::optional<double> MemoryOffsetToGuide(const TLevelAy& memory, double refLeve
     double sum = 0;
     int32_t count = 0;
     for (const TLevelEntry& e : memory) {
-        const double x = PlotX(e, relativeDisplay, refLevel);
+        const double x = XValue(e, relativeDisplay, refLevel);
         if (x < x1 || x > x2) continue;
         sum += e.Re - analysis.GuideAt(x);
         ++count;
@@ -415,7 +429,7 @@ TGuideFit FitGuideLine(const TLevelAy& levels, int32_t lastResult, double refLev
     TGuideFit fit;
     TFloatArray xs, ys;
     for (int64_t i = 0; i <= lastResult && i < int64_t(levels.size()); ++i) {
-        const double x = PlotX(levels[size_t(i)], relativeDisplay, refLevel);
+        const double x = XValue(levels[size_t(i)], relativeDisplay, refLevel);
         if (x < x1 || x > x2) continue;
         xs.push_back(x);
         ys.push_back(levels[size_t(i)].Re);

@@ -14,7 +14,11 @@ namespace quib {
 
 // The power sweep's GUI-free part: the TX attenuator's arithmetic, the level table and its list
 // files, the analysis of one sweep (averages of the data spaces, the user's expression), and the
-// measurement and memory files. The window (tools/FPSweep.h) runs the sequence.
+// measurement and memory files. The window (tools/UPSweep.h) runs the sequence.
+
+// Tools.PSweepResult: the analysis gives a real result (its real part) or a complex one.
+inline constexpr int32_t PSweepRealResult = 0;
+inline constexpr int32_t PSweepComplexResult = 1;
 
 // ---- Attenuator ------------------------------------------------------------------------------
 
@@ -80,7 +84,7 @@ public:
 
     // Whether the analysis expression (as last compiled) names Variable: its lower-case name
     // anywhere in the lower-cased text.
-    bool Uses(const std::string& variable) const;
+    bool ExpressionUses(const std::string& variable) const;
     // Fills the variables the expression uses from the current sweep (the dll variable from
     // DllValue when given) and evaluates it. Throws EParserError.
     TComplex Evaluate(double actualAttenuation, bool removePhase, const std::optional<TComplex>& dllValue);
@@ -122,7 +126,7 @@ bool ParseMeasurementFile(const std::string& bytes, TLevelAy& levels, double& re
 
 // The x coordinate of an entry: the actual attenuation with the relative display on, else the
 // reference level (dBm) less it.
-double PlotX(const TLevelEntry& e, bool relativeDisplay, double refLevel);
+double XValue(const TLevelEntry& e, bool relativeDisplay, double refLevel);
 
 struct TPlotRanges {
     double XMin = 0, XMax = 50, ReMin = 0, ReMax = 1, ImMin = 0, ImMax = 1;

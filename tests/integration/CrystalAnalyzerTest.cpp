@@ -15,7 +15,7 @@
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
-#include "tools/FormXtal.h"
+#include "tools/UCrystal.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/ProgramFolder.h"
+#include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
@@ -17,8 +18,8 @@
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
-#include "tools/FPSweep.h"
-#include "tools/FTXLevel.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
 #include "tools/U_PSdll.h"
 
 #include <QAction>
@@ -202,6 +203,32 @@ TEST_F(PowerSweep, CalibrateLevelAndTheReferenceLevelWindow) {
     Level->close();
     Form->DefineTXLevel1->trigger();
     EXPECT_TRUE(Level->isVisible());
+}
+
+TEST_F(PowerSweep, OpeningWarnsOfTheModeSwitchAndTheLostCalibration) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Another operation mode: the tool switches to the network-analyzer mode, once the user agrees.
+    App.OperationMode = 1;
+    Dialogs.AnswerMessage("Instrument automatically switches to QUIB-mode.", IDCANCEL, "Warning");
+    Form->PwrSweep->trigger();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_EQ(App.OperationMode, 1);
+    Dialogs.AnswerMessage("Instrument automatically switches to QUIB-mode.", IDOK, "Warning");
+    Form->PwrSweep->trigger();
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(App.OperationMode, 0);
+    EXPECT_EQ(Sweep.SweepType, 1) << "a linear sweep";
+    Window->close();
+
+    // A calibration in force: the warning that it will be lost.
+    Form->LabelCal->setText("Cal");
+    Dialogs.AnswerMessage("Calibration will be invalidated.", IDCANCEL, "Warning");
+    Form->PwrSweep->trigger();
+    EXPECT_FALSE(Window->isVisible());
+    // Switched off on the info page, nothing is asked.
+    Tools.PSWarning = false;
+    Form->PwrSweep->trigger();
+    EXPECT_TRUE(Window->isVisible());
 }
 
 }  // namespace

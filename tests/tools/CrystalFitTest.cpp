@@ -172,7 +172,9 @@ TEST(CrystalEstimate, ResonatorCodes) {
         EXPECT_EQ(e.Code, c.code) << c.s21[0] << " " << c.sweepType;
         // The largest |S21| is the estimate of the series resonance.
         const int32_t largest = int32_t(std::max_element(c.s21, c.s21 + 5) - c.s21);
-        if (c.code != -99) EXPECT_EQ(host.Engine.ResonanceEstimate, Sweep.Frequencies[size_t(largest)]);
+        if (c.code != -99) {
+            EXPECT_EQ(host.Engine.ResonanceEstimate, Sweep.Frequencies[size_t(largest)]);
+        }
     }
 }
 

@@ -27,7 +27,7 @@ TEST(CrystalCircuit, ModelFormsAgreeWithTheCircuit) {
     for (double f : {1e6, x.SeriesFrequency(), 10.07e6, x.ParallelFrequency() + 3, 30e6}) {
         const double w = 2 * std::numbers::pi * f;
         const TCx g = x.Reflection(f);
-        EXPECT_LT(std::abs(Cx(CrystalReflection(w, x.L, x.C, x.R, x.C0)) - g), 1e-9) << f;
+        EXPECT_LT(std::abs(Cx(ModelReflection(w, x.L, x.C, x.R, x.C0)) - g), 1e-9) << f;
         const TCx y = 1.0 / x.Impedance(f);
         EXPECT_LT(std::abs(Cx(ResonatorAdmittance(w, x.C0, x.R, wp2, ws2)) - y), 1e-9 * std::abs(y)) << f;
 

@@ -208,9 +208,9 @@ TEST(PowerSweepPlot, RangesAndCoordinates) {
     // Absolute levels: 10 dB below the reference of -17 dBm is -27 dBm; a memory measured with
     // -20 dBm as its reference draws the same attenuation at -30 dBm.
     const TLevelEntry e{0, 10, 10, -5, 0};
-    EXPECT_EQ(PlotX(e, false, -17), -27);
-    EXPECT_EQ(PlotX(e, false, -20), -30);
-    EXPECT_EQ(PlotX(e, true, -20), 10);
+    EXPECT_EQ(XValue(e, false, -17), -27);
+    EXPECT_EQ(XValue(e, false, -20), -30);
+    EXPECT_EQ(XValue(e, true, -20), 10);
 
     // The measurement spans x over the whole table, results only up to the last one; a shown
     // memory joins in (without its offset), a hidden one does not; a fixed range wins.

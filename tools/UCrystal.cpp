@@ -1,8 +1,8 @@
-// tools/FormXtal.cpp
+// tools/UCrystal.cpp
 // The crystal analyzer window: its controls, the model edits and their units, the fit and the
-// sweeps. The batch list and the clipboard commands are in FormXtalBatch.cpp; the numbers in
+// sweeps. The batch list and the clipboard commands are in UCrystalBatch.cpp; the numbers in
 // Crystal.h.
-#include "tools/FormXtal.h"
+#include "tools/UCrystal.h"
 
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"

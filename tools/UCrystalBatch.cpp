@@ -1,6 +1,6 @@
-// tools/FormXtalBatch.cpp
+// tools/UCrystalBatch.cpp
 // The crystal analyzer's batch list and its clipboard commands.
-#include "tools/FormXtal.h"
+#include "tools/UCrystal.h"
 
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"

@@ -1,8 +1,8 @@
-// tools/FPSweepSequence.cpp
+// tools/UPSweepSequence.cpp
 // The power sweep's sequence: the analysis expressions, one sweep per level through the main
 // window, the results, the stop, the measurement files, the level calibration and the analysis
 // library.
-#include "tools/FPSweep.h"
+#include "tools/UPSweep.h"
 
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
@@ -18,7 +18,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
-#include "tools/FTXLevel.h"
+#include "tools/UTXLevel.h"
 #include "tools/U_PSdll.h"
 
 #include <QAction>
@@ -103,7 +103,7 @@ void TFPSweep::LaunchStep(int32_t step) {
     Core.DDS2Amp = Tools.PSweepLevels[size_t(step)].Code;
     if (!MainSweepButtonDown()) SendUSBPowerLevels();
     // The library may prepare its reading before the sweep.
-    if (Analysis.Uses("dll") && PSDllLoaded()) ProcessPSDll(0);
+    if (Analysis.ExpressionUses("dll") && PSDllLoaded()) ProcessPSDll(0);
     PSweepRunning = true;
     Sweep1->setEnabled(false);
     SetSweepButton(true);
@@ -112,7 +112,7 @@ void TFPSweep::LaunchStep(int32_t step) {
 
 TComplex TFPSweep::EvaluateAnalysis() {
     std::optional<TComplex> dll;
-    if (Analysis.Uses("dll")) {
+    if (Analysis.ExpressionUses("dll")) {
         if (PSDllLoaded())
             dll = ProcessPSDll(Tools.PS_dll_chan);
         else
@@ -190,7 +190,7 @@ void TFPSweep::ShowProgress(int32_t done, int32_t total) {
 // ---- Results ---------------------------------------------------------------------------------
 
 void TFPSweep::UpdateResultColumns() {
-    const bool complex = Tools.PSweepResult == 1;
+    const bool complex = Tools.PSweepResult == PSweepComplexResult;
     SR->setColumnCount(complex ? 4 : 3);
     QStringList header{"#", "Atten./dB", "Re(Result)"};
     if (complex) header << "Im(Result)";
@@ -213,7 +213,7 @@ void TFPSweep::ShowResult(int32_t index) {
     SetResultCell(SR, index, 0, IntToStr(index));
     SetResultCell(SR, index, 1, FloatToStr(RoundTo5Decimals(e.Actual)));
     SetResultCell(SR, index, 2, FloatToStr(RoundTo5Decimals(e.Re)));
-    if (Tools.PSweepResult == 1) SetResultCell(SR, index, 3, FloatToStr(RoundTo5Decimals(e.Im)));
+    if (Tools.PSweepResult == PSweepComplexResult) SetResultCell(SR, index, 3, FloatToStr(RoundTo5Decimals(e.Im)));
 }
 
 void TFPSweep::SaveMeasurementDataClick() {

@@ -1,7 +1,7 @@
-// tools/FPSweepChart.cpp
+// tools/UPSweepChart.cpp
 // The power sweep's result plot: what it draws, its pop-up menu (zoom, guide-line fits, the four
 // memories, files, clipboard, bitmap, print) and its settings; the window's main menu.
-#include "tools/FPSweep.h"
+#include "tools/UPSweep.h"
 
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
@@ -93,7 +93,7 @@ TPlotRanges TFPSweep::ComputeRanges() const {
 TPSweepPlotScene TFPSweep::BuildScene() const {
     TPSweepPlotScene s;
     s.Ranges = ComputeRanges();
-    s.Complex = Tools.PSweepResult == 1;
+    s.Complex = Tools.PSweepResult == PSweepComplexResult;
     s.Relative = Instrument.ShowAttenuation;
     const int32_t opts = Tools.PSSweepPOpts;
     s.Grid = opts & 1;
@@ -112,7 +112,7 @@ TPSweepPlotScene TFPSweep::BuildScene() const {
         if (!Tools.PSMem[m + 1] || Tools.PSweepMems[m].empty()) continue;
         TPSweepPlotScene::TSeries series;
         for (const TLevelEntry& e : Tools.PSweepMems[m]) {
-            const double x = PlotX(e, relative, Tools.PSweepMemRefLevel[m]);
+            const double x = XValue(e, relative, Tools.PSweepMemRefLevel[m]);
             series.Re.emplace_back(x, e.Re + Tools.PSweepMemOffset[m]);
             series.Im.emplace_back(x, e.Im);
         }
@@ -123,7 +123,7 @@ TPSweepPlotScene TFPSweep::BuildScene() const {
     TPSweepPlotScene::TSeries measurement;
     const TLevelAy& levels = Tools.PSweepLevels;
     for (int64_t i = 0; i <= Tools.PSweepLastResult && i < int64_t(levels.size()); ++i) {
-        const double x = PlotX(levels[size_t(i)], relative, Instrument.MaxTX_Power);
+        const double x = XValue(levels[size_t(i)], relative, Instrument.MaxTX_Power);
         measurement.Re.emplace_back(x, levels[size_t(i)].Re);
         measurement.Im.emplace_back(x, levels[size_t(i)].Im);
     }

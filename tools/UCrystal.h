@@ -1,4 +1,4 @@
-// tools/FormXtal.h
+// tools/UCrystal.h
 #pragma once
 #include "tools/Crystal.h"
 #include "tools/CrystalBatch.h"

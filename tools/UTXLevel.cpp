@@ -1,5 +1,5 @@
-// tools/FTXLevel.cpp
-#include "tools/FTXLevel.h"
+// tools/UTXLevel.cpp
+#include "tools/UTXLevel.h"
 
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"

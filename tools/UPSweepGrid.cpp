@@ -1,6 +1,6 @@
-// tools/FPSweepGrid.cpp
+// tools/UPSweepGrid.cpp
 // The power sweep's attenuation grid: editing, the level table behind it and the list files.
-#include "tools/FPSweep.h"
+#include "tools/UPSweep.h"
 
 #include "core/NumberFormat.h"
 #include "files/SettingsFile.h"

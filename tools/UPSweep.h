@@ -1,4 +1,4 @@
-// tools/FPSweep.h
+// tools/UPSweep.h
 #pragma once
 #include "tools/PSweepPlot.h"
 #include "tools/PowerSweep.h"
@@ -86,7 +86,7 @@ public:
     bool PSweepRunning = false;
     int32_t PSweepStep = 0;
 
-    // ---- Attenuation grid (FPSweepGrid.cpp) ----
+    // ---- Attenuation grid (UPSweepGrid.cpp) ----
     int ClickedRow = 0;  // the grid row the pop-up menu was opened on
     void GridToLevels();
     void LevelsToGrid();
@@ -100,7 +100,7 @@ public:
     // The targets of the grid's rows, top to bottom.
     std::vector<std::string> GridTargets() const;
 
-    // ---- Sequence (FPSweepSequence.cpp) ----
+    // ---- Sequence (UPSweepSequence.cpp) ----
     bool CompileExpressions();
     void SweepClick();
     void LaunchStep(int32_t step);
@@ -122,7 +122,7 @@ public:
     void BindSettingsLibrary();
     void ShowProgress(int32_t done, int32_t total);
 
-    // ---- Plot and memories (FPSweepChart.cpp) ----
+    // ---- Plot and memories (UPSweepChart.cpp) ----
     TPSweepPlotScene BuildScene() const;
     TPlotRanges ComputeRanges() const;
     void Repaint();
@@ -143,7 +143,7 @@ public:
     void EXChange(QLineEdit* edit);
     void MemShowChange();
 
-    // ---- Window (FPSweep.cpp) ----
+    // ---- Window (UPSweep.cpp) ----
     void FormShow();
     void FormActivate();
     void FormDeactivate();

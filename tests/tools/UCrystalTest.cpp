@@ -1,6 +1,6 @@
 // The crystal analyzer window offscreen: its edits, units, wheel and step menus, the jig
 // impedance, the fit after a sweep and the batch list.
-#include "tools/FormXtal.h"
+#include "tools/UCrystal.h"
 
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"

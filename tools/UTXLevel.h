@@ -1,4 +1,4 @@
-// tools/FTXLevel.h
+// tools/UTXLevel.h
 #pragma once
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // The power sweep window offscreen: the attenuation grid and its files, the plot's memories,
 // fits and files, the measurement files, the analysis library named by the settings, and the
 // rendered plot.
-#include "tools/FPSweep.h"
+#include "tools/UPSweep.h"
 
 #include "core/ProgramFolder.h"
 #include "state/CoreState.h"

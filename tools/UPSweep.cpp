@@ -1,8 +1,8 @@
-// tools/FPSweep.cpp
+// tools/UPSweep.cpp
 // The power sweep window: its pages and controls, its life cycle and the settings it keeps.
-// The attenuation grid is in FPSweepGrid.cpp, the sequence in FPSweepSequence.cpp, the plot and
-// its memories in FPSweepChart.cpp.
-#include "tools/FPSweep.h"
+// The attenuation grid is in UPSweepGrid.cpp, the sequence in UPSweepSequence.cpp, the plot and
+// its memories in UPSweepChart.cpp.
+#include "tools/UPSweep.h"
 
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
