@@ -1360,15 +1360,11 @@ public:
 
     // ---- The crystal analyzer and the power sweep (app/FormMainTools.cpp) ----
     void CreateToolCommands();
-    // After start-up has made the tool windows: their commands become usable.
-    void ToolWindowsCreated();
-    // "Crystal &Analyzer" (key x) and "Power Sweep".
-    void CrystalAnalyzer1Click();
-    void PwrSweepClick();
-    // The main window's close: the tool windows close and the power sweep's data is kept.
-    void CloseToolWindows();
-    // The sweep's progress in the tool window that started it.
-    void ShowToolProgress();
+    void ToolWindowsCreated();     // start-up made the tool windows: their commands become usable
+    void CrystalAnalyzer1Click();  // "Crystal &Analyzer" (key x)
+    void PwrSweepClick();          // "Power Sweep"
+    void CloseToolWindows();       // on closing: the tools close too, the power sweep's data is kept
+    void ShowToolProgress();       // the sweep's progress in the tool window that started it
     // TToolSweepView: each call goes on to the tool window that owns it.
     void BeginSpecMeasurement() override;
     void EndSpecMeasurement(bool continueScript) override;

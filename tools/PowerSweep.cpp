@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace quib {
 
@@ -299,6 +300,9 @@ bool ParseMemoryFile(const std::string& bytes, TLevelAy& memory, float& refLevel
     int32_t count, last;
     if (!t.Float(ref) || !t.Float(off) || !t.Int(count) || !t.Int(last)) return false;
     if (count < 0 || count > MaxFileLevels) return false;
+    // The memory keeps both as singles: a number beyond their range is no level.
+    constexpr double singleMax = std::numeric_limits<float>::max();
+    if (std::fabs(ref) > singleMax || std::fabs(off) > singleMax) return false;
     TLevelAy read(static_cast<size_t>(count));
     for (TLevelEntry& e : read)
         if (!t.Float(e.Actual) || !t.Float(e.Re) || !t.Float(e.Im)) return false;

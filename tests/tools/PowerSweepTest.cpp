@@ -192,6 +192,12 @@ TEST_F(PowerSweepFiles, BrokenFilesChangeNothing) {
         EXPECT_FALSE(ParseMemoryFile(bytes, memory, r, o)) << bytes;
         EXPECT_EQ(memory.size(), 3u);
     }
+    // A memory keeps its reference level as a single: one beyond its range is refused rather
+    // than kept as infinite, which no file could hold again.
+    TLevelAy memory = Levels;
+    float r = 1, o = 2;
+    EXPECT_FALSE(ParseMemoryFile("-2E+100 0 0 -1\r\n", memory, r, o));
+    EXPECT_EQ(r, 1);
 }
 
 TEST(PowerSweepPlot, RangesAndCoordinates) {
