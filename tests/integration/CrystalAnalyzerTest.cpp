@@ -40,6 +40,8 @@ protected:
     // as start-up makes it.
     void Start(const TCrystalCircuit& crystal, int32_t points, bool series, double jigZ0 = 50) {
         ASSERT_NO_FATAL_FAILURE(StartForm());
+        // The analyzer's settings as a first start has them, whatever an earlier run saved.
+        Tools.Reset();
         const double d = crystal.ParallelFrequency() - crystal.SeriesFrequency();
         SetSweep(points, crystal.SeriesFrequency() - d, crystal.ParallelFrequency() + d);
         const std::string dut = Home.Folder + (series ? "crystal.s2p" : "crystal.s1p");

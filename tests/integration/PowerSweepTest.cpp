@@ -45,6 +45,11 @@ protected:
     void Start() {
         Home.WriteEmulatorIni({{"DUT", "thru"}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
         ASSERT_NO_FATAL_FAILURE(StartForm());
+        // The tools' settings and the level display as a first start has them, whatever an
+        // earlier run in this program folder saved.
+        Tools.Reset();
+        Instrument.ShowAttenuation = true;
+        Instrument.MaxTX_Power = -17;
         SetSweep(21, 10e6, 10e6);
         Window = std::make_unique<TFPSweep>();
         Level = std::make_unique<TFTXLevel>();
@@ -103,7 +108,9 @@ TEST_F(PowerSweep, ResultsFollowTheLevels) {
     ASSERT_EQ(scene.Series.size(), 1u);
     const QRectF area = PlotArea(QSize(400, 300), false);
     const TPlotRanges& r = scene.Ranges;
-    const QPointF mid((levels[1].Actual + levels[2].Actual) / 2, (levels[1].Re + levels[2].Re) / 2);
+    const std::vector<QPointF>& points = scene.Series[0].Re;
+    ASSERT_EQ(points.size(), 4u);
+    const QPointF mid = (points[1] + points[2]) / 2;
     const QPoint px(int(area.left() + (mid.x() - r.XMin) / (r.XMax - r.XMin) * area.width()),
                     int(area.bottom() - (mid.y() - r.ReMin) / (r.ReMax - r.ReMin) * area.height()));
     bool blue = false;
