@@ -17,6 +17,7 @@
 #include "measure/SweepControl.h"
 #include "platform/AnsiText.h"
 #include "platform/Messages.h"
+#include "platform/WindowPlacement.h"
 #include "state/AppState.h"
 
 #include <QGroupBox>
@@ -76,10 +77,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // After the marker commands: the caption's menu is theirs.
     CreateDisplayCommandMenus();
     CreateAnnotationCommands();
+    CreateSpecTesterCommands();
     CreateScaleMenuDrawing();
     CreateGridOptionsCommands();
     InitScaleMemory();
     CreateShellMenus();
+    CreateToolCommands();
     // Its items join the diagram's menu.
     CreateTimeDomainControls();
     // The indicators join the menus and controls made above.
@@ -87,10 +90,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
-    CreateToolCommands();
     DisableCommandsWithoutWindow();
 
     FormMain = this;
+    // Windows without a window of their own open over this one.
+    InstallWindowPlacement(this);
     // The window's messages: the captured audio, the end of a sweep, the sweep timer's end, and
     // a background file write that failed.
     new TMessageWindow(this, [this](TMessage& message) {
@@ -104,7 +108,6 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     SetMainWindowView(this);
     SetInstrumentView(this);
     SetSweepView(this);
-    SetToolSweepView(this);
     SetAudioAnalysisView(this);
     SetMarkerView(this);
     SetTraceHint(0);
@@ -125,7 +128,6 @@ TFormMain::~TFormMain() {
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);
-    if (ToolSweepView() == this) SetToolSweepView(nullptr);
     if (AudioAnalysisView() == this) SetAudioAnalysisView(nullptr);
     if (MarkerView() == this) SetMarkerView(nullptr);
     if (DisplayWindowsView() == this) SetDisplayWindowsView(nullptr);

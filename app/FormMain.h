@@ -70,8 +70,7 @@ class TFormMain : public QMainWindow,
                   public TDisplayWindowsView,
                   public TCalibrationView,
                   public TCalCommandView,
-                  public TTimeDomainView,
-                  public TToolSweepView {
+                  public TTimeDomainView {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -239,6 +238,8 @@ public:
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
+    // The size the window opens at when no size of it is stored (the screen permitting).
+    static constexpr QSize FirstStartSize{1024, 720};
 
     // The instrument's setup (app/FormMainSetup.cpp): the hardware setup dialog for the
     // built-in models, created on first use and kept for the run.
@@ -456,6 +457,10 @@ public:
     QImage DiagramImage;
     QImage BackgroundImage;
     TMainLayout Layout;
+    // The right edge of the trace controls on the bottom edge (client coordinates).
+    int TraceControlsRight = 0;
+    // The client size below which the controls around the diagrams would run into each other.
+    QSize ClientMinimumSize() const;
     // "Zoom" while zoomed; right-click to unzoom. Null until created: the layout waits for it.
     QLabel* LabelZoom = nullptr;
     QLabel* LabelTr;       // frequency tracking
@@ -792,6 +797,9 @@ public:
     QAction* change2 = nullptr;           // "change"
     QAction* default3 = nullptr;          // "default"
     QPointer<QLabel> PopupAnnoLabel;      // the label the annotation menu opened on
+    // The specification tester's menu item and what the tester needs of this window.
+    void CreateSpecTesterCommands();
+    void SpecificationTester1Click();
     void CreateAnnotationCommands();
     // The annotation labels made with the trace controls get their double click and their menu.
     void AttachAnnotationCommands();
@@ -1346,6 +1354,8 @@ public:
     void RefreshRealtimeLabel();
     // The realtime label's colour and place (with the other labels).
     void UpdateRealtimeLabel();
+    // Moves the realtime label below the marker readouts where it would cover them.
+    void KeepRealtimeLabelClear();
     QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
     // ---- Commands reached from menus, keys and double clicks (app/FormMainMenus.cpp,
     // FormMainKeys.cpp, FormMainMarkers.cpp, FormMainFiles.cpp, FormMainCalibration.cpp) ----
@@ -1358,23 +1368,6 @@ public:
     std::vector<QAction*> CommandsWithoutWindow() const;
     void DisableCommandsWithoutWindow();
 
-    // ---- The crystal analyzer and the power sweep (app/FormMainTools.cpp) ----
-    void CreateToolCommands();
-    void ToolWindowsCreated();     // start-up made the tool windows: their commands become usable
-    void CrystalAnalyzer1Click();  // "Crystal &Analyzer" (key x)
-    void PwrSweepClick();          // "Power Sweep"
-    void CloseToolWindows();       // on closing: the tools close too, the power sweep's data is kept
-    void ShowToolProgress();       // the sweep's progress in the tool window that started it
-    // TToolSweepView: each call goes on to the tool window that owns it.
-    void BeginSpecMeasurement() override;
-    void EndSpecMeasurement(bool continueScript) override;
-    bool SpecMeasuring() const override;
-    void SpecSweepDone() override;
-    void StopPowerSweepSequence(int32_t reason) override;
-    bool PowerSweepRunning() const override;
-    void PowerSweepDone() override;
-    void CrystalSweepStopped() override;
-    void CrystalSweepDone() override;
     // "-": the highest-numbered shown trace is switched off through the display settings' box.
     void RemoveLastShownTrace();
     // A double click on the symbol of marker Marker on trace Trace: its readout or time-marker
@@ -1518,6 +1511,34 @@ public:
     void WMInstrumentPoint(struct TMessage& message);
     // The port extension window changed what the labels show.
     void PortExtensionChanged() override;
+
+    // ---- The analysis tools' windows (app/FormMainTools.cpp) ----
+public:
+    QAction* from3s2pFiles1 = nullptr;  // "&File" > "&Import Data" > "s&3p" > "from 3 s&2p Files"
+    void CreateToolCommands();
+    void CrystalAnalyzer1Click();  // "Crystal &Analyzer" (key x)
+    void PwrSweepClick();          // "Power Sweep"
+    // The TX reference level window ("Define TX Level", the power sweep's "Calibrate Level").
+    QWidget* TXLevelWindow();
+    void CloseToolWindows();       // on closing: the tools close too, the power sweep's data is kept
+    void ShowToolProgress();       // the sweep's progress in the tool window that started it
+    void CustomPlotter1Click();
+    void ConfigureTools1Click();
+    void from3s2pFiles1Click();
+    // A double click on either Z0 label of the Smith chart: the reference impedance window.
+    void LabelReZ0DblClick();
+    // The matching tool and the three-port analyzer shown and brought to the front, once their
+    // menu items have checked the buffers.
+    void ShowMatchingTool();
+    void ShowThreePortAnalyzer();
+    // The delays of the three device terminals proposed before a three-port sequence (modal).
+    void ShowProposedPortExtensions();
+    // The three-port tool's "every port to 50 ohms", for saving three-port files.
+    bool ResetThreePortTo50Ohm();
+    // The window of the Allan deviation exists (the counter's command computes into it).
+    void EnsureAllanPlot();
+    // The main window's diagrams were drawn anew: the custom plot follows while it is shown.
+    void DiagramsRedrawn();
 };
 
 // The one main window of the run, while it exists.

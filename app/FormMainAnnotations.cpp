@@ -1,7 +1,8 @@
 // app/FormMainAnnotations.cpp
-// The annotation labels over the diagrams: the title (0), one per trace (1..6) and the limit
-// tester's result (7). A double click or "Edit" opens their text in the display settings, "OFF"
-// hides one, and "Style" > "Font" changes or resets their fonts.
+// The annotation labels over the diagrams: the title (0), one per trace (1..6) and the
+// specification tester's result (7). A double click or "Edit" opens their text in the display
+// settings (the tester's on its annotation page), "OFF" hides one, and "Style" > "Font" changes or
+// resets their fonts.
 #include "app/FormMain.h"
 
 #include "core/gui/FontSettings.h"
@@ -9,6 +10,7 @@
 #include "display/gui/FormMeas.h"
 #include "platform/AnsiText.h"
 #include "state/DisplayState.h"
+#include "tools/FormSpec.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -93,7 +95,7 @@ void TFormMain::CreateAnnotationCommands() {
         change2 = AnnoFont->addAction(QStringLiteral("change"), this, [this] { change2Click(); });
         default3 = AnnoFont->addAction(QStringLiteral("default"), this, [this] { default3Click(); });
     }
-    // The limit tester's label shares the annotations' menu.
+    // The specification tester's label shares the annotations' menu.
     SpecLabel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SpecLabel, &QLabel::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupAnno->popup(SpecLabel->mapToGlobal(at)); });
@@ -123,8 +125,13 @@ int32_t TFormMain::AnnotationIndex(const QObject* sender) const {
 
 void TFormMain::LAnnoTitleDblClick(const QObject* sender) {
     const int32_t i = AnnotationIndex(sender);
-    // The limit tester keeps its own label's text; without its window there is nothing to open.
-    if (i < 0 || i == LimitTesterLabel) return;
+    if (i < 0) return;
+    // The specification tester keeps its own label's texts: its annotation page edits them.
+    if (i == LimitTesterLabel) {
+        SpecificationTester1Click();
+        if (FormSpec) FormSpec->ShowAnnotationPage();
+        return;
+    }
     TFormMeas* meas = FormMeasWindow();
     meas->show();
     meas->raise();
@@ -136,7 +143,11 @@ void TFormMain::Edit3Click() { LAnnoTitleDblClick(nullptr); }
 
 void TFormMain::OFF7Click() {
     const int32_t i = AnnotationIndex(nullptr);
-    if (i < 0 || i == LimitTesterLabel) return;
+    if (i < 0) return;
+    if (i == LimitTesterLabel) {
+        if (FormSpec) FormSpec->ClearAnnotation();
+        return;
+    }
     FormMeasWindow()->HideAnnotation(i);
 }
 

@@ -170,6 +170,7 @@ void TFormMain::UpdateToolMenus() {
     MatchingTool1->setVisible(Tools.MatcherOn);
     Restoreu1->setVisible(Tools.MatcherOn);
     CopyDisplayDatatoS2PBuffer1->setVisible(Tools.MatcherOn);
+    if (ComplexCalculator1) ComplexCalculator1->setVisible(Tools.CalculatorOn);
     for (size_t n = 1; n <= 4; ++n) {
         CustomTools[n]->setVisible(Tools.ToolTable[n].On);
         CustomTools[n]->setText(AnsiToQString(Tools.ToolTable[n].Name));

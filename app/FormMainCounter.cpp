@@ -230,7 +230,10 @@ void TFormMain::BR_Click() {
     FormResize();
 }
 
-void TFormMain::DisplayAllanDeviation1Click() { ShowAllanDeviation(CSource->currentIndex()); }
+void TFormMain::DisplayAllanDeviation1Click() {
+    EnsureAllanPlot();
+    ShowAllanDeviation(CSource->currentIndex());
+}
 
 void TFormMain::CalibrateSystemClockonthisFrequency1Click() {
     // Without a nominal frequency there is nothing to compare the clock with.

@@ -153,6 +153,7 @@ TMainLayoutInput TFormMain::LayoutInput() const {
         for (size_t n = 1; n <= 6; ++n)
             if (Traces.TraceEnabled[n]) {
                 in.RefLabelWidths[n] = RefLabels[n]->sizeHint().width();
+                if (!RefLabels[n]->isHidden()) in.RefLabelHeights[n] = RefLabels[n]->sizeHint().height();
                 in.DivLabelWidths[n] = DivLabels[n]->sizeHint().width();
             }
     return in;
@@ -211,7 +212,8 @@ void TFormMain::ApplyMainLayout() {
     for (size_t k = 0; k < indicators.size(); ++k)
         if (indicators[k]) indicators[k]->move(IndicatorLeft, Layout.IndicatorTops[k]);
     // The diagram's bottom-right corner, 2 pixels in.
-    if (L12term) L12term->move(pb.width() - L12term->width() - 2, pb.height() - L12term->height() - 2);
+    if (L12term)
+        L12term->move(pb.left() + pb.width() - L12term->width() - 2, pb.top() + pb.height() - L12term->height() - 2);
     // The port extension's delays in the bottom-left corner, one pixel up.
     if (LPExts) {
         LPExts->move(pb.left(), bottom - LPExts->height() - 1);
@@ -265,7 +267,41 @@ void TFormMain::FormResize() {
     LayoutSigGenPanels();
     LayoutBackgroundPicture();
     KeepFloatingLabelsInView();
+    // The window cannot be made so small that the controls around the diagrams run into each
+    // other; a larger minimum grows the window on its next layout, which lays it out again.
+    if (SpeedButtonSweep && LabelZoom) Client->setMinimumSize(ClientMinimumSize());
     Display.RedrawRequested = true;
+}
+
+QSize TFormMain::ClientMinimumSize() const {
+    constexpr int LabelGap = 8;            // between two range labels in one row
+    constexpr int MinimumDiagramSide = 120;
+    constexpr int ButtonGap = 12;          // between the trace controls and the sweep buttons
+    auto widthOf = [](const QLabel* label) { return label->isHidden() ? 0 : label->sizeHint().width(); };
+    // A row of range labels: the middle one centred on the diagram, the others at its ends.
+    auto rowWidth = [&](const QLabel* left, const QLabel* middle, const QLabel* right) {
+        return 2 * (std::max(widthOf(left), widthOf(right)) + LabelGap) + widthOf(middle);
+    };
+    const int diagramWidth = std::max({rowWidth(Labelfl, Labelfc, Labelfr), rowWidth(LabelT0, Labelfs, LabelT1),
+                                       MinimumDiagramSide});
+    const int across = std::max(Layout.LeftMargin + diagramWidth + Layout.RightMargin + 2,
+                                TraceControlsRight + ButtonGap + SpeedButtonSweep->width() + 2);
+
+    // The reference labels, one below the other at worst, beside the diagram.
+    int references = 0;
+    for (size_t n = 1; n <= 6; ++n)
+        if (RefLabels[n] && !RefLabels[n]->isHidden()) references += RefLabels[n]->sizeHint().height();
+    const int diagramHeight = std::max(MinimumDiagramSide, references);
+    int down = Display.DiagramTop + diagramHeight + 2 * Labelfr->sizeHint().height() + 2 +
+               2 * SpeedButtonCont->height() + 2;
+    // The left column: the division labels from the top, the six indicators up from the sweep
+    // button's row.
+    int divisions = Display.DiagramTop;
+    for (size_t n = 1; n <= 6; ++n)
+        if (DivLabels[n] && !DivLabels[n]->isHidden())
+            divisions = Layout.DivLabelTops[n] + DivLabels[n]->sizeHint().height();
+    down = std::max(down, divisions + LabelGap + 7 * LabelAv->sizeHint().height() + SpeedButtonSweep->height());
+    return {across, down};
 }
 
 TPictureFrame TFormMain::PictureFrame() const {
@@ -343,6 +379,7 @@ void TFormMain::RedrawDiagrams() {
     // The picture is complete now: the blits only copy it.
     PaintBox1->update();
     Client->update();
+    DiagramsRedrawn();
     if (allocated) UpdateMarkerReadouts();
     if (allocated && Display.LCRShown && !SpeedButtonSweep->isChecked()) UpdateLCRReadouts();
 }
@@ -444,9 +481,12 @@ void TFormMain::UpdateMarkerReadouts() {
         label->setPalette(back);
         label->setAutoFillBackground(!Traces.MarCapTransparent);
         label->adjustSize();
+        // The gap to the next column is the column's own background: the diagram's lines do not
+        // show between the columns as strokes under their first line.
+        label->resize(label->width() + CaptionColumnGap, label->height());
         label->move(left, Traces.MarCapTop);
         const bool shown = t == 0 || Traces.TraceEnabled[t];
-        if (shown) left += label->width() + CaptionColumnGap;
+        if (shown) left += label->width();
     }
     RefreshRealtimeLabel();
 }

@@ -51,6 +51,7 @@ public:
     void ShowRealtimeText(const std::string& text) override {
         Form->LParser->setText(AnsiToQString(text));
         Form->LParser->adjustSize();
+        Form->KeepRealtimeLabelClear();
     }
 
 private:
@@ -118,6 +119,19 @@ void TFormMain::RefreshRealtimeLabel() {
     if (!LParser || LParser->isHidden() || !FLParser) return;
     std::string text;
     FLParser->EvaluateToText(text);
+}
+
+void TFormMain::KeepRealtimeLabelClear() {
+    // The realtime value and the marker readouts both start at the top left of the diagram and
+    // both grow with their texts: the value goes below the readouts wherever it would cover them.
+    if (!LParser || LParser->isHidden()) return;
+    QRect readouts;
+    for (const QLabel* column : CaptionLabels)
+        if (column && !column->isHidden() && !column->text().isEmpty()) readouts |= column->geometry();
+    if (readouts.isEmpty() || !readouts.intersects(LParser->geometry())) return;
+    Scripting.RealtimePar.Left = readouts.left();
+    Scripting.RealtimePar.Top = readouts.bottom() + 1;
+    LParser->move(Scripting.RealtimePar.Left, Scripting.RealtimePar.Top);
 }
 
 void TFormMain::UpdateRealtimeLabel() {

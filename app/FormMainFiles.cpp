@@ -95,8 +95,7 @@ public:
         FormPort->CheckPortClick();
     }
     bool SingleSweepRunning() override { return Form.SpeedButtonSweep && Form.SpeedButtonSweep->isChecked(); }
-    // The three-port tool is not part of this window: nothing renormalises.
-    bool ResetThreePortTo50Ohm() override { return false; }
+    bool ResetThreePortTo50Ohm() override { return Form.ResetThreePortTo50Ohm(); }
     std::string TraceSourceCaption(int32_t trace) override { return LabelText(Form.TraceSourceLabels, trace); }
     std::string TraceFormatCaption(int32_t trace) override { return LabelText(Form.TraceFormatLabels, trace); }
     // No comment editor in this window yet: the remembered comment is taken as it is.

@@ -22,7 +22,6 @@
 #include "core/gui/ScreenHelpers.h"
 #include "files/DataFileReader.h"
 #include "files/MasterCalFiles.h"
-#include "files/MemorySpaces.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
@@ -124,8 +123,6 @@ void TFormMain::FormCreate() {
     AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
     AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
     AllocatePointArrays();
-    // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
-    if (Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode) LoadMemorySpaces(ProgramFolder() + MemorySpacesFileName);
 
     if (App.InstrumentType == -1) {
         // The QF6T family has no driver in this program: nothing answers.

@@ -102,6 +102,9 @@ void TFormMain::toFile1Click() {
 }
 
 void TFormMain::N3Port2Click() {
+    if (SweepButtonIsDown()) return;
+    // The delay of each device terminal is proposed before the pairs are measured.
+    if (Calibration.PortExtOn) ShowProposedPortExtensions();
     if (StartThreePortSequence()) SaveTwoPortToFile = false;
 }
 

@@ -3,10 +3,6 @@
 // commands exist, and the sweep locks and hides them (EnableSweepControls).
 #include "app/FormMain.h"
 
-#include "tools/UPSweep.h"
-#include "tools/UTXLevel.h"
-#include "tools/UCrystal.h"
-
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -85,18 +81,7 @@ void TFormMain::CreateMainMenu() {
     ConfigureHelp1 = Help1->addAction("Configure Help");
 }
 
-std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
-    std::vector<QAction*> items{SpecificationTester1, MatchingTool1,   N3PortAnalyzer1, About1,
-                                CustomPlotter1,       ConfigureTools1, ConfigureHelp1};
-    // The tool windows start-up makes after this window.
-    if (!FPSweep) items.push_back(PwrSweep);
-    if (!FormXtal) items.push_back(CrystalAnalyzer1);
-    if (!FTXLevel) {
-        items.push_back(DefineTXLevel1);
-        items.push_back(DefineTXLevel2);
-    }
-    return items;
-}
+std::vector<QAction*> TFormMain::CommandsWithoutWindow() const { return {About1, ConfigureHelp1}; }
 
 void TFormMain::DisableCommandsWithoutWindow() {
     for (QAction* item : CommandsWithoutWindow()) item->setEnabled(false);

@@ -3,7 +3,7 @@
 // clipboard, and to the printer; and the other windows put aside while the full calibration runs.
 #include "app/FormMain.h"
 
-#include "app/WindowPicture.h"
+#include "display/print/WindowPicture.h"
 #include "core/FileUtils.h"
 #include "core/gui/Bitmaps.h"
 #include "files/DataExport.h"

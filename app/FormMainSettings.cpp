@@ -3,6 +3,8 @@
 // autosaving them with the instrument state when it closes, and its own bounds.
 #include "app/FormMain.h"
 
+#include "platform/WindowPlacement.h"
+
 #include "core/ProgramFolder.h"
 #include "files/AllSettings.h"
 #include "files/CalFile.h"
@@ -150,8 +152,11 @@ void TFormMain::AutosaveInstrumentState(bool withMemorySpaces) {
 
 void TFormMain::ApplyMainWindowBounds() {
     const TWindowBounds& b = Files.WindowBounds[wtMainF];
-    move(b.Left, b.Top);
-    if (b.Width > 0 && b.Height > 0) resize(b.Width, b.Height);
+    // Without bounds of its own the window keeps its first size and opens centred on the screen.
+    if (WindowBoundsStored(b)) {
+        move(b.Left, b.Top);
+        resize(b.Width, b.Height);
+    }
     // Maximised once, as it was when the state was saved.
     if (Files.WasMaximized == 1) {
         Files.WasMaximized = 0;

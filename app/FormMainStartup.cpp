@@ -22,6 +22,7 @@
 #include "state/TraceState.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 
@@ -31,12 +32,11 @@ namespace quib {
 
 namespace {
 
-// Where the trace controls stand: three columns of two traces above the bottom edge, left of the
-// sweep buttons.
-constexpr int TraceColumnsLeft = 300;
-constexpr int TraceColumnWidth = 170;
+// Where the trace controls stand: three columns of two traces above the bottom edge, between the
+// copy tool (and the level label) on the left and the sweep buttons on the right.
 constexpr int TraceRowHeight = 20;
 constexpr int CheckBoxWidth = 17;
+constexpr int TraceColumnGap = 12;
 
 }  // namespace
 
@@ -90,18 +90,35 @@ void TFormMain::ShowTraceControls() {
 }
 
 void TFormMain::LayoutTraceControls() {
+    LayoutCopyTool();
+    // The level label follows the copy tool on the bottom edge.
+    int left = ComboTo ? ComboTo->geometry().right() + 1 + TraceColumnGap : 2;
+    LPower->move(left, LPower->y());
+    if (!LPower->isHidden()) left = LPower->geometry().right() + 1 + TraceColumnGap;
     if (!TraceCheckBoxes[1]) return;
     const int bottom = Client->height();
-    // The format labels stand right of the widest source label.
+    const int rowHeight = std::max(TraceRowHeight, TraceCheckBoxes[1]->sizeHint().height());
+    // The format labels stand right of the widest source label; each column is as wide as its
+    // two traces' labels.
     int widest = 0;
-    for (int n = 1; n <= 6; ++n) widest = std::max(widest, TraceSourceLabels[n]->width());
     for (int n = 1; n <= 6; ++n) {
-        const int left = TraceColumnsLeft + (n - 1) / 2 * (TraceColumnWidth + widest);
-        const int top = bottom - (2 - (n - 1) % 2) * TraceRowHeight;
-        TraceCheckBoxes[n]->move(left, top);
-        TraceSourceLabels[n]->move(left + CheckBoxWidth + 2, top + 2);
-        TraceFormatLabels[n]->move(TraceSourceLabels[n]->x() + widest + 3, top + 2);
+        TraceSourceLabels[n]->adjustSize();
+        TraceFormatLabels[n]->adjustSize();
+        widest = std::max(widest, TraceSourceLabels[n]->width());
     }
+    for (int column = 0; column < 3; ++column) {
+        int format = 0;
+        for (int row = 0; row < 2; ++row) {
+            const int n = 2 * column + row + 1;
+            const int top = bottom - (2 - row) * rowHeight;
+            TraceCheckBoxes[n]->setGeometry(left, top, CheckBoxWidth, rowHeight);
+            TraceSourceLabels[n]->move(left + CheckBoxWidth + 2, top + 2);
+            TraceFormatLabels[n]->move(TraceSourceLabels[n]->x() + widest + 3, top + 2);
+            format = std::max(format, TraceFormatLabels[n]->width());
+        }
+        left += CheckBoxWidth + 2 + widest + 3 + format + TraceColumnGap;
+    }
+    TraceControlsRight = left - TraceColumnGap;
 }
 
 void TFormMain::ShutdownInstrument() {

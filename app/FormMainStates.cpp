@@ -28,6 +28,8 @@
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/ScriptingState.h"
+#include "tools/FormSpec.h"
+#include "tools/SpecFitTool.h"
 
 #include <QAction>
 #include <QLabel>
@@ -191,6 +193,11 @@ void TFormMain::MemorySpacesfromFile1Click() {
 
 bool TFormMain::WriteInstrumentState(const std::string& stateFile, bool withMemorySpaces) {
     AutosaveInstrumentState(Files.AutosaveMemorySpaces);
+    // The state takes the specification tester's working files as they are on its window now.
+    if (FormSpec && FormSpec->isVisible()) {
+        FormSpec->SaveSpec(ProgramFolder() + "QUIB.spec");
+        SpecFitTool().SaveModel(ProgramFolder() + "SpecTesterOptimizerModel.mod");
+    }
     const bool maximized = isMaximized();
     if (maximized) showNormal();
     std::string failures;
@@ -300,6 +307,7 @@ bool TFormMain::LoadInstrumentState(const std::string& stateFile, bool full) {
     ShowSweepRange();
     if (Files.WasMaximized == 1) showMaximized();
     EnableSweepControls(true);
+    if (FormSpec) FormSpec->LoadSpec(ProgramFolder() + "QUIB.spec");
     AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
     AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
     ShowGateLabels();

@@ -18,6 +18,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tools/FormSpec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,6 +234,9 @@ void TFormMain::EnableSweepControls(bool enable) {
 void TFormMain::ShowSweepProgress() {
     if (Sweep.NoGraphUpdate) return;
     ShowSweepProgressLook(SweepProgressText());
+    // The specification tester follows its own sweep in its status bar.
+    if (FormSpec && FormSpec->MeasuringFlag && !Sweep.SweepIdle)
+        FormSpec->ShowStatus(SpecSweepProgressText(Sweep.SweepPoint, Sweep.NumPoints));
 }
 
 void TFormMain::ShowSweepProgressLook(const std::optional<std::string>& statusText) {

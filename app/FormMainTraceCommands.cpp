@@ -297,7 +297,8 @@ void TFormMain::ComboFromChange() {
 void TFormMain::LayoutCopyTool() {
     if (!ComboFrom) return;
     ButtonMem->setFixedSize(ButtonMem->fontMetrics().horizontalAdvance(QStringLiteral("=>")) + 16, ComboFrom->sizeHint().height());
-    const int bottom = Layout.SpeedButtonSweep.y() + SpeedButtonSweep->height();
+    // On the bottom edge of the client area, as the sweep button.
+    const int bottom = Client->height();
     int left = 2;
     for (QWidget* control : std::initializer_list<QWidget*>{ComboFrom, ButtonMem, ComboTo}) {
         control->adjustSize();
@@ -312,6 +313,7 @@ void TFormMain::N3PortAnalyzer1Click() {
                    MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
         return;
     Sweep.S3PBufferValid = true;
+    ShowThreePortAnalyzer();
 }
 
 void TFormMain::MatchingTool1Click() {
@@ -322,6 +324,7 @@ void TFormMain::MatchingTool1Click() {
             return;
         CopyDisplayDatatoS2PBuffer1Click();
     }
+    ShowMatchingTool();
 }
 
 // ---- The scale dialog and menus -----------------------------------------------------------------

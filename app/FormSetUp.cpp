@@ -27,6 +27,7 @@
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,6 +192,7 @@ void TFormSetUp::StoreBounds() {
 
 void TFormSetUp::ApplyStoredBounds() {
     const TWindowBounds& b = Files.WindowBounds[wtFPCS];
+    if (!WindowBoundsStored(b)) return;
     move(b.Left, b.Top);
     resize(std::max(b.Width, minimumWidth()), std::max(b.Height, minimumHeight()));
 }
@@ -315,6 +317,7 @@ void TFormSetUp::FormActivate() {
 
 void TFormSetUp::FormShow() {
     if (App.InstrumentType > 0 && App.ControlMode == 2 && !Instrument.USBDeviceOpen) ButtonScanClick();
+    ShowKnownUSBDevices();
     ScanningDevices = false;
     AutoSetupBusy = false;
     KeepOnScreen(this);

@@ -514,6 +514,8 @@ public:
     void ButtonAbortSerialClick();
     void Button11Click();
     void TabUSBShow();
+    // Fills an empty device list with the analyzers of the last bus scan.
+    void ShowKnownUSBDevices();
     void TabUSBExit();
     void ComboEnergyChange();
     void ComboPowerUpChange();

@@ -351,7 +351,23 @@ void TFormSetUp::ButtonAbortSerialClick() {
 
 // ---- Tab and energy -----------------------------------------------------------------------------
 
+void TFormSetUp::ShowKnownUSBDevices() {
+    // The program's start scanned the buses without this list: until the first rescan here it
+    // shows what that scan found, without closing the device in use to scan again.
+    if (ListBox1->count() > 0) return;
+    if (!Instrument.LibUSBLoaded) {
+        ListBox1->addItem("No USB driver installed! Cannot scan!");
+        return;
+    }
+    if (Instrument.USBDevices.empty()) {
+        ListBox1->addItem("No QUIB hardware found on USB buses!");
+        return;
+    }
+    for (const TDevice& d : Instrument.USBDevices) ListBox1->addItem(AnsiToQString(USBDeviceLine(d, true)));
+}
+
 void TFormSetUp::TabUSBShow() {
+    ShowKnownUSBDevices();
     bool on = false;
     if (!ReadUSBPowerSettings(on)) return;
     UpdatingControls = true;

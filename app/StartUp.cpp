@@ -15,16 +15,26 @@
 #include "core/gui/ScreenHelpers.h"
 #include "files/SweepLogWriter.h"
 #include "files/WriteJobs.h"
+#include "platform/WindowPlacement.h"
 #include "instrument/gui/F_FUW.h"
 #include "platform/Dialogs.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tools/FAllanPlot.h"
+#include "tools/FCombine.h"
+#include "tools/FCustomPlot.h"
 #include "tools/FFit.h"
+#include "tools/Form3Port.h"
+#include "tools/FormDelay.h"
+#include "tools/FormMatch.h"
+#include "tools/FormTools.h"
+#include "tools/FSmithR.h"
+#include "tools/FormSpec.h"
+#include "tools/UCrystal.h"
 #include "tools/UPSweep.h"
 #include "tools/UTXLevel.h"
-#include "tools/UCrystal.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -106,18 +116,19 @@ const std::vector<TStartupWindow>& FirstWindows() {
 
 const std::vector<TStartupWindow>& LaterWindows() {
     static const std::vector<TStartupWindow> windows{
-        {"TFPSweep", [] { return new TFPSweep; }},     {"TF_snp", {}},        {"TFAllanPlot", {}},   {"TFCustomPlot", {}},
+        {"TFPSweep", [] { return new TFPSweep; }},     {"TF_snp", {}},        {"TFAllanPlot", [] { return new TFAllanPlot; }},   {"TFCustomPlot", [] { return new TFCustomPlot; }},
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
         {"TFPower", {}},      {"TFTXLevel", [] { return new TFTXLevel; }},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
-        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", {}},
+        {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", [] { return new TFormSpec; }},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
-        {"TFormSettings", {}}, {"TFormMatch", {}},   {"TFormPort", {}},     {"TFormAbout", {}},
-        {"TFSmithR", {}},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
+        {"TFormSettings", {}}, {"TFormMatch", [] { return new TFormMatch; }},   {"TFormPort", {}},     {"TFormAbout", {}},
+        {"TFSmithR", [] { return new TFSmithR; }},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
         {"TFormTime", {}},    {"TFParser", {}},      {"TFqf6tSetUp", {}},   {"TFormCalSettings", {}},
         {"TFQF6TSweep", {}},  {"TFFList", {}},       {"TFormMarker", {}},   {"TFormAA", {}},
-        {"TFormMult", {}},    {"TFormTools", {}},    {"TFormSA", {}},       {"TFormXtal", [] { return new TFormXtal; }},
-        {"TForm3Port", {}},   {"TFormDelay", {}},    {"TFCombine", {}}};
+        {"TFormMult", {}},    {"TFormTools", [] { return new TFormTools; }},    {"TFormSA", {}},       {"TFormXtal", [] { return new TFormXtal; }},
+        {"TForm3Port", [] { return new TForm3Port; }},   {"TFormDelay", [] { return new TFormDelay; }},
+        {"TFCombine", [] { return new TFCombine; }}};
     return windows;
 }
 
@@ -212,6 +223,8 @@ int RunQuib(int argc, char** argv) {
     App.ProgramVersion = GetFileVersionText("", "%d.%d.%d.%d");
     const std::string folder = ProgramFolder();
 
+    // Every window opens whole on the screen, as large as its content needs.
+    InstallWindowPlacement(nullptr);
     auto* splash = new Tfsplash;
     splash->show();
     splash->move(800, splash->y());
@@ -238,7 +251,8 @@ int RunQuib(int argc, char** argv) {
         Log(-1, "creating FormMain...");
         QApplication::processEvents();
         TFormMain form;
-        form.resize(1024, 700);
+        // Placed by the window placement as it is shown, unless the settings hold its bounds.
+        form.resize(TFormMain::FirstStartSize);
         form.QuitWhenClosed = true;
         if (signalsCaught) CloseOnTerminationSignals(&form);
         // Only one copy runs, apart from a data client beside the first one. A refused copy has
@@ -277,7 +291,6 @@ int RunQuib(int argc, char** argv) {
             if (removed > 0) Log(-1, "Removed " + IntToStr(removed) + " temporary files of an interrupted save");
         }
         CreateWindows(LaterWindows(), windowCount, windows);
-        form.ToolWindowsCreated();
         Log(-1, "All Forms created");
 
         // The data initialisation must already know whether it runs under remote control.

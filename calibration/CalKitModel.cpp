@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -134,20 +135,22 @@ private:
     TComplexArray Args;
 };
 
-TKitParser& Reflect() {
-    static TKitParser parser(ReflectVariables());
-    return parser;
+// The three parsers, made on first use; ResetCalKitModels lets them go.
+struct TKitParsers {
+    TKitParser Reflect{ReflectVariables()};
+    TKitParser Thru{ThruVariables()};
+    TKitParser Sim{SimVariables()};
+};
+
+std::unique_ptr<TKitParsers>& Parsers() {
+    static std::unique_ptr<TKitParsers> parsers;
+    if (!parsers) parsers = std::make_unique<TKitParsers>();
+    return parsers;
 }
 
-TKitParser& Thru() {
-    static TKitParser parser(ThruVariables());
-    return parser;
-}
-
-TKitParser& Sim() {
-    static TKitParser parser(SimVariables());
-    return parser;
-}
+TKitParser& Reflect() { return Parsers()->Reflect; }
+TKitParser& Thru() { return Parsers()->Thru; }
+TKitParser& Sim() { return Parsers()->Sim; }
 
 double PointFrequency(int32_t point) { return TKitParser::PointFrequency(point); }
 
@@ -187,6 +190,11 @@ TKitModelErrors& KitModelErrors() {
 TComplexParser& ReflectParser() { return Reflect().Parser; }
 TComplexParser& ThruParser() { return Thru().Parser; }
 TComplexParser& SimParser() { return Sim().Parser; }
+
+void ResetCalKitModels() {
+    Parsers() = std::make_unique<TKitParsers>();
+    KitModelErrors() = {};
+}
 
 void InitCalKitModels() {
     for (int32_t i = 1; i <= 3; ++i) CompileStdModel(i, false);

@@ -53,7 +53,7 @@ struct TKitModelErrors {
 TKitModelErrors& KitModelErrors();
 
 // The three parsers of the kit, created with their variables on first use and kept for the
-// run. ReflectParser: slots 0 OPEN, 1 SHORT, 2 LOAD, 3 + k LLC standard k; variables f, w, c,
+// run (or until ResetCalKitModels). ReflectParser: slots 0 OPEN, 1 SHORT, 2 LOAD, 3 + k LLC standard k; variables f, w, c,
 // Mem1..Mem4, Spline0..Spline9, Mem5..Mem10, plot1..plot10, spline, opt, cus1..cus6 (41).
 // ThruParser: slot 0 transmission, 1 reflection; the same variables without c (40). SimParser:
 // the measurement simulation's four S-parameters; the thru list up to opt (34), no aliases.
@@ -64,6 +64,11 @@ TComplexParser& SimParser();
 // Compiles every kit model as the kit window does when it is created: the three reflect
 // models, every LLC standard, both thru expressions, without regenerating or recalculating.
 void InitCalKitModels();
+
+// Every compiled kit model and alias forgotten, the parsers as at the program's start: until a
+// model is compiled again the standards keep their built-in values. References to the parsers
+// taken before do not survive it.
+void ResetCalKitModels();
 
 // Compiles CalExtModelExpr[Index] (1..3) into ReflectParser slot Index - 1, wrapped in "y2s(...)"
 // for an admittance and "z2s(...)" for an impedance (CalExtModelType). On success: unless the

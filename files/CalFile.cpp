@@ -1,6 +1,7 @@
 // files/CalFile.cpp: the calibration file between the program's state and the disk.
 #include "files/CalFile.h"
 
+#include "calibration/CalKitFile.h"
 #include "calibration/CalKitModel.h"
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
@@ -156,12 +157,17 @@ void ApplyKit(const TCalFile& f) {
         c.CalStdComment = "";
     }
     if (has.DelayLoad) c.DelayLoad = f.DelayLoad;
-    if (has.Splines) c.PendingSplineModels = f.Splines;
 
     // The kit's models follow the new texts. Compiling while the program starts up leaves out the
     // recalculation of the calibration that a kit edit does: the calibration comes with the file.
     const bool startingUp = App.StartingUp;
     App.StartingUp = true;
+    // The spline models replace the kit's (a file without any leaves them), and they come first:
+    // the models may name them by their aliases.
+    if (has.Splines) {
+        c.PendingSplineModels = f.Splines;
+        InstallPendingSplineModels();
+    }
     if (has.ReflectModels) CompileReflectModels();
     for (size_t k = 0; has.CommentAndLLC && k < c.LLCStandards.size(); ++k)
         CompileLLCStandard(static_cast<int32_t>(k), c.LLCStandards[k].ESR, false, false);

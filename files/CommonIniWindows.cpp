@@ -118,8 +118,8 @@ void SpecTesterKeys(TSettingsIO& io) {
     io.Int("SpecTU", Tools.SpecTU);
     io.Flag("SpecStopTimer=", Tools.SpecStopTimer);
     io.Text("SpecDLL=", Tools.SpecDLL);
-    io.Text("SpecStr=", Tools.SpecStr);
-    io.Text("DataStr=", Tools.DataStr);
+    io.Text("SpecStr=", Tools.SpecLegendText);
+    io.Text("DataStr=", Tools.SpecResultText);
 }
 
 void PrintKeys(TSettingsIO& io) {

@@ -17,6 +17,7 @@ namespace quib {
 namespace {
 
 TDataFileView* View = nullptr;
+std::string LastStatusText;
 
 constexpr double UnitFactor(int32_t unitIndex) {
     return unitIndex == 1 ? 1e3 : unitIndex == 2 ? 1e6 : unitIndex == 3 ? 1e9 : 1;
@@ -62,8 +63,11 @@ void SetDataFileView(TDataFileView* view) { View = view; }
 TDataFileView* DataFileView() { return View; }
 
 void ShowDataFileStatus(const std::string& text) {
+    LastStatusText = text;
     if (View) View->ShowStatus(text);
 }
+
+const std::string& LastDataFileStatus() { return LastStatusText; }
 
 void AppendDataFileStatus(const std::string& text) {
     if (View) View->AppendStatus(text);

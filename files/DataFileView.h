@@ -59,6 +59,9 @@ TDataFileView* DataFileView();
 
 // The calls below go to the registered view; without one they act on the program state alone.
 void ShowDataFileStatus(const std::string& text);
+// The text the readers and writers showed last (with or without a view), for windows that
+// report a load in their own status line.
+const std::string& LastDataFileStatus();
 void AppendDataFileStatus(const std::string& text);
 void SelectSweepType(int32_t sweepType);
 void SetNumPoints(int32_t n);

@@ -4,17 +4,22 @@
 #include "calibration/CalibrationView.h"
 #include "calibration/MasterCal.h"
 #include "calibration/UDeembed.h"
+#include "core/BusyWait.h"
 #include "core/FileUtils.h"
 #include "core/FrequencyPlan.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
+#include "files/MemorySpaces.h"
 #include "instrument/DLLDevices.h"
 #include "measure/DataSpaces.h"
+#include "measure/SweepControl.h"
+#include "measure/SweepSettings.h"
 #include "platform/Dialogs.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
 #include <array>
@@ -24,6 +29,9 @@ namespace quib {
 namespace {
 
 const std::array<const char*, 5> ModeCalFileNames{"QUIB.cal", "QUEB.cal", "QUIV.cal", "SA.cal", "QU2B.cal"};
+
+// How long the test set is given at start between switching to the other direction and back.
+constexpr double TestSetSwitchMs = 100;
 
 }  // namespace
 
@@ -47,6 +55,13 @@ void LoadMasterCalibration() {
 }
 
 void ReloadCalibrationState() {
+    const bool builtIn = App.InstrumentType >= 0 && App.InstrumentType <= 999;
+    if (builtIn) Sweep.USBReloadNeeded = true;
+    // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
+    const bool retrieve = App.StartingUp && Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode;
+    const std::string memorySpaces = ProgramFolder() + MemorySpacesFileName;
+    if (retrieve) LoadMemorySpaces(memorySpaces);
+
     LoadMasterCalibration();
     const std::string modeFile = CalModeFileName();
     if (!modeFile.empty() && CheckFileExists(ProgramFolder() + modeFile)) {
@@ -54,9 +69,33 @@ void ReloadCalibrationState() {
         UpdateCalLabel();
     }
     if (!Calibration.MasterCalFreqs.empty()) ActivateMasterCal();
+    // The sweep timing of the mode's time slider, which the calibration's point count may have
+    // left behind.
+    if (builtIn) {
+        const bool spectrum = App.OperationMode == 3;
+        ApplyTimeSliderPosition(spectrum ? Sweep.SASliderPos : Sweep.NetworkSliderPos,
+                                spectrum ? TSweepDialogKind::SpectrumAnalyzer : TSweepDialogKind::Network);
+    }
     UpdateFrequencyPlan();
     UpdateDeembedding();
     Sweep.TXOffset = GetDDSFrequencyError();
+
+    if (App.StartingUp) {
+        // The test set is switched over and back once, which it needs after power-up. The
+        // calibration files read above emptied the readings of both directions, so the memory
+        // spaces are loaded again: the last run's measurement is what the program starts with.
+        const bool forward = Sweep.MeasDirection == 0;
+        if (forward)
+            SelectReverse();
+        else
+            SelectForward();
+        WaitMs(TestSetSwitchMs);
+        if (retrieve) LoadMemorySpaces(memorySpaces);
+        if (forward)
+            SelectForward();
+        else
+            SelectReverse();
+    }
 }
 
 bool DeleteMasterCalibrationAndOff() {

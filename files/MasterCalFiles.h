@@ -20,8 +20,11 @@ void LoadMasterCalibration();
 
 // After a change of instrument or operation mode, and at start: loads the master calibration,
 // then the mode's own calibration file over it when there is one, activates the master on the
-// resulting grid, and brings the frequency plan, the de-embedding and the DDS frequency error up
-// to date.
+// resulting grid, applies the timing of the mode's time slider (built-in analyzers), and brings
+// the frequency plan, the de-embedding and the DDS frequency error up to date. While the program
+// starts it also switches the measurement direction over and back and, with auto-retrieve on and
+// no remote control, loads "MemorySpaces.dat" before the calibration files and again at the end,
+// since reading a calibration empties the readings of both directions.
 void ReloadCalibrationState();
 
 // The master file is kept as ".bak" (DeleteMasterCalibration) and the master switched off.

@@ -3,6 +3,7 @@
 
 #include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
+#include "instrument/CaptureThread.h"
 #include "platform/EmulatedCodec.h"
 #include "state/InstrumentState.h"
 
@@ -100,8 +101,12 @@ void UnloadLibUSB() {
     Instrument.USBHandle = nullptr;
     Instrument.USBDeviceOpen = false;
     if (!Library) return;
-    // The codecs' functions live in the library: they go before it does.
-    if (CodecsRegistered) UnregisterEmulatedCodec();
+    // The codecs' functions live in the library: they, and every recording that may still read
+    // or close one of their streams, go before it does.
+    if (CodecsRegistered) {
+        ShutdownCapture(3);
+        UnregisterEmulatedCodec();
+    }
     CodecsRegistered = false;
     Functions = TLibUSBFunctions{};
     dlclose(Library);

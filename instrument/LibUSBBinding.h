@@ -59,9 +59,10 @@ std::string LibUSBPath();
 // A library that also exports the emulated instrument's audio interface has its codecs listed
 // among the capture devices while it is bound (platform/EmulatedCodec.h).
 int32_t LoadLibUSB(const TUSBVersion*& version);
-// Clears Instrument.LibUSBLoaded and frees the library when one is held. A device handle of the
-// library is forgotten with it, and so are its codecs: no capture stream of them may be open.
-// usb_shutdown is not called.
+// Clears Instrument.LibUSBLoaded and frees the library when one is held, so that nothing of it
+// stays in the process. A device handle of the library is forgotten with it, and so are its
+// codecs: the capture threads, which may hold their streams, are ended first. usb_shutdown is
+// not called.
 void UnloadLibUSB();
 
 }  // namespace quib

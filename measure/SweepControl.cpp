@@ -111,6 +111,12 @@ void CentreOnTrackedMarker() {
     view->SetAxisField(3, FloatToStr(value), true);
 }
 
+// The specification tester answers the remote command of the sweep itself (TToolSweepView).
+bool SpecAnswersSweepEnd() {
+    TToolSweepView* tools = ToolSweepView();
+    return tools && tools->SpecAnswersSweepEnd();
+}
+
 void NothingToSweep() {
     MarkSweepStopped();
     ShowStatus("Nothing to sweep!");
@@ -119,7 +125,7 @@ void NothingToSweep() {
         tools->StopPowerSweepSequence(4);
     }
     TRemoteSweepView* remote = RemoteSweepView();
-    if (Scripting.RemoteMode) {
+    if (Scripting.RemoteMode && !SpecAnswersSweepEnd()) {
         Scripting.RemoteStatus = 1;
         if (remote) remote->ContinueScript();
     }
@@ -334,7 +340,7 @@ void NotifySweepAbandoned() {
         return;
     }
     if (remote) remote->SendSweepData(3, std::numeric_limits<int32_t>::max());
-    if (Scripting.RemoteMode && !Scripting.TCPRemoteActive) {
+    if (Scripting.RemoteMode && !Scripting.TCPRemoteActive && !SpecAnswersSweepEnd()) {
         Scripting.RemoteStatus = 1;
         if (remote) remote->ContinueScript();
     }

@@ -54,6 +54,8 @@ void ShowCalibrationState() {
 // The script goes on with the status of the sweep just done: 2 without sync, 4 with overload.
 void ReportRemoteStatus() {
     if (!Scripting.RemoteMode) return;
+    // The specification tester answers its own measurement once it has evaluated it.
+    if (TToolSweepView* tools = ToolSweepView(); tools && tools->SpecAnswersSweepEnd()) return;
     Scripting.RemoteStatus = 2 * int32_t(Sweep.NoSyncFlag) + 4 * int32_t(Sweep.OverloadFlag);
     if (TRemoteSweepView* remote = RemoteSweepView()) remote->ContinueScript();
 }

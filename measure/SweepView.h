@@ -101,26 +101,36 @@ public:
 void SetCalibrationSweepView(TCalibrationSweepView* view);
 TCalibrationSweepView* CalibrationSweepView();
 
-// The analysis tools that follow sweeps: the limit tester, the power sweep and the
-// crystal analyzer.
+// The analysis tools that follow sweeps: the specification tester, the power sweep and the
+// crystal analyzer. Each tool window registers a view of its own that overrides the calls
+// concerning it (the others do nothing); the engine's calls reach every registered view.
 class TToolSweepView {
 public:
     virtual ~TToolSweepView() = default;
-    virtual void BeginSpecMeasurement() = 0;
-    virtual void EndSpecMeasurement(bool continueScript) = 0;
-    virtual bool SpecMeasuring() const = 0;
-    virtual void SpecSweepDone() = 0;
+    virtual void BeginSpecMeasurement() {}
+    virtual void EndSpecMeasurement(bool /*continueScript*/) {}
+    virtual bool SpecMeasuring() const { return false; }
+    virtual void SpecSweepDone() {}
+    // The specification tester answers the remote command that started this sweep itself, once
+    // it has evaluated it: the sweep's end then reports nothing to remote control.
+    virtual bool SpecAnswersSweepEnd() const { return false; }
     // Reason: 1 device offline, 2 manual stop, 3 pending stop honoured, 4 nothing to sweep.
-    virtual void StopPowerSweepSequence(int32_t reason) = 0;
-    virtual bool PowerSweepRunning() const = 0;
-    virtual void PowerSweepDone() = 0;
+    virtual void StopPowerSweepSequence(int32_t /*reason*/) {}
+    virtual bool PowerSweepRunning() const { return false; }
+    virtual void PowerSweepDone() {}
     // After a manual stop: controls enabled, its continuous button up, "Sweep stopped".
-    virtual void CrystalSweepStopped() = 0;
+    virtual void CrystalSweepStopped() {}
     // Its sweep is complete (message 1027 with WParam 64).
-    virtual void CrystalSweepDone() = 0;
+    virtual void CrystalSweepDone() {}
 };
 
+// A tool window adds its view when it is created and removes it when it goes.
+void AddToolSweepView(TToolSweepView* view);
+void RemoveToolSweepView(TToolSweepView* view);
+// View as the only one registered (nullptr: none), for tests that stand in for all tools.
 void SetToolSweepView(TToolSweepView* view);
+// What the engine calls: every registered view in turn (a query is true when one of them says
+// so); null when no tool is registered.
 TToolSweepView* ToolSweepView();
 
 // The services of other subsystems that a complete sweep's logging hands its data to: the

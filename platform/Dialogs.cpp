@@ -3,12 +3,14 @@
 
 #include "platform/AnsiText.h"
 #include "platform/QtFonts.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -96,24 +98,20 @@ int QtMessage(const TPrompt& prompt) {
         if (answer == prompt.DefaultAnswer) box.setDefaultButton(button);
         if (answer == prompt.EscapeAnswer) box.setEscapeButton(button);
     }
+    // The box sizes itself to its text: a caption longer than that is kept whole by a row as
+    // wide as the title bar needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(WindowTitleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, answer] : buttons)
         if (box.clickedButton() == button) return answer;
     return prompt.EscapeAnswer;
 }
 
-// "Text files|*.txt;*.log|All|*.*" to Qt's "Text files (*.txt *.log)" and "All (*)".
 QStringList NameFilters(const std::string& filter) {
-    const QStringList parts = AnsiToQString(filter).split(QLatin1Char('|'));
     QStringList result;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& mask : masks) {
-            mask = mask.trimmed();
-            if (mask == QLatin1String("*.*")) mask = QStringLiteral("*");
-        }
-        result << QStringLiteral("%1 (%2)").arg(parts[i], masks.join(QLatin1Char(' ')));
-    }
+    for (const std::string& entry : FileDialogFilterEntries(filter)) result << AnsiToQString(entry);
     return result;
 }
 
@@ -244,6 +242,40 @@ TPromptReply QtFont(const TPrompt& prompt) {
 }
 
 }  // namespace
+
+std::vector<std::string> FileDialogFilterEntries(const std::string& filter) {
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        const size_t bar = filter.find('|', at);
+        parts.push_back(filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    std::vector<std::string> entries;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string masks;
+        for (size_t at = 0; at <= parts[i + 1].size();) {
+            const size_t semicolon = std::min(parts[i + 1].find(';', at), parts[i + 1].size());
+            std::string mask = parts[i + 1].substr(at, semicolon - at);
+            mask.erase(0, mask.find_first_not_of(' '));
+            mask.erase(mask.find_last_not_of(' ') + 1);
+            if (mask == "*.*") mask = "*";
+            if (!mask.empty()) masks += (masks.empty() ? "" : " ") + mask;
+            at = semicolon + 1;
+        }
+        // Descriptions usually name their masks already ("Touchstone files (*.s2p)"): the
+        // masks take the place of that group rather than following it a second time, and the
+        // file types offered are always those the entry filters by.
+        std::string description = parts[i];
+        const size_t open = description.rfind('(');
+        if (!description.empty() && description.back() == ')' && open != std::string::npos) {
+            description.erase(open);
+            description.erase(description.find_last_not_of(' ') + 1);
+        }
+        entries.push_back(description.empty() ? "(" + masks + ")" : description + " (" + masks + ")");
+    }
+    return entries;
+}
 
 const char* PromptKindName(TPromptKind kind) {
     switch (kind) {

@@ -81,6 +81,10 @@ struct TFileDialog {
     int FilterIndex = 1;
 };
 
+// The entries a file prompt offers for a Filter, as the prompt shows them: each description with
+// its masks in parentheses, "Calibration files (*.cal)", "All files (*)".
+std::vector<std::string> FileDialogFilterEntries(const std::string& filter);
+
 struct TOpenDialog : TFileDialog {
     bool Execute();
 };

@@ -48,7 +48,7 @@ void Release() {
     if (!hold.Active) return;
     hold.Active = false;
     if (!SessionBusKnown()) return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBusConnection();
     if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
                                                        QString::fromLatin1(Interface), QStringLiteral("UnInhibit"));
@@ -60,7 +60,7 @@ void Request() {
     THold& hold = Hold();
     if (hold.Active || hold.Pending) return;
     if (!SessionBusKnown()) return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBusConnection();
     // A session without the service answers the call with an error: then nothing is held.
     if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
@@ -82,6 +82,24 @@ void Request() {
 }
 
 }  // namespace
+
+QDBusConnection SessionBusConnection() {
+    const QString name = QStringLiteral("quib-session");
+    // The bus the connection was made to: a bus that went away is not always noticed before the
+    // next call, a new address in the environment names another bus at once.
+    static QByteArray connectedAddress;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        QDBusConnection bus(name);
+        if (bus.isConnected() && address == connectedAddress) return bus;
+    }
+    QDBusConnection::disconnectFromBus(name);
+    connectedAddress = address;
+    // The bus library reads the address from the environment once per process: it is handed
+    // over each time instead.
+    if (address.isEmpty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    return QDBusConnection::connectToBus(QString::fromLocal8Bit(address), name);
+}
 
 void HoldOffScreenSaver(bool hold) {
     Hold().Wanted = hold;

@@ -1,5 +1,6 @@
 // platform/ScreenSaver.h
 #pragma once
+#include <QDBusConnection>
 
 namespace quib {
 
@@ -14,5 +15,10 @@ void HoldOffScreenSaver(bool hold);
 
 // Whether a hold of ours is in force or being asked for.
 bool ScreenSaverHeldOff();
+
+// The program's connection to the session bus, made at its first use and made again whenever it
+// is not connected: a session bus that was not there when the program first asked, or that
+// restarted since, is found at the next use instead of never.
+QDBusConnection SessionBusConnection();
 
 }  // namespace quib

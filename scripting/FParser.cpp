@@ -50,9 +50,10 @@ TFParser::TFParser(QWidget* parent)
     setWindowTitle(QStringLiteral("Enter Expression"));
 
     auto* captionLabel = new QLabel(QStringLiteral("Caption:"), this);
-    captionLabel->setGeometry(Margin, Margin + 3, 50, 18);
+    captionLabel->adjustSize();
+    captionLabel->move(Margin, Margin + 3);
     ECaption = new QLineEdit(this);
-    ECaption->setGeometry(Margin + 52, Margin, 90, 22);
+    ECaption->setGeometry(captionLabel->geometry().right() + 3, Margin, 90, 22);
     BOK = new QPushButton(QStringLiteral("ok"), this);
     BOK->setGeometry(ECaption->geometry().right() + 12, Margin, 50, 24);
     BSave = new QPushButton(QStringLiteral("Save"), this);
@@ -93,13 +94,23 @@ TFParser::TFParser(QWidget* parent)
     const char* dataNames[14] = {"S21", "S11", "S12", "S22", "Mem1", "Mem2", "Mem3", "Mem4",
                                  "Mem5", "Mem6", "Mem7", "Mem8", "Mem9", "Mem10"};
     std::array<QLineEdit*, 14> dataEdits{};
+    std::array<QLabel*, 14> dataLabels{};
+    // Each column as wide as the longest name needs.
+    int nameWidth = 0;
     for (int i = 0; i < 14; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(dataNames[i]), Panel);
+        dataLabels[size_t(i)] = new QLabel(QString::fromLatin1(dataNames[i]), Panel);
+        dataLabels[size_t(i)]->adjustSize();
+        nameWidth = std::max(nameWidth, dataLabels[size_t(i)]->width());
+    }
+    for (int i = 0; i < 14; ++i) {
         dataEdits[size_t(i)] = new QLineEdit(Panel);
         const int column = i % 7, row = i / 7;
-        label->setGeometry(Margin + column * 92, Margin + row * RowHeight + 3, 36, 18);
-        dataEdits[size_t(i)]->setGeometry(Margin + column * 92 + 36, Margin + row * RowHeight, 52, 22);
+        const int left = Margin + column * (nameWidth + 2 + 52 + 4);
+        dataLabels[size_t(i)]->setGeometry(left, Margin + row * RowHeight + 3, nameWidth, dataLabels[size_t(i)]->height());
+        dataEdits[size_t(i)]->setGeometry(left + nameWidth + 2, Margin + row * RowHeight, 52, 22);
     }
+    // The panel stretches across the window: the window is at least as wide as its seven columns.
+    setMinimumWidth(std::max(minimumWidth(), dataEdits[6]->geometry().right() + 1 + Margin));
     A1 = dataEdits[0];
     A2 = dataEdits[1];
     A1B = dataEdits[2];

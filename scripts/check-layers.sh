@@ -13,8 +13,7 @@ cd "$root"
 
 declare -A Rank=(
   [state]=0 [platform]=0
-  # The plain-C interfaces of the plug-in kinds: nothing of quib, shared by the program and its
-  # plug-ins.
+  # The plain C headers of the plug-in kinds: what both sides of a library boundary agree on.
   [plugins]=0
   [core]=1 [core/gui]=1
   [scripting/parser]=2

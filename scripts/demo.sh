@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts quib on the emulated analyzer, sweeping
-# continuously.
+# Installs what is missing, builds the programs (not the tests) and starts quib on the emulated
+# analyzer, sweeping continuously.
 #   scripts/demo.sh
 # The demo's program folder is build/demo-home (settings, logs and the emulator's settings live
 # there; change what the analyzer meets with QUIB_HOME=build/demo-home build/bin/quib-emulator).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$QUIB_ROOT/scripts/deps.sh"
-"$QUIB_ROOT/scripts/build.sh" build
+# The programs listed below and the emulated analyzer; the tests are built by scripts/test.sh.
+QUIB_TARGETS="quib quib-emulator usb_emulator lanserver lantester zoca drawlet" "$QUIB_ROOT/scripts/build.sh" build
 cd "$QUIB_ROOT"
 
 home="$QUIB_ROOT/build/demo-home"

@@ -46,9 +46,15 @@ fi
 
 # Without an instrument settings file quib starts for the first time and asks about
 # overclocking. These lines are all it needs not to: the model, and the two USB settings without
-# which the model's first-start defaults would be applied. quib writes the whole file when it
-# ends.
+# which the model's first-start defaults would be applied. The emulated codec's clock is exact,
+# so the sample-rate calibration a user would measure for it is known beforehand: its rate in
+# both modes with the factor 1; without it quib asks for that calibration at every start. quib
+# writes the whole file when it ends.
 if [ ! -e "$home/QUIB.ini" ]; then
+  rate="$(grep -i '^SampleRate=' "$home/emulator.ini" | tail -n 1 | cut -d= -f2 | tr -d ' \r')"
+  case "$rate" in '' | *[!0-9]*) rate=48000 ;; esac
   printf 'QUIB=3\r\nUSB_EnergyMode=2\r\nUSB_MinTimermult=30\r\n' > "$home/QUIB.ini.tmp"
+  printf 'QUIB_SampleRate=%s\r\nSA_SampleRate=%s\r\nFrameRateFactor=1.00000000000000E+000\r\nSampleRateCalibrated=1\r\n' \
+    "$rate" "$rate" >> "$home/QUIB.ini.tmp"
   mv "$home/QUIB.ini.tmp" "$home/QUIB.ini"
 fi

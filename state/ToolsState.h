@@ -20,6 +20,16 @@ struct TLevelEntry {
 };
 using TLevelAy = std::vector<TLevelEntry>;
 
+// One compiled line of the specification tester's table.
+struct TSpecLine {
+    int32_t Source = 0;    // data-space block the line reads
+    uint8_t Command = 0;   // command code 0..58 (tools/SpecLines.h)
+    double Param1 = 0;     // the parameters and limits as typed (frequencies in MHz)
+    double Param2 = 0;
+    double LowerLimit = 0;
+    double UpperLimit = 0;
+};
+
 // Program-wide settings of the analysis tools.
 struct TToolsState {
     // Raised (Esc in the model fitting window) to end a running simplex search early; the fits
@@ -54,7 +64,8 @@ struct TToolsState {
     bool SpecSLegend = false;
     int32_t SpecSRShort = 0;
     bool SpecSFixedCol = false;
-    // The tester's last legend and result ("*" first for a pass, a blank for a failure).
+    // The tester's last legend ("SpecStr=") and result line ("DataStr="; "*" first for a pass,
+    // a blank for a failure).
     std::string SpecLegendText;
     std::string SpecResultText;
 
@@ -116,8 +127,8 @@ struct TToolsState {
     std::array<int32_t, 3> PowerColWidth{30, 200, 200};
     std::array<int32_t, 4> ResultColWidth{30, 70, 70, 70};
 
-    // The limit tester ("SpecLog=" .. "DataStr="): logging, timed repetition (time in
-    // the unit "SpecTU"), the limit-test library, the tool's two working texts.
+    // The specification tester ("SpecLog=" .. "SpecDLL="): logging and its folder, timed
+    // repetition (time in the unit "SpecTU": 0 s, 1 min, 2 h), the specification library.
     bool SpecLog = false;
     std::string SpecLogPath;
     bool SpecTimed = false;
@@ -125,8 +136,27 @@ struct TToolsState {
     int32_t SpecTU = 0;
     bool SpecStopTimer = false;
     std::string SpecDLL;
-    std::string SpecStr;
-    std::string DataStr;
+
+    // The tester's compiled table (line A first), the start of the current measurement or
+    // timed run (days since 1899-12-30), and the result of the last INMIN or INMAX line of the
+    // run, the reference of DRMAX (kept from one measurement to the next).
+    std::vector<TSpecLine> SpecLines;
+    double SpecStartTime = 0;
+    double LastInsertionGain = 0;
+    // The specification library: bound or not, and the names of the custom evaluations
+    // cust0..cust9 (the library may rename them).
+    bool SpecLibraryLoaded = false;
+    std::array<std::string, 10> CustomEvalNames{"cust0", "cust1", "cust2", "cust3", "cust4",
+                                                "cust5", "cust6", "cust7", "cust8", "cust9"};
+    // What an OPTIM line hands the model-fitting tool, read from one of the tester's four
+    // optimizer data sets (entry k - 1 for variable xk), and the variable names last taken
+    // from the fitting tool.
+    std::array<double, 10> OptVarValues{};
+    std::array<double, 10> OptVarDeltas{};
+    std::array<bool, 10> OptVarFlags{};
+    std::string OptExpression;
+    int32_t OptTarget = 0;
+    std::array<std::string, 10> OptVarNames;
 
     // The model-fitting tool ("OptMode=" .. "OptSN=", the spline nodes and their check boxes).
     int32_t OptMode = 0;

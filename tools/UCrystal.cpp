@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -103,10 +104,12 @@ TFormXtal::TFormXtal(QWidget* parent) : QWidget(parent) {
     EZ0->setText(AnsiToQString(FloatToStr(Tools.CrystalZ0)));
     Filling = false;
     for (int c = 0; c < BatchColumns; ++c) SG->setColumnWidth(c, Tools.CrystColWidth[size_t(c)]);
+    AddToolSweepView(this);
     FormXtal = this;
 }
 
 TFormXtal::~TFormXtal() {
+    RemoveToolSweepView(this);
     DetachControls(this);
     if (FormXtal == this) FormXtal = nullptr;
 }
@@ -447,6 +450,10 @@ void TFormXtal::WMSweepDone() {
     RunFit();
     if (Xtal.FitOK) AddBatchRow();
     if (SpeedCont->isChecked() && isVisible()) BSingleClick();
+}
+
+void TFormXtal::CrystalSweepDone() {
+    QMetaObject::invokeMethod(this, [this] { WMSweepDone(); }, Qt::QueuedConnection);
 }
 
 void TFormXtal::SweepStopped() {

@@ -1,5 +1,6 @@
 // tools/UCrystal.h
 #pragma once
+#include "measure/SweepView.h"
 #include "tools/Crystal.h"
 #include "tools/CrystalBatch.h"
 
@@ -26,7 +27,7 @@ class TWheelEdit;
 // the derived L, C and Q, the figure of merit and the resonance frequencies; single and
 // continuous sweeps of the crystal through the main window's sweep, each followed by the fit;
 // and the batch list of the fits. The model goes to the three-port data spaces s_11 and s_21.
-class TFormXtal : public QWidget, private TCrystalHost {
+class TFormXtal : public QWidget, public TToolSweepView, private TCrystalHost {
     Q_OBJECT
 public:
     explicit TFormXtal(QWidget* parent = nullptr);
@@ -98,6 +99,10 @@ public:
     void WMSweepDone();
     // The user stopped the sweep in the main window.
     void SweepStopped();
+    // TToolSweepView: the main window's sweep engine reaches the window here.
+    void CrystalSweepStopped() override { SweepStopped(); }
+    // As a posted message would: after the sweep's own end has run.
+    void CrystalSweepDone() override;
     // The main window's progress, while a sweep runs and the window shows.
     void ShowProgress(int32_t done, int32_t total);
     void BSaveClick();

@@ -112,10 +112,12 @@ TFPSweep::TFPSweep(QWidget* parent) : QMainWindow(parent) {
         FormResize();
         Repaint();
     });
+    AddToolSweepView(this);
     FPSweep = this;
 }
 
 TFPSweep::~TFPSweep() {
+    RemoveToolSweepView(this);
     DetachControls(this);
     SetPowerSweepLevelHandler({});
     UnloadPSDll();

@@ -1,5 +1,6 @@
 // tools/UPSweep.h
 #pragma once
+#include "measure/SweepView.h"
 #include "tools/PSweepPlot.h"
 #include "tools/PowerSweep.h"
 
@@ -29,7 +30,7 @@ namespace quib {
 // the results are listed, plotted against attenuation or absolute level, kept in four memories
 // and saved to files. The main window tells it each sweep's end (PowerSweepDone) and each failure
 // (StopSequence).
-class TFPSweep : public QMainWindow {
+class TFPSweep : public QMainWindow, public TToolSweepView {
     Q_OBJECT
 public:
     explicit TFPSweep(QWidget* parent = nullptr);
@@ -109,6 +110,11 @@ public:
     // Reason: 0 Esc or closing, 1 instrument not ready, 2 stopped by the user, 3 fast sweep
     // stopped, 4 nothing to sweep.
     void StopSequence(int32_t reason);
+    // TToolSweepView: the main window's sweep engine reaches the window here; the end of a
+    // sweep as a posted message would, after the sweep's own end has run.
+    void StopPowerSweepSequence(int32_t reason) override { StopSequence(reason); }
+    bool PowerSweepRunning() const override { return PSweepRunning; }
+    void PowerSweepDone() override;
     TComplex EvaluateAnalysis();
     void ClearResults();
     void ShowResult(int32_t index);

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -156,6 +157,10 @@ void TFPSweep::WMSweepDone() {
         LaunchStep(PSweepStep);
     }
     QCoreApplication::processEvents();
+}
+
+void TFPSweep::PowerSweepDone() {
+    QMetaObject::invokeMethod(this, [this] { WMSweepDone(); }, Qt::QueuedConnection);
 }
 
 void TFPSweep::StopSequence(int32_t reason) {

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -56,7 +57,10 @@ TFmCom::TFmCom(QWidget* parent) : QDialog(parent) {
     connect(BAbort, &QPushButton::clicked, this, [this] { BAbortClick(); });
 
     const TWindowBounds& r = Calibration.CommentBounds;
-    setGeometry(r.Left, r.Top, std::max(r.Width, 306), std::max(r.Height, 108));
+    if (WindowBoundsStored(r))
+        setGeometry(r.Left, r.Top, std::max(r.Width, 306), std::max(r.Height, 108));
+    else
+        resize(306, 108);
     FormResize();
 }
 

@@ -19,6 +19,7 @@
 #include "state/DisplayState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -133,12 +134,14 @@ TFormCalFull::TFormCalFull(QWidget* parent) : QMainWindow(parent) {
     const int width = 3 * Margin + 2 * GroupWidth + 10;
     setMinimumWidth(width);
     setMaximumWidth(width);
+    // Without a place of its own the window opens as high as its content.
     const TWindowBounds& r = Calibration.FullCalibrationBounds;
-    setGeometry(r.Left, r.Top, width, r.Height);
+    if (WindowBoundsStored(r)) setGeometry(r.Left, r.Top, width, r.Height);
     Label2->clear();
     Label3->clear();
     Calibration.SelectedLLCStandard = -1;
     if (Calibration.SlidingLoadEnabled) EnableSlidingLoad();
+    FitPagesToContent();
     SetCalibrationSweepView(this);
 }
 
@@ -433,6 +436,17 @@ void TFormCalFull::LayoutProgressPanel() {
     if (ShapeProgress->width() > PProgress->width() - 16) ShapeProgress->resize(PProgress->width() - 16, 12);
     ShapeProgress->move(8, 16);
     if (Panel1) Panel1->move(Margin, PProgress->geometry().bottom() + 1 + Margin);
+    FitPagesToContent();
+}
+
+void TFormCalFull::FitPagesToContent() {
+    // The window then opens as high as the controls of its tallest page, not higher.
+    for (int k = 0; k < PageControl1->count(); ++k) {
+        QWidget* page = PageControl1->widget(k);
+        if (page->layout()) continue;
+        const QRect controls = page->childrenRect();
+        page->setMinimumSize(controls.right() + 1 + Margin, controls.bottom() + 1 + Margin);
+    }
 }
 
 // ---- The status display -------------------------------------------------------------------------

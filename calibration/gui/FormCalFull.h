@@ -269,6 +269,8 @@ private:
     void CreateSettingsPage();
     void CreateZentrimPage();
     void LayoutProgressPanel();
+    // Each page of controls placed by hand asks for the room they take.
+    void FitPagesToContent();
     bool MeasureStep(TCalStep step, bool prompt);
     // Carries out what an automatic sequence asks next; false when a step did not start.
     void RunSequenceAction(TCalSequenceAction action);

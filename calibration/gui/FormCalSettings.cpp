@@ -20,6 +20,7 @@
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "core/gui/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -522,9 +523,7 @@ void TFormCalSettings::FormCreate() {
     R0->setAutoFillBackground(true);
     R0->setPalette(white);
 
-    const TWindowBounds& b = Calibration.CalSettingsBounds;
-    move(b.Left, b.Top);
-    resize(b.Width, b.Height);
+    ApplyWindowBounds(this, Calibration.CalSettingsBounds);
     setMinimumHeight(200);
     setMinimumWidth(GroupOSL->sizeHint().width() + 30);
 

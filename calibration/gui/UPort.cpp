@@ -19,6 +19,8 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
+#include "core/gui/WindowHelpers.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -379,14 +381,13 @@ void TFormPort::FormCreate() {
     setParent(nullptr);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const TWindowBounds& b = Calibration.PortExtBounds;
-    move(b.Left, b.Top);
-    resize(b.Width, b.Height);
+    ApplyWindowBounds(this, Calibration.PortExtBounds);
 
     CreateNetworkParser();
     InputError = false;
     const int32_t mode = Calibration.PortExtMode;
     PC1->setCurrentIndex(std::clamp(mode, 0, 3));
+    FitToMode();
     ShowEmbedState();
     MEmbed->setVisible(mode > 0);
     ControlsUpdating() = true;
@@ -415,10 +416,23 @@ void TFormPort::ShowDelays() {
     SetEditText(Edit2, FloatToStr(Calibration.PortExtDelay2 / factor));
 }
 
+void TFormPort::FitToMode() {
+    // The pages are the modes, one at a time: the window takes the size of the one shown, not
+    // that of the largest (a few fields in a window sized for the network pictures).
+    for (int k = 0; k < PC1->count(); ++k) {
+        const QSizePolicy::Policy policy = k == PC1->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        PC1->widget(k)->setSizePolicy(policy, policy);
+    }
+    if (isVisible()) adjustSize();
+}
+
 void TFormPort::UpdateForm() {
     TCalibrationState& c = Calibration;
     const int32_t mode = c.PortExtMode;
-    if (mode >= 0 && mode <= 3) PC1->setCurrentIndex(mode);
+    if (mode >= 0 && mode <= 3 && mode != PC1->currentIndex()) {
+        PC1->setCurrentIndex(mode);
+        FitToMode();
+    }
     QAction* modes[4] = {MMP, MMC, MMT, MMS};
     for (int32_t k = 0; k < 4; ++k) modes[k]->setChecked(k == mode);
     ShowEmbedState();
@@ -725,7 +739,7 @@ void TFormPort::FormShow() {
 }
 
 void TFormPort::FormActivate() {
-    if (!Activated) {
+    if (!Activated && WindowBoundsStored(Calibration.PortExtBounds)) {
         const TWindowBounds& b = Calibration.PortExtBounds;
         move(b.Left, b.Top);
         resize(b.Width, height());

@@ -147,6 +147,8 @@ public:
     // drawing's proportions Aspect (width : height).
     void FitImagePair(QLabel* first, QLabel* second, QWidget* page, int top, double aspect);
     void UpdateForm();
+    // Sizes the window to the page of the current mode.
+    void FitToMode();
     void ShowEmbedState();
     void CreateNetworkParser();
 

@@ -2,6 +2,7 @@
 #include "core/gui/WindowHelpers.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,6 +35,8 @@ void DetachControls(QWidget* window) {
 }
 
 void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect) {
+    // Bounds the user never gave leave the window at its own size, to be placed as it is shown.
+    if (!WindowBoundsStored(rect)) return;
     window->setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
 }
 

@@ -19,7 +19,9 @@ void CopyLabelFont(QWidget* dest, const QWidget* source);
 void SetEditHighlight(QWidget* control, bool on);
 void SetMemoHighlight(QPlainTextEdit* memo, bool on);
 
-// A window's stored rectangle applied to it, and its present rectangle for storing.
+// A window's stored rectangle applied to it (nothing when the user never placed the window: it
+// opens at its own size where the window placement puts it), and its present rectangle for
+// storing.
 void ApplyWindowBounds(QWidget* window, const TWindowBounds& rect);
 // For the first line of a window's destructor: the base class closes the window afterwards, and a
 // focused control then loses its focus and would signal a handler of a window that no longer is

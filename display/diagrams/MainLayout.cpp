@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace quib {
 
@@ -21,6 +23,26 @@ int RowAbove(const QRect& box, double divisions) {
     const int yDivs = Display.yDivs;
     if (yDivs == 0) return box.top() + box.height();
     return box.top() + box.height() - SafeRound(double(box.height()) / yDivs * divisions);
+}
+
+// Reference labels share the column right of the diagram: two traces with the same reference
+// level would write one label over the other. Each label keeps its place unless the one above it
+// reaches into it; then it stands directly below that one. Labels that would reach the sweep
+// buttons under the column go up as far as needed, those above them too.
+void StackReferenceLabels(const TMainLayoutInput& in, int bottom, std::array<QPoint, 7>& labels) {
+    std::vector<size_t> shown;
+    for (size_t n = 1; n <= 6; ++n)
+        if (in.RefLabelHeights[n] > 0) shown.push_back(n);
+    std::stable_sort(shown.begin(), shown.end(), [&](size_t a, size_t b) { return labels[a].y() < labels[b].y(); });
+    int below = std::numeric_limits<int>::min();
+    for (size_t n : shown) {
+        if (labels[n].y() < below) labels[n].setY(below);
+        below = labels[n].y() + in.RefLabelHeights[n];
+    }
+    for (auto n = shown.rbegin(); n != shown.rend(); ++n) {
+        if (labels[*n].y() + in.RefLabelHeights[*n] > bottom) labels[*n].setY(bottom - in.RefLabelHeights[*n]);
+        bottom = labels[*n].y();
+    }
 }
 
 int LeftMarginFor(const TMainLayoutInput& in) { return std::max(Widest(in.DivLabelWidths) + 2, in.IndicatorRight + 2); }
@@ -56,6 +78,7 @@ TMainLayout LayoutMainWindow(const TMainLayoutInput& in) {
         out.RefLabels[size_t(n)] = QPoint(left, refTop);
         out.DivLabelTops[size_t(n)] = top + 30 * (n - 1);
     }
+    StackReferenceLabels(in, out.SpeedButtonCont.y(), out.RefLabels);
     for (size_t k = 0; k < 2; ++k) out.RefLineTops[k] = RowAbove(out.PaintBox1, Display.YRefLine[k]);
     return out;
 }

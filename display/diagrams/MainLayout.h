@@ -24,6 +24,8 @@ struct TMainLayoutInput {
     int LabelFontHeight = 0;        // pixel height of the scale labels' font
     // Widths of the six traces' reference and division labels; 0 for a trace not shown.
     std::array<int, 7> RefLabelWidths{};
+    // Heights of the reference labels shown; 0 for one not shown.
+    std::array<int, 7> RefLabelHeights{};
     std::array<int, 7> DivLabelWidths{};
 };
 
@@ -37,7 +39,9 @@ struct TMainLayout {
     // Tops of the indicator column, counted up from the sweep button: LabelTr, LabelAv, LabelCal,
     // LabelDel, LabelZoom, LabelDir.
     std::array<int, 6> IndicatorTops{};
-    std::array<QPoint, 7> RefLabels{};   // [1..6], centred on the trace's reference level
+    // [1..6], centred on the trace's reference level; labels of levels too close to each other
+    // stand one below the other, in the order of their levels.
+    std::array<QPoint, 7> RefLabels{};
     std::array<int, 7> DivLabelTops{};   // [1..6]
     std::array<int, 2> RefLineTops{};    // the two horizontal reference lines
     int FrequencyLabelsTop = 0;          // first row under the diagram; the second follows it

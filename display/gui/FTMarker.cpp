@@ -15,6 +15,7 @@
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/TraceState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,7 +60,7 @@ TFTMarker::TFTMarker(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowSta
     const int width = ComboTU->sizeHint().width() + EditT->sizeHint().width() + 26;
     setFixedWidth(width);
     // The kept place is the client area's, as it was stored.
-    setGeometry(bounds.Left, bounds.Top, width, bounds.Height > 0 ? bounds.Height : height());
+    if (WindowBoundsStored(bounds)) setGeometry(bounds.Left, bounds.Top, width, bounds.Height);
     LastTime = Traces.MarkerFreq[1];
 }
 

@@ -19,6 +19,7 @@
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/TraceState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,7 +101,7 @@ TFormMarker::TFormMarker(QWidget* parent) : QWidget(parent, Qt::Window) {
     LastValue = Traces.MarkerData[1][1];
     // The time-marker window keeps its place under the same key.
     const TWindowBounds& bounds = Files.WindowBounds[wtFAM];
-    setGeometry(bounds.Left, bounds.Top, width(), bounds.Height > 0 ? bounds.Height : height());
+    if (WindowBoundsStored(bounds)) setGeometry(bounds.Left, bounds.Top, width(), bounds.Height);
 }
 
 TFormMarker::~TFormMarker() {
@@ -112,8 +113,9 @@ void TFormMarker::ShowMarker(int32_t trace, int32_t marker, bool editable) {
     Trace = std::clamp(trace, 1, 6);
     Marker = std::clamp(marker, 1, MaxMarkers);
     EditF->setEnabled(editable);
-    show();
+    // Sized to its readout before it is shown, so that it opens centred at that size.
     FormShow();
+    show();
     raise();
     activateWindow();
 }

@@ -16,6 +16,7 @@
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
 #include "state/TraceState.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,9 +216,11 @@ TFormMeas::TFormMeas(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowC
     setMinimumSize(sizeHint());
     // Only the left edge is taken back; the window opens at the system's height, and on the
     // desktop when the stored edge lies off it.
-    QRect bounds = geometry();
-    bounds.moveLeft(Files.WindowBounds[wtFM].Left);
-    setGeometry(bounds);
+    if (WindowBoundsStored(Files.WindowBounds[wtFM])) {
+        QRect bounds = geometry();
+        bounds.moveLeft(Files.WindowBounds[wtFM].Left);
+        setGeometry(bounds);
+    }
     KeepOnScreen(this);
 }
 

@@ -172,7 +172,7 @@ TFPrint::TFPrint(TPrintPictures pictures, const std::array<std::string, 7>& capt
         label->setCursor(Qt::PointingHandCursor);
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QLabel::customContextMenuRequested, this,
-                [label, menu](const QPoint& at) { menu->popup(label->mapToGlobal(at)); });
+                [l = label, m = menu](const QPoint& at) { m->popup(l->mapToGlobal(at)); });
     }
 
     // The settings into the controls before any handler is connected.

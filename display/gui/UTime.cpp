@@ -114,11 +114,13 @@ TFormTime::TFormTime(QWidget* parent) : QWidget(parent, Qt::Window) {
     EditSG = NewTimeEdit(Panel1);
     EditEG = NewTimeEdit(Panel1);
     Label8 = new QLabel(Panel1);
+    LabelStopUnit = new QLabel(Panel1);
     gate->addWidget(Label5, 1, 0);
     gate->addWidget(EditSG, 1, 1);
+    gate->addWidget(Label8, 1, 2);
     gate->addWidget(Label7, 2, 0);
     gate->addWidget(EditEG, 2, 1);
-    gate->addWidget(Label8, 1, 2);
+    gate->addWidget(LabelStopUnit, 2, 2);
     grid->addWidget(Panel1, row++, 0, 1, 3);
 
     PopupNyquist = new QMenu(this);
@@ -173,7 +175,7 @@ void TFormTime::LoadTraceSettings() {
     WriteTimeEdits();
     SetEditHighlight(EditST, std::fabs(Display.TStart) > NyquistRange);
     SetEditHighlight(EditET, std::fabs(Display.TStop) > NyquistRange);
-    Label8->setText(AnsiToQString(UnitName()));
+    for (QLabel* unit : {Label8, LabelStopUnit}) unit->setText(AnsiToQString(UnitName()));
     CheckGate->setChecked(Traces.GateOn[t]);
     CheckGateClick();
     CheckBox1->setChecked(Core.ShorteningFactorMultiplier == 0.5);
@@ -276,7 +278,7 @@ void TFormTime::ComboTUChange() {
     Display.TimeEditUpdateLock = true;
     for (size_t i = 0; i < 4; ++i) SetText(edits[i], values[i] * k);
     Display.TimeEditUpdateLock = false;
-    Label8->setText(AnsiToQString(UnitName()));
+    for (QLabel* unit : {Label8, LabelStopUnit}) unit->setText(AnsiToQString(UnitName()));
     UpdateFormMain();
 }
 
@@ -327,7 +329,7 @@ void TFormTime::CheckBox1Click() {
 void TFormTime::CheckGateClick() {
     const bool on = CheckGate->isChecked();
     Traces.GateOn[size_t(std::clamp(TraceIndex, 1, 6))] = on;
-    for (QWidget* w : std::initializer_list<QWidget*>{EditSG, EditEG, Label5, Label7, Label8, ComboWindow, Label4})
+    for (QWidget* w : std::initializer_list<QWidget*>{EditSG, EditEG, Label5, Label7, Label8, LabelStopUnit, ComboWindow, Label4})
         w->setVisible(on);
 }
 

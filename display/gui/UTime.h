@@ -45,7 +45,8 @@ public:
     QLabel* Label4;         // the window's caption
     QLabel* Label5;         // the gate edits' captions
     QLabel* Label7;
-    QLabel* Label8;         // the gate's unit
+    QLabel* Label8;         // the gate's unit, beside its start edit
+    QLabel* LabelStopUnit;  // and beside its stop edit
     QLabel* Label10;        // start and stop as lengths
     QLabel* Label11;
     QLabel* LNyquist;

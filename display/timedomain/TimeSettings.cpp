@@ -46,6 +46,8 @@ double NyquistInUnit(double range) {
 
 std::string FormatLength(double t) {
     double v = t * 299792458 * Core.ShorteningFactor * Core.ShorteningFactorMultiplier * 1e9;
+    // No length has no scale to choose a unit by: it reads in metres, not nanometres.
+    if (v == 0) return "0 " + std::string(DistanceUnitNames[3]);
     int32_t unit = 0;
     while (std::fabs(v) >= 1000 && unit < 4) {
         v /= 1000;

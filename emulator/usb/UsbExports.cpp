@@ -71,6 +71,10 @@ struct TDeviceRecord {
 };
 
 struct TLibraryState {
+    // Handles a program did not close go with the library, as the devices they name do.
+    ~TLibraryState() {
+        for (usb_dev_handle* handle : Handles) delete handle;
+    }
     std::mutex Lock;
     quib::TEmulatedAudio Audio;
     TEmulatedBus Bus;
@@ -83,10 +87,15 @@ struct TLibraryState {
 
 quib::TEmulatorConfig LibraryConfig();
 
-// Never destroyed: programs may call the library from their exit handlers.
+// The library's bus, devices and codecs, made at the first call and gone with the library: a
+// program that unloads the library and loads it again finds analyzers freshly plugged in, as after
+// a restart. Kept until the library's own destructor, so that a program may still call it from
+// its exit handlers, which run before that.
+TLibraryState* LoadedState = nullptr;
+
 TLibraryState& State() {
     static TLibraryState* state = [] {
-        auto* s = new TLibraryState;
+        auto* s = LoadedState = new TLibraryState;
         s->Bus.ConfigSource = LibraryConfig;
         s->Audio.ConfigSource = LibraryConfig;
         s->Bus.ConfigApplied = [s](const quib::TEmulatorConfig& config) { s->Audio.ConfigApplied(config); };
@@ -94,6 +103,12 @@ TLibraryState& State() {
         return s;
     }();
     return *state;
+}
+
+__attribute__((destructor)) void FreeState() {
+    delete LoadedState;
+    LoadedState = nullptr;
+    usb_busses = nullptr;
 }
 
 void SetError(TLibraryState& s, const std::string& text) {

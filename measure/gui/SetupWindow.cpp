@@ -3,6 +3,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QHideEvent>
@@ -19,6 +20,8 @@ TSetupWindow::TSetupWindow(TSweepState::TWindowPlace& place, QWidget* parent)
       Place(place) {}
 
 void TSetupWindow::RestorePlace(bool withSize) {
+    // A window never closed yet has no size stored: it opens where the window placement puts it.
+    if (!WindowBoundsStored({Place.Left, Place.Top, Place.Width, Place.Height})) return;
     move(Place.Left, Place.Top);
     if (withSize && Place.Width > 0 && Place.Height > 0) resize(Place.Width, Place.Height);
 }

@@ -1,6 +1,5 @@
-// scripting/remote/FormRC.cpp
 // The script control window: its controls, the log, script files, the message heartbeat and the
-// window-message interface.
+// window-message interface's local sockets.
 #include "scripting/remote/FormRC.h"
 
 #include "core/DebugLog.h"
@@ -34,8 +33,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QVBoxLayout>
-
-#include <optional>
 
 #include <unistd.h>
 
@@ -280,21 +277,6 @@ void TFormRC::WMNextCommand() {
     }
 }
 
-void TFormRC::ExecuteScriptLine() {
-    const int32_t index = Scripting.ScriptLineIndex;
-    if (index < 0 || size_t(index) >= Scripting.ScriptLines.size()) return;
-    std::string line = Scripting.ScriptLines[size_t(index)];
-    std::string probe = line, first;
-    TakeToken(probe, first);
-    // A comment, and a line of blanks only, is passed over with the status as it is.
-    if (first.empty() || first[0] == ';') {
-        ++Scripting.ScriptLineIndex;
-        PostNext();
-        return;
-    }
-    if (!RunScriptLine(line)) Finish(1);
-}
-
 // ---- The window-message interface ------------------------------------------------------------
 
 std::string TFormRC::WindowMessageSocket() const {
@@ -347,52 +329,6 @@ void TFormRC::PostToCallback(uint32_t wParam, uint32_t lParam) {
     const std::string text = WireMessageText({Scripting.CallbackMessage, wParam, lParam});
     CallbackSocket->write(text.data(), qint64(text.size()));
     CallbackSocket->flush();
-}
-
-void TFormRC::WMRemoteCommand(uint32_t code, uint32_t p) {
-    // The client waits for the acknowledgement: a box must not hold it. Only the interactive
-    // calibration step asks the person at the instrument, as the client wants it to.
-    std::optional<TDivertedPrompts> unattended;
-    if (code != 21 || !(p & 16)) unattended.emplace([this](const TPrompt& prompt) { ShowPromptWithoutWindow(prompt); });
-    Log("Remote Command " + IntToStr(code) + " with Parameter = " + IntToStr(p) + "  received.");
-    switch (code) {
-    case 0:
-        ExitQUIB1Click();
-        break;
-    case 1: StartSweep(p & 1, p & 2, p & 4, p & 8, false); break;
-    case 2: LoadCalibration(Scripting.RemoteReadFile); break;
-    case 3: LoadMasterCalibration(Scripting.RemoteReadFile); break;
-    case 4: WriteS2PList(Scripting.RemoteWriteFile); break;
-    case 5: WriteS1PList(Scripting.RemoteWriteFile, int32_t(p)); break;
-    case 6: AddReadFileChar(p); break;
-    case 7: AddWriteFileChar(p); break;
-    case 8: SetStartFrequency(p); break;
-    case 9: SetStopFrequency(p); break;
-    case 10: SetPointCount(p); break;
-    case 11: SetTimePerPoint(p); break;
-    case 12: SetSweepScale(p); break;
-    case 13: RunScriptFile(); break;
-    case 14: SetRFDDSFrequency(p); break;
-    case 15: SetLODDSFrequency(p); break;
-    case 16: SetSignalFrequency(p); break;
-    case 17: SetTXPower(int32_t(p & 0x7FFFFFFF)); break;
-    case 18: StartSweep(p & 1, p & 2, p & 4, p & 8, true); break;
-    case 19: StopSweep(p & 1); break;
-    case 20: SetDirection(p & 1); break;
-    case 21: StartCalSweep(int32_t(p & 15), (p & 16) != 0); break;
-    case 22: ReadSnpFile(int32_t((p >> 4) & 15), int32_t(p & 15), Scripting.RemoteReadFile); break;
-    case 28: SaveCalibration(Scripting.RemoteReadFile, ""); break;
-    case 29: LoadCalKit(Scripting.RemoteReadFile); break;
-    case 26: LoadState(Scripting.RemoteReadFile, p == 1); break;
-    case 27: SaveState(Scripting.RemoteWriteFile); break;
-    // The limit tester is not part of this program yet: its codes fail rather than
-    // leave the client waiting.
-    case 23:
-    case 24:
-    case 25: Finish(1); break;
-    case 255: PostToCallback(0x100FF, p); break;
-    default: break;
-    }
 }
 
 }  // namespace quib

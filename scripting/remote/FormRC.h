@@ -1,8 +1,9 @@
-// scripting/remote/FormRC.h
+// The script control window: the hub of remote control, its servers, log and sockets.
 #pragma once
 #include "measure/RemoteSweepView.h"
 #include "platform/Messages.h"
 #include "scripting/remote/FileServerSession.h"
+#include "scripting/remote/RemoteOperations.h"
 #include "scripting/remote/RemoteProtocol.h"
 
 #include <QWidget>
@@ -28,9 +29,10 @@ struct TPrompt;
 
 // "QUIB Script Control": the hub of remote control. It runs script files line by line, hosts the
 // TCP command, data and file servers, takes the commands of the window-message interface, and
-// carries every remote command out through the same operations, which record their outcome in
+// hands every remote command to the command table (scripting/remote/RemoteCommands.h), which
+// carries it out through this window's operations; they record their outcome in
 // Scripting.RemoteStatus and post WM_USER+1 to this window. Hidden, it still serves.
-class TFormRC : public QWidget, public TRemoteSweepView {
+class TFormRC : public QWidget, public TRemoteSweepView, public TRemoteOperations {
     Q_OBJECT
 public:
     explicit TFormRC(QWidget* parent = nullptr);
@@ -57,15 +59,15 @@ public:
     void WMNextCommand();
     void ExecuteScriptLine();
     void WMRemoteCommand(uint32_t code, uint32_t parameter);
-    void ExitQUIB1Click();
+    void ExitQUIB1Click() override;
     // The window's place and size into the settings ("FRC.L=" ...).
-    void StoreBounds();
+    void StoreBounds() override;
     void ClearScreen1Click();
     void OpenandrunScript1Click();
     void RerunScript1Click();
     void ListBox1Click();
     void ListBox1DblClick();
-    void UpdateLabels();
+    void UpdateLabels() override;
 
     // ---- TCP servers ---------------------------------------------------------------------
     void TCPIPClick();
@@ -74,6 +76,7 @@ public:
     bool DataServerActive() const { return DataServerOpen; }
     quint16 CommandPort() const;
     void HandleCommandLine(const std::string& line, QTcpSocket* socket);
+    // One command line through the command table, its answer (if it gives one) to Socket.
     void ExecuteCommand(const std::string& line, bool& answered, QTcpSocket* socket);
     // Every byte stream of a command client goes here (the socket only moves the bytes).
     void ServerClientRead(const std::string& bytes, const std::string& remote, QTcpSocket* socket);
@@ -89,43 +92,47 @@ public:
     bool StartWindowMessages();
     std::string WindowMessageSocket() const;
 
-    // ---- Remote command operations --------------------------------------------------------
-    void AddReadFileChar(uint32_t code);
-    void AddWriteFileChar(uint32_t code);
-    void SetStartFrequency(uint32_t f);
-    void SetStopFrequency(uint32_t f);
-    void SetRFDDSFrequency(uint32_t f);
-    void SetLODDSFrequency(uint32_t f);
-    void SetSignalFrequency(uint32_t f);
-    void SetPointCount(int64_t n);
-    void SetTXPower(int32_t level);
-    void SetTimePerPoint(uint32_t us);
-    void SetSweepScale(uint32_t log);
-    void RunScriptFile();
-    bool LoadCalibration(const std::string& fileName);
-    bool LoadCalKit(const std::string& fileName);
-    bool SaveCalibration(const std::string& fileName, const std::string& comment);
-    bool LoadMasterCalibration(const std::string& fileName);
-    bool ReadSnpFile(int32_t kind, int32_t target, const std::string& fileName);
-    bool LoadState(const std::string& fileName, bool full);
-    void SaveState(const std::string& fileName);
-    void StopSweep(bool stopNow);
-    void SetDirection(bool reverse);
-    void StartCalSweep(int32_t step, bool interactive);
-    void StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous);
-    bool WriteS2PList(const std::string& fileName);
-    bool WriteS1PList(const std::string& fileName, int32_t space);
-    // "write-cust-expr": the expression as custom trace 6 shown by trace 6, its values written
-    // to the file: status 0, 2 no expression, 3 not compiled, 4 no file, 5 not written.
-    bool WriteCustomExpression(const std::string& expression, const std::string& fileName);
-    struct TGridSegment {
-        double Start = 0, Stop = 0;
-        int32_t Points = 0;
-    };
-    void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments);
+    // ---- Remote command operations (TRemoteOperations) -------------------------------------
+    void AddReadFileChar(uint32_t code) override;
+    void AddWriteFileChar(uint32_t code) override;
+    void SetStartFrequency(uint32_t f) override;
+    void SetStopFrequency(uint32_t f) override;
+    void SetRFDDSFrequency(uint32_t f) override;
+    void SetLODDSFrequency(uint32_t f) override;
+    void SetSignalFrequency(uint32_t f) override;
+    void SetPointCount(int64_t n) override;
+    void SetTXPower(int32_t level) override;
+    void SetTimePerPoint(uint32_t us) override;
+    void SetSweepScale(uint32_t log) override;
+    void RunScriptFile() override;
+    bool LoadCalibration(const std::string& fileName) override;
+    bool LoadCalKit(const std::string& fileName) override;
+    bool SaveCalibration(const std::string& fileName, const std::string& comment) override;
+    bool LoadMasterCalibration(const std::string& fileName) override;
+    bool ReadSnpFile(int32_t kind, int32_t target, const std::string& fileName) override;
+    bool LoadState(const std::string& fileName, bool full) override;
+    void SaveState(const std::string& fileName) override;
+    void StopSweep(bool stopNow) override;
+    void SetDirection(bool reverse) override;
+    void StartCalSweep(int32_t step, bool interactive) override;
+    void StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous) override;
+    bool WriteS2PList(const std::string& fileName) override;
+    bool WriteS1PList(const std::string& fileName, int32_t space) override;
+    bool WriteCustomExpression(const std::string& expression, const std::string& fileName) override;
+    void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) override;
+    bool LoadSpecFile(const std::string& fileName) override;
+    void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) override;
+    void ReadSpecResult() override;
+    void SetNumPoints(int32_t n) override;
+    void SetAxisFrequency(int32_t field, double hz) override;
 
     // Shows a text in the status bar of the script window and of the main window.
-    void ShowStatus(const std::string& text);
+    void ShowStatus(const std::string& text) override;
+    void Finish(int32_t status) override;  // status, then WM_USER+1
+    // Why an argument was refused, in the status bars and the log: the client gets only the
+    // status.
+    void ShowRefusal(const std::string& why) override;
+    void PostToCallback(uint32_t wParam, uint32_t lParam) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,14 +143,10 @@ protected:
 
 private:
     void PostNext();
-    void SetRemoteStatus(int32_t status) ;
-    void Finish(int32_t status);  // status, then WM_USER+1
+    void SetRemoteStatus(int32_t status);
     // A box of a command that a remote client waits for: in the status bars and the log instead
     // of a window that would hold the answer (the client learns the failure from the status).
     void ShowPromptWithoutWindow(const TPrompt& prompt);
-    // Why an argument was refused, in the status bars and the log: the client gets only the
-    // status.
-    void ShowRefusal(const std::string& why);
     void SendToCommandClient(const std::string& text);
     void SetCaption();
     void OpenFileServerConnection(QTcpSocket* socket);
@@ -161,11 +164,8 @@ private:
     bool CheckCommandBacklog(QTcpSocket* socket);
     void ReportServerFailure(const std::string& what);
     void ServerClientError(QTcpSocket* socket);
-    void PostToCallback(uint32_t wParam, uint32_t lParam);
     void WriteToDataClients(const std::string& bytes);
     bool ListenAt(QTcpServer* server, int32_t port);
-    bool RunScriptLine(std::string line);
-    bool RunGeneralCommand(const std::string& command, std::string& rest, bool& answered);
 
     std::unique_ptr<TMessageWindow> Messages;
     QTcpServer* Server;
@@ -188,11 +188,6 @@ private:
 };
 
 inline TFormRC* FormRC = nullptr;
-
-// A frequency a remote client may give a sweep: a number above 0 Hz that the frequency-axis
-// dialog takes (no negative, zero or endless frequencies are swept or written to a file).
-bool SweepFrequencyAccepted(double hz);
-inline constexpr const char* SweepFrequencyRefusal = "Refused: sweep frequencies must be above 0 Hz and at most 1e12 Hz";
 
 // The computer's name, its first IPv4 address ("0.0.0.0" when it has none), for the caption.
 std::string GetComputerNameText();

@@ -1,4 +1,3 @@
-// scripting/remote/FormRCOperations.cpp
 // The operations every remote command ends in: each records its outcome in
 // Scripting.RemoteStatus and posts WM_USER+1 to the script window, except those that start a
 // measurement, whose end reports.
@@ -39,6 +38,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tools/SpecRemote.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,10 +67,6 @@ std::string RemoteFilePath(const std::string& fileName) {
     return ProgramFolder() + name;
 }
 
-void SetAxis(int32_t field, double hz) {
-    if (FormAx) FormAx->SetAxisField(field, FloatToStr(hz / UnitFactor()));
-}
-
 void SelectSweepTypeCombo(int32_t index) {
     if (!FormAx) return;
     FormAx->ComboSType->setCurrentIndex(index);
@@ -79,10 +75,11 @@ void SelectSweepTypeCombo(int32_t index) {
 
 }  // namespace
 
-bool SweepFrequencyAccepted(double hz) {
-    double checked = 0;
-    return std::isfinite(hz) && hz > 0 && ReadAxisField(FloatToStr(hz), 0, true, checked);
+void TFormRC::SetAxisFrequency(int32_t field, double hz) {
+    if (FormAx) FormAx->SetAxisField(field, FloatToStr(hz / UnitFactor()));
 }
+
+void TFormRC::SetNumPoints(int32_t n) { SetNumPointsThroughDialogs(n); }
 
 void TFormRC::AddReadFileChar(uint32_t code) {
     if (code > 255) return Finish(1);
@@ -105,7 +102,7 @@ void TFormRC::SetStartFrequency(uint32_t f) {
         ShowRefusal(SweepFrequencyRefusal);
         return Finish(1);
     }
-    SetAxis(1, f);
+    SetAxisFrequency(1, f);
     Finish(0);
 }
 
@@ -114,7 +111,7 @@ void TFormRC::SetStopFrequency(uint32_t f) {
         ShowRefusal(SweepFrequencyRefusal);
         return Finish(1);
     }
-    SetAxis(2, f);
+    SetAxisFrequency(2, f);
     Finish(0);
 }
 
@@ -280,6 +277,26 @@ void TFormRC::StartSweep(bool s21, bool s11, bool s12, bool s22, bool continuous
     }
 }
 
+bool TFormRC::LoadSpecFile(const std::string& fileName) {
+    const int32_t status = LoadSpecFileStatus(DecodeSpaces(fileName));
+    Finish(status);
+    return status == 0;
+}
+
+void TFormRC::StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) {
+    Scripting.RemoteStatus = -1;
+    if (TRemoteMainView* main = RemoteMainView()) {
+        main->ShowSweepTraces(s21, s11, s12, s22);
+        Traces.TraceEnabled[5] = false;
+        Traces.TraceEnabled[6] = false;
+        main->ShowTraceBoxes();
+    }
+    // The tester answers when its measurement ends; without it nothing is measured.
+    if (!quib::StartSpecMeasurement()) Finish(1);
+}
+
+void TFormRC::ReadSpecResult() { Finish(SpecResultStatus()); }
+
 bool TFormRC::WriteCustomExpression(const std::string& expression, const std::string& fileName) {
     if (expression.empty()) {
         Scripting.RemoteStatus = 2;
@@ -325,8 +342,8 @@ bool TFormRC::WriteS1PList(const std::string& fileName, int32_t space) {
 void TFormRC::SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) {
     if (segments.empty()) return;
     if (gridType == 1 || gridType == 2) {
-        SetAxis(1, segments[0].Start);
-        SetAxis(2, segments[0].Stop);
+        SetAxisFrequency(1, segments[0].Start);
+        SetAxisFrequency(2, segments[0].Stop);
         SetNumPointsThroughDialogs(segments[0].Points);
         SelectSweepTypeCombo(gridType - 1);
         return;

@@ -1,5 +1,5 @@
-// scripting/remote/FormRCServers.cpp
-// The TCP command, data and file servers of the script control window and the command language.
+// The TCP command, data and file servers of the script control window: connections, the command
+// connection's lines and answers, the data stream and the file transfers.
 #include "scripting/remote/FormRC.h"
 
 #include "core/DebugLog.h"

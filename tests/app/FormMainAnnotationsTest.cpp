@@ -1,6 +1,7 @@
 // The annotation labels' commands on the main window, driven offscreen through the labels and
 // their menu: editing opens the display settings on the label's text, "OFF" hides the label, and
-// the font commands change or reset the title's, the traces' and the limit tester's fonts.
+// the font commands change or reset the title's, the traces' and the specification tester's
+// fonts; the tester's label opens the tester.
 #include "app/FormMain.h"
 #include "tests/app/OffscreenMainWindow.h"
 
@@ -8,6 +9,8 @@
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
+#include "state/ToolsState.h"
+#include "tools/FormSpec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +46,7 @@ protected:
         DestroyFormMeas();
         TOffscreenMainWindow::TearDown();
     }
-    // The annotation menu opened on a label, as a right click opens it (the limit tester's label
+    // The annotation menu opened on a label, as a right click opens it (the specification tester's label
     // may be hidden, so the event goes to the label itself).
     void OpenMenuOn(QLabel* label) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
@@ -78,14 +81,38 @@ TEST_F(FormMainAnnotations, DisplaySettingsFollowTheTraceColoursOfTheLabels) {
     EXPECT_EQ(meas->L[4]->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
-TEST_F(FormMainAnnotations, LimitTesterLabelOpensNoDisplaySettings) {
-    // The limit tester keeps its label's text itself; its label opens no annotation page here.
-    Form->LAnnoTitleDblClick(Form->SpecLabel);
+TEST_F(FormMainAnnotations, SpecificationLabelOpensTheTestersAnnotationPage) {
+    TFormSpec tester;
+    Tools.SpecSResult = Tools.SpecSPF = true;
+    Tools.SpecResultText = "*     1:     0.0000 ";
+    Form->UpdateLabels();
+    ASSERT_TRUE(Form->SpecLabel->isVisible());
+    EXPECT_TRUE(Form->SpecificationTester1->isEnabled());
+    // The tester keeps its label's texts: a double click, or "Edit", opens its annotation page,
+    // not the display settings.
+    QTest::mouseDClick(Form->SpecLabel, Qt::LeftButton);
+    EXPECT_TRUE(tester.isVisible());
+    EXPECT_EQ(tester.PageControl1->currentWidget(), tester.TabAnno);
+    tester.PageControl1->setCurrentWidget(tester.TabEval);
     OpenMenuOn(Form->SpecLabel);
     Form->Edit3->trigger();
-    Form->OFF7->trigger();
+    EXPECT_EQ(tester.PageControl1->currentWidget(), tester.TabAnno);
     EXPECT_EQ(FormMeasIfCreated(), nullptr);
+    // "OFF" switches what the label shows off, and the label goes.
+    OpenMenuOn(Form->SpecLabel);
+    Form->OFF7->trigger();
+    EXPECT_FALSE(Tools.SpecSResult || Tools.SpecSPF);
+    EXPECT_FALSE(tester.CPF->isChecked());
+    EXPECT_FALSE(Form->SpecLabel->isVisible());
     EXPECT_EQ(Form->AnnotationIndex(nullptr), 7);
+    // "default position" of the tester puts the label back in its place.
+    Form->SpecLabel->move(300, 300);
+    tester.defaultposition1->trigger();
+    EXPECT_EQ(Form->SpecLabel->pos(), QPoint(30, 170));
+    tester.close();
+    // The menu item brings the tester back.
+    Form->SpecificationTester1->trigger();
+    EXPECT_TRUE(tester.isVisible());
     // A command from no label (the menu's label gone) does nothing.
     Form->PopupAnnoLabel = nullptr;
     EXPECT_EQ(Form->AnnotationIndex(Form->PaintBox1), -1);

@@ -11,6 +11,7 @@
 #include "instrument/LibUSBBinding.h"
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
+#include "scripting/FLParser.h"
 #include "scripting/parser/CustomParser.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
@@ -361,6 +362,44 @@ TEST_F(FormMainDiagrams, MarkersFromTheDiagramsMenu) {
     Form->ClearallMarkers1Click();
     EXPECT_FALSE(Traces.MarkerEnabled[1]);
     EXPECT_TRUE(Form->CaptionLabels[0]->isHidden());
+}
+
+// The marker readouts are one box of columns without gaps (no line of the diagram shows between
+// them), and the realtime value, which starts at the same corner, never covers them: not when it
+// is switched on, not after its window closed, not when the readouts grow.
+TEST_F(FormMainDiagrams, MarkerReadoutsAreOneBoxThatTheRealtimeValueKeepsClearOf) {
+    Traces.TraceEnabled[2] = true;
+    Traces.TraceType[2] = 1;
+    Traces.DisplayType[2] = 0;
+    Form->UpdateLabels();
+    Form->RedrawDiagrams();
+    const int w = Form->PaintBox1->width();
+    for (int x : {w / 3, 2 * w / 3}) {
+        Press({x, 40}, Qt::RightButton);
+        Form->PopupMarker->hide();
+        Form->AddMarker1Click();
+    }
+    Form->RedrawDiagrams();
+    const auto& columns = Form->CaptionLabels;
+    for (size_t t = 0; t < 2; ++t) {
+        ASSERT_FALSE(columns[t + 1]->isHidden()) << t + 1;
+        EXPECT_EQ(columns[t + 1]->x(), columns[t]->geometry().right() + 1) << t;
+        EXPECT_EQ(columns[t + 1]->geometry().top(), columns[t]->geometry().top()) << t;
+    }
+    auto readouts = [&] { return columns[0]->geometry() | columns[1]->geometry() | columns[2]->geometry(); };
+
+    Form->RealtimeExpressionEvaluator2->trigger();
+    ASSERT_FALSE(Form->LParser->isHidden());
+    EXPECT_FALSE(Form->LParser->geometry().intersects(readouts())) << Form->LParser->text().toStdString();
+    ASSERT_NE(FLParser, nullptr);
+    FLParser->close();
+    Form->RedrawDiagrams();
+    EXPECT_FALSE(Form->LParser->isHidden());
+    EXPECT_FALSE(Form->LParser->geometry().intersects(readouts()));
+
+    for (int k = 0; k < 3; ++k) Form->AddMaximumMarker1Click();
+    Form->RedrawDiagrams();
+    EXPECT_FALSE(Form->LParser->geometry().intersects(readouts()));
 }
 
 TEST_F(FormMainDiagrams, PressesOnLabelsAreTheLabels) {

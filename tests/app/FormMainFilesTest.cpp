@@ -20,6 +20,7 @@
 #include "state/FilesState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -48,6 +49,7 @@
 #include <memory>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 using quib::test::ReadFileBytes;
 using quib::test::WriteFileBytes;
 
@@ -171,8 +173,7 @@ protected:
     }
 
     static void ExpectRow(const TComplex& actual, double tag, int i) {
-        EXPECT_NEAR(actual.Re, RowValue(tag, i).Re, 1e-9) << i;
-        EXPECT_NEAR(actual.Im, RowValue(tag, i).Im, 1e-9) << i;
+        ExpectComplexNear(actual, RowValue(tag, i), 1e-9, "row", i);
     }
 
     QTemporaryDir Dir;

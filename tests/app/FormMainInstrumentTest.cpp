@@ -1,12 +1,12 @@
 #include "app/FormMain.h"
 
 #include "core/DdsHardware.h"
-#include "core/DebugLog.h"
 #include "instrument/USBDDSHardware.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 
 using namespace quib;
@@ -24,24 +23,18 @@ using quib::test::TFakeUSBDevice;
 
 namespace {
 
-std::atomic<int64_t> Now{0};
-int64_t FastCounter() { return Now += 50000000; }
-
 class FormMainInstrument : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetPerfCounterSource(FastCounter);
-        Form = std::make_unique<TFormMain>();
-    }
-    void TearDown() override {
-        Form.reset();
-        SetPerfCounterSource(nullptr);
-    }
+    void SetUp() override { Form = std::make_unique<TFormMain>(); }
+    void TearDown() override { Form.reset(); }
     std::vector<std::pair<int, int>> Sent() const {
         std::vector<std::pair<int, int>> sent;
         for (const auto& t : Device.Fake->Transfers) sent.push_back({t.Request, t.Value});
         return sent;
     }
+    // The maintenance commands wait between their requests; a counter that runs ahead lets them
+    // through at once.
+    quib::test::TFakePerfCounter Counter{0, 50000000};
     TFakeUSBDevice Device;
     std::unique_ptr<TFormMain> Form;
 };

@@ -12,6 +12,11 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
+#include "tools/FCustomPlot.h"
+#include "tools/Form3Port.h"
+#include "tools/FormMatch.h"
+#include "tools/UCrystal.h"
+#include "tools/UTXLevel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -151,25 +156,27 @@ TEST_F(FormMainKeys, SingleKeysOpenTheirWindowsAndPickTraces) {
     EXPECT_FALSE(Form->TraceCheckBoxes[1]->isChecked());
 }
 
-TEST_F(FormMainKeys, KeysOfToolsWithoutTheirWindowsDoNothing) {
+// "m" the matching tool and "t" the 3-port analyzer, each after its buffer question; Ctrl+Alt+P
+// the custom plotter; "x" the crystal analyzer and Ctrl+T the TX reference level.
+TEST_F(FormMainKeys, KeysOfTheToolsOpenTheirWindows) {
     Sweep.S2PBufferValid = false;
     Sweep.S3PBufferValid = false;
-    const QWidgetList before = QApplication::topLevelWidgets();
-    std::vector<QWidget*> shownBefore;
-    for (QWidget* w : before)
-        if (w->isVisible()) shownBefore.push_back(w);
     {
-        TTestDialogs dialogs;  // the matching tool and the 3-port analyzer ask nothing either
-        for (char c : {'x', 'm', 't', 'X'}) Key(c);
-        Key(Qt::Key_T, Qt::ControlModifier);                    // "Define TX Level"
-        Key(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);  // "Custom Plotter"
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("No valid 2 port data in S2P-buffer!", mrOk, "WARNING")
+            .AnswerMessage("No valid 3 port parameters appear to be in buffer", mrOk, "WARNING");
+        Key('m');
+        Key('t');
+        Key(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        Key('x');
+        Key(Qt::Key_T, Qt::ControlModifier);
     }
-    EXPECT_FALSE(Sweep.S2PBufferValid);
-    EXPECT_FALSE(Sweep.S3PBufferValid);
-    std::vector<QWidget*> shownAfter;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) shownAfter.push_back(w);
-    EXPECT_EQ(shownAfter, shownBefore);
+    EXPECT_TRUE(Sweep.S2PBufferValid);
+    EXPECT_TRUE(Sweep.S3PBufferValid);
+    for (QWidget* window : std::initializer_list<QWidget*>{FormMatch, Form3Port, FCustomPlot, FormXtal, FTXLevel}) {
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible()) << window->windowTitle().toStdString();
+    }
 }
 
 // ---- Mnemonics ----------------------------------------------------------------------------------
@@ -292,10 +299,11 @@ TEST_F(FormMainKeys, EveryEnabledItemRunsACommand) {
     }
     EXPECT_GT(checked, 200);
 
-    for (QAction* item : {Form->PwrSweep, Form->SpecificationTester1, Form->MatchingTool1, Form->CrystalAnalyzer1,
-                          Form->N3PortAnalyzer1, Form->About1, Form->DefineTXLevel1, Form->CustomPlotter1,
-                          Form->ConfigureTools1, Form->ConfigureHelp1})
-        EXPECT_FALSE(item->isEnabled()) << Caption(item);
+    for (QAction* item : {Form->About1, Form->ConfigureHelp1}) EXPECT_FALSE(item->isEnabled()) << Caption(item);
+    for (QAction* item : {Form->SpecificationTester1, Form->MatchingTool1, Form->N3PortAnalyzer1, Form->CustomPlotter1,
+                          Form->ConfigureTools1, Form->from3s2pFiles1, Form->PwrSweep, Form->CrystalAnalyzer1,
+                          Form->DefineTXLevel1, Form->DefineTXLevel2})
+        EXPECT_TRUE(item->isEnabled()) << Caption(item);
     EXPECT_EQ(Caption(Form->SpecificationTester1), "Specification Tester");
 }
 

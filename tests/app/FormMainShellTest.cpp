@@ -462,13 +462,13 @@ TEST(DesktopSession, LogindsSleepSignalSuspendsAndResumes) {
     QDBusConnection logind = bus.Desktop();
     ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
     std::vector<std::string> events;
-    TDesktopSession session(QDBusConnection::sessionBus());
+    TDesktopSession session(SessionBusConnection());
     session.OnSuspend = [&events] { events.push_back("suspend"); };
     session.OnResume = [&events] { events.push_back("resume"); };
     ASSERT_TRUE(session.WatchingSleep());
     // The subscription travels to the bus without an answer; the bus serves a connection in
     // order, so one answered call on it makes sure the subscription stands before the signals.
-    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.login1").value());
+    ASSERT_TRUE(SessionBusConnection().interface()->isServiceRegistered("org.freedesktop.login1").value());
     for (bool start : {true, false}) {
         QDBusMessage signal = QDBusMessage::createSignal(
             "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
@@ -477,7 +477,6 @@ TEST(DesktopSession, LogindsSleepSignalSuspendsAndResumes) {
     }
     EXPECT_TRUE(test::ProcessEventsUntil([&events] { return events.size() == 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"suspend", "resume"}));
-    QDBusConnection::disconnectFromBus(QDBusConnection::sessionBus().name());
 }
 
 TEST(DesktopSession, WithoutABusNothingIsWatched) {

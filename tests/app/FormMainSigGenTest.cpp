@@ -409,10 +409,7 @@ TEST_F(FormMainPanels, LevelWindowOnlyForTheBuiltInModels) {
 }
 
 TEST_F(FormMainPanels, ReferenceLevelWindowIsPlacedBesideTheLabel) {
-    // Without the window the commands wait for it, disabled.
-    EXPECT_FALSE(Form->DefineTXLevel1->isEnabled());
     TFTXLevel reference;
-    Form->ToolWindowsCreated();
     ASSERT_TRUE(Form->DefineTXLevel1->isEnabled());
     Form->move(100, 50);
     Form->DefineTXLevel1->trigger();

@@ -16,10 +16,13 @@
 #include "state/SweepState.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
+#include "tools/FormSpec.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,39 @@ TEST_F(FormMainStates, SaveChangeLoadThroughTheMenus) {
         .AnswerMessage("bench.zis exists.", mrCancel, "Warning");
     form.InstrumentState1->trigger();
     EXPECT_EQ(ReadFileBytes(zis), before);
+}
+
+// A state carries the specification tester's table as its window shows it, and loading the
+// state puts that table back into the tester.
+TEST_F(FormMainStates, StatesCarryTheSpecificationTestersTable) {
+    TFormMain form;
+    TFormSpec tester;
+    tester.show();
+    tester.ETitle->setText("saved with the state");
+    tester.SG->item(0, 1)->setText("s21");
+    tester.SG->item(0, 2)->setText("inmin");
+    for (int c = 3; c <= 6; ++c) tester.SG->item(0, c)->setText("1");
+    const std::string zis = StatesFolder() + "tester.zis";
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("", mrOk, "Enter Comment").AnswerSave(zis);
+        form.InstrumentState1->trigger();
+    }
+    ASSERT_TRUE(fs::exists(zis));
+    EXPECT_EQ(ReadFileBytes(ProgramFolder() + "QUIB.spec"),
+              "#Title=saved with the state\r\n#Identifier=\r\n#Comments=\r\ns21 inmin 1 1 1 1\r\n");
+
+    tester.ETitle->setText("changed later");
+    tester.cleartable1->trigger();
+    tester.close();  // saves the changed table as the working specification
+    {
+        TTestDialogs dialogs;
+        dialogs.AnswerOpen(zis);
+        form.InstrumentState4->trigger();
+    }
+    EXPECT_EQ(tester.ETitle->text(), "saved with the state");
+    EXPECT_EQ(tester.SG->item(0, 2)->text(), "inmin");
+    EXPECT_EQ(Tools.SpecLines.size(), 1u);
 }
 
 TEST_F(FormMainStates, RefusedCommentOrDialogWritesNothing) {

@@ -127,8 +127,7 @@ TEST_F(FormMainTraceCommands, ClearMenuOfTheOptions) {
     EXPECT_EQ(DataSpaceBlock(0)[1].Re, 0);
 }
 
-// The first steps of the matching tool and the 3-port analyzer (their menu items wait for their
-// windows, disabled).
+// The matching tool and the 3-port analyzer ask for their buffers before their windows open.
 TEST_F(FormMainTraceCommands, ToolEntriesAskForTheirBuffers) {
     {
         TTestDialogs dialogs;

@@ -5,7 +5,6 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/SoundDevices.h"
 #include "platform/ParallelPort.h"
@@ -15,6 +14,8 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ForwardingParallelPort.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace quib;
@@ -57,28 +59,13 @@ size_t LineCount(const std::string& path) {
     return lines;
 }
 
-// The port of the emulated parallel-port analyzer: every data byte goes to its DDS pair.
-class TEmulatedLPT final : public TParallelPort {
-public:
-    using TWrite = void (*)(int);
-    explicit TEmulatedLPT(TWrite write) : Write(write) {}
-    void WriteData(uint8_t value) override { Write(value); }
-    uint8_t ReadData() override { return 0; }
-    uint8_t ReadStatus() override { return 0x7F; }
-    void WriteControl(uint8_t) override {}
-    uint8_t ReadControl() override { return 0; }
-
-private:
-    TWrite Write;
-};
-
 class ParallelPortTiming : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(Bound.Result, 0);
         void* library = dlopen(QUIB_TEST_EMULATOR, RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(library, nullptr);
-        LptWrite = reinterpret_cast<TEmulatedLPT::TWrite>(dlsym(library, "quibemu_lpt_write"));
+        LptWrite = reinterpret_cast<void (*)(int)>(dlsym(library, "quibemu_lpt_write"));
         dlclose(library);
         ASSERT_NE(LptWrite, nullptr);
         App.InstrumentType = 0;
@@ -101,7 +88,11 @@ protected:
     void WriteEmulatorIni(const std::string& lines) {
         std::ofstream(ProgramFolder() + "emulator.ini", std::ios::binary) << lines;
     }
-    void AttachEmulatedPort() { AttachParallelPort(uint16_t(Core.LPTAddress), std::make_unique<TEmulatedLPT>(LptWrite)); }
+    // The port of the emulated parallel-port analyzer: every data byte goes to its DDS pair.
+    void AttachEmulatedPort() {
+        AttachParallelPort(uint16_t(Core.LPTAddress), std::make_unique<test::TForwardingParallelPort>(
+                                                          [this](uint8_t value) { LptWrite(value); }));
+    }
     // One "Recalibrate": both passes, until the second result.
     bool Recalibrate() {
         Form->ButtonCalClick();
@@ -110,7 +101,8 @@ protected:
 
     TTestDialogs Dialogs;
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
-    TEmulatedLPT::TWrite LptWrite = nullptr;
+    void (*LptWrite)(int) = nullptr;
+    std::optional<test::TFakePerfCounter> Counter;  // outlives the window's capture
     std::unique_ptr<TFormSetUp> Form;
 };
 
@@ -225,29 +217,18 @@ TEST_F(ParallelPortTiming, RateMeasurementFindsTheFirstMarkAndStopsOnClose) {
     EXPECT_EQ(Sweep.SweepTimerId, -1);
 }
 
-// A performance counter that runs 30 times faster than the audio: the timer sends the second
-// mark about 1.1 s after the first instead of 33 s, so the whole parallel-port path runs, and
-// the rate it measures (the marks' distance in samples over 33 s of counter time) is far too
-// low to be accepted.
-int64_t FastCounter() {
-    static const int64_t origin = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count();
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    return origin + (now - origin) * 30;
-}
-
 TEST_F(ParallelPortTiming, RateMeasurementTimesTheSecondMarkByTheCounter) {
     AttachEmulatedPort();
     WriteEmulatorIni("NoiseDb=-80\n");
-    SetPerfCounterSource(FastCounter);
+    // A performance counter that runs 30 times faster than the audio: the timer sends the second
+    // mark about 1.1 s after the first instead of 33 s, so the whole parallel-port path runs, and
+    // the rate it measures (the marks' distance in samples over 33 s of counter time) is far too
+    // low to be accepted.
+    Counter.emplace().RunFaster(30);
     App.SampleRateUncalibrated = false;
     Form->Button7Click();
     ASSERT_EQ(Status(*Form), "Sound Device opened successfully");
     const bool ended = RunUntil([&] { return Form->AutoSetupFinished; });
-    SetPerfCounterSource(nullptr);
     ASSERT_TRUE(ended) << Status(*Form);
     // Both marks were found; the timer sent the second one no earlier than planned (about 33 s
     // of counter time), and both kinds of time measured the same interval.

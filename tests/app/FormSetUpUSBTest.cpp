@@ -4,17 +4,19 @@
 #include "app/FormSetUp.h"
 
 #include "app/SetupRules.h"
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/USBDevices.h"
 #include "instrument/USBFirmware.h"
 #include "instrument/USBMaintenance.h"
 #include "platform/ParallelPort.h"
+#include "platform/ParallelPortFake.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -27,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -36,10 +37,6 @@ using quib::test::TBoundLibUSB;
 using quib::test::TEmulatedAnalyzers;
 
 namespace {
-
-// The flash routines wait 100 ms around every block; a counter that runs ahead lets them through.
-std::atomic<int64_t> FastNow{0};
-int64_t FastCounter() { return FastNow += 60000000; }
 
 void WriteEmulatorIni(const std::string& lines) {
     std::ofstream(ProgramFolder() + "emulator.ini", std::ios::binary) << lines;
@@ -54,7 +51,6 @@ QStringList Lines(const TFormSetUp& form) {
 class SetupUSBTab : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPerfCounterSource(FastCounter);
         ASSERT_EQ(Bound.Result, 0);
         App.InstrumentType = 3;
         App.ControlMode = 2;
@@ -62,12 +58,12 @@ protected:
         Form->ButtonScanClick();
         ASSERT_TRUE(Instrument.USBDeviceOpen);
     }
-    void TearDown() override {
-        Form.reset();
-        SetPerfCounterSource(nullptr);
-    }
+    void TearDown() override { Form.reset(); }
     std::string Status() const { return Form->StatusBar1->currentMessage().toStdString(); }
 
+    // The flash routines wait 100 ms around every block; a counter that runs ahead lets them
+    // through.
+    quib::test::TFakePerfCounter Counter{0, 60000000};
     TTestDialogs Dialogs;
     TEmulatedAnalyzers Analyzers{1};
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
@@ -78,6 +74,42 @@ TEST(USBDeviceLine, WithAndWithoutThePort) {
     TDevice d{0x16C0, 0x5DC, "maker", "QX7MRL-QUIB 3", "0042", 7};
     EXPECT_EQ(USBDeviceLine(d, true), "QX7MRL-QUIB 3  maker  Serial=0042  VID=0x16C0  PID=0x05DC  USB Port ID=7");
     EXPECT_EQ(USBDeviceLine(d, false), "QX7MRL-QUIB 3  maker  Serial=0042  VID=0x16C0  PID=0x05DC");
+}
+
+// The program's start found and opened the analyzer; the dialog opened afterwards shows it on its
+// USB tab before any rescan, and leaves the device open. Without an analyzer the dialog scans the
+// buses itself as it opens and shows that scan.
+TEST(SetupUSBTabOpened, ListsWhatTheStartFound) {
+    struct Case {
+        int analyzers;
+        int lines;  // -1: the scan's own lines, however many
+        const char* first;
+    } cases[] = {{1, 1, "QX7MRL-QUIB"}, {2, 2, "QX7MRL-QUIB"}, {0, -1, "bus/device  idVendor/idProduct"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.analyzers);
+        test::ResetProgramState();
+        TTestDialogs dialogs;
+        TEmulatedAnalyzers analyzers{c.analyzers};
+        TBoundLibUSB bound{QUIB_TEST_EMULATOR};
+        ASSERT_EQ(bound.Result, 0);
+        App.InstrumentType = 3;
+        App.ControlMode = 2;
+        if (c.analyzers) {
+            ASSERT_TRUE(Find_USB_Devices());
+            ASSERT_TRUE(OpenUSBDevice());
+        }
+        TFormSetUp form;
+        form.show();
+        ASSERT_NE(form.PageControl1->currentWidget(), form.TabUSB) << "the dialog opens on its audio tab";
+        form.PageControl1->setCurrentWidget(form.TabUSB);
+        const QStringList lines = Lines(form);
+        ASSERT_FALSE(lines.isEmpty());
+        if (c.lines >= 0) ASSERT_EQ(lines.size(), c.lines) << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines[0].startsWith(c.first)) << lines[0].toStdString();
+        if (c.analyzers) EXPECT_EQ(lines[0].toStdString(), USBDeviceLine(Instrument.USBDevices[0], true));
+        EXPECT_EQ(Instrument.USBDeviceOpen, c.analyzers > 0);
+        form.hide();
+    }
 }
 
 TEST_F(SetupUSBTab, RescanListsTheDevicesAndKeepsTheOneInUse) {
@@ -210,18 +242,6 @@ TEST_F(SetupUSBTab, SerialEqualToTheCurrentOneWritesNothing) {
     EXPECT_EQ(Instrument.USBSerial, "4321");  // the rescan found the device under its new serial
 }
 
-// A port that records what is written and answers the status register with a fixed byte.
-class TRecordingPort : public TParallelPort {
-public:
-    explicit TRecordingPort(uint8_t status) : Status(status) {}
-    void WriteData(uint8_t value) override { Data = value; }
-    uint8_t ReadData() override { return Data; }
-    uint8_t ReadStatus() override { return Status; }
-    void WriteControl(uint8_t value) override { Control = value; }
-    uint8_t ReadControl() override { return Control; }
-    uint8_t Data = 0, Status, Control = 0;
-};
-
 TEST(SetupParallelPort, AddressPinsAndLights) {
     TTestDialogs dialogs;
     App.ControlMode = 0;
@@ -234,21 +254,22 @@ TEST(SetupParallelPort, AddressPinsAndLights) {
     form.BLPTClick();
     EXPECT_NE(form.StatusBar1->currentMessage().toStdString().find("Error: LPT driver not loaded!"), std::string::npos);
 
-    auto port = std::make_unique<TRecordingPort>(0x48);  // Ack and Error high
-    TRecordingPort* p = port.get();
+    auto port = std::make_unique<TRecordingParallelPort>();
+    port->SetStatusDefault(0x48);  // Ack and Error high
+    TRecordingParallelPort* p = port.get();
     AttachParallelPort(0x278, std::move(port));
     form.cbData[2]->setChecked(true);
     form.PinClick(form.cbData[2]);
     form.cbSelIn->setChecked(true);
     form.PinClick(form.cbSelIn);
-    EXPECT_EQ(p->Data, 0x04);
-    EXPECT_EQ(p->Control, 0x08);
+    EXPECT_EQ(p->ReadData(), 0x04);
+    EXPECT_EQ(p->ReadControl(), 0x08);
     EXPECT_EQ(form.shAck->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shError->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(form.shBusy->palette().color(QPalette::Window), QColor(Qt::white));
     form.cbData[2]->setChecked(false);
     form.PinClick(form.cbData[2]);
-    EXPECT_EQ(p->Data, 0x00);
+    EXPECT_EQ(p->ReadData(), 0x00);
     DetachParallelPorts();
 }
 

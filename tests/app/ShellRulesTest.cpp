@@ -2,7 +2,7 @@
 // stands for, the window picture's layout and its file kind.
 #include "app/CloseQuery.h"
 #include "app/KeyCommands.h"
-#include "app/WindowPicture.h"
+#include "display/print/WindowPicture.h"
 
 #include <QFont>
 #include <QImage>

@@ -6,6 +6,7 @@
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Fixtures = QUIB_CALIBRATION_FIXTURES;
-
-// Counts the kit window's refreshes.
-struct TKitViewProbe : TCalKitView {
-    TKitViewProbe() { SetCalKitView(this); }
-    ~TKitViewProbe() override { SetCalKitView(nullptr); }
-    void CalKitChanged() override { ++Refreshed; }
-    int Refreshed = 0;
-};
 
 TSpline Spline(const std::string& alias, std::vector<TSplinePoint> p1, std::vector<TSplinePoint> p2) {
     TSpline s;
@@ -127,7 +120,7 @@ TEST_F(KitFile, GoldenFileWrittenAndRead) {
     // Read into a fresh kit, then written again: the same bytes, the same model.
     Calibration.Reset();
     Core.SplineTable.clear();
-    TKitViewProbe view;
+    TRecordingCalKitView view;
     ASSERT_TRUE(LoadCalKitFile(Fixtures + "/FullKit.ckf"));
     EXPECT_EQ(view.Refreshed, 1);
     EXPECT_EQ(Calibration.CalStdName, Fixtures + "/FullKit.ckf");
@@ -246,7 +239,7 @@ TEST_F(KitFile, UnreadableAndDamagedFiles) {
     }
     WriteFileBytes(Folder + "CalKit.jpg", "picture in use");
     for (const std::string& text : {noise, std::string("# MHz S RI R 50\r\n1 0.5 0\r\n! CVF=0.1\r\n"), std::string()}) {
-        TKitViewProbe view;
+        TRecordingCalKitView view;
         EXPECT_FALSE(LoadCalKitFile(Write("noise.ckf", text)));
         EXPECT_EQ(view.Refreshed, 0);
     }
@@ -351,7 +344,7 @@ TEST_F(KitFile, OpenKitFileLoadsWithoutRecalculation) {
     Calibration.ReCal = true;
     Calibration.GenCal = true;
     const std::string file = Write("r.ckf", "CalStdType=\r\nCalStandardModel=1\r\n");
-    TKitViewProbe view;
+    TRecordingCalKitView view;
     EXPECT_THROW(LoadCalKitFile(file), ECalibrationError);
     EXPECT_EQ(view.Refreshed, 1);
     Calibration.CalStandardModel = 0;

@@ -1,11 +1,11 @@
 #include "calibration/CalKitModel.h"
 
-#include "calibration/CalibrationView.h"
 #include "scripting/parser/ComplexParser.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
@@ -25,6 +25,7 @@ constexpr double Pi = std::numbers::pi;
 class KitModel : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetCalKitModels();  // no model compiled yet, whatever ran before in this process
         Sweep.NumPoints = N;
         Sweep.Frequencies = {0, 1e9, 2.5e9};
         Sweep.DataSpaces.assign(99 * N, TComplex{});
@@ -307,14 +308,7 @@ TEST_F(KitModel, RecalculationRecomputesBothDirectionsAndRecorrectsS11) {
 }
 
 TEST_F(KitModel, ModelTypeChange) {
-    struct TView : TCalibrationView {
-        void UpdateCalLabel() override {}
-        void ShowTwelveTermIndicator(bool) override {}
-        void RefreshCalibrationWindow() override { ++Refreshed; }
-        void ClearCalibrationDescription() override {}
-        int Refreshed = 0;
-    } view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     struct Case { int model; bool ideal; bool llcKept; bool genCal; } cases[] = {
         {1, true, false, false}, {0, false, false, true}, {2, false, true, true},
     };
@@ -322,13 +316,13 @@ TEST_F(KitModel, ModelTypeChange) {
         Calibration.CalStatus = {0x30007, 0, 0x10007, 0};
         Calibration.MeasuredStandards = {0x30007, 0, 0, 0};
         Calibration.GenCal = true;
-        view.Refreshed = 0;
+        view.Calls.clear();
         ChangeCalStandardModel(c.model, false);
         EXPECT_EQ(Calibration.CalStandardModel, c.model);
         EXPECT_EQ(Calibration.IdealStandards, c.ideal);
         EXPECT_EQ(Calibration.CalStatus[0], c.llcKept ? 0x30007u : 7u) << c.model;
         EXPECT_EQ(Calibration.MeasuredStandards[0], c.llcKept ? 0x30007u : 7u) << c.model;
-        EXPECT_EQ(view.Refreshed, c.llcKept ? 0 : 1);
+        EXPECT_EQ(view.Count("window"), c.llcKept ? 0 : 1);
         EXPECT_EQ(Calibration.GenCal, c.genCal);
     }
     SetCalibrationView(nullptr);

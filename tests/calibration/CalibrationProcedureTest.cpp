@@ -1,9 +1,9 @@
 #include "calibration/CalibrationProcedure.h"
 
-#include "calibration/CalibrationView.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +12,11 @@
 #include <vector>
 
 using namespace quib;
+using quib::test::TRecordingCalibrationView;
 
 namespace {
 
 using TWords = std::array<uint32_t, 4>;
-
-class TRecordingView : public TCalibrationView {
-public:
-    TRecordingView() { SetCalibrationView(this); }
-    ~TRecordingView() override { SetCalibrationView(nullptr); }
-    void UpdateCalLabel() override { Calls.push_back("label"); }
-    void ShowTwelveTermIndicator(bool) override {}
-    void RefreshCalibrationWindow() override { Calls.push_back("window"); }
-    void ClearCalibrationDescription() override { Calls.push_back("description"); }
-    std::vector<std::string> Calls;
-};
 
 // A built-in analyzer; with a test set it measures both directions itself.
 void SetInstrument(bool testSet, int32_t direction) {
@@ -61,7 +51,7 @@ TEST(CalibrationStatusEdits, CircleClicksDeleteTheirStandards) {
         SetInstrument(c.testSet, c.direction);
         Calibration.MeasuredStandards = {Full, Full, Full, Full};
         Calibration.CalStatus = {Full, Full, Full, Full};
-        TRecordingView view;
+        TRecordingCalibrationView view;
         DeleteCalGroup(c.group);
         EXPECT_EQ(Calibration.MeasuredStandards, c.measured) << int(c.group);
         EXPECT_EQ(Calibration.CalStatus, c.status) << int(c.group);
@@ -138,7 +128,7 @@ TEST(CalibrationStatusEdits, ClearCommandsActOnBothCurrentSlots) {
     for (const auto& c : cases) {
         Calibration.MeasuredStandards = {Full, Full, Full, Full};
         Calibration.CalStatus = {Full, Full, Full, Full};
-        TRecordingView view;
+        TRecordingCalibrationView view;
         c.clear();
         EXPECT_EQ(Calibration.CalStatus, (TWords{c.left, Full, c.left, Full}));
         EXPECT_EQ(Calibration.MeasuredStandards, (TWords{Full, Full, Full, Full}));
@@ -151,14 +141,14 @@ TEST(CalibrationStatusEdits, InvalidateForgetsTheStandardsOfBothOrTheCurrentDire
     Calibration.MeasuredStandards = {Full, Full, Full, Full};
     Calibration.CalStatus = {Full, Full, Full, Full};
     {
-        TRecordingView view;
+        TRecordingCalibrationView view;
         InvalidateDirection();
         EXPECT_EQ(Calibration.MeasuredStandards, (TWords{Full, Full, 0, Full}));
         EXPECT_EQ(Calibration.CalStatus, (TWords{Full, Full, 0, Full}));
         EXPECT_EQ(view.Calls.back(), "description");
     }
     {
-        TRecordingView view;
+        TRecordingCalibrationView view;
         InvalidateFullCalibration();
         // The master slots stay.
         EXPECT_EQ(Calibration.MeasuredStandards, (TWords{0, Full, 0, Full}));
@@ -223,26 +213,15 @@ TEST(AutoCalibration, SequencesMeasureTheStandardsInOrder) {
     EXPECT_EQ(Calibration.AutoCalStep, 255);
 }
 
-class TRecordingCalibrator : public TCalibratorControl {
-public:
-    TRecordingCalibrator() { SetCalibratorControl(this); }
-    ~TRecordingCalibrator() override { SetCalibratorControl(nullptr); }
-    bool ZentrimSetSOLT(int32_t) override { return true; }
-    bool ZentrimGetTemp(int32_t, double&) override { return false; }
-    bool InternalCalibratorOnline() override { return true; }
-    bool HasInternalCalibrator() override { return true; }
-    void SetInternalCalibrator(int32_t state) override { States.push_back(state); }
-    std::vector<int32_t> States;
-};
-
 TEST(AutoCalibration, BuiltInCalibratorIsSetBeforeEachStandard) {
-    TRecordingCalibrator calibrator;
+    test::TRecordingCalibratorControl calibrator;
+    calibrator.InternalOnline = calibrator.InternalPresent = true;
     Calibration.InternalCalStep = 1;  // the SHORT is being measured
     EXPECT_EQ(AdvanceInternalCalibration(), A::MeasureOpen);
     EXPECT_EQ(AdvanceInternalCalibration(), A::MeasureLoad);
     EXPECT_EQ(AdvanceInternalCalibration(), A::None);
     EXPECT_EQ(Calibration.InternalCalStep, 255);
-    EXPECT_EQ(calibrator.States, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(calibrator.InternalStates, (std::vector<int32_t>{2, 3}));
 }
 
 }  // namespace

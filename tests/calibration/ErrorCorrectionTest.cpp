@@ -1,10 +1,11 @@
 #include "calibration/ErrorCorrection.h"
 
 #include "calibration/CalKitModel.h"
-#include "calibration/CalibrationView.h"
 #include "calibration/OnePortTerms.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const char* what, int32_t i) {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what << " at point " << i;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what << " at point " << i;
-}
-
 // A perfect instrument: A = 1, B = C = 0, as the ideal short, open and load readings give.
 const TPortErrors Ideal{0.0, 1.0, 0.0, 0.0, 1.0, 0.0};
 
@@ -38,16 +34,6 @@ protected:
     static constexpr int32_t Points = 7;
 };
 
-// Records what the correction shows on the windows.
-class TRecordingView : public TCalibrationView {
-public:
-    void UpdateCalLabel() override { Calls.push_back("label"); }
-    void ShowTwelveTermIndicator(bool visible) override { Calls.push_back(visible ? "12 on" : "12 off"); }
-    void RefreshCalibrationWindow() override { Calls.push_back("window"); }
-    void ClearCalibrationDescription() override { Calls.push_back("description"); }
-    std::vector<std::string> Calls;
-};
-
 }  // namespace
 
 TEST_F(Correction, IdealTermsGiveTheReadingBack) {
@@ -56,13 +42,13 @@ TEST_F(Correction, IdealTermsGiveTheReadingBack) {
     for (TCx m : readings) {
         TComplex g{9, 9}, raw{9, 9}, es{9, 9}, n{9, 9};
         CorrectOnePort(ToT(m), 2, g);
-        ExpectNear(g, m, 1e-15, "corrected", 2);
+        ExpectComplexNear(g, m, 1e-15, "corrected", 2);
         UncorrectOnePort(g, 2, 0, raw);
-        ExpectNear(raw, m, 1e-15, "uncorrected", 2);
+        ExpectComplexNear(raw, m, 1e-15, "uncorrected", 2);
         NormalizeReflection(ToT(m), 2, 1, n);
-        ExpectNear(n, m, 1e-15, "normalised", 2);
+        ExpectComplexNear(n, m, 1e-15, "normalised", 2);
         CalcSourceMatchNeg(2, 3, es);
-        ExpectNear(es, 0, 0, "source match", 2);
+        ExpectComplexNear(es, 0, 0, "source match", 2);
     }
 }
 
@@ -79,13 +65,13 @@ TEST_F(Correction, OnePortRemovesAKnownErrorBoxInEverySlot) {
             const TCx m = MeasureReflection(e, reflections[i]);
             TComplex g, raw, n, es;
             CorrectOnePort(ToT(m), i, g);
-            ExpectNear(g, reflections[i], 1e-12, "corrected", i);
+            ExpectComplexNear(g, reflections[i], 1e-12, "corrected", i);
             UncorrectOnePort(ToT(reflections[i]), i, slot, raw);
-            ExpectNear(raw, m, 1e-12, "uncorrected", i);
+            ExpectComplexNear(raw, m, 1e-12, "uncorrected", i);
             NormalizeReflection(ToT(m), i, slot, n);
-            ExpectNear(n, (m - e.Ed) / e.Er, 1e-12, "normalised", i);
+            ExpectComplexNear(n, (m - e.Ed) / e.Er, 1e-12, "normalised", i);
             CalcSourceMatchNeg(i, slot, es);
-            ExpectNear(es, e.Es, 1e-12, "source match", i);
+            ExpectComplexNear(es, e.Es, 1e-12, "source match", i);
         }
     }
 }
@@ -124,7 +110,8 @@ TEST_F(Correction, TwelveTermWithIdealTermsGivesTheRawReadings) {
     Calibration.CalStatus = {0x3F, 0, 0x3F, 0};
     Correct12TermAll();
     for (int32_t i = 0; i < Points; ++i)
-        for (int32_t s = 0; s < 4; ++s) ExpectNear(Calibration.UndeembeddedS[s][i], ToC(Sweep.MeasS[s][i]), 1e-15, "S", i);
+        for (int32_t s = 0; s < 4; ++s)
+            ExpectComplexNear(Calibration.UndeembeddedS[s][i], ToC(Sweep.MeasS[s][i]), 1e-15, "S", i);
 }
 
 TEST_F(Correction, TwelveTermRemovesAKnownErrorBox) {
@@ -155,10 +142,10 @@ TEST_F(Correction, TwelveTermRemovesAKnownErrorBox) {
         Correct12TermAll();
         for (int32_t i = 0; i < Points; ++i) {
             const TTwoPort dut = SampleDevice(i);
-            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, "S21", i);
-            ExpectNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, "S11", i);
-            ExpectNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, "S12", i);
-            ExpectNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, "S22", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, "S21", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, "S11", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, "S12", i);
+            ExpectComplexNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, "S22", i);
         }
     }
 }
@@ -187,17 +174,15 @@ TEST_F(Correction, IsolationFromTheStatusWordsNotFromTheSourceSlots) {
         Calibration.CalSourceSlots = {1, 1, 1, 2, 2, 2};
         Sweep.MeasS[0][0] = {0.6, 0};
         Correct12Term(0);
-        ExpectNear(Calibration.UndeembeddedS[0][0], (0.6 - c.iso) / (1 - c.iso), 1e-15, "S21", 0);
+        ExpectComplexNear(Calibration.UndeembeddedS[0][0], (0.6 - c.iso) / (1 - c.iso), 1e-15, "S21", 0);
     }
 }
 
 TEST_F(Correction, TwelveTermIndicatorAtTheFirstAndLastPoint) {
-    TRecordingView view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Correct12TermAll();
     Sweep.NumPoints = 1;
     Correct12Term(0);
-    SetCalibrationView(nullptr);
     EXPECT_EQ(view.Calls, (std::vector<std::string>{"12 on", "12 off", "12 on", "12 off"}));
 }
 
@@ -212,13 +197,13 @@ TEST_F(Correction, LoadMatchFromTheThruMatchReading) {
         InstallTwoPortCalibration(i, ForwardErrors(i), ReverseErrors(i), t, 0.0, 0, 3);
         TComplex el, mixed;
         CorrectThruMatch(i, 0, el);
-        ExpectNear(el, ForwardErrors(i).El, 1e-12, "forward load match", i);
+        ExpectComplexNear(el, ForwardErrors(i).El, 1e-12, "forward load match", i);
         CorrectThruMatch(i, 3, el);
-        ExpectNear(el, ReverseErrors(i).El, 1e-12, "reverse load match", i);
+        ExpectComplexNear(el, ReverseErrors(i).El, 1e-12, "reverse load match", i);
         // The reflect terms of one slot with the thru-match reading of another.
         InstallOnePort(1, i, ForwardErrors(i));
         CalcLoadMatch(i, 1, 0, mixed);
-        ExpectNear(mixed, ForwardErrors(i).El, 1e-12, "load match from slot 1 terms", i);
+        ExpectComplexNear(mixed, ForwardErrors(i).El, 1e-12, "load match from slot 1 terms", i);
     }
 }
 
@@ -255,10 +240,10 @@ TEST_F(Correction, TwelveTermFromTheRawStandards) {
         for (int32_t i = 0; i < Points; ++i) {
             const TTwoPort dut = SampleDevice(i);
             const char* what = isolation ? "with isolation" : "without isolation";
-            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, what, i);
-            ExpectNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, what, i);
-            ExpectNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, what, i);
-            ExpectNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, what, i);
+            ExpectComplexNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, what, i);
+            ExpectComplexNear(Calibration.UndeembeddedS[1][i], dut.S11, 1e-12, what, i);
+            ExpectComplexNear(Calibration.UndeembeddedS[2][i], dut.S12, 1e-12, what, i);
+            ExpectComplexNear(Calibration.UndeembeddedS[3][i], dut.S22, 1e-12, what, i);
         }
     }
 }
@@ -297,14 +282,12 @@ TEST(GetCalSourceCode, CurrentTermsWinOverTheMaster) {
 }
 
 TEST(InvalidateCalibration, DropsTheCurrentTermsKeepsMeasurementsAndMaster) {
-    TRecordingView view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Calibration.CalStatus = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MeasuredStandards = {0x3F, 0x3F, 0x3F, 0x3F};
     Calibration.MasterCalStoredStatus = {CalThru, 0};
     Calibration.CalSourceCode = {8, 8};
     InvalidateCalibration();
-    SetCalibrationView(nullptr);
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0, 0x3F, 0, 0x3F}));
     EXPECT_EQ(Calibration.MeasuredStandards, (std::array<uint32_t, 4>{0x3F, 0x3F, 0x3F, 0x3F}));
     EXPECT_EQ(Calibration.CalSourceCode, (std::array<int32_t, 2>{2, 0}));  // master thru only

@@ -24,6 +24,7 @@ constexpr double Pi = std::numbers::pi;
 class OnePort : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetCalKitModels();  // no model compiled yet, whatever ran before in this process
         SizeCalibrationArrays(N);
         Sweep.Frequencies.resize(N);
         for (int i = 0; i < N; ++i) Sweep.Frequencies[i] = 1e6 + 100e6 * i;

@@ -4,6 +4,7 @@
 #include "scripting/parser/ExpressionEditor.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
@@ -226,22 +227,21 @@ TEST_F(Networks, SubExpressionRows) {
 TEST_F(Networks, ModeThreeRemovesTheNetworksFromTheCorrectedData) {
     // A 6 dB pad without reflection in front of port 1: de-embedding it doubles S21 and
     // multiplies S11 by four.
-    struct TView : TPortNetworkView {
-        TPortNetworks Nets;
-        void EvaluateNetworks() override {
-            TNetworkCompileResult r;
-            Nets.EvaluateNetworks(r);
-        }
-    } view;
+    TPortNetworks nets;
     SetExpressions({{1, "0.5"}, {3, "0.5"}});
     Sweep.S2PForward.assign(2 * N, TComplex{});
     Sweep.S2PReverse.assign(2 * N, TComplex{});
     for (auto& s : Calibration.UndeembeddedS) s.assign(N, TComplex{0.1, 0});
     Calibration.PortExtMode = 3;
     Calibration.PortExtOn = true;
-    SetPortNetworkView(&view);
-    UpdateDeembedding();
-    SetPortNetworkView(nullptr);
+    {
+        test::TRecordingPortNetworkView view;
+        view.OnEvaluate = [&nets] {
+            TNetworkCompileResult r;
+            nets.EvaluateNetworks(r);
+        };
+        UpdateDeembedding();
+    }
     for (int i = 0; i < N; ++i) {
         ExpectComplexNear(Block(0, i), 0.2, 1e-12, "S21", i);
         ExpectComplexNear(Block(1, i), 0.4, 1e-12, "S11", i);

@@ -4,6 +4,7 @@
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
@@ -312,26 +313,21 @@ TEST_F(Ports, TransformersOf50OhmAreThrus) {
 }
 
 TEST_F(Ports, NetworksOfTheWindowInModeThree) {
-    struct TView : TPortNetworkView {
-        void EvaluateNetworks() override {
-            ++Calls;
-            for (int i = 0; i < N; ++i) {
-                // A 3 dB attenuator at port 1, a thru at port 2.
-                const double a = std::sqrt(0.5);
-                for (int b : {89, 91}) Sweep.DataSpaces[b * N + i] = {a, 0};
-                for (int b : {93, 95}) Sweep.DataSpaces[b * N + i] = {1, 0};
-            }
+    test::TRecordingPortNetworkView view;
+    view.OnEvaluate = [] {
+        for (int i = 0; i < N; ++i) {
+            // A 3 dB attenuator at port 1, a thru at port 2.
+            const double a = std::sqrt(0.5);
+            for (int b : {89, 91}) Sweep.DataSpaces[b * N + i] = {a, 0};
+            for (int b : {93, 95}) Sweep.DataSpaces[b * N + i] = {1, 0};
         }
-        int Calls = 0;
-    } view;
-    SetPortNetworkView(&view);
+    };
     Calibration.PortExtMode = 3;
     Calibration.PortExtOn = true;
     Calibration.PortExtEmbed = true;
     Sweep.S2PBufferValid = true;
     UpdateDeembedding();
-    SetPortNetworkView(nullptr);
-    EXPECT_EQ(view.Calls, 1);
+    EXPECT_EQ(view.Evaluations, 1);
     ExpectComplexNear(Block(0, 2), C(Device[2][2]) * std::sqrt(0.5), 1e-15, "S21");
     ExpectComplexNear(Block(1, 2), C(Device[2][0]) * 0.5, 1e-15, "S11");
 }

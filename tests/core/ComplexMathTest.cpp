@@ -1,4 +1,5 @@
 #include "core/ComplexMath.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,12 @@
 #include <numbers>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 
 namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-void ExpectComplex(const TComplex& z, double re, double im, double tol = 1e-12) {
-    EXPECT_NEAR(z.Re, re, tol);
-    EXPECT_NEAR(z.Im, im, tol);
-}
 }  // namespace
 
 TEST(DivComplex, GuardsAndZeroDivisor) {
@@ -81,16 +78,16 @@ TEST(ComplexArithmetic, AFaultKeepsThatPartAndTheRestOfTheOutput) {
 TEST(ComplexArithmetic, OutputMayBeAnOperand) {
     TComplex z{1, 2};
     MulComplex(z, z, z);
-    ExpectComplex(z, -3, 4);
+    ExpectComplexNear(z, {-3, 4}, 1e-12);
     DivComplex(z, z, z);
-    ExpectComplex(z, 1, 0);
+    ExpectComplexNear(z, {1, 0}, 1e-12);
     TComplex a{1, 1}, b{2, 3};
     MulComplex3(a, b, a, a);
-    ExpectComplex(a, -6, 4);  // (1+i)(2+3i)(1+i)
+    ExpectComplexNear(a, {-6, 4}, 1e-12);  // (1+i)(2+3i)(1+i)
     AddComplex3(b, b, b, b);
-    ExpectComplex(b, 6, 9);
+    ExpectComplexNear(b, {6, 9}, 1e-12);
     InvComplex({0, 0}, a);
-    ExpectComplex(a, 0, 0);
+    ExpectComplexNear(a, {0, 0}, 1e-12);
 }
 
 TEST(ArgComplex, RangeAndSpecialPoints) {
@@ -113,16 +110,16 @@ TEST(ComplexFunctions, MagnitudeDecibelAndPowers) {
     EXPECT_EQ(SqrAbsComplex({1e200, 0}), 1e300);
     EXPECT_DOUBLE_EQ(SqrAbsComplex({3, 4}), 25);
     EXPECT_DOUBLE_EQ(AbsComplex({3, 4}), 5);
-    ExpectComplex(PowComplex({-4, 0}, 0.5), 0, 2);
-    ExpectComplex(PowComplex({1.5, -2.5}, 1), 1.5, -2.5);
-    ExpectComplex(PowComplex({0, 0}, 2), 0, 0);
-    ExpectComplex(PowComplex({0, 0}, 0), 1, 0);
-    ExpectComplex(MakeComplexSinCos(2, Pi / 2), 2, 0);
-    ExpectComplex(MakePolar(2, Pi / 2), 0, 2);
-    ExpectComplex(MakePhasorDeg(90), 0, 1);
-    ExpectComplex(ExpComplex({0, Pi}), -1, 0);
-    ExpectComplex(CosComplex({0, 1}), std::cosh(1.0), 0);
-    ExpectComplex(ConjComplex({1, 2}), 1, -2);
+    ExpectComplexNear(PowComplex({-4, 0}, 0.5), {0, 2}, 1e-12);
+    ExpectComplexNear(PowComplex({1.5, -2.5}, 1), {1.5, -2.5}, 1e-12);
+    ExpectComplexNear(PowComplex({0, 0}, 2), {0, 0}, 1e-12);
+    ExpectComplexNear(PowComplex({0, 0}, 0), {1, 0}, 1e-12);
+    ExpectComplexNear(MakeComplexSinCos(2, Pi / 2), {2, 0}, 1e-12);
+    ExpectComplexNear(MakePolar(2, Pi / 2), {0, 2}, 1e-12);
+    ExpectComplexNear(MakePhasorDeg(90), {0, 1}, 1e-12);
+    ExpectComplexNear(ExpComplex({0, Pi}), {-1, 0}, 1e-12);
+    ExpectComplexNear(CosComplex({0, 1}), {std::cosh(1.0), 0}, 1e-12);
+    ExpectComplexNear(ConjComplex({1, 2}), {1, -2}, 1e-12);
     EXPECT_TRUE(IsZeroComplex({0, -0.0}));
     EXPECT_FALSE(IsZeroComplex({0, 1e-300}));
 }
@@ -155,30 +152,30 @@ TEST(MakePhasorDeg, QuadrantsLargeAnglesAndQuarterTurns) {
 TEST(ImpedanceConversions, KnownPointsAndRoundTrips) {
     TComplex z{9, 9};
     GammaToZ({1, 0}, 50, z);  // open circuit: the guarded division gives 0
-    ExpectComplex(z, 0, 0);
+    ExpectComplexNear(z, {0, 0}, 1e-12);
     GammaToZ({0, 0}, 50, z);
-    ExpectComplex(z, 50, 0);
+    ExpectComplexNear(z, {50, 0}, 1e-12);
     ZToGamma({50, 0}, 50, z);
-    ExpectComplex(z, 0, 0);
+    ExpectComplexNear(z, {0, 0}, 1e-12);
     ZToGamma({0, 0}, 50, z);
-    ExpectComplex(z, -1, 0);
+    ExpectComplexNear(z, {-1, 0}, 1e-12);
 
     const TComplex gammas[] = {{0.3, -0.4}, {-0.9, 0.1}, {0, 0.5}};
     for (const TComplex& g : gammas) {
         TComplex zz, back, y, g2;
         GammaToZ(g, 75, zz);
         ZToGamma(zz, 75, back);
-        ExpectComplex(back, g.Re, g.Im);
+        ExpectComplexNear(back, g, 1e-12);
         GammaToY(g, 75, y);
         YToGamma(y, 75, g2);
-        ExpectComplex(g2, g.Re, g.Im);
+        ExpectComplexNear(g2, g, 1e-12);
     }
 
     TComplex keep{5, 5};
     ZToGamma({-1e101, 0}, 50, keep);  // refused division: the output keeps its value
-    ExpectComplex(keep, 5, 5);
+    ExpectComplexNear(keep, {5, 5}, 1e-12);
     GammaToZ({1e101, 0}, 50, keep);  // refused inner division: defined as 0
-    ExpectComplex(keep, 0, 0);
+    ExpectComplexNear(keep, {0, 0}, 1e-12);
 }
 
 TEST(Moebius, InverseUndoesForward) {
@@ -187,6 +184,6 @@ TEST(Moebius, InverseUndoesForward) {
         TComplex f, b;
         MoebiusForward(p, f);
         MoebiusInverse(f, b);
-        ExpectComplex(b, p.Re, p.Im, 1e-9);
+        ExpectComplexNear(b, p, 1e-9);
     }
 }

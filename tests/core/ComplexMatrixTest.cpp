@@ -1,5 +1,7 @@
 #include "core/ComplexMatrix.h"
 
+#include "tests/support/ComplexExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,10 +29,7 @@ C Std(const TComplex& z) { return {z.Re, z.Im}; }
 template <size_t N>
 void ExpectMatrixNear(const std::array<TComplex, N>& got, const std::array<TComplex, N>& expected,
                       double tol = 1e-12) {
-    for (size_t k = 0; k < N; ++k) {
-        EXPECT_NEAR(got[k].Re, expected[k].Re, tol) << "element " << k;
-        EXPECT_NEAR(got[k].Im, expected[k].Im, tol) << "element " << k;
-    }
+    for (size_t k = 0; k < N; ++k) test::ExpectComplexNear(got[k], expected[k], tol, "element", int(k));
 }
 
 template <size_t N>

@@ -1,4 +1,5 @@
 #include "core/Conversions.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -6,17 +7,13 @@
 #include <limits>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 
 namespace {
 
 using C = std::complex<double>;
 
 TComplex Q(const C& z) { return {z.real(), z.imag()}; }
-
-void ExpectNear(const TComplex& got, const C& expected, double tol = 1e-12) {
-    EXPECT_NEAR(got.Re, expected.real(), tol);
-    EXPECT_NEAR(got.Im, expected.imag(), tol);
-}
 
 // S-parameters of a series impedance z between port resistances r1 and r2.
 struct TTwoPort {
@@ -33,10 +30,10 @@ TTwoPort SeriesImpedance(C z, double r1, double r2) {
 TEST(RenormalizeTwoPort, FiftyOhmPortsLeaveThePoint) {
     TComplex s21{0.5, 0.4}, s11{0.3, -0.2}, s12{0.45, 0.35}, s22{-0.1, 0.25};
     RenormalizeTwoPort(s21, s11, s12, s22, 50, 50);
-    ExpectNear(s21, {0.5, 0.4});
-    ExpectNear(s11, {0.3, -0.2});
-    ExpectNear(s12, {0.45, 0.35});
-    ExpectNear(s22, {-0.1, 0.25});
+    ExpectComplexNear(s21, {0.5, 0.4}, 1e-12);
+    ExpectComplexNear(s11, {0.3, -0.2}, 1e-12);
+    ExpectComplexNear(s12, {0.45, 0.35}, 1e-12);
+    ExpectComplexNear(s22, {-0.1, 0.25}, 1e-12);
 }
 
 TEST(RenormalizeTwoPort, SeriesImpedanceBetweenUnequalPorts) {
@@ -51,10 +48,10 @@ TEST(RenormalizeTwoPort, SeriesImpedanceBetweenUnequalPorts) {
         const TTwoPort given = SeriesImpedance(c.z, c.z1, c.z2), expected = SeriesImpedance(c.z, 50, 50);
         TComplex s21 = Q(given.s21), s11 = Q(given.s11), s12 = Q(given.s12), s22 = Q(given.s22);
         RenormalizeTwoPort(s21, s11, s12, s22, c.z1, c.z2);
-        ExpectNear(s21, expected.s21);
-        ExpectNear(s11, expected.s11);
-        ExpectNear(s12, expected.s12);
-        ExpectNear(s22, expected.s22);
+        ExpectComplexNear(s21, expected.s21, 1e-12);
+        ExpectComplexNear(s11, expected.s11, 1e-12);
+        ExpectComplexNear(s12, expected.s12, 1e-12);
+        ExpectComplexNear(s22, expected.s22, 1e-12);
     }
 }
 
@@ -86,7 +83,7 @@ TEST(EvalRationalModel, ValuesAndFaults) {
     const C n = b * (3.0 * d - 1.0) + c * (2.0 - 3.0 * a) + 2.0 * a - d - 1.0;
     const C m = b * (d + 1.0) + c * (2.0 - a) + 2.0 * a + d - 3.0;
     EvalRationalModel(Q(a), Q(b), Q(c), Q(d), r);
-    ExpectNear(r, n / m);
+    ExpectComplexNear(r, n / m, 1e-12);
 
     // An overflowing product is a fault: (1e30, 0).
     r = {7, 7};

@@ -1,10 +1,10 @@
 #include "core/DdsSerial.h"
 
-#include "state/AppState.h"
-#include "state/CoreState.h"
-#include "core/DebugLog.h"
 #include "platform/ParallelPort.h"
 #include "platform/ParallelPortFake.h"
+#include "state/AppState.h"
+#include "state/CoreState.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -185,14 +185,8 @@ TEST_F(DdsSerial, SendBitsIsMostSignificantBitFirstPerLine) {
     EXPECT_TRUE(Port->DataWrites().empty());
 }
 
-// A performance counter that advances 1.5 ms at every reading.
-int64_t SteppingCounter() {
-    static int64_t now = 0;
-    return now += 1500000;
-}
-
 TEST_F(DdsSerial, UpdatePulseTakesTheUpperBitsOfTheRestingByteAndRecordsItsTime) {
-    SetPerfCounterSource(SteppingCounter);
+    test::TFakePerfCounter counter{0, 1500000};  // 1.5 ms on at every reading
     Core.ControlByte = 0xFB;
     Core.ControlByteRest = 0x53;
     PulseUpdate();
@@ -201,7 +195,6 @@ TEST_F(DdsSerial, UpdatePulseTakesTheUpperBitsOfTheRestingByteAndRecordsItsTime)
     const int64_t first = Core.LastDDSUpdate;
     PulseUpdate();
     EXPECT_EQ(Core.LastDDSUpdate - first, 1500000);
-    SetPerfCounterSource(nullptr);
 }
 
 TEST_F(DdsSerial, ResetPulseSetsBitFiveThenClearsFiveAndSix) {
@@ -277,9 +270,8 @@ TEST_F(DdsSerial, PortSpeedWritesTheLowByteOfTheLoopIndex) {
     auto port = std::make_unique<TRecordingParallelPort>();
     TRecordingParallelPort* other = port.get();
     AttachParallelPort(0x278, std::move(port));
-    SetPerfCounterSource(SteppingCounter);  // the 100,000 writes take 1.5 ms
+    test::TFakePerfCounter counter{0, 1500000};  // the 100,000 writes take 1.5 ms
     const double us = MeasurePortSpeed(0x278);
-    SetPerfCounterSource(nullptr);
     EXPECT_DOUBLE_EQ(us, 0.015);
     const auto bytes = other->DataWrites();
     ASSERT_EQ(bytes.size(), 100000u);

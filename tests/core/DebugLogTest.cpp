@@ -1,9 +1,10 @@
 #include "core/DebugLog.h"
 
-#include "state/CoreState.h"
 #include "core/ProgramFolder.h"
 #include "core/TextCipher.h"
 #include "core/TextFiles.h"
+#include "state/CoreState.h"
+#include "tests/support/FakeClock.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,21 +18,15 @@ using namespace quib;
 
 namespace {
 
-int64_t FakeCounter = 0;
-int64_t ReadFakeCounter() { return FakeCounter; }
-
 class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Core.Reset();
-        FakeCounter = 5'000'000'000;  // ns
-        SetPerfCounterSource(ReadFakeCounter);
         InitDebugTimeBase();
         LogPath = Dir.path().toStdString() + "/Debug.txt";
     }
     void TearDown() override {
         StopDebugLog();
-        SetPerfCounterSource(nullptr);
         SetXtalVisibilityProbe(nullptr);
         Core.Reset();
     }
@@ -58,6 +53,7 @@ protected:
         return lines;
     }
 
+    test::TFakePerfCounter Counter{5'000'000'000};  // ns
     QTemporaryDir Dir;
     std::string LogPath;
 };
@@ -105,11 +101,11 @@ TEST_F(DebugLogTest, WithoutTheFileNothingIsCreated) {
 
 TEST_F(DebugLogTest, TimedLinesCountFromTheTimeBaseAndTheLastReset) {
     StartWith("DebugLevel=1\r\n");
-    FakeCounter += 12'345'678;  // 12.345678 ms
+    Counter.Advance(12'345'678);  // 12.345678 ms
     WriteDebugLog("USB opened");
-    FakeCounter += 1'000'000;
+    Counter.Advance(1'000'000);
     ResetDebugTime("Sweep started");
-    FakeCounter += 250'000;
+    Counter.Advance(250'000);
     WriteDebugLog("first point");
     WriteDebugLogRaw("  raw line");
     EXPECT_EQ(Lines(), (std::vector<std::string>{
@@ -125,7 +121,7 @@ TEST_F(DebugLogTest, TimedLinesCountFromTheTimeBaseAndTheLastReset) {
 TEST_F(DebugLogTest, LevelBelowMinus99WritesNothingAndKeepsTheTimeBase) {
     StartWith("DebugLevel=-100\r\n");
     const int64_t base = Core.DebugTimeBase;
-    FakeCounter += 1000;
+    Counter.Advance(1000);
     WriteDebugLog("hidden");
     WriteDebugLogRaw("hidden");
     ResetDebugTime("hidden");

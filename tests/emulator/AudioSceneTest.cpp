@@ -39,7 +39,7 @@ THostWindow HostWindow(const TSweepPlan& plan, int k, int64_t sync) {
 class RenderedSweep : public ::testing::Test {
 protected:
     void SetUp() override {
-        Device.Clock = [] { return int64_t(0); };
+        Device.Clock = test::TFakeClock::StandingAt(0);
         Device.PowerUp();
         Config.Dut = TDutKind::File;
         Config.DutFile = Fixture;
@@ -284,7 +284,7 @@ TEST(FixedFrequencies, GiveTheTonesTheAudioSetupLooksFor) {
     };
     for (const Case& c : cases) {
         TEmulatedInstrument device;
-        device.Clock = [] { return int64_t(0); };
+        device.Clock = test::TFakeClock::StandingAt(0);
         device.PowerUp();
         TEmulatorConfig config;
         config.Dut = c.dut;

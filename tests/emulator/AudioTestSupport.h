@@ -3,6 +3,7 @@
 #include "emulator/model/AudioScene.h"
 #include "emulator/model/EmulatedInstrument.h"
 #include "tests/emulator/DeviceTransfers.h"
+#include "tests/support/FakeClock.h"
 
 #include <array>
 #include <cmath>
@@ -65,7 +66,7 @@ inline void LoadSweep(TEmulatedDevice& device, const TTestSweep& s) {
 // scene it sends.
 inline std::shared_ptr<const TAudioScene> StartedSweepScene(TEmulatedInstrument& device, const TEmulatorConfig& config,
                                                            const TTestSweep& sweep = {}, uint16_t switchWord = 3) {
-    device.Clock = [] { return int64_t(0); };
+    device.Clock = test::TFakeClock::StandingAt(0);
     device.PowerUp();
     device.ApplyFaults(config);
     LoadSweep(device, sweep);

@@ -30,9 +30,13 @@ protected:
         // No sound server: the emulated codecs are the only capture devices.
         setenv("PULSE_SERVER", "unix:/nonexistent/quib-emulator-test", 1);
         Settings("");
-        setenv("QUIB_EMULATOR_DEVICES", "1", 1);
+        // A replug: the library is part of this program, so its analyzer would otherwise keep
+        // the levels and switches an earlier test left; plugged in again it powers up afresh.
         usb_init();
         usb_find_busses();
+        setenv("QUIB_EMULATOR_DEVICES", "0", 1);
+        usb_find_devices();
+        setenv("QUIB_EMULATOR_DEVICES", "1", 1);
         usb_find_devices();
         Library = dlopen(QUIB_EMULATOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(Library, nullptr) << dlerror();

@@ -4,6 +4,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "core/ProgramFolder.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,11 @@
 #include <numbers>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 
 namespace {
 
 TPhasor Deg(double magnitude, double degrees) { return std::polar(magnitude, degrees * std::numbers::pi / 180); }
-
-void ExpectNear(TPhasor actual, TPhasor expected, const std::string& what) {
-    EXPECT_NEAR(actual.real(), expected.real(), 1e-9) << what;
-    EXPECT_NEAR(actual.imag(), expected.imag(), 1e-9) << what;
-}
 
 TEST(Touchstone, ReadsEveryFormatUnitAndReference) {
     struct Case {
@@ -51,10 +48,10 @@ TEST(Touchstone, ReadsEveryFormatUnitAndReference) {
         ASSERT_EQ(t.Points.size(), 1u) << c.name;
         EXPECT_EQ(t.Ports, c.ports);
         EXPECT_DOUBLE_EQ(t.Frequencies[0], c.hz) << c.name;
-        ExpectNear(t.Points[0].S11, c.first.S11, c.name);
-        ExpectNear(t.Points[0].S21, c.first.S21, c.name);
-        ExpectNear(t.Points[0].S12, c.first.S12, c.name);
-        ExpectNear(t.Points[0].S22, c.first.S22, c.name);
+        ExpectComplexNear(t.Points[0].S11, c.first.S11, 1e-9, c.name);
+        ExpectComplexNear(t.Points[0].S21, c.first.S21, 1e-9, c.name);
+        ExpectComplexNear(t.Points[0].S12, c.first.S12, 1e-9, c.name);
+        ExpectComplexNear(t.Points[0].S22, c.first.S22, 1e-9, c.name);
     }
 }
 
@@ -97,10 +94,10 @@ TEST(Touchstone, InterpolatesBetweenPointsAndHoldsTheEnds) {
     TTouchstone t;
     std::string error;
     ASSERT_TRUE(ParseTouchstone("# Hz S RI\n100 1 0\n200 0 1\n", 1, t, error));
-    ExpectNear(InterpolateTouchstone(t, 150).S11, {0.5, 0.5}, "midway");
-    ExpectNear(InterpolateTouchstone(t, 175).S11, {0.25, 0.75}, "three quarters");
-    ExpectNear(InterpolateTouchstone(t, 10).S11, {1, 0}, "below");
-    ExpectNear(InterpolateTouchstone(t, 1e9).S11, {0, 1}, "above");
+    ExpectComplexNear(InterpolateTouchstone(t, 150).S11, {0.5, 0.5}, 1e-9, "midway");
+    ExpectComplexNear(InterpolateTouchstone(t, 175).S11, {0.25, 0.75}, 1e-9, "three quarters");
+    ExpectComplexNear(InterpolateTouchstone(t, 10).S11, {1, 0}, 1e-9, "below");
+    ExpectComplexNear(InterpolateTouchstone(t, 1e9).S11, {0, 1}, 1e-9, "above");
 }
 
 TEST(DeviceUnderTest, TheConfigurationChoosesWhatIsConnected) {
@@ -125,10 +122,10 @@ TEST(DeviceUnderTest, TheConfigurationChoosesWhatIsConnected) {
         config.DutFile = c.file;
         const auto dut = TDeviceUnderTest::FromConfig(config);
         const TSParameters s = dut->At(100);
-        ExpectNear(s.S11, c.expected.S11, c.file);
-        ExpectNear(s.S21, c.expected.S21, c.file);
-        ExpectNear(s.S12, c.expected.S12, c.file);
-        ExpectNear(s.S22, c.expected.S22, c.file);
+        ExpectComplexNear(s.S11, c.expected.S11, 1e-9, c.file);
+        ExpectComplexNear(s.S21, c.expected.S21, 1e-9, c.file);
+        ExpectComplexNear(s.S12, c.expected.S12, 1e-9, c.file);
+        ExpectComplexNear(s.S22, c.expected.S22, 1e-9, c.file);
         EXPECT_EQ(!dut->Problem().empty(), c.problem) << dut->Problem();
     }
 }
@@ -144,7 +141,7 @@ TEST(DeviceUnderTest, TheDemoIsAPassiveBandPass) {
     EXPECT_LT(db(DemoBandPass(30e6).S21), -60);
     for (double hz = 1e5; hz < 2e8; hz *= 1.1) {
         const TSParameters s = DemoBandPass(hz);
-        ExpectNear(s.S21, s.S12, "reciprocal");
+        ExpectComplexNear(s.S21, s.S12, 1e-9, "reciprocal");
         EXPECT_LE(std::norm(s.S11) + std::norm(s.S21), 1 + 1e-12) << hz;
     }
 }

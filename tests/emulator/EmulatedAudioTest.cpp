@@ -22,9 +22,9 @@ protected:
         Config.NoiseOff = true;
         Config.ErrorBox = TErrorBoxKind::None;
         Audio.ConfigSource = [this] { return Config; };
-        Audio.Clock = [this] { return Now; };
+        Audio.Clock = Clock.Source();
         Audio.Sleep = [this](int64_t ns) {
-            Now += ns;
+            Clock.Advance(ns);
             Slept += ns;
         };
     }
@@ -34,9 +34,9 @@ protected:
         return Audio.Read(stream, Buffer.data(), frames);
     }
 
+    test::TFakeClock Clock{5000 * Ms};
     TEmulatorConfig Config;
     TEmulatedAudio Audio;
-    int64_t Now = 5000 * Ms;
     int64_t Slept = 0;
     std::vector<uint8_t> Buffer;
 };
@@ -64,7 +64,7 @@ TEST_F(Codecs, OffersItsCodecsAsConfiguredAndOpensOnlyTheirFormat) {
         TCodecStream* stream = Audio.Open(c.codec, c.rate, c.bits, c.channels);
         EXPECT_EQ(stream != nullptr, c.opens) << c.codec << " " << c.rate << " " << c.bits << " " << c.channels;
         if (stream) {
-            EXPECT_EQ(Audio.StartTime(stream), Now);
+            EXPECT_EQ(Audio.StartTime(stream), Clock.Now());
             Audio.Close(stream);
         }
     }
@@ -77,13 +77,13 @@ TEST_F(Codecs, OffersItsCodecsAsConfiguredAndOpensOnlyTheirFormat) {
 
 TEST_F(Codecs, RealTimeReadsWaitForTheirFrames) {
     TCodecStream* stream = Audio.Open(0, 48000, 16, 2);
-    const int64_t start = Now;
+    const int64_t start = Clock.Now();
     int64_t frames = 0;
     for (int i = 0; i < 10; ++i) frames += Read(stream, 960);
     EXPECT_EQ(frames, 9600);
     // 200 ms of audio took 200 ms of the clock, give or take a frame's rounding.
-    EXPECT_NEAR(double(Now - start), 200.0 * Ms, 0.1 * Ms);
-    EXPECT_EQ(Slept, Now - start);
+    EXPECT_NEAR(double(Clock.Now() - start), 200.0 * Ms, 0.1 * Ms);
+    EXPECT_EQ(Slept, Clock.Now() - start);
 }
 
 TEST_F(Codecs, FastReadsHurryOnlyThroughASweep) {
@@ -164,7 +164,7 @@ TEST_F(Codecs, DeviceChangesReachEveryStreamOnce) {
     EXPECT_EQ(main->LastSweepOnset(), 480 + 240);
     EXPECT_EQ(aux->LastSweepOnset(), 480 + 240) << "its frames are sampled as the main codec's";
     // A request that changes nothing of the audio does not start the sweep again.
-    Now += 100 * Ms;
+    Clock.Advance(100 * Ms);
     In(device, 21, 0);
     Audio.DeviceChanged(device);
     EXPECT_EQ(main->LastSweepOnset(), 480 + 240);
@@ -174,7 +174,7 @@ TEST_F(Codecs, DeviceChangesReachEveryStreamOnce) {
     EXPECT_EQ(main->LastSweepOnset(), 4800 + 480 + 240);
     // A stream opened during a sweep joins in silence.
     TCodecStream* late = Audio.Open(0, 48000, 16, 2);
-    Now += 100 * Ms;
+    Clock.Advance(100 * Ms);
     Read(late, 4800);
     EXPECT_EQ(FirstAboveThreshold(Buffer, 16, 2), -1);
     for (TCodecStream* s : {main, aux, late}) Audio.Close(s);

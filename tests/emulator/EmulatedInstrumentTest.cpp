@@ -2,6 +2,7 @@
 #include "emulator/model/EmulatedBus.h"
 #include "emulator/model/EmulatedInstrument.h"
 #include "tests/emulator/DeviceTransfers.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(EmulatedInstrument, AnswersTheReadRequestsByteExact) {
     };
     for (const auto& c : cases) {
         TEmulatedInstrument device;
-        device.Clock = [] { return int64_t(0); };
+        device.Clock = test::TFakeClock::StandingAt(0);
         device.PowerUp();
         TTransfer t = In(device, c.request, c.value, c.index, c.length);
         EXPECT_EQ(t.Result, int(c.expected.size())) << int(c.request);

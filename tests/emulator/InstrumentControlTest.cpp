@@ -1,5 +1,6 @@
 // Power, levels, switches, premultiplier, temperature and modulation of the analyzer.
 #include "emulator/model/EmulatedInstrument.h"
+#include "tests/emulator/ClockedDevice.h"
 #include "tests/emulator/DeviceTransfers.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@ using namespace quib;
 using namespace quib::emutest;
 
 namespace {
-
-// A device on a clock the test steps.
-struct TClockedDevice {
-    int64_t Now = 1'000'000'000;
-    TEmulatedInstrument Device;
-    TClockedDevice() {
-        Device.Clock = [this] { return Now; };
-        Device.PowerUp();
-    }
-    void AdvanceSeconds(double s) { Now += int64_t(s * 1e9); }
-};
 
 // The host's reading: raw and offset in 125/8192 degree steps, shown with one decimal.
 double HostTemperature(TEmulatedInstrument& device) {

@@ -6,6 +6,7 @@
 #include "platform/ParallelPort.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
+#include "tests/support/ForwardingParallelPort.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,13 @@ using namespace quib;
 
 namespace {
 
-class TDDSPort final : public TParallelPort {
-public:
-    explicit TDDSPort(TParallelDDS& dds, int& updates) : Dds(dds), Updates(updates) {}
-    void WriteData(uint8_t value) override {
-        if (Dds.Write(value)) ++Updates;
-    }
-    uint8_t ReadData() override { return 0; }
-    uint8_t ReadStatus() override { return 0; }
-    void WriteControl(uint8_t) override {}
-    uint8_t ReadControl() override { return 0; }
-
-private:
-    TParallelDDS& Dds;
-    int& Updates;
-};
-
 TEST(ParallelDDS, DecodesTheHostsAD9951Loading) {
     TParallelDDS dds;
     int updates = 0;
-    AttachParallelPort(0x378, std::make_unique<TDDSPort>(dds, updates));
+    const auto toTheDDS = [&](uint8_t value) {
+        if (dds.Write(value)) ++updates;
+    };
+    AttachParallelPort(0x378, std::make_unique<test::TForwardingParallelPort>(toTheDDS, 0));
     App.ControlMode = 0;
     Core.LPTAddress = 0x378;
     Core.DDS1Type = Core.DDS2Type = DDSTypeAD9951;

@@ -1,6 +1,7 @@
 // The sweep as the device decodes and runs it.
 #include "emulator/model/EmulatedInstrument.h"
 #include "emulator/model/SweepProgram.h"
+#include "tests/emulator/ClockedDevice.h"
 #include "tests/emulator/DeviceTransfers.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,6 @@ using namespace quib;
 using namespace quib::emutest;
 
 namespace {
-
-// A device on a clock the test steps, in ticks of the 187.5 kHz timer (16/3 microseconds).
-struct TClockedDevice {
-    static constexpr int64_t Base = 5'000'000'000;
-    int64_t Now = Base;
-    int64_t Ticks = 0;
-    TEmulatedInstrument Device;
-    TClockedDevice() {
-        Device.Clock = [this] { return Now; };
-        Device.PowerUp();
-    }
-    void AdvanceTicks(int64_t ticks) {
-        Ticks += ticks;
-        Now = Base + (Ticks * 16000 + 2) / 3;  // the first nanosecond of the tick
-    }
-};
 
 void LoadWorkedExample(TEmulatedInstrument& device) {
     ASSERT_EQ(In(device, 113, ExamplePremultIndex).Result, 0);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace quib {
@@ -120,13 +121,17 @@ TEST(AllSettings, SecondFamilyKeepsTheBuiltInModelsHardwareSettings) {
 }
 
 TEST(AllSettings, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
-    // A folder where the file should be: no user can write it.
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ProgramFolder() + CommonIniName)));
+    // A folder where the file should be: no user can write it. A test before may have left the
+    // file there (the program folder is shared by the tests of one process).
+    const std::string blocked = ProgramFolder() + CommonIniName;
+    std::filesystem::remove(blocked);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(blocked)));
     std::string failures;
     EXPECT_FALSE(SaveAllSettings(&failures));
     EXPECT_EQ(failures.rfind("QUCommon.ini: ", 0), 0u) << failures;
     EXPECT_EQ(failures.find("QUIB.ini"), std::string::npos) << failures;
     EXPECT_EQ(InFolder(InstrumentIniName), FormatInstrumentIni());
+    std::filesystem::remove(blocked);
 }
 
 }  // namespace

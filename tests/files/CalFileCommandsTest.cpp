@@ -4,12 +4,15 @@
 #include "core/ProgramFolder.h"
 #include "files/CalFile.h"
 #include "files/MasterCalFiles.h"
+#include "files/MemorySpaces.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tests/support/FileViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
+using test::TRecordingCalCommandView;
 using test::WriteFileBytes;
 
 std::string InHome(const std::string& name) { return ProgramFolder() + name; }
@@ -50,46 +54,17 @@ void Calibrate(int32_t points, double fStart, double fStop, double mark) {
     Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0x17;
 }
 
-// The comment window, the browser stand-in and the status bar of a test.
-class TRecordingView : public TCalCommandView {
-public:
-    int AskCalComment(std::string& comment) override {
-        Asked.push_back(comment);
-        comment = NewComment;
-        return Answer;
-    }
-    bool BrowseCalFile(std::string& fileName) override {
-        fileName = Chosen;
-        return !Chosen.empty();
-    }
-    void ShowStatusText(const std::string& text) override { Status.push_back(text); }
-    void LeaveZoom() override { ++Unzoomed; }
-
-    int Answer = mrOk;
-    std::string NewComment = "new comment";
-    std::string Chosen;
-    std::vector<std::string> Asked, Status;
-    int Unzoomed = 0;
-};
-
 class CalFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Tests of one program share its folder when they run in one process.
-        for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
-            std::filesystem::remove_all(entry.path());
         SetMasterCalActivator(&ActivateMasterCal);
         Calibrate(3, 1e6, 3e6, 0.5);
     }
-    void TearDown() override {
-        SetCalCommandView(nullptr);
-        SetMasterCalActivator(nullptr);
-    }
+    void TearDown() override { SetMasterCalActivator(nullptr); }
 };
 
 TEST_F(CalFileCommands, SaveAsksForCommentFileAndOverwrite) {
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     Files.CalComment = "old comment";
     WriteFileBytes(InHome("taken.cal"), "keep me");
     TTestDialogs dialogs;
@@ -113,8 +88,7 @@ TEST_F(CalFileCommands, SaveAsksForCommentFileAndOverwrite) {
 }
 
 TEST_F(CalFileCommands, SaveStopsWithoutCalibrationOrComment) {
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     Sweep.MeasDirection = 2;  // only the forward direction is calibrated
     SaveCalibration1Click();
     EXPECT_EQ(view.Status, std::vector<std::string>{"No calibration to save"});
@@ -135,8 +109,7 @@ TEST_F(CalFileCommands, RetrieveRemembersOnlyAFileItRead) {
     ASSERT_TRUE(WriteCalFile(InHome("sa.cal"), "other mode"));
     App.OperationMode = 0;
     Calibrate(5, 1e6, 5e6, 0.25);
-    TRecordingView view;
-    SetCalCommandView(&view);
+    TRecordingCalCommandView view;
     TTestDialogs dialogs;
     dialogs.AnswerMessage("Currently running: QUIB3,  Mode = QUIB", mrOk);
 
@@ -260,6 +233,65 @@ TEST_F(CalFileCommands, ReloadWithoutModeFileLeavesTheMasterCurrentToo) {
     EXPECT_EQ(Sweep.NumPoints, 3);
     EXPECT_EQ(Calibration.CalStatus[0], 0x17u);
     EXPECT_EQ(Calibration.CalStatus[1], 0x17u);
+}
+
+// Reading the mode's calibration empties the readings of both directions; at start, with
+// auto-retrieve on and no remote control, the memory spaces are loaded again afterwards, so the
+// last run's measurement is what the program starts with. The direction is as it was.
+TEST_F(CalFileCommands, AtStartTheMemorySpacesComeBackOverTheModesCalibration) {
+    ASSERT_TRUE(WriteCalFile(InHome("QUIB.cal"), "mode"));
+    const TComplex s21{0.25, -0.5}, raw{0.125, 0.75};
+    Sweep.DataSpaces[0] = s21;
+    Calibration.UndeembeddedS[0][0] = s21;
+    Sweep.MeasS[0][0] = raw;
+    ASSERT_TRUE(SaveMemorySpaces(InHome("MemorySpaces.dat")));
+    struct Case {
+        const char* name;
+        bool starting, retrieve, remote;
+        int32_t direction;
+        bool kept;
+    } cases[] = {
+        {"start with auto-retrieve", true, true, false, 0, true},
+        {"start with auto-retrieve, reverse", true, true, false, 2, true},
+        {"start without auto-retrieve", true, false, false, 0, false},
+        {"remote-controlled start", true, true, true, 0, false},
+        {"change of mode", false, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sweep.DataSpaces[0] = Sweep.MeasS[0][0] = {9, 9};
+        Sweep.MeasDirection = Sweep.MeasSlot = c.direction;
+        App.StartingUp = c.starting;
+        Files.AutoretrieveMemorySpaces = c.retrieve;
+        Scripting.RemoteMode = c.remote;
+        ReloadCalibrationState();
+        const TComplex expectedS21 = c.kept ? s21 : TComplex{0, 0};
+        const TComplex expectedRaw = c.kept ? raw : TComplex{0, 0};
+        EXPECT_EQ(Sweep.DataSpaces[0].Re, expectedS21.Re);
+        EXPECT_EQ(Sweep.DataSpaces[0].Im, expectedS21.Im);
+        EXPECT_EQ(Sweep.MeasS[0][0].Re, expectedRaw.Re);
+        EXPECT_EQ(Sweep.MeasS[0][0].Im, expectedRaw.Im);
+        EXPECT_EQ(Calibration.CalStatus[0], 0x17u);  // the calibration of the file
+        EXPECT_EQ(Sweep.MeasDirection, c.direction);
+    }
+}
+
+// The mode's time slider (the spectrum analyzer's in its mode) sets the sweep timing again.
+TEST_F(CalFileCommands, ReloadAppliesTheTimeSliderOfTheMode) {
+    App.ControlMode = 2;
+    struct Case {
+        int32_t mode, networkPosition, spectrumPosition;
+    } cases[] = {{0, 400, 0}, {3, 0, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        App.OperationMode = c.mode;
+        Sweep.NetworkSliderPos = c.networkPosition;
+        Sweep.SASliderPos = c.spectrumPosition;
+        Sweep.TimePerPointMs = 0;
+        ReloadCalibrationState();
+        EXPECT_NEAR(Sweep.TimePerPointMs, 100, 1);  // position 400: 100 ms per point
+        EXPECT_TRUE(Sweep.USBReloadNeeded);
+    }
 }
 
 TEST_F(CalFileCommands, DeleteKeepsTheMasterAsBackupAndSwitchesItOff) {

@@ -1,9 +1,11 @@
 #include "files/CalFile.h"
 
+#include "calibration/CalKitModel.h"
 #include "core/ProgramFolder.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
+#include "state/CoreState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
@@ -38,9 +40,6 @@ std::vector<double> Parts(const TComplexArray& a) {
 class CalFileProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Tests of one program share its folder when they run in one process.
-        for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
-            std::filesystem::remove_all(entry.path());
         App.InstrumentType = 3;
         App.OperationMode = 0;
         App.StartingUp = false;
@@ -324,6 +323,27 @@ TEST_F(CalFileProgram, ListedSweepGetsItsSegmentsFromTheBorderList) {
     ASSERT_EQ(Sweep.ListSegments.size(), 2u);
     EXPECT_EQ(Sweep.ListSegments[0].UnitFactor, 1e6);
     EXPECT_EQ(Sweep.ListSegments[1].UnitFactor, 1e6);
+}
+
+// A kit whose open standard is its spline model: the spline comes with the file, the model
+// evaluates it, and the next save writes the file that was read, byte for byte, spline included.
+TEST_F(CalFileProgram, SplineModelsStayWithTheKitAndAreWrittenAgain) {
+    TCalFile sample = SampleCalFile();
+    sample.CalExtModelExpr[0] = "sp_open";
+    sample.CalExtModelDelay[0] = 0;
+    const std::string text = FormatCalFile(sample);
+    WriteFileBytes(InHome("splined.cal"), text);
+    ASSERT_TRUE(ReadCalFile(InHome("splined.cal")));
+
+    ASSERT_EQ(Core.SplineTable.size(), 1u);
+    EXPECT_EQ(Core.SplineTable[0].Model.Alias, "sp_open");
+    TComplex open{7, 7};
+    GetOpenModel(1, open);  // 2 MHz, halfway between the spline's points
+    EXPECT_NEAR(open.Re, 0.95, 1e-12);
+    EXPECT_NEAR(open.Im, -0.05, 1e-12);
+
+    ASSERT_TRUE(WriteCalFile(InHome("again.cal"), Files.CalFileComment));
+    EXPECT_EQ(ReadFileBytes(InHome("again.cal")), text);
 }
 
 TEST_F(CalFileProgram, PointCountOfAnInstrumentThatCannotTakeItIsRefused) {

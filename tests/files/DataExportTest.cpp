@@ -19,7 +19,7 @@ namespace {
 class DataExport : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
-    TFakeDataFileView View;
+    TRecordingDataFileView View;
     std::string File(const std::string& name) { return Dir.path().toStdString() + "/" + name; }
     void SetUp() override {
         MakeSweep(3, {1e6, 2e6, 3e6});
@@ -82,7 +82,7 @@ TEST_F(DataExport, NothingToExport) {
     ExportTraceToS1P(0, 0);
     ExportPlotToS1P(4, 0);  // an empty plot space
     EXPECT_EQ(View.StatusTexts, (std::vector<std::string>{"Nothing to export!", "Nothing to export!"}));
-    EXPECT_EQ(View.CommentWindowShown, 0);
+    EXPECT_EQ(View.CommentEdits, 0);
 }
 
 TEST_F(DataExport, PlotExportOpensOnTheStoredMask) {
@@ -127,7 +127,7 @@ TEST_F(DataExport, TwoPortSaveOffersTheDisplayData) {
     TTestDialogs again;
     again.AnswerMessage("display buffer", mrCancel);
     SaveS2PFile(0);
-    EXPECT_EQ(View.CommentWindowShown, 1);
+    EXPECT_EQ(View.CommentEdits, 1);
 }
 
 TEST_F(DataExport, NoSaveWhileSweeping) {

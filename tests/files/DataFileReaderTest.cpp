@@ -67,7 +67,7 @@ TEST_F(DataFileReaderTest, OnePortFileTakesOverItsGridAndKeepsItsValues) {
     std::string headless = Write("dut.s1p", OnePortText(201));
     ASSERT_TRUE(ReadDataFile(1, 1, headless));
     EXPECT_FALSE(Calibration.PortExtOn);
-    ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + 100)], OnePortValue(100).Re, OnePortValue(100).Im);
+    ExpectComplexNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + 100)], OnePortValue(100), 1e-9);
     UpdateCommentList(0);
 
     TRecordingDataFileView view;
@@ -80,8 +80,8 @@ TEST_F(DataFileReaderTest, OnePortFileTakesOverItsGridAndKeepsItsValues) {
     EXPECT_EQ(view.StartStopUnit, 2);
     EXPECT_EQ(Sweep.Frequencies[200], 101e6);
     for (int i : {0, 100, 200}) {
-        ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], OnePortValue(i).Re, OnePortValue(i).Im);
-        ExpectNear(Calibration.UndeembeddedS[1][size_t(i)], OnePortValue(i).Re, OnePortValue(i).Im);
+        ExpectComplexNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], OnePortValue(i), 1e-9);
+        ExpectComplexNear(Calibration.UndeembeddedS[1][size_t(i)], OnePortValue(i), 1e-9);
     }
     EXPECT_EQ(view.PortExtOffCount, 1);
     EXPECT_EQ(view.LeaveZoomCount, 1);
@@ -105,7 +105,7 @@ TEST_F(DataFileReaderTest, ValueFormatsAndReferenceResistance) {
         std::string name = Write("f.s1p", c.header + "\n" + c.row + "\n");
         ASSERT_TRUE(ReadDataFile(1, 4, name)) << c.header;
         EXPECT_EQ(Sweep.NumPoints, 1);
-        ExpectNear(Sweep.DataSpaces[4], c.expected.Re, c.expected.Im);
+        ExpectComplexNear(Sweep.DataSpaces[4], c.expected, 1e-9);
     }
 
     // At 75 ohms every value v is stored as (Z - 50) / (Z + 50) with Z = 75 (1 + v) / (1 - v).
@@ -115,7 +115,7 @@ TEST_F(DataFileReaderTest, ValueFormatsAndReferenceResistance) {
         const cd v(OnePortValue(i).Re, OnePortValue(i).Im);
         const cd z = 75.0 * (1.0 + v) / (1.0 - v);
         const cd expected = (z - 50.0) / (z + 50.0);
-        ExpectNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], expected.real(), expected.imag(), 1e-7);
+        ExpectComplexNear(Sweep.DataSpaces[size_t(Sweep.NumPoints + i)], expected, 1e-7);
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(DataFileReaderTest, ForeignLayoutsRead) {
         ASSERT_TRUE(ReadDataFile(1, 0, name)) << c.what;
         EXPECT_EQ(Sweep.NumPoints, 3) << c.what;
         EXPECT_EQ(Sweep.FStop, 3e6) << c.what;
-        ExpectNear(Sweep.DataSpaces[2], 0.1, 0.2);
+        ExpectComplexNear(Sweep.DataSpaces[2], {0.1, 0.2}, 1e-9);
     }
 }
 
@@ -235,9 +235,9 @@ TEST_F(DataFileReaderTest, ListTypeHeaderSwitchesTheSweepAndClearsTheOtherData) 
     EXPECT_EQ(Sweep.SweepType, 2);
     EXPECT_EQ(view.SweepTypeCalls, std::vector<int32_t>{2});
     EXPECT_EQ(Sweep.FStop, 1024e6);
-    ExpectNear(Sweep.DataSpaces[11 + 3], 0.3, 0.4);      // the loaded S11
-    ExpectNear(Sweep.DataSpaces[4 * 11], 0, 0);          // Mem1 cleared by the switch
-    ExpectNear(Sweep.DataSpaces[23 * 11 + 1], 0.25, 0);  // the plot space stays shown
+    ExpectComplexNear(Sweep.DataSpaces[11 + 3], {0.3, 0.4}, 1e-9);      // the loaded S11
+    ExpectComplexNear(Sweep.DataSpaces[4 * 11], {0, 0}, 1e-9);          // Mem1 cleared by the switch
+    ExpectComplexNear(Sweep.DataSpaces[23 * 11 + 1], {0.25, 0}, 1e-9);  // the plot space stays shown
 }
 
 TEST_F(DataFileReaderTest, GridFoundInTheDataSwitchesWithoutClearing) {
@@ -248,7 +248,7 @@ TEST_F(DataFileReaderTest, GridFoundInTheDataSwitchesWithoutClearing) {
     std::string name = Write("log.s1p", text);
     ASSERT_TRUE(ReadDataFile(1, 1, name));
     EXPECT_EQ(Sweep.SweepType, 2);
-    ExpectNear(Sweep.DataSpaces[4 * 11], 7, 44);  // Mem1 kept
+    ExpectComplexNear(Sweep.DataSpaces[4 * 11], {7, 44}, 1e-9);  // Mem1 kept
 
     // A listed header takes the segments into the frequency list.
     text = "! ListType=List\n# MHz S RI R 50\n";
@@ -292,13 +292,13 @@ TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
         // Blocks S21, S11, S12, S22 against the file's columns S11, S21, S12, S22.
         const int column[4] = {1, 0, 2, 3};
         for (int b = 0; b < 4; ++b) {
-            ExpectNear(Sweep.DataSpaces[b * n + i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
-            ExpectNear(Calibration.UndeembeddedS[size_t(b)][i], row[size_t(column[b])].real(), row[size_t(column[b])].imag());
+            ExpectComplexNear(Sweep.DataSpaces[b * n + i], row[size_t(column[b])], 1e-9);
+            ExpectComplexNear(Calibration.UndeembeddedS[size_t(b)][i], row[size_t(column[b])], 1e-9);
         }
-        ExpectNear(Sweep.S2PForward[i], row[1].real(), row[1].imag());
-        ExpectNear(Sweep.S2PForward[n + i], row[0].real(), row[0].imag());
-        ExpectNear(Sweep.S2PReverse[i], row[2].real(), row[2].imag());
-        ExpectNear(Sweep.S2PReverse[n + i], row[3].real(), row[3].imag());
+        ExpectComplexNear(Sweep.S2PForward[i], row[1], 1e-9);
+        ExpectComplexNear(Sweep.S2PForward[n + i], row[0], 1e-9);
+        ExpectComplexNear(Sweep.S2PReverse[i], row[2], 1e-9);
+        ExpectComplexNear(Sweep.S2PReverse[n + i], row[3], 1e-9);
     }
 }
 
@@ -345,10 +345,10 @@ TEST_F(DataFileReaderTest, TwoPortFileWithKeywordsAndRowsOverTwoLines) {
     ASSERT_TRUE(ReadDataFile(2, 0, name));
     ASSERT_EQ(Sweep.NumPoints, 3);
     EXPECT_EQ(Sweep.FStop, 3e9);
-    ExpectNear(Calibration.UndeembeddedS[1][2], 0.5, 0);       // S11
-    ExpectNear(Calibration.UndeembeddedS[0][2], 0, 0.25);      // S21
-    ExpectNear(Calibration.UndeembeddedS[2][2], -0.125, 0);    // S12
-    ExpectNear(Calibration.UndeembeddedS[3][2], 0, -0.5);      // S22
+    ExpectComplexNear(Calibration.UndeembeddedS[1][2], {0.5, 0}, 1e-9);     // S11
+    ExpectComplexNear(Calibration.UndeembeddedS[0][2], {0, 0.25}, 1e-9);    // S21
+    ExpectComplexNear(Calibration.UndeembeddedS[2][2], {-0.125, 0}, 1e-9);  // S12
+    ExpectComplexNear(Calibration.UndeembeddedS[3][2], {0, -0.5}, 1e-9);    // S22
 }
 
 TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
@@ -372,10 +372,10 @@ TEST_F(DataFileReaderTest, TwoPortRenormalisationMatchesTheImpedanceMatrix) {
         const cd j11 = h / dd, j12 = -f / dd, j21 = -g / dd, j22 = e / dd;
         const cd x11 = (z11 - 50.0) * j11 + z12 * j21, x12 = (z11 - 50.0) * j12 + z12 * j22;
         const cd x21 = z21 * j11 + (z22 - 50.0) * j21, x22 = z21 * j12 + (z22 - 50.0) * j22;
-        ExpectNear(Calibration.UndeembeddedS[0][i], x21.real(), x21.imag(), 1e-9);
-        ExpectNear(Calibration.UndeembeddedS[1][i], x11.real(), x11.imag(), 1e-9);
-        ExpectNear(Calibration.UndeembeddedS[2][i], x12.real(), x12.imag(), 1e-9);
-        ExpectNear(Calibration.UndeembeddedS[3][i], x22.real(), x22.imag(), 1e-9);
+        ExpectComplexNear(Calibration.UndeembeddedS[0][i], x21, 1e-9);
+        ExpectComplexNear(Calibration.UndeembeddedS[1][i], x11, 1e-9);
+        ExpectComplexNear(Calibration.UndeembeddedS[2][i], x12, 1e-9);
+        ExpectComplexNear(Calibration.UndeembeddedS[3][i], x22, 1e-9);
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(DataFileReaderTest, NonStandardTwoPortGridGoesToThePlotSpacesOnlyWhenAske
         EXPECT_EQ(Sweep.PlotSweepType[size_t(k)], 3);
     }
     EXPECT_EQ(Sweep.PlotSpaces[0][3].Freq, 5e6);
-    ExpectNear(Sweep.PlotSpaces[1][3].Value, TwoPortRow(3)[0].real(), TwoPortRow(3)[0].imag());  // S11 in Plot2
+    ExpectComplexNear(Sweep.PlotSpaces[1][3].Value, TwoPortRow(3)[0], 1e-9);  // S11 in Plot2
     EXPECT_FALSE(Sweep.S2PBufferValid);
 }
 
@@ -439,13 +439,14 @@ TEST_F(DataFileReaderTest, ThreePortFile) {
     EXPECT_TRUE(Sweep.S3PBufferValid);
     EXPECT_FALSE(Sweep.S2PBufferValid);
     for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c) ExpectNear(Sweep.DataSpaces[size_t((10 + 3 * r + c) * 5 + 2)], r + c / 10.0, 0.02);
-    ExpectNear(Sweep.DataSpaces[0 * 5 + 4], 2.1, 0.04);  // S21
-    ExpectNear(Sweep.DataSpaces[1 * 5 + 4], 1.1, 0.04);  // S11
-    ExpectNear(Sweep.DataSpaces[2 * 5 + 4], 1.2, 0.04);  // S12
-    ExpectNear(Sweep.DataSpaces[3 * 5 + 4], 2.2, 0.04);  // S22
+        for (int c = 1; c <= 3; ++c)
+            ExpectComplexNear(Sweep.DataSpaces[size_t((10 + 3 * r + c) * 5 + 2)], {r + c / 10.0, 0.02}, 1e-9);
+    ExpectComplexNear(Sweep.DataSpaces[0 * 5 + 4], {2.1, 0.04}, 1e-9);  // S21
+    ExpectComplexNear(Sweep.DataSpaces[1 * 5 + 4], {1.1, 0.04}, 1e-9);  // S11
+    ExpectComplexNear(Sweep.DataSpaces[2 * 5 + 4], {1.2, 0.04}, 1e-9);  // S12
+    ExpectComplexNear(Sweep.DataSpaces[3 * 5 + 4], {2.2, 0.04}, 1e-9);  // S22
     // Blocks 0..3 are shown from the corrected values: they must hold the file's values too.
-    ExpectNear(Calibration.UndeembeddedS[0][4], 2.1, 0.04);
+    ExpectComplexNear(Calibration.UndeembeddedS[0][4], {2.1, 0.04}, 1e-9);
 
     TTestDialogs dialogs;
     dialogs.AnswerMessage("Need S-parameters normalized to 50 Ohms.", mrOk, "ERROR: Data not supported! ");
@@ -481,7 +482,8 @@ TEST_F(DataFileReaderTest, ThreePortRowsReadThroughTheirComments) {
         EXPECT_EQ(Sweep.FStop, 0.4e9) << c.what;
         for (int r = 1; r <= 3; ++r)
             for (int col = 1; col <= 3; ++col)
-                ExpectNear(Sweep.DataSpaces[size_t((10 + 3 * r + col) * 4 + 3)], r + col / 10.0, 0.03);
+                ExpectComplexNear(Sweep.DataSpaces[size_t((10 + 3 * r + col) * 4 + 3)],
+                                  {r + col / 10.0, 0.03}, 1e-9);
     }
 }
 
@@ -546,9 +548,9 @@ TEST_F(DataFileReaderTest, DialogAndLoadCommandFollowUps) {
     EXPECT_EQ(Tools.ThreePortRefImpedance, (std::array<double, 3>{50, 50, 50}));
     EXPECT_FALSE(Sweep.S2PBufferValid);
     EXPECT_EQ(*Files.TouchstoneComments, std::vector<std::string>{"! written by hand"});
-    EXPECT_EQ(view.CommentWindowShown, 1);
+    EXPECT_EQ(view.TouchstoneCommentsShown, 1);
 
     Files.SnpAuto = false;
     ASSERT_TRUE(LoadDataFile(1, 1, name));
-    EXPECT_EQ(view.CommentWindowShown, 1);
+    EXPECT_EQ(view.TouchstoneCommentsShown, 1);
 }

@@ -1,10 +1,11 @@
 // tests/files/DataFileTestSupport.h
 #pragma once
-#include "files/DataFileView.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
+#include "tests/support/FileViews.h"
 #include "tests/support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -21,58 +22,6 @@ inline bool operator==(const TMemPoint& a, const TMemPoint& b) { return a.Freq =
 }  // namespace quib
 
 namespace quib::test {
-
-// Records what the readers show and hands the sweep changes to the readers' own headless
-// handling, as a window would apply them.
-class TRecordingDataFileView : public TDataFileView {
-public:
-    TRecordingDataFileView() { SetDataFileView(this); }
-    ~TRecordingDataFileView() override { SetDataFileView(nullptr); }
-
-    void ShowStatus(const std::string& text) override { Status = text; }
-    void AppendStatus(const std::string& text) override { Status += text; }
-    void SwitchPortExtensionsOff() override { ++PortExtOffCount; }
-    void LeaveZoom() override { ++LeaveZoomCount; }
-    void SelectSweepType(int32_t sweepType) override {
-        SweepTypeCalls.push_back(sweepType);
-        Headless([&] { quib::SelectSweepType(sweepType); });
-    }
-    void SetNumPoints(int32_t n) override {
-        Headless([&] { quib::SetNumPoints(n); });
-    }
-    void SetSweepSettingsPoints(int32_t n) override {
-        Headless([&] { quib::SetSweepSettingsPoints(n); });
-    }
-    void SetStartStop(int32_t unitIndex, bool keepUnit, double start, double stop) override {
-        StartStopUnit = unitIndex;
-        Headless([&] { quib::SetStartStop(unitIndex, keepUnit, start, stop); });
-    }
-    void SetStartStopHz(double startHz, double stopHz) override {
-        Headless([&] { quib::SetStartStopHz(startHz, stopHz); });
-    }
-    void ShowTouchstoneComments() override { ++CommentWindowShown; }
-    // The writers' part of the view: not asked of the readers.
-    bool SingleSweepRunning() override { return false; }
-    bool ResetThreePortTo50Ohm() override { return false; }
-    std::string TraceSourceCaption(int32_t) override { return {}; }
-    std::string TraceFormatCaption(int32_t) override { return {}; }
-    int EditComment() override { return 1; }
-
-    std::string Status;
-    int PortExtOffCount = 0;
-    int LeaveZoomCount = 0;
-    int CommentWindowShown = 0;
-    int32_t StartStopUnit = -1;
-    std::vector<int32_t> SweepTypeCalls;
-
-private:
-    template <class F>
-    void Headless(F f) {
-        SetDataFileView(nullptr);
-        f();
-        SetDataFileView(this);
-    }
-};
 
 // A program with allocated point arrays and a folder for fixture files.
 class TDataFileTest : public ::testing::Test {
@@ -113,10 +62,5 @@ protected:
 
     QTemporaryDir Dir;
 };
-
-inline void ExpectNear(const TComplex& actual, double re, double im, double tol = 1e-9) {
-    EXPECT_NEAR(actual.Re, re, tol);
-    EXPECT_NEAR(actual.Im, im, tol);
-}
 
 }  // namespace quib::test

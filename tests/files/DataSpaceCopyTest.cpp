@@ -16,7 +16,7 @@ namespace {
 
 class DataSpaceCopy : public ::testing::Test {
 protected:
-    TFakeDataFileView View;
+    TRecordingDataFileView View;
     void SetUp() override { MakeSweep(4, {1e6, 2e6, 3e6, 4e6}); }
     void ExpectBlock(int32_t block, int32_t sourceBlock) {
         for (int32_t i = 0; i < 4; ++i) {
@@ -45,7 +45,7 @@ TEST_F(DataSpaceCopy, SourcesAndTargetsByItem) {
         EXPECT_TRUE(Display.RedrawRequested);
         EXPECT_FALSE(Sweep.DataSpaceUpdating);
     }
-    EXPECT_EQ(View.PortExtOffCalls, 0);
+    EXPECT_EQ(View.PortExtOffCount, 0);
 }
 
 // A copy into the displayed S-parameters switches the port extensions off and goes into the
@@ -53,7 +53,7 @@ TEST_F(DataSpaceCopy, SourcesAndTargetsByItem) {
 TEST_F(DataSpaceCopy, IntoTheSParametersSurvivesTheDeembedding) {
     Calibration.UndeembeddedS[0].assign(4, TComplex{9, 9});
     CopyDataSpace(8, 0);  // Mem 5 to S21
-    EXPECT_EQ(View.PortExtOffCalls, 1);
+    EXPECT_EQ(View.PortExtOffCount, 1);
     ExpectBlock(0, 82);
     ASSERT_EQ(Calibration.UndeembeddedS[0].size(), 4u);
     EXPECT_EQ(Calibration.UndeembeddedS[0][3].Re, SweepValue(82, 3).Re);

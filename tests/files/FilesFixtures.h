@@ -1,10 +1,10 @@
 // tests/files/FilesFixtures.h
 #pragma once
-#include "files/DataFileView.h"
 #include "measure/DataSpaces.h"
 #include "platform/Dialogs.h"
 #include "state/CalibrationState.h"
 #include "state/SweepState.h"
+#include "tests/support/FileViews.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -37,48 +37,6 @@ inline void MakeSweep(int32_t n, std::vector<double> frequencies) {
 inline TComplex SweepValue(int32_t block, int32_t i) {
     return {block + i / 100.0, -(block + 1) / 10.0 - i / 1000.0};
 }
-
-// A view that records what the commands asked of the windows.
-class TFakeDataFileView : public TDataFileView {
-public:
-    TFakeDataFileView() { SetDataFileView(this); }
-    ~TFakeDataFileView() override { SetDataFileView(nullptr); }
-
-    int CommentAnswer = mrOk;
-    std::string TypedComment;  // what the user types, when the answer is mrOk
-    bool Running = false;
-    std::vector<std::string> StatusTexts;
-    int CommentWindowShown = 0;
-    std::string CommentShown;  // CommentText when the window opened
-    int PortExtOffCalls = 0;
-    int ResetTo50Calls = 0;
-    bool ThreePortToolPresent = true;  // the three-port tool can renormalise
-
-    int EditComment() override {
-        ++CommentWindowShown;
-        CommentShown = Calibration.CommentText;
-        if (CommentAnswer == mrOk) Calibration.CommentText = TypedComment;
-        return CommentAnswer;
-    }
-    void ShowStatus(const std::string& text) override { StatusTexts.push_back(text); }
-    bool SingleSweepRunning() override { return Running; }
-    void SwitchPortExtensionsOff() override { ++PortExtOffCalls; }
-    bool ResetThreePortTo50Ohm() override {
-        ++ResetTo50Calls;
-        return ThreePortToolPresent;
-    }
-    std::string TraceSourceCaption(int32_t trace) override { return "Src " + std::to_string(trace); }
-    std::string TraceFormatCaption(int32_t trace) override { return "Fmt" + std::to_string(trace); }
-    // The readers' part of the view: not asked of the writers.
-    void AppendStatus(const std::string& text) override { StatusTexts.push_back(text); }
-    void LeaveZoom() override {}
-    void SelectSweepType(int32_t) override {}
-    void SetNumPoints(int32_t) override {}
-    void SetSweepSettingsPoints(int32_t) override {}
-    void SetStartStop(int32_t, bool, double, double) override {}
-    void SetStartStopHz(double, double) override {}
-    void ShowTouchstoneComments() override {}
-};
 
 // A folder nobody may create files in, not even root: read-only mode, and for root the
 // immutable attribute as well. Usable() is false where the file system cannot refuse.

@@ -80,10 +80,10 @@ TEST_F(PliFileTest, AdmittancesBecomeSParametersAt50Ohms) {
     ASSERT_EQ(ReadPLIFile(Write("m.pli", PliFile(401, matched, zero, zero)), start, stop, forward, reverse), 401);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(stop, 401);
-    ExpectNear(forward[401 + 7], 0, 0);  // S11
-    ExpectNear(forward[7], 0, 0);        // S21
-    ExpectNear(reverse[7], 0, 0);        // S12
-    ExpectNear(reverse[401 + 7], 1, 0);  // S22 of an open port
+    ExpectComplexNear(forward[401 + 7], {0, 0}, 1e-9);  // S11
+    ExpectComplexNear(forward[7], {0, 0}, 1e-9);        // S21
+    ExpectComplexNear(reverse[7], {0, 0}, 1e-9);        // S12
+    ExpectComplexNear(reverse[401 + 7], {1, 0}, 1e-9);  // S22 of an open port
     EXPECT_EQ(Files.FileReadStatus, "block 3" + std::string(48, ' '));
 
     // A series element between the ports, against S = (I + 50Y)^-1 (I - 50Y) worked out by hand.
@@ -95,10 +95,10 @@ TEST_F(PliFileTest, AdmittancesBecomeSParametersAt50Ohms) {
         const cd det = (1.0 + a) * (1.0 + a) - b * b;
         const cd s11 = ((1.0 - a) * (1.0 + a) + b * b) / det;
         const cd s21 = (-b * (1.0 - a) - (1.0 + a) * b) / det;
-        ExpectNear(forward[size_t(5 + i)], s11.real(), s11.imag());
-        ExpectNear(forward[size_t(i)], s21.real(), s21.imag());
-        ExpectNear(reverse[size_t(i)], s21.real(), s21.imag());
-        ExpectNear(reverse[size_t(5 + i)], s11.real(), s11.imag());
+        ExpectComplexNear(forward[size_t(5 + i)], s11, 1e-9);
+        ExpectComplexNear(forward[size_t(i)], s21, 1e-9);
+        ExpectComplexNear(reverse[size_t(i)], s21, 1e-9);
+        ExpectComplexNear(reverse[size_t(5 + i)], s11, 1e-9);
     }
 }
 
@@ -137,8 +137,8 @@ TEST_F(PliFileTest, TwoPortLoadOfAPliFile) {
     EXPECT_EQ(Sweep.FStop, 401e6);
     EXPECT_TRUE(Sweep.S2PBufferValid);
     EXPECT_EQ(view.Status, "Import successful, 21 data points read from " + name);
-    ExpectNear(Sweep.DataSpaces[21 * 3 + 4], 1, 0);  // S22 of the open port 2
-    ExpectNear(Calibration.UndeembeddedS[3][4], 1, 0);
+    ExpectComplexNear(Sweep.DataSpaces[21 * 3 + 4], {1, 0}, 1e-9);  // S22 of the open port 2
+    ExpectComplexNear(Calibration.UndeembeddedS[3][4], {1, 0}, 1e-9);
 
     FillDataSpaces(2);
     const TSnapshot before = Snapshot();

@@ -79,7 +79,7 @@ TEST_F(PlotDataFile, OneTraceXAxis) {
 }
 
 TEST_F(PlotDataFile, OneTraceCommandRefusals) {
-    TFakeDataFileView view;
+    TRecordingDataFileView view;
     TTestDialogs dialogs;  // no dialog may open
     ShowTrace(1, 1, FormatSmith);
     SaveTraceDisplayData(1);
@@ -93,7 +93,7 @@ TEST_F(PlotDataFile, OneTraceCommandRefusals) {
 }
 
 TEST_F(PlotDataFile, OneTraceCommandAsksBeforeReplacing) {
-    TFakeDataFileView view;
+    TRecordingDataFileView view;
     ShowTrace(1, 0, FormatImag);
     Files.DatDir = File("*.dat");
     WriteFileBytes(File("t.dat"), "mine");
@@ -109,7 +109,7 @@ TEST_F(PlotDataFile, OneTraceCommandAsksBeforeReplacing) {
 // A Smith trace becomes two columns of its complex values, a scalar trace one column as wide as
 // its title; the LCR trace is left out.
 TEST_F(PlotDataFile, AllTracesDatFile) {
-    TFakeDataFileView view;  // captions "Src n" and "Fmtn"
+    TRecordingDataFileView view;  // captions "Src n" and "Fmtn"
     ShowTrace(1, 1, FormatSmith);
     ShowTrace(2, 0, FormatReal);
     ShowTrace(3, 2, FormatLCR);
@@ -122,7 +122,7 @@ TEST_F(PlotDataFile, AllTracesDatFile) {
 }
 
 TEST_F(PlotDataFile, AllTracesCsvInTheUsersLocale) {
-    TFakeDataFileView view;
+    TRecordingDataFileView view;
     ShowTrace(1, 1, FormatSmith);
     ShowTrace(5, 0, FormatReal);
     struct Case {
@@ -146,7 +146,7 @@ TEST_F(PlotDataFile, AllTracesCsvInTheUsersLocale) {
 }
 
 TEST_F(PlotDataFile, AllTracesNeedAShownTrace) {
-    TFakeDataFileView view;
+    TRecordingDataFileView view;
     ShowTrace(2, 0, FormatLCR);
     TTestDialogs dialogs;
     SaveAllTracesDisplayData(true);
@@ -155,7 +155,7 @@ TEST_F(PlotDataFile, AllTracesNeedAShownTrace) {
 }
 
 TEST_F(PlotDataFile, MoveTraceDisplayToMemory) {
-    TFakeDataFileView view;
+    TRecordingDataFileView view;
     ShowTrace(1, 1, 0);  // |S11| in dB
     Sweep.DataSpaces[3] = {0.1, 0};
     ASSERT_TRUE(MoveTraceDisplayToMemory(1, 5));

@@ -1,11 +1,11 @@
 #include "instrument/FirmwareWizard.h"
 
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TestDialogs.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +13,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace quib;
 using quib::test::TFakeUSBDevice;
 using quib::test::WriteHexFile;
 
 namespace {
-
-std::atomic<int64_t> Now{0};
-int64_t FastCounter() { return Now += 60000000; }
-
-class TRecordingWizardView : public TFirmwareWizardView {
-public:
-    void ClearList() override { Lines.clear(); }
-    void AddLine(const std::string& text) override { Lines.push_back(text); }
-    void ShowButtons(bool ok, bool abort) override {
-        OK = ok;
-        Abort = abort;
-    }
-    void ShowStatus(const std::string& text) override { Status = text; }
-    void CloseWizard(int modalResult) override { Closed = modalResult; }
-
-    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
-
-    std::vector<std::string> Lines;
-    bool OK = false, Abort = false;
-    std::string Status;
-    int Closed = -1;
-};
 
 constexpr int FlashEnd = 0x2000;
 
@@ -50,7 +27,6 @@ constexpr int FlashEnd = 0x2000;
 class FirmwareWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetPerfCounterSource(FastCounter);
         ASSERT_EQ(Device.Bound.Result, 0);
         fakeusb::TState& fake = Device.State();
         quib::test::AnswerLikeAHealthyAnalyzer(fake);
@@ -69,16 +45,16 @@ protected:
         Device.Open();
         App.InstrumentType = 3;
     }
-    void TearDown() override { SetPerfCounterSource(nullptr); }
-
     bool Wrote() const {
         for (const auto& t : Device.Fake->TransfersOf(238))
             if (t.RequestType == 0x40) return true;
         return false;
     }
 
+    // The flash routines wait around every block; a counter that runs ahead lets them through.
+    quib::test::TFakePerfCounter Counter{0, 60000000};
     TFakeUSBDevice Device;
-    TRecordingWizardView View;
+    quib::test::TRecordingFirmwareWizardView View;
     TFirmwareWizard Wizard{View};
     std::vector<uint8_t> Image;
     std::string File;

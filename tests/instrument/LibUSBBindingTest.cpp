@@ -2,7 +2,12 @@
 
 #include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
+#include "instrument/CaptureStart.h"
+#include "instrument/CaptureThread.h"
 #include "instrument/PostProcessLibrary.h"
+#include "instrument/USBDevices.h"
+#include "instrument/UUSB.h"
+#include "state/AppState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/USBTestSupport.h"
 
@@ -10,6 +15,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -151,4 +157,54 @@ TEST(UnloadLibUSB, ForgetsTheDeviceOfTheLibrary) {
     // Requests after the unload send nothing and fail quietly.
     EXPECT_FALSE(StopUSBSweep());
     EXPECT_EQ(GetUSBFlashChecksum(), -1);
+}
+
+// The emulated analyzer's library really goes with the unload: its file is no longer mapped, and
+// the next binding, of whatever library the program folder then holds, meets that library.
+TEST(UnloadLibUSB, TheEmulatorGoesWithItsAnalyzersAndComesBackAsAfterARestart) {
+    quib::test::TEmulatedAnalyzers analyzers{1};
+    Instrument.USBProduct = "QX7MRL-QUIB 3";
+    {
+        TBoundLibUSB bound(QUIB_TEST_EMULATOR);
+        ASSERT_EQ(bound.Result, 0);
+        ASSERT_TRUE(Find_USB_Devices());
+        ASSERT_TRUE(OpenUSBDevice());
+        WriteUSBIdentifier("AB12");
+        ASSERT_TRUE(Find_USB_Devices());
+        ASSERT_EQ(Instrument.USBSerial, "AB12");
+    }
+    EXPECT_FALSE(IsLoaded(QUIB_TEST_EMULATOR));
+    {
+        // A new library, with a new analyzer on its bus.
+        TBoundLibUSB bound(QUIB_TEST_EMULATOR);
+        ASSERT_EQ(bound.Result, 0);
+        ASSERT_TRUE(Find_USB_Devices());
+        EXPECT_EQ(Instrument.USBSerial, "0001");
+    }
+    // Without a library in the program folder the system's is bound, not the one seen last.
+    const TUSBVersion* version = nullptr;
+    ASSERT_EQ(LoadLibUSB(version), 0);
+    EXPECT_EQ(version, nullptr);
+    UnloadLibUSB();
+}
+
+// A recording from one of the library's codecs reads and closes its stream through the library:
+// it ends before the library goes, whoever started it.
+TEST(UnloadLibUSB, RecordingsFromItsCodecsEndFirst) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/quib-test-socket", 1);  // only the library's codecs
+    App.NominalSampleRate = 48000;
+    App.CaptureBufferSamples = 800;
+    App.AudioBuffers = 3;
+    {
+        TBoundLibUSB bound(QUIB_TEST_LIBUSB_WITH_CODEC);
+        ASSERT_EQ(bound.Result, 0);
+        StartCaptureThread(CaptureThreadMain, 0, 16, 0, WM_USER + 4, nullptr, 0, "Main");
+        int64_t mainPos = 0, auxPos = 0;
+        ASSERT_TRUE(WaitCaptureStart(CaptureThreadMain.get(), nullptr, mainPos, auxPos));
+        UnloadLibUSB();
+        EXPECT_EQ(CaptureThreadMain, nullptr);
+        EXPECT_FALSE(Instrument.CaptureMainRunning);
+        EXPECT_FALSE(IsLoaded(QUIB_TEST_LIBUSB_WITH_CODEC));
+    }
+    unsetenv("PULSE_SERVER");
 }

@@ -1,7 +1,6 @@
 // tests/instrument/SweepFixtures.h
 #pragma once
 #include "core/FrequencyPlan.h"
-#include "instrument/InstrumentView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -23,17 +22,6 @@ inline std::vector<uint8_t> Hex(const std::string& text) {
     }
     return bytes;
 }
-
-// Records the status texts the instrument access shows, for the life of the test.
-class TStatusView : public TInstrumentView {
-public:
-    TStatusView() { SetInstrumentView(this); }
-    ~TStatusView() override { SetInstrumentView(nullptr); }
-    void ShowInstrumentStatus(const std::string& text) override { Texts.push_back(text); }
-    bool SweepButtonsDown() const override { return false; }
-    void ShowPowerLevelsItem(bool) override {}
-    std::vector<std::string> Texts;
-};
 
 // A model 3 with a 12 MHz clock, premultiplier 3 and fixed multipliers 10 and 10, IF 12 kHz,
 // sweeping 5 points from 10 to 50 MHz at 10 ms per point (timer count 15, prescaler 125), two

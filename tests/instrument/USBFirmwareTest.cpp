@@ -1,6 +1,5 @@
 #include "instrument/USBFirmware.h"
 
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "instrument/USBDevices.h"
 #include "instrument/USBMaintenance.h"
@@ -9,16 +8,17 @@
 #include "state/InstrumentState.h"
 #include "tests/instrument/FirmwareFiles.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 
 using namespace quib;
 using fakeusb::TReply;
 using quib::test::TBoundLibUSB;
 using quib::test::TEmulatedAnalyzers;
+using quib::test::TFakePerfCounter;
 using quib::test::TFakeUSBDevice;
 using quib::test::WriteHexFile;
 
@@ -51,17 +51,6 @@ TEST(FirmwareFileName, MajorDotMinor) {
 
 namespace {
 
-// The flash routines wait 100 ms twice per block; a counter that runs 60 ms ahead at each
-// reading lets them through at once.
-std::atomic<int64_t> FastNow{0};
-int64_t FastCounter() { return FastNow += 60000000; }
-
-class FastWaits {
-public:
-    FastWaits() { SetPerfCounterSource(FastCounter); }
-    ~FastWaits() { SetPerfCounterSource(nullptr); }
-};
-
 // A fake analyzer whose application area is 0x100 .. 0x200, written in blocks of 64 bytes.
 class FlashWriting : public ::testing::Test {
 protected:
@@ -76,7 +65,9 @@ protected:
         return writes;
     }
     TFakeUSBDevice Device;
-    FastWaits Waits;
+    // The flash routines wait 100 ms twice per block; a counter that runs 60 ms ahead at each
+    // reading lets them through at once.
+    TFakePerfCounter Counter{0, 60000000};
     std::vector<std::string> Status;
     TFlashStatus Sink = [this](const std::string& text) { Status.push_back(text); };
 };
@@ -213,7 +204,7 @@ protected:
     }
     TEmulatedAnalyzers Analyzers{1};
     TBoundLibUSB Bound{QUIB_TEST_EMULATOR};
-    FastWaits Waits;
+    TFakePerfCounter Counter{0, 60000000};
     std::vector<uint8_t> Image;
     int32_t Start = 0, BlockSize = 0;
 };

@@ -1,6 +1,7 @@
 #include "instrument/USBSegments.h"
 
 #include "SweepFixtures.h"
+#include "tests/support/InstrumentViews.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(USBSegmentTable, NothingToBuildLeavesAnEmptyTable) {
 
 TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
     const std::string RefusedText = "Error: Clock multiplier table does not cover the sweep!";
-    test::TStatusView view;
+    test::TRecordingInstrumentView view;
     const TMultipliersAy noTable{};
     const TMultipliersAy oneRow{{0, 6, 5, 2, 0}};
     const TMultipliersAy endsAt2{{0, 6, 5, 2, 0}, {1.0, 10, 9, 3, 1}, {2.0, 20, 19, 4, 3}};
@@ -158,7 +159,7 @@ TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
         {"listed sweep reaching the last edge", endsAt2, 3, 6e6},
     };
     for (const auto& c : cases) {
-        view.Texts.clear();
+        view.Status.clear();
         Core.ActiveMultipliers = c.table;
         Sweep.SweepType = c.sweepType;
         Sweep.NumPoints = 25;
@@ -168,7 +169,7 @@ TEST_F(USBSegmentTable, SweepBeyondTheMultiplierTableIsRefused) {
         EXPECT_FALSE(BuildUSBSegmentTable()) << c.what;
         EXPECT_TRUE(Instrument.USBSegments.empty()) << c.what;
         EXPECT_EQ(Instrument.USBSegmentCount, 0) << c.what;
-        EXPECT_EQ(view.Texts, std::vector<std::string>{RefusedText}) << c.what;
+        EXPECT_EQ(view.Status, std::vector<std::string>{RefusedText}) << c.what;
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(USBSweepLoad, SegmentsBeyondTheCapacityAreRefused) {
 }
 
 TEST_F(USBSweepLoad, IllegalLogarithmicGridFailsTheLoad) {
-    test::TStatusView view;
+    test::TRecordingInstrumentView view;
     Instrument.USBSegments = {
         {2, 10, 10, 0.1, 0.2, 3, 1}, {2, 10, 10, 0, 0.3, 3, 1}, {2, 10, 10, 0.4, 0.5, 3, 1}};
     Instrument.USBSegmentCount = 3;
@@ -143,14 +143,14 @@ TEST_F(USBSweepLoad, IllegalLogarithmicGridFailsTheLoad) {
     const auto segments = Device.State().TransfersOf(73);
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_EQ(segments[0].Value, 0);
-    EXPECT_EQ(view.Texts, std::vector<std::string>{"Illegal logarithmic frequency grid!"});
+    EXPECT_EQ(view.Status, std::vector<std::string>{"Illegal logarithmic frequency grid!"});
 
     // A linear segment that cannot be formed fails quietly.
-    view.Texts.clear();
+    view.Status.clear();
     Instrument.USBSegmentMode = 0;
     Instrument.USBSegments[1].MultLO = 0;
     EXPECT_FALSE(LoadUSBDevice());
-    EXPECT_TRUE(view.Texts.empty());
+    EXPECT_TRUE(view.Status.empty());
 }
 
 TEST_F(USBSweepLoad, FailuresOfTheLoad) {

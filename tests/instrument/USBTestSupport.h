@@ -1,11 +1,11 @@
 // tests/instrument/USBTestSupport.h
 #pragma once
 #include "core/ProgramFolder.h"
-#include "instrument/InstrumentView.h"
 #include "instrument/LibUSBBinding.h"
 #include "instrument/UUSB.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/fakes/FakeLibUSB.h"
+#include "tests/support/InstrumentViews.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#ifdef QUIB_TEST_EMULATOR
-#define QUIB_TEST_EMULATOR_PATH QUIB_TEST_EMULATOR
-#else
-#define QUIB_TEST_EMULATOR_PATH ""
-#endif
 
 namespace quib::test {
 
@@ -36,9 +30,6 @@ inline void InstallLibUSB(const std::string& path) {
 class TBoundLibUSB {
 public:
     explicit TBoundLibUSB(const std::string& path) {
-        // The emulator keeps its devices for the whole process and does not free them when it is
-        // unloaded: a reference of the test's own keeps it loaded, and its memory reachable.
-        if (path == QUIB_TEST_EMULATOR_PATH) dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         InstallLibUSB(path);
         const TUSBVersion* version = nullptr;
         Result = LoadLibUSB(version);
@@ -119,20 +110,6 @@ inline void AnswerLikeAHealthyAnalyzer(fakeusb::TState& fake) {
     fixed[79] = Answer({0x1F, 0x00, 0x64, 0x00});
     fixed[243] = Answer({31});
 }
-
-// Stands in for the main window: records the status texts and the power-levels item.
-class TRecordingInstrumentView : public TInstrumentView {
-public:
-    TRecordingInstrumentView() { SetInstrumentView(this); }
-    ~TRecordingInstrumentView() override { SetInstrumentView(nullptr); }
-    void ShowInstrumentStatus(const std::string& text) override { Status.push_back(text); }
-    bool SweepButtonsDown() const override { return Sweeping; }
-    void ShowPowerLevelsItem(bool visible) override { PowerLevelsItem = visible; }
-
-    std::vector<std::string> Status;
-    bool Sweeping = false;
-    bool PowerLevelsItem = false;
-};
 
 // Makes n emulated analyzers appear on the emulator's bus (it reads this at every device scan).
 class TEmulatedAnalyzers {

@@ -48,7 +48,6 @@ protected:
         WriteFileBytes(dut, CrystalTouchstone(crystal, Sweep.Frequencies, series, jigZ0));
         Home.WriteEmulatorIni({{"DUT", dut}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
         Xtal = std::make_unique<TFormXtal>();
-        Form->ToolWindowsCreated();
     }
     void TearDown() override {
         Xtal.reset();

@@ -7,6 +7,8 @@
 #include "measure/DataSpaces.h"
 #include "core/InstrumentLevels.h"
 #include "measure/SweepSequences.h"
+#include "calibration/UDeembed.h"
+#include "tools/FormDelay.h"
 #include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
@@ -18,6 +20,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
@@ -69,8 +72,8 @@ protected:
     // The window's start on the analyzer of the program folder.
     void Start() {
         ASSERT_NO_FATAL_FAILURE(StartForm());
-        // The program folder has not had its sample rate calibrated: the start says so.
-        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
+        // The program folder carries the emulated codec's sample-rate calibration: a clean start.
+        ASSERT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.");
     }
 
     static void ShowOneTrace(int32_t source) {
@@ -106,6 +109,23 @@ protected:
 
     TTestDialogs Dialogs;  // nothing may be asked: not at the start, not while sweeping
 };
+
+TEST_F(MainWindowSweep, StartAsksForTheSampleRateCalibrationOnlyWhereItIsMissing) {
+    // The folder the demo prepares starts clean (Start() checks it); without the calibration in
+    // its settings the start asks for it.
+    const std::string settings = Home.Folder + "QUIB.ini";
+    const std::string prepared = ReadFileBytes(settings);
+    std::string text = prepared;
+    const size_t at = text.find("SampleRateCalibrated=1");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 22, "SampleRateCalibrated=0");
+    WriteFileBytes(settings, text);
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QUIB USB Mode started.    Recalibrate Sampling Rate!");
+    // The window's end saves its settings: the folder is left as the other tests expect it.
+    StopForm();
+    WriteFileBytes(settings, prepared);
+}
 
 TEST_F(MainWindowSweep, SingleS11SweepOfAOnePortFile) {
     Home.WriteEmulatorIni({{"DUT", OnePort}, {"ErrorBox", "none"}, {"NoiseDb", "off"}, {"Speed", "fast"}});
@@ -344,6 +364,66 @@ TEST_F(MainWindowSequence, ThreePortSequenceAssemblesTheMatrix) {
     };
     for (const auto& m : matrix) ExpectBlockIsTheDut(m.block, TwoPort, m.p, m.name);
     EXPECT_TRUE(Form->isEnabled());
+    ExpectIdleLook();
+}
+
+// With port extensions on, the sequence first proposes the delay of each device terminal (port 3
+// starting from port 2's); each pair is then measured with the delays of the two terminals on
+// the analyzer's ports, so every entry of the matrix carries the extensions of its own terminals.
+// Afterwards the analyzer ports have the extensions of terminals 1 and 2 again.
+TEST_F(MainWindowSequence, ThreePortSequenceAppliesTheProposedExtensionsPerTerminal) {
+    StartOnTheTwoPort(false);
+    Calibration.PortExtOn = true;
+    Calibration.PortExtMode = 0;
+    Calibration.PortExtTimeUnit = 0;  // ps
+    Calibration.PortExtDelay1 = 100e-12;
+    Calibration.PortExtDelay2 = 250e-12;
+    UpdateDeembedding();
+
+    // The proposal is answered as the user would: terminal 3 gets 400 ps typed into its field.
+    class TProposal : public TTestDialogs {
+    public:
+        TPromptReply Respond(const TPrompt& prompt) override {
+            if (prompt.Caption != "Proposed Port Extensions") return TTestDialogs::Respond(prompt);
+            Shown = prompt.Text;
+            if (FormDelay) FormDelay->Edit3->setText("400");
+            TPromptReply reply;
+            reply.Answer = mrOk;
+            return reply;
+        }
+        std::string Shown;
+    } dialogs;
+    for (const char* text : {"Terminal 1 => Terminal 2", "Terminal 2 => Terminal 1", "Terminal 1 => Terminal 3",
+                             "Terminal 3 => Terminal 1", "Terminal 2 => Terminal 3", "Terminal 3 => Terminal 2"})
+        dialogs.AnswerMessage(text, mrOk, SequenceCaption);
+    Form->N3Port2->trigger();
+    EXPECT_EQ(dialogs.Shown, "DUT Port 1: 100 ps\r\nDUT Port 2: 250 ps\r\nDUT Port 3: 250 ps");
+    ASSERT_TRUE(RunSequence([] { return Sweep.S3PBufferValid && Sweep.PortSequence.empty(); }))
+        << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_DOUBLE_EQ(Sweep.TerminalPortExtension[3], 400e-12);
+
+    const std::array<double, 4> tau{0, 100e-12, 250e-12, 400e-12};
+    const struct {
+        int32_t row, col;
+        TPhasor TSParameters::*p;
+    } matrix[] = {
+        {1, 1, &TSParameters::S11}, {1, 2, &TSParameters::S12}, {1, 3, &TSParameters::S12},
+        {2, 1, &TSParameters::S21}, {2, 2, &TSParameters::S11}, {2, 3, &TSParameters::S12},
+        {3, 1, &TSParameters::S21}, {3, 2, &TSParameters::S21}, {3, 3, &TSParameters::S22},
+    };
+    const std::vector<TSParameters> dut = DutOnGrid(TwoPort);
+    for (const auto& m : matrix) {
+        // A reflection turns by twice its terminal's delay, a transmission by the sum of both.
+        const double delay = tau[size_t(m.row)] + tau[size_t(m.col)];
+        std::vector<TCx> expected;
+        for (size_t i = 0; i < dut.size(); ++i)
+            expected.push_back(dut[i].*m.p * std::polar(1.0, 2 * 3.141592653589793 * Sweep.Frequencies[i] * delay));
+        const TComplex* data = DataSpaceBlock(10 + 3 * m.row + m.col);
+        ExpectReadings(TComplexArray(data, data + Sweep.NumPoints), expected,
+                       "S(" + std::to_string(m.row) + "," + std::to_string(m.col) + ")");
+    }
+    EXPECT_DOUBLE_EQ(Calibration.PortExtDelay1, 100e-12);
+    EXPECT_DOUBLE_EQ(Calibration.PortExtDelay2, 250e-12);
     ExpectIdleLook();
 }
 

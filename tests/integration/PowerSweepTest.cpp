@@ -53,7 +53,6 @@ protected:
         SetSweep(21, 10e6, 10e6);
         Window = std::make_unique<TFPSweep>();
         Level = std::make_unique<TFTXLevel>();
-        Form->ToolWindowsCreated();
     }
     void TearDown() override {
         if (Window) Window->close();
@@ -127,7 +126,7 @@ TEST_F(PowerSweep, ResultsFollowTheLevels) {
 TEST_F(PowerSweep, AnalysisLibraryAndAttenuationVariables) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // The library lies in the program folder, one of the plug-in folders.
-    std::filesystem::copy_file(std::string(QUIB_TEST_BUILD_DIR) + "/lib/plugins/EmuPowerSweep.so",
+    std::filesystem::copy_file(std::string(QUIB_TEST_BUILD_DIR) + "/lib/emulator/EmuPowerSweep.so",
                                Home.Folder + "EmuPowerSweep.so");
     Tools.PS_dll = "EmuPowerSweep.so";
     Tools.PS_dll_chan = 3;

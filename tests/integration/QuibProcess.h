@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 
@@ -41,5 +43,17 @@ public:
     // The test expects boxes: the program logs them and takes their default answers.
     bool BoxesAnswered = false;
 };
+
+// The emulator's own tool, as a user runs it beside quib: another standard or device connected,
+// the analyzer's plug pulled or put back.
+inline void RunEmulatorTool(const std::string& home, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIB_HOME", QString::fromStdString(home));
+    tool.setProcessEnvironment(env);
+    tool.start(QUIB_TEST_BUILD_DIR "/bin/quib-emulator", arguments);
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
 
 }  // namespace quib::test

@@ -318,6 +318,49 @@ TEST(QuibProgram, MemorySpacesComeBackAfterARestartWhenAutoRetrieveIsOn) {
     }
 }
 
+// The parts of a memory-space file that hold a measurement: the four S-parameter data spaces,
+// the corrected and the raw readings of the four slots.
+std::string MeasurementBytes(const std::string& bytes) {
+    int32_t n = 0;
+    if (bytes.size() < 16) return "";
+    std::memcpy(&n, bytes.data() + 12, 4);
+    const size_t block = 16 * size_t(n);
+    const size_t corrected = 16 + 99 * block + 4 * block;  // after the two two-port halves
+    const size_t meas = corrected + 4 * block + 8;
+    if (bytes.size() < meas + 4 * block) return "";
+    return bytes.substr(16, 4 * block) + bytes.substr(corrected, 4 * block) + bytes.substr(meas, 4 * block);
+}
+
+// With auto-retrieve on, a run that measures nothing ends with the measurement the run before
+// it ended with: reading the mode's calibration at start does not wipe what the memory spaces
+// brought back.
+TEST(QuibProgram, TheLastMeasurementSurvivesARestartWithoutASweep) {
+    TProgramHome home;
+    ASSERT_TRUE(home.Prepared);
+    home.WriteEmulatorIni({{"Speed", "fast"}});
+    const std::string spaces = home.Folder + "MemorySpaces.dat";
+    {
+        TRunningQuib quib(home.Folder, {"-csweep"});
+        ASSERT_TRUE(quib.WaitForLog("Sweep done", 2)) << quib.Log() << quib.Process.readAllStandardError().toStdString();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(CheckFileExists(home.Folder + "QUIB.cal"));
+    ChangeSetting(home.Folder + "QUCommon.ini", "MemAuto=", "MemAuto=3");
+    const std::string measured = MeasurementBytes(ReadFileBytes(spaces));
+    const double s21 = MemorySpaceValue(ReadFileBytes(spaces), 0);
+    ASSERT_NE(measured, "");
+    ASSERT_NE(s21, 0.0);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        TRunningQuib quib(home.Folder, {}, 5);
+        ASSERT_TRUE(quib.WaitForLog("Application RUN", 1)) << quib.Log();
+        ASSERT_TRUE(quib.Terminate()) << quib.Process.readAllStandardError().toStdString();
+        EXPECT_EQ(quib.Log().find("Sweep started"), std::string::npos);
+        EXPECT_EQ(MemorySpaceValue(ReadFileBytes(spaces), 0), s21);
+        EXPECT_TRUE(MeasurementBytes(ReadFileBytes(spaces)) == measured);
+    }
+}
+
 TEST(QuibProgram, AStateGivenOnTheCommandLineIsTheConfigurationAfterARestart) {
     TProgramHome home;
     ASSERT_TRUE(home.Prepared);

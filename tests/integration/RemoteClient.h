@@ -4,12 +4,16 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace quib::test {
 
@@ -85,6 +89,66 @@ public:
     }
     QTcpSocket Socket;
     std::string Buffer;
+};
+
+// A client of the window-message interface: it listens on its callback socket in the runtime
+// folder (Name, as given to "-callback" with its Message), learns quib's command socket from the
+// start-up notice, and sends numbered commands, each after the acknowledgement of the one before.
+class TMessageClient {
+public:
+    TMessageClient(std::string name, uint32_t message)
+        : Runtime(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/"), Name(std::move(name)), Message(message) {}
+    bool Listen() { return Callback.listen(QString::fromStdString(Runtime + Name)); }
+    // The start-up notice taken and the command socket it names connected.
+    bool Connect(int timeoutMs = 30000) {
+        if (!Callback.waitForNewConnection(timeoutMs)) return false;
+        Acks = Callback.nextPendingConnection();
+        const std::vector<uint32_t> notice = Next(timeoutMs);
+        if (notice.size() != 3 || notice[0] != Message || notice[1] != 0x402) return false;
+        Commands.connectToServer(QString::fromStdString(Runtime + "quib-rc-" + std::to_string(notice[2])));
+        return Commands.waitForConnected(5000);
+    }
+    // The next message to the callback socket: message, wParam, lParam; empty on a timeout.
+    std::vector<uint32_t> Next(int timeoutMs = 60000) {
+        QDeadlineTimer limit(timeoutMs);
+        for (;;) {
+            const size_t end = Received.find('\n');
+            if (end != std::string::npos) {
+                std::istringstream line(Received.substr(0, end));
+                Received.erase(0, end + 1);
+                uint32_t msg = 0, w = 0, l = 0;
+                line >> msg >> w >> l;
+                return {msg, w, l};
+            }
+            if (!Acks || limit.hasExpired() ||
+                (!Acks->waitForReadyRead(200) && Acks->state() != QLocalSocket::ConnectedState))
+                return {};
+            Received += Acks->readAll().toStdString();
+        }
+    }
+    // Sends a command and answers the wParam of its acknowledgement, 0 when none came.
+    uint32_t Command(uint32_t code, uint32_t parameter) {
+        const std::string text = std::to_string(0x402) + " " + std::to_string(code) + " " + std::to_string(parameter) + "\n";
+        Commands.write(text.data(), qint64(text.size()));
+        Commands.waitForBytesWritten(5000);
+        const std::vector<uint32_t> ack = Next();
+        return ack.size() == 3 && ack[0] == Message ? ack[1] : 0u;
+    }
+    // The read-file name built a character at a time (code 6); False when one was refused.
+    bool ReadFileName(const std::string& name) {
+        if (Command(6, 0) != 0x10000u) return false;
+        for (char ch : name)
+            if (Command(6, uint8_t(ch)) != 0x10000u) return false;
+        return true;
+    }
+
+private:
+    std::string Runtime, Name;
+    uint32_t Message;
+    QLocalServer Callback;
+    QLocalSocket* Acks = nullptr;
+    QLocalSocket Commands;
+    std::string Received;
 };
 
 }  // namespace quib::test

@@ -174,18 +174,6 @@ TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched)
     EXPECT_FALSE(ReadFileBytes(Home.Folder + "remote.cal").empty());
 }
 
-// The emulator's own tool, as a user runs it beside quib to pull the analyzer's plug and put it
-// back.
-void RunEmulatorTool(const std::string& home, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUIB_HOME", QString::fromStdString(home));
-    tool.setProcessEnvironment(env);
-    tool.start(QUIB_TEST_BUILD_DIR "/bin/quib-emulator", arguments);
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
 // The analyzer unplugged while a remote sweep runs: the client still learns that its sweep
 // ended, on the command connection and on the data stream, and once the analyzer is back the
 // next sweep measures.

@@ -4,12 +4,12 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "instrument/CaptureThread.h"
-#include "measure/AudioAnalysisView.h"
 #include "measure/CaptureTiming.h"
 #include "measure/DspWindows.h"
-#include "measure/RemoteSweepView.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/MeasureViews.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/StandInMainWindow.h"
 #include "tests/support/SyntheticIF.h"
 #include "tests/support/TestFiles.h"
 
@@ -74,33 +74,14 @@ int CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
-class TRecordingView : public TAudioAnalysisView, public TRemoteSweepView {
-public:
-    TRecordingView() {
-        SetAudioAnalysisView(this);
-        SetRemoteSweepView(this);
-        Analyzer.Open();
-    }
-    ~TRecordingView() override {
-        SetAudioAnalysisView(nullptr);
-        SetRemoteSweepView(nullptr);
-    }
-    int Progress = 0, Repaints = 0, Readouts = 0, TimerKills = 0, TimingDumps = 0;
-    std::vector<int32_t> Ready;
-    void ShowSweepProgress() override { ++Progress; }
-    void RepaintMainWindow() override { ++Repaints; }
-    void UpdateMarkerReadouts() override { ++Readouts; }
-    bool SendSweepData(int32_t event, int32_t count) override {
-        if (event == 1) Ready.push_back(count);
-        return true;
-    }
-    void NotifySweepEnd(int32_t) override {}
-    void ContinueScript() override {}
-    void KillSweepTimer() override { ++TimerKills; }
-    void WriteTimingDump() override { ++TimingDumps; }
+// The main window and the remote stream as the analysis sees them, and the analyzer that the
+// delayed starts go to.
+struct TWindows {
+    TWindows() { Analyzer.Open(); }
     // The instrument's start requests: the delayed starts of the sweep.
     size_t DelayedStarts() const { return Analyzer.Fake->TransfersOf(13).size(); }
-
+    test::TRecordingAudioAnalysisView Main;
+    test::TRecordingRemote Remote;
     test::TFakeUSBDevice Analyzer;
 };
 
@@ -204,7 +185,7 @@ TEST_F(AudioAnalysis, BufferMessagesAsTheCaptureThreadPostsThem) {
 // A buffer that was still queued when its recording was stopped reaches the window after the
 // next sweep has been prepared: it must neither start the instrument nor enter the new ring.
 TEST_F(AudioAnalysis, BufferOfAStoppedRecordingIsDropped) {
-    TRecordingView view;
+    TWindows view;
     PrepareSweep(TTestSweep{});
     const TSyntheticIF s = Stream(300, VariedPoints(Sweep.NumPoints));
     QObject mainWindow;
@@ -559,8 +540,7 @@ TEST_F(AudioAnalysis, WindowOnlyAtOrBelow40kHzWhenAskedSo) {
 TEST_F(AudioAnalysis, AuxiliaryTwinWithAnotherResolution) {
     // Two receivers: the main device (16 bits) measures the reflection, the auxiliary one
     // (24 bits, its reference on the right) the transmission; each has its own pulse position.
-    TRecordingView view;
-    SetAudioAnalysisView(&view);
+    TWindows view;
     Sweep.LeftChannel = true;
     Sweep.AuxLeftChannel = false;
     TTestSweep setup;
@@ -598,10 +578,10 @@ TEST_F(AudioAnalysis, AuxiliaryTwinWithAnotherResolution) {
         ExpectReading(DataSpace(0, i), Quotient(transmission[i]), "S21 point " + std::to_string(i));
     }
     // The remote stream is told of complete pairs only.
-    ASSERT_FALSE(view.Ready.empty());
-    EXPECT_TRUE(std::is_sorted(view.Ready.begin(), view.Ready.end()));
-    EXPECT_LT(view.Ready.back(), Sweep.NumPoints);
-    EXPECT_GT(view.Progress, 0);
+    ASSERT_FALSE(view.Remote.Ready.empty());
+    EXPECT_TRUE(std::is_sorted(view.Remote.Ready.begin(), view.Remote.Ready.end()));
+    EXPECT_LT(view.Remote.Ready.back(), Sweep.NumPoints);
+    EXPECT_GT(view.Main.Progress, 0);
 }
 
 TEST_F(AudioAnalysis, RmsLevelsInSpectrumAnalyzerOperation) {
@@ -682,23 +662,21 @@ TEST_F(AudioAnalysis, StopRequestEndsTheSweepAtTheNextBuffer) {
 TEST_F(AudioAnalysis, ProgressFollowsThePointsUnlessSwitchedOff) {
     for (bool noGraphUpdate : {false, true}) {
         StartCase();
-        TRecordingView view;
-        SetAudioAnalysisView(&view);
+        TWindows view;
         Sweep.NoGraphUpdate = noGraphUpdate;
         PrepareSweep(TTestSweep{});
         const int fed = FeedMain(Stream(300, VariedPoints(Sweep.NumPoints)));
         EXPECT_EQ(view.DelayedStarts(), 1u);
-        EXPECT_EQ(view.Ready.size(), static_cast<size_t>(fed));
-        EXPECT_EQ(view.Ready.back(), Sweep.NumPoints);
+        EXPECT_EQ(view.Remote.Ready.size(), static_cast<size_t>(fed));
+        EXPECT_EQ(view.Remote.Ready.back(), Sweep.NumPoints);
         // The end of the channel always refreshes once.
         if (noGraphUpdate) {
-            EXPECT_EQ(view.Progress, 1);
-            EXPECT_EQ(view.Readouts, 0);
+            EXPECT_EQ(view.Main.Progress, 1);
+            EXPECT_EQ(view.Main.Readouts, 0);
         } else {
-            EXPECT_GT(view.Progress, 1);
-            EXPECT_EQ(view.Readouts, view.Progress - 1);
+            EXPECT_GT(view.Main.Progress, 1);
+            EXPECT_EQ(view.Main.Readouts, view.Main.Progress - 1);
         }
-        SetAudioAnalysisView(nullptr);
     }
 }
 

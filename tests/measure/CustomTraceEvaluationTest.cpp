@@ -10,6 +10,7 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,8 @@ protected:
         throw std::runtime_error("no variable");
     }
     void ExpectPoint(int32_t block, int32_t i, TComplex expected, double tolerance = 1e-12) {
-        const TComplex& z = Point(block, i);
-        EXPECT_NEAR(z.Re, expected.Re, tolerance * std::max(1.0, std::abs(expected.Re))) << "block " << block << " point " << i;
-        EXPECT_NEAR(z.Im, expected.Im, tolerance * std::max(1.0, std::abs(expected.Im))) << "block " << block << " point " << i;
+        test::ExpectComplexNear(Point(block, i), expected, test::Relative(tolerance),
+                                "block " + std::to_string(block), i);
     }
 };
 

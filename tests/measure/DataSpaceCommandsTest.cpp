@@ -10,6 +10,7 @@
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/MeasureViews.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,6 @@ constexpr int32_t N = 5;
 // Point i of block k holds (k + i / 10, -k): every block tells where a value came from.
 TComplex Known(int32_t k, int32_t i) { return {k + i / 10.0, double(-k)}; }
 
-class TRecordingView : public TDataSpaceView {
-public:
-    std::vector<std::string> Calls;
-    void SwitchPortExtensionsOff() override {
-        Calls.push_back("port extensions off");
-        Calibration.PortExtOn = false;
-    }
-    void RefreshShownTraceMarkers() override { Calls.push_back("markers"); }
-};
-
 class DataSpaceCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,9 +41,7 @@ protected:
             for (int32_t i = 0; i < N; ++i) DataSpaceBlock(k)[i] = Known(k, i);
         for (int32_t s = 0; s < 4; ++s)
             Calibration.UndeembeddedS[size_t(s)].assign(DataSpaceBlock(s), DataSpaceBlock(s) + N);
-        SetDataSpaceView(&View);
     }
-    void TearDown() override { SetDataSpaceView(nullptr); }
 
     static bool BlockIs(int32_t block, int32_t sourceOfValues) {
         for (int32_t i = 0; i < N; ++i) {
@@ -73,7 +62,7 @@ protected:
         ResamplePlotSpace(r);
     }
 
-    TRecordingView View;
+    test::TRecordingDataSpaceView View;
 };
 
 TEST_F(DataSpaceCommands, PasteWithoutCopyDoesNothing) {

@@ -6,6 +6,7 @@
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "tests/support/MeasureViews.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +21,20 @@ using namespace quib::test;
 
 namespace {
 
-std::vector<std::string> Steps;
-
-// Records the window steps of a point-count change in their order.
-class TRecordingView : public TPointCountView {
-public:
-    void LeaveZoomKeepScales() override { Steps.push_back("zoom"); }
-    void StopDisplayTimer() override { Steps.push_back("stop timer"); }
-    void StartDisplayTimer() override { Steps.push_back("start timer"); }
-    void ShowCalibrationState(bool recompute) override {
-        Steps.push_back(recompute ? "calibration window recompute" : "calibration window");
-    }
-    void RelayoutMainWindow() override { Steps.push_back("layout"); }
-};
-
 class DataSpaces : public ::testing::Test {
 protected:
     void SetUp() override {
-        Steps.clear();
         App.StartingUp = false;
         Sweep.NumPoints = 5;
         Sweep.FStart = 1e6;
         Sweep.FStop = 5e6;
         App.ControlMode = 0;  // no USB loading from the grid
         AllocatePointArrays();
-        SetPointCountView(&View);
+        View.Steps.clear();  // the set-up's own steps are not the test's
     }
-    void TearDown() override {
-        SetPointCountView(nullptr);
-        SetMasterCalActivator(nullptr);
-    }
+    void TearDown() override { SetMasterCalActivator(nullptr); }
     static TComplex& Block(int32_t block, int32_t i) { return Sweep.DataSpaces[block * Sweep.NumPoints + i]; }
-    TRecordingView View;
+    test::TRecordingPointCountView View;
 };
 
 }  // namespace
@@ -119,14 +102,16 @@ TEST_F(DataSpaces, SameCountChangesNothing) {
     EXPECT_EQ(Calibration.CalStatus[0], 7u);
     EXPECT_TRUE(Sweep.S2PBufferValid);
     EXPECT_EQ(Block(0, 0).Re, 3);
-    EXPECT_TRUE(Steps.empty());
+    EXPECT_TRUE(View.Steps.empty());
 }
 
 TEST_F(DataSpaces, PointCountChangeInItsOrder) {
     static int32_t pointsWhenActivated;
+    static std::vector<std::string>* steps;
     pointsWhenActivated = 0;
+    steps = &View.Steps;
     SetMasterCalActivator([] {
-        Steps.push_back("master");
+        steps->push_back("master");
         pointsWhenActivated = static_cast<int32_t>(Sweep.Frequencies.size());
     });
     Calibration.MasterCalFreqs = {1e6, 5e6};
@@ -139,8 +124,8 @@ TEST_F(DataSpaces, PointCountChangeInItsOrder) {
     Sweep.PlotSpaces[4] = {};
 
     ASSERT_TRUE(SetNumberOfPoints(9));
-    EXPECT_EQ(Steps, (std::vector<std::string>{"zoom", "stop timer", "calibration window", "master", "start timer",
-                                               "layout"}));
+    EXPECT_EQ(View.Steps, (std::vector<std::string>{"zoom", "stop timer", "calibration window", "master",
+                                                    "start timer", "layout"}));
     EXPECT_EQ(pointsWhenActivated, 9);  // the master is interpolated onto the new grid
     EXPECT_EQ(Sweep.NumPoints, 9);
     EXPECT_EQ(Display.DispPoints, 9);
@@ -160,7 +145,7 @@ TEST_F(DataSpaces, NoCalibrationWindowWhileStartingAndNoMasterWithoutOne) {
     SetMasterCalActivator([] { ++activations; });
     App.StartingUp = true;
     ASSERT_TRUE(SetNumberOfPoints(7));
-    EXPECT_EQ(Steps, (std::vector<std::string>{"zoom", "stop timer", "start timer", "layout"}));
+    EXPECT_EQ(View.Steps, (std::vector<std::string>{"zoom", "stop timer", "start timer", "layout"}));
     EXPECT_EQ(activations, 0);
 }
 

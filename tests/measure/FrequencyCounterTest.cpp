@@ -11,6 +11,7 @@
 #include "state/SweepState.h"
 #include "state/TraceState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/MeasureViews.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -193,23 +194,9 @@ TEST(FrequencyCounter, AllanCurvesTakeTheColourOfTheLowestTrace) {
     EXPECT_EQ(curves[2].Curve, 4);
 }
 
-namespace {
-
-class TRecordingAllanPlot : public TAllanPlotView {
-public:
-    TRecordingAllanPlot() { SetAllanPlotView(this); }
-    ~TRecordingAllanPlot() override { SetAllanPlotView(nullptr); }
-    void SetCurveColor(int32_t curve, TColor color) override { Calls.push_back("color " + std::to_string(curve) + " " + std::to_string(color)); }
-    void UpdatePlot(int32_t source, int32_t curve) override { Calls.push_back("plot " + std::to_string(source) + " " + std::to_string(curve)); }
-    void ShowPlotModal() override { Calls.push_back("show"); }
-    std::vector<std::string> Calls;
-};
-
-}  // namespace
-
 TEST(FrequencyCounter, AllanWindowGetsItsCurvesThenShows) {
     EXPECT_FALSE(ShowAllanDeviation(0)) << "no window";
-    TRecordingAllanPlot plot;
+    test::TRecordingAllanPlotView plot;
     Traces.TraceEnabled = {false, true, false, false, false, false, false};
     Traces.TraceType[1] = 6;
     Traces.TraceColor[1] = 255;

@@ -1,13 +1,11 @@
 #include "measure/InstrumentMaintenance.h"
 
-#include "core/DebugLog.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 using namespace quib;
 using quib::test::TFakeUSBDevice;
@@ -19,9 +17,6 @@ protected:
     void SetUp() override { Device.Open(); }
     TFakeUSBDevice Device;
 };
-
-std::atomic<int64_t> Now{0};
-int64_t FastCounter() { return Now += 50000000; }
 
 }  // namespace
 
@@ -51,7 +46,7 @@ TEST_F(Maintenance, WaitModulationStopWithoutADeviceGivesUp) {
 }
 
 TEST_F(Maintenance, PowercycleFollowsTheEnergyMode) {
-    SetPerfCounterSource(FastCounter);
+    test::TFakePerfCounter counter{0, 50000000};  // the waits between the requests pass at once
     Core.PremultiplierIndex = 2;
     struct Case {
         int32_t energyMode;
@@ -70,5 +65,4 @@ TEST_F(Maintenance, PowercycleFollowsTheEnergyMode) {
         for (const auto& t : Device.State().Transfers) sent.push_back({t.Request, t.Value});
         EXPECT_EQ(sent, c.requests);
     }
-    SetPerfCounterSource(nullptr);
 }

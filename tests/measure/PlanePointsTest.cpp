@@ -4,6 +4,7 @@
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <numbers>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
 
 namespace {
 
@@ -29,10 +31,6 @@ protected:
         Display.rDivs = 4;         // outer circle at 0.2 + 0.4 = 0.6
     }
     static void Set(int32_t i, TCx z) { Sweep.DataSpaces[5 * 3 + i] = {z.real(), z.imag()}; }
-    static void ExpectPoint(const TComplex& p, TCx expected, const char* what = "") {
-        EXPECT_NEAR(p.Re, expected.real(), 1e-14) << what;
-        EXPECT_NEAR(p.Im, expected.imag(), 1e-14) << what;
-    }
 };
 
 }  // namespace
@@ -43,10 +41,10 @@ TEST_F(PlanePoints, PolarCentreAndOuterCircle) {
     Set(2, std::polar(0.1, 3.0));  // below the centre level: at the centre
     PreparePolarTrace(2);
     ASSERT_EQ(Sweep.DispPointsA.size(), 3u);
-    ExpectPoint(Sweep.DispPointsA[0], 0.0);
-    ExpectPoint(Sweep.DispPointsA[1], std::polar(1.0, 2.0));
-    ExpectPoint(Sweep.DispPointsA[2], 0.0);
-    ExpectPoint(Sweep.DispPointsB[1], std::polar(0.6, 2.0), "the value itself");
+    ExpectComplexNear(Sweep.DispPointsA[0], 0.0, 1e-14);
+    ExpectComplexNear(Sweep.DispPointsA[1], std::polar(1.0, 2.0), 1e-14);
+    ExpectComplexNear(Sweep.DispPointsA[2], 0.0, 1e-14);
+    ExpectComplexNear(Sweep.DispPointsB[1], std::polar(0.6, 2.0), 1e-14, "the value itself");
 }
 
 TEST_F(PlanePoints, RadarAnglesAndLevels) {
@@ -58,20 +56,20 @@ TEST_F(PlanePoints, RadarAnglesAndLevels) {
     Set(1, 0.1);
     Set(2, {0, 1});
     PrepareRadarTraceDb(2);
-    ExpectPoint(Sweep.DispPointsB[0], {-200, 0.5}, "zero reads -200 dB at the start angle");
-    ExpectPoint(Sweep.DispPointsA[0], 0.0);
-    ExpectPoint(Sweep.DispPointsB[1], {-20, 1.5});
+    ExpectComplexNear(Sweep.DispPointsB[0], {-200, 0.5}, 1e-14, "zero reads -200 dB at the start angle");
+    ExpectComplexNear(Sweep.DispPointsA[0], 0.0, 1e-14);
+    ExpectComplexNear(Sweep.DispPointsB[1], {-20, 1.5}, 1e-14);
     // Radius 0.5 at 1.5 rad, counted from the vertical axis: (r sin a, r cos a).
-    ExpectPoint(Sweep.DispPointsA[1], {0.5 * std::sin(1.5), 0.5 * std::cos(1.5)});
-    ExpectPoint(Sweep.DispPointsA[2], {std::sin(2.5), std::cos(2.5)});
+    ExpectComplexNear(Sweep.DispPointsA[1], {0.5 * std::sin(1.5), 0.5 * std::cos(1.5)}, 1e-14);
+    ExpectComplexNear(Sweep.DispPointsA[2], {std::sin(2.5), std::cos(2.5)}, 1e-14);
 
     Traces.YRefLevel[2] = 0;
     Traces.YPerDiv[2] = 0.25;
     App.OperationMode = 3;  // levels of the spectrum analyzer are scaled
     Sweep.SALevelFactor = 2;
     PrepareRadarTraceLin(2);
-    ExpectPoint(Sweep.DispPointsB[1], {0.2, 1.5});
-    ExpectPoint(Sweep.DispPointsA[2], {2 * std::sin(2.5), 2 * std::cos(2.5)});
+    ExpectComplexNear(Sweep.DispPointsB[1], {0.2, 1.5}, 1e-14);
+    ExpectComplexNear(Sweep.DispPointsA[2], {2 * std::sin(2.5), 2 * std::cos(2.5)}, 1e-14);
 }
 
 TEST_F(PlanePoints, RadarOfOnePointSitsAtTheStartAngle) {
@@ -93,23 +91,23 @@ TEST_F(PlanePoints, SmithRereferencedAndFaultsKeepThePoint) {
     Set(2, {-0.5, 0.5});
     Sweep.DispPointsA.assign(3, {9, 9});
     PrepareSmithTrace(2);
-    ExpectPoint(Sweep.DispPointsA[0], {0.3, -0.2}, "50 ohms: unchanged");
-    ExpectPoint(Sweep.DispPointsA[2], {-0.5, 0.5});
+    ExpectComplexNear(Sweep.DispPointsA[0], {0.3, -0.2}, 1e-14, "50 ohms: unchanged");
+    ExpectComplexNear(Sweep.DispPointsA[2], {-0.5, 0.5}, 1e-14);
 
     Display.RenormZ0 = {75, 25};
     Sweep.PlotSpaces[0] = {{1e6, {0.3, -0.2}}, {2e6, {0, 0}}};
     PrepareSmithMemory(0);
     ASSERT_EQ(Sweep.DispPointsA.size(), 2u);
     const TCx z = 50.0 * (1.0 + TCx(0.3, -0.2)) / (1.0 - TCx(0.3, -0.2)) + TCx(0, 25);
-    ExpectPoint(Sweep.DispPointsA[0], (z - 75.0) / (z + 75.0));
-    ExpectPoint(Sweep.DispPointsA[1], (TCx(50, 25) - 75.0) / (TCx(50, 25) + 75.0));
+    ExpectComplexNear(Sweep.DispPointsA[0], (z - 75.0) / (z + 75.0), 1e-14);
+    ExpectComplexNear(Sweep.DispPointsA[1], (TCx(50, 25) - 75.0) / (TCx(50, 25) + 75.0), 1e-14);
 
     // A point whose conversion is refused keeps its previous entry: next to the open the
     // impedance's reactance (2e100 x 50 ohms) is beyond what the division takes.
     Sweep.PlotSpaces[0] = {{1e6, {1, 1e-100}}};
     Sweep.DispPointsA.assign(1, {4, 5});
     PrepareSmithMemory(0);
-    ExpectPoint(Sweep.DispPointsA[0], {4, 5});
+    ExpectComplexNear(Sweep.DispPointsA[0], {4, 5}, 1e-14);
 }
 
 TEST_F(PlanePoints, NothingWhileBusyOrOutOfRange) {

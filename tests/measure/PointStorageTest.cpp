@@ -6,6 +6,7 @@
 #include "state/CalibrationState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "tests/support/ComplexExpect.h"
 #include "tests/support/ErrorBox.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@ using namespace quib::test;
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-
-void ExpectNear(const TComplex& got, TCx expected, double tolerance, const char* what = "") {
-    EXPECT_NEAR(got.Re, expected.real(), tolerance) << what;
-    EXPECT_NEAR(got.Im, expected.imag(), tolerance) << what;
-}
 
 class PointStorage : public ::testing::Test {
 protected:
@@ -63,9 +59,9 @@ TEST_F(PointStorage, TransmissionNormalisedByTheSourceCode) {
         for (int32_t code = 0; code <= 8; ++code) {
             Calibration.CalSourceCode = {direction == 0 ? code : 0, direction == 2 ? code : 0};
             StoreTransmissionPoint(2, ToT(r));
-            ExpectNear(Sweep.MeasS[direction][2], r, 0, "raw");
-            ExpectNear(Calibration.UndeembeddedS[direction][2], expected[code], 1e-15, "corrected");
-            ExpectNear(Block(direction, 2), expected[code], 1e-15, "data space");  // S21 or S12
+            ExpectComplexNear(Sweep.MeasS[direction][2], r, 0, "raw");
+            ExpectComplexNear(Calibration.UndeembeddedS[direction][2], expected[code], 1e-15, "corrected");
+            ExpectComplexNear(Block(direction, 2), expected[code], 1e-15, "data space");  // S21 or S12
         }
     }
 }
@@ -74,7 +70,7 @@ TEST_F(PointStorage, ThruEqualToTheReadingGivesOne) {
     Calibration.CalSourceCode = {6, 0};
     Calibration.MeasThru[0][1] = {0.3, -0.7};
     StoreTransmissionPoint(1, {0.3, -0.7});
-    ExpectNear(Calibration.UndeembeddedS[0][1], 1.0, 1e-15);
+    ExpectComplexNear(Calibration.UndeembeddedS[0][1], 1.0, 1e-15);
 }
 
 TEST_F(PointStorage, EnhancedThruCorrection) {
@@ -118,7 +114,8 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
             const TRawReadings raw = MeasureThroughErrorBox(f, ReverseErrors(i), dut);
             StoreReflectionPoint(i, ToT(raw.S11));
             StoreTransmissionPoint(i, ToT(raw.S21));
-            ExpectNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, c.option == 2 && c.termSlot ? "S21 master" : "S21");
+            ExpectComplexNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12,
+                              c.option == 2 && c.termSlot ? "S21 master" : "S21");
             EXPECT_EQ(Sweep.MeasDirection, 0);
         }
     }
@@ -135,11 +132,11 @@ TEST_F(PointStorage, WithoutEnhancementOnlyTheThruFactor) {
     Sweep.SweepKinds = 1;  // no reflection measured: no enhancement whatever the option
     Calibration.DisplayCalOption = 2;
     StoreTransmissionPoint(0, {1, 0});
-    ExpectNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
+    ExpectComplexNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
     Sweep.SweepKinds = 3;
     Calibration.DisplayCalOption = 0;  // option 0: neither form
     StoreTransmissionPoint(0, {1, 0});
-    ExpectNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
+    ExpectComplexNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
 }
 
 TEST_F(PointStorage, ReflectionCurrentThenMasterThenRaw) {
@@ -160,9 +157,9 @@ TEST_F(PointStorage, ReflectionCurrentThenMasterThenRaw) {
         Calibration.MasterCalStoredStatus = {0, c.stored};
         const TCx m = MeasureReflection(c.box, g);
         StoreReflectionPoint(1, ToT(m));
-        ExpectNear(Sweep.MeasS[3][1], m, 0, "raw S22");
-        ExpectNear(Calibration.UndeembeddedS[3][1], c.corrected ? g : m, 1e-12, "S22");
-        ExpectNear(Block(3, 1), c.corrected ? g : m, 1e-12, "block 3");
+        ExpectComplexNear(Sweep.MeasS[3][1], m, 0, "raw S22");
+        ExpectComplexNear(Calibration.UndeembeddedS[3][1], c.corrected ? g : m, 1e-12, "S22");
+        ExpectComplexNear(Block(3, 1), c.corrected ? g : m, 1e-12, "block 3");
         EXPECT_EQ(Sweep.MeasDirection, 2);
     }
     EXPECT_EQ(Block(1, 1).Re, 0);  // forward reflection untouched
@@ -188,11 +185,11 @@ TEST_F(PointStorage, FullTwoPortPointsAndTheBufferFlag) {
         StoreTransmissionPoint(i, ToT(raw.S12));
         EXPECT_EQ(Sweep.S2PBufferValid, i == N - 1) << i;
         const TTwoPort dut = SampleDevice(i);
-        ExpectNear(Block(0, i), dut.S21, 1e-12, "S21");
-        ExpectNear(Block(1, i), dut.S11, 1e-12, "S11");
-        ExpectNear(Block(2, i), dut.S12, 1e-12, "S12");
-        ExpectNear(Block(3, i), dut.S22, 1e-12, "S22");
-        ExpectNear(Sweep.S2PReverse[N + i], dut.S22, 1e-12, "buffer S22");
+        ExpectComplexNear(Block(0, i), dut.S21, 1e-12, "S21");
+        ExpectComplexNear(Block(1, i), dut.S11, 1e-12, "S11");
+        ExpectComplexNear(Block(2, i), dut.S12, 1e-12, "S12");
+        ExpectComplexNear(Block(3, i), dut.S22, 1e-12, "S22");
+        ExpectComplexNear(Sweep.S2PReverse[N + i], dut.S22, 1e-12, "buffer S22");
     }
 }
 
@@ -240,9 +237,9 @@ TEST_F(PointStorage, RFIVReadingIsTheRatioOfTheChannels) {
     App.OperationMode = 2;
     Sweep.MeasS[2][1] = {0.5, 0.5};
     StoreTransmissionPoint(1, {0, 2});
-    ExpectNear(Sweep.MeasS[0][1], TCx(0, 2), 0);
-    ExpectNear(Sweep.MeasS[1][1], TCx(0.25, -0.25), 1e-15);
-    ExpectNear(Block(1, 1), TCx(0.25, -0.25), 1e-15);
+    ExpectComplexNear(Sweep.MeasS[0][1], TCx(0, 2), 0);
+    ExpectComplexNear(Sweep.MeasS[1][1], TCx(0.25, -0.25), 1e-15);
+    ExpectComplexNear(Block(1, 1), TCx(0.25, -0.25), 1e-15);
     EXPECT_EQ(Sweep.MeasDirection, 0);
     EXPECT_EQ(Sweep.MeasSlot, 0);
 
@@ -255,16 +252,16 @@ TEST_F(PointStorage, RFIVReadingIsTheRatioOfTheChannels) {
     const TCx g(0.1, -0.3);
     Sweep.MeasS[2][1] = ToT(MeasureReflection(ForwardErrors(2), g));
     StoreTransmissionPoint(1, {1, 0});
-    ExpectNear(Block(1, 1), g, 1e-12);
+    ExpectComplexNear(Block(1, 1), g, 1e-12);
 }
 
 TEST_F(PointStorage, ExternalBridgeTransmissionIsPort2Reflection) {
     App.InstrumentType = 3;
     App.OperationMode = 4;
     StoreTransmissionPoint(3, {0.2, 0.1});
-    ExpectNear(Sweep.MeasS[3][3], TCx(0.2, 0.1), 0);
-    ExpectNear(Block(3, 3), TCx(0.2, 0.1), 0);
-    ExpectNear(Sweep.MeasS[0][3], 0.0, 0);
+    ExpectComplexNear(Sweep.MeasS[3][3], TCx(0.2, 0.1), 0);
+    ExpectComplexNear(Block(3, 3), TCx(0.2, 0.1), 0);
+    ExpectComplexNear(Sweep.MeasS[0][3], 0.0, 0);
     EXPECT_EQ(Sweep.MeasDirection, 0);
     EXPECT_EQ(Sweep.MeasSlot, 0);
 }
@@ -275,8 +272,8 @@ TEST_F(PointStorage, SpectrumLevels) {
     Calibration.CalStandardModel = 0;
     Calibration.CalTThru = 0.5;  // no thru factor for levels
     StoreSpectrumTransmission(0, {0.6, 0});
-    ExpectNear(Block(0, 0), 0.5, 1e-15);
-    ExpectNear(Sweep.MeasS[0][0], 0.6, 0);
+    ExpectComplexNear(Block(0, 0), 0.5, 1e-15);
+    ExpectComplexNear(Sweep.MeasS[0][0], 0.6, 0);
 
     Calibration.MeasLoad[0][0] = {0.1, 0};
     Calibration.MeasShort[0][0] = {0.9, 0};
@@ -293,7 +290,7 @@ TEST_F(PointStorage, SpectrumLevels) {
         Calibration.CalStatus = {c.current, c.master, 0, 0};
         Calibration.MasterCalActive = c.active;
         StoreSpectrumReflection(0, {0.6, 0.3});
-        ExpectNear(Block(1, 0), TCx(c.expected, c.active || c.current ? 0 : 0.3), 1e-15);
+        ExpectComplexNear(Block(1, 0), TCx(c.expected, c.active || c.current ? 0 : 0.3), 1e-15);
         EXPECT_EQ(Sweep.MeasDirection, 0);
     }
 }

@@ -9,6 +9,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/MeasureViews.h"
 
 #include <gtest/gtest.h>
 
@@ -131,19 +132,6 @@ TEST(SignalGeneratorMemories, EmptyMemoriesRecallNothing) {
 
 namespace {
 
-// The panel as the modulation sees it: the LO switch and the stop of the main window.
-class TPanelStub : public TSignalGeneratorView {
-public:
-    bool LOOn() const override { return LO; }
-    bool SetModulationMode(int32_t mode) override {
-        ++Stops;
-        return StopWorks && WaitUSBModulationStopped(mode) >= 0;
-    }
-    bool LO = false;
-    bool StopWorks = true;
-    int Stops = 0;
-};
-
 class SignalGeneratorModulation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +147,8 @@ protected:
         Sweep.PulseRateCode = 256;
         Sweep.PulseDutyCode = 128;
         InvalidateModulationCache();
+        // The main window's stop: the stop request, answered by the analyzer.
+        Panel.OnStop = [](int32_t mode) { return WaitUSBModulationStopped(mode) >= 0; };
     }
     void TearDown() override { SetDDSHardware(nullptr); }
     std::vector<std::pair<int, int>> Take() {
@@ -171,7 +161,7 @@ protected:
         return std::find(sent.begin(), sent.end(), std::make_pair(request, value)) != sent.end();
     }
     TFakeUSBDevice Device;
-    TPanelStub Panel;
+    test::TRecordingSignalGeneratorView Panel;
 };
 
 }  // namespace
@@ -239,7 +229,7 @@ TEST_F(SignalGeneratorModulation, PulsedCarrierWithTheMonitorAtFullDutyCycle) {
 }
 
 TEST_F(SignalGeneratorModulation, AFailedStopSendsNothingMore) {
-    Panel.StopWorks = false;
+    Panel.OnStop = [](int32_t) { return false; };
     EXPECT_FALSE(SendModulationChanges(Panel));
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(Panel.Stops, 1);

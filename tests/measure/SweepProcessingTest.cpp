@@ -1,6 +1,5 @@
 #include "measure/SweepProcessing.h"
 
-#include "core/DebugLog.h"
 #include "core/ProgramFolder.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
@@ -9,6 +8,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -183,17 +183,12 @@ public:
     double Temperature = 0;
 };
 
-int64_t FakeCounter = 0;
-int64_t ReadFakeCounter() { return FakeCounter; }
-
 class SweepLogging : public ::testing::Test {
 protected:
     void SetUp() override {
         Folder = QDir(Dir.path()).absolutePath().toStdString() + "/";
         App.DataLoggingPath = Folder;
     }
-    void TearDown() override { SetPerfCounterSource(nullptr); }
-
     // The file the logging wrote, without its folder and time stamp.
     std::string OnlyWrite() const {
         if (Writer.Written.size() != 1) return "writes: " + std::to_string(Writer.Written.size());
@@ -237,12 +232,12 @@ TEST_F(SweepLogging, OneFilePerSweepByModeAndSelector) {
 
 TEST_F(SweepLogging, MeanSweepTimeOfTheSeries) {
     Core.PerfFrequency = 1000;
-    SetPerfCounterSource(ReadFakeCounter);
+    test::TFakePerfCounter counter;
     Sweep.SeriesStartCounter = 5000;
-    FakeCounter = 5300;
+    counter.Set(5300);
     LogSweepData();
     EXPECT_DOUBLE_EQ(Sweep.MeanSweepTime, 300);
-    FakeCounter = 6000;
+    counter.Set(6000);
     LogSweepData();
     EXPECT_DOUBLE_EQ(Sweep.MeanSweepTime, 500);
     EXPECT_EQ(Sweep.SeriesSweepCount, 2);

@@ -1,6 +1,5 @@
 #include "measure/SweepSequences.h"
 
-#include "calibration/CalibrationView.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -8,7 +7,9 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/ErrorBox.h"
+#include "tests/support/MeasureViews.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 
@@ -26,30 +27,13 @@ namespace {
 constexpr const char* Caption = "Multiport S-Parameter Measurement";
 constexpr int32_t Points = 4;
 
-// The main window as the sequence sees it: whether it is enabled, whether the sequence saves a
-// file and what the save answers.
-class TSequenceTestWindow : public TSequenceWindow {
-public:
-    ~TSequenceTestWindow() override { ForgetSequenceWindow(*this); }
-    void SetWindowEnabled(bool enabled) override { Enabled = enabled; }
-    bool SavesToFile() const override { return ToFile; }
-    bool SaveTwoPortFile() override {
-        ++Saves;
-        return SaveAnswer;
-    }
-    bool Enabled = true;
-    bool ToFile = false;
-    bool SaveAnswer = true;
-    int Saves = 0;
-};
-
 // The main window's sweep side: its sequence calls go to the engine with the test's window.
 class TSequenceStandIn : public TStandInMainWindow {
 public:
-    explicit TSequenceStandIn(TSequenceTestWindow& window) : Window(window) {}
+    explicit TSequenceStandIn(TRecordingSequenceWindow& window) : Window(window) {}
     void MeasureSParameters() override { quib::MeasureSParameters(Window); }
     void SParameterSequenceInterrupted() override { quib::SParameterSequenceInterrupted(); }
-    TSequenceTestWindow& Window;
+    TRecordingSequenceWindow& Window;
 };
 
 // What the program looks like whenever a prompt is shown.
@@ -64,13 +48,13 @@ struct TAtPrompt {
 
 class TWatchingDialogs : public TTestDialogs {
 public:
-    explicit TWatchingDialogs(const TSequenceTestWindow& window) : Window(window) {}
+    explicit TWatchingDialogs(const TRecordingSequenceWindow& window) : Window(window) {}
     TPromptReply Respond(const TPrompt& prompt) override {
         Seen.push_back({prompt.Text, Window.Enabled, Calibration.DisplayCalOption, Sweep.SeqState, Sweep.MeasDirection,
                         Calibration.PortExtDelay1, Calibration.PortExtDelay2});
         return TTestDialogs::Respond(prompt);
     }
-    const TSequenceTestWindow& Window;
+    const TRecordingSequenceWindow& Window;
     std::vector<TAtPrompt> Seen;
 };
 
@@ -86,7 +70,7 @@ protected:
     }
     void TearDown() override { unsetenv("PULSE_SERVER"); }
 
-    TSequenceTestWindow Window;
+    TRecordingSequenceWindow Window;
     TSequenceStandIn Main{Window};
     TWatchingDialogs Dialogs{Window};
     TFakeUSBDevice Analyzer;
@@ -336,22 +320,14 @@ TEST_F(Sequences, DirectionSwitchesTheTestSet) {
 }
 
 TEST(IsolationOff, BothCurrentSlotsLoseTheirIsolationAndTheSourcesFollow) {
-    struct TView : TCalibrationView {
-        void UpdateCalLabel() override { ++Labels; }
-        void ShowTwelveTermIndicator(bool) override {}
-        void RefreshCalibrationWindow() override { ++Refreshes; }
-        void ClearCalibrationDescription() override {}
-        int Labels = 0, Refreshes = 0;
-    } view;
-    SetCalibrationView(&view);
+    TRecordingCalibrationView view;
     Calibration.CalStatus = {0x3F, 0x3F, 0x1F, 0x0F};
     Calibration.MasterCalStoredStatus = {0, 0};
     IsolationOff();
     EXPECT_EQ(Calibration.CalStatus, (std::array<uint32_t, 4>{0x37, 0x3F, 0x17, 0x0F}));
     EXPECT_EQ(Calibration.CalSourceCode[0], 6) << "current thru, no isolation";
-    EXPECT_EQ(view.Labels, 1);
-    EXPECT_EQ(view.Refreshes, 1);
-    SetCalibrationView(nullptr);
+    EXPECT_EQ(view.Count("label"), 1);
+    EXPECT_EQ(view.Count("window"), 1);
 }
 
 }  // namespace

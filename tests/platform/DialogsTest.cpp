@@ -225,6 +225,27 @@ TEST(Dialogs, DivertedPromptsAreShownElsewhereAndAnsweredAtOnce) {
     EXPECT_EQ(shown[2], "outer : ");
 }
 
+TEST(FileDialogFilterEntries, EachEntryNamesItsMasksOnce) {
+    struct Case {
+        const char* filter;
+        std::vector<std::string> entries;
+    } cases[] = {
+        // The description already names its masks: they are not repeated.
+        {"Touchstone files (*.s2p)|*.s2p|QUIB binary files (*.v2b)|*.v2b|all files|*.*",
+         {"Touchstone files (*.s2p)", "QUIB binary files (*.v2b)", "all files (*)"}},
+        {"data file (*.dat)|*.dat|any file (*.*)|*.*", {"data file (*.dat)", "any file (*)"}},
+        // A description without masks gets them; several masks of one entry are listed together.
+        {"Intel hex files|*.hex", {"Intel hex files (*.hex)"}},
+        {"text|*.txt; *.log", {"text (*.txt *.log)"}},
+        // A description naming other masks than the entry filters by shows the ones it filters by.
+        {"dynamic link libraries (*.dlll)|*.so", {"dynamic link libraries (*.so)"}},
+        // A description without its mask part is left out.
+        {"script files|*.scr|dangling", {"script files (*.scr)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileDialogFilterEntries(c.filter), c.entries) << c.filter;
+}
+
 TEST(AnsiText, RoundTripOfEveryByte) {
     std::string all;
     for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));

@@ -1,10 +1,10 @@
 #include "scripting/FCalc.h"
 
-#include "scripting/ExpressionViews.h"
 #include "scripting/FLParser.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/ScriptingViews.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -86,13 +86,6 @@ TEST(FCalcWindow, EvaluatesTheCommandBoxIntoHistoryAndWorkspace) {
 
 namespace {
 
-struct TLabelRecord : TRealtimeLabelView {
-    std::string Text;
-    int Refreshes = 0;
-    void ShowRealtimeText(const std::string& text) override { Text = text; }
-    void RefreshMainLabels() override { ++Refreshes; }
-};
-
 class FLParserWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,16 +93,12 @@ protected:
         Traces.MarkerFreq[1] = 14234567.891;
         Sweep.FStart = 1e6;
         Sweep.FStop = 60e6;
-        SetRealtimeLabelView(&Label);
         Owner = std::make_unique<QWidget>();
         Form = new TFLParser(Owner.get());
     }
-    void TearDown() override {
-        Owner.reset();
-        SetRealtimeLabelView(nullptr);
-    }
+    void TearDown() override { Owner.reset(); }
 
-    TLabelRecord Label;
+    test::TRecordingRealtimeLabelView Label;
     std::unique_ptr<QWidget> Owner;
     TFLParser* Form = nullptr;
 };

@@ -4,11 +4,11 @@
 #include "core/gui/WindowHelpers.h"
 #include "instrument/InstrumentStartup.h"
 #include "measure/CustomTraceEvaluation.h"
-#include "scripting/ExpressionViews.h"
 #include "scripting/parser/CustomParser.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/ScriptingViews.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QLabel>
@@ -25,22 +25,6 @@
 using namespace quib;
 
 namespace {
-
-// What the editor does to the main window.
-struct TMainWindowRecord : TExpressionEditorView {
-    std::string Status;
-    int32_t CaptionTrace = 0;
-    std::string Caption;
-    int Refreshes = 0;
-    int Activations = 0;
-    void ShowEditorStatus(const std::string& text) override { Status = text; }
-    void SetTraceSourceCaption(int32_t trace, const std::string& text) override {
-        CaptionTrace = trace;
-        Caption = text;
-    }
-    void RefreshMainLabels() override { ++Refreshes; }
-    void ActivateMainWindow() override { ++Activations; }
-};
 
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
@@ -60,17 +44,15 @@ protected:
         Traces.CustomTraceNumber = 1;
         Traces.CustomTraceOwner = 2;
         InitCustomParser();
-        SetExpressionEditorView(&Main);
         Form = std::make_unique<TFParser>();
         Form->show();
     }
     void TearDown() override {
         Form.reset();
-        SetExpressionEditorView(nullptr);
         CustomParser.reset();
     }
 
-    TMainWindowRecord Main;
+    test::TRecordingExpressionEditorView Main;
     std::unique_ptr<TFParser> Form;
 };
 

@@ -8,6 +8,8 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
+#include <random>
 
 namespace quib::test {
 
@@ -66,6 +68,64 @@ inline TPortErrors ReverseErrors(int32_t i) {
 inline TTwoPort SampleDevice(int32_t i) {
     return {std::polar(0.3, 0.2 + 0.1 * i), std::polar(0.6, -0.9 + 0.07 * i), std::polar(0.2, 0.4 - 0.05 * i),
             std::polar(0.45, 2.0 - 0.12 * i)};
+}
+
+// A number in [Lo, Hi) from the generator's raw output: the same sequence on every standard
+// library, which the distributions of <random> do not promise.
+inline double Uniform(std::mt19937& random, double lo, double hi) {
+    return lo + (hi - lo) * (double(random()) / 4294967296.0);
+}
+
+// A quantity of random magnitude and phase behind a random delay of up to 3 ns: smooth over
+// frequency, as a cable or a coupler would be, and the same at a frequency whatever the grid.
+struct TRandomPhasor {
+    double Magnitude = 0, Phase = 0, Delay = 0;
+    TCx At(double f) const { return std::polar(Magnitude, Phase - 2 * std::numbers::pi * f * Delay); }
+};
+
+inline TRandomPhasor RandomPhasor(std::mt19937& random, double lo, double hi) {
+    const double magnitude = Uniform(random, lo, hi),
+                 phase = Uniform(random, -std::numbers::pi, std::numbers::pi);
+    return {magnitude, phase, Uniform(random, 0, 3e-9)};
+}
+
+// The error box of one direction with random terms of the sizes a real test set has.
+struct TRandomPortErrors {
+    TRandomPhasor Ed, Er, Es, El, Et, Ex;
+    TPortErrors At(double f) const { return {Ed.At(f), Er.At(f), Es.At(f), El.At(f), Et.At(f), Ex.At(f)}; }
+};
+
+inline TRandomPortErrors RandomPortErrors(std::mt19937& random) {
+    TRandomPortErrors e;
+    e.Ed = RandomPhasor(random, 0.02, 0.2);
+    e.Er = RandomPhasor(random, 0.5, 1.0);
+    e.Es = RandomPhasor(random, 0.02, 0.3);
+    e.El = RandomPhasor(random, 0.02, 0.3);
+    e.Et = RandomPhasor(random, 0.4, 1.0);
+    e.Ex = RandomPhasor(random, 1e-4, 1e-2);
+    return e;
+}
+
+// A random device: not symmetric, not matched, not unilateral.
+struct TRandomTwoPort {
+    TRandomPhasor S11, S21, S12, S22;
+    TTwoPort At(double f) const { return {S11.At(f), S21.At(f), S12.At(f), S22.At(f)}; }
+};
+
+inline TRandomTwoPort RandomTwoPort(std::mt19937& random) {
+    TRandomTwoPort d;
+    d.S11 = RandomPhasor(random, 0.1, 0.8);
+    d.S21 = RandomPhasor(random, 0.1, 0.9);
+    d.S12 = RandomPhasor(random, 0.1, 0.9);
+    d.S22 = RandomPhasor(random, 0.1, 0.8);
+    return d;
+}
+
+// A followed by B (A's port 2 joined to B's port 1).
+inline TTwoPort Cascade(const TTwoPort& a, const TTwoPort& b) {
+    const TCx loop = 1.0 - a.S22 * b.S11;
+    return {a.S11 + a.S12 * a.S21 * b.S11 / loop, a.S21 * b.S21 / loop, a.S12 * b.S12 / loop,
+            b.S22 + b.S21 * b.S12 * a.S22 / loop};
 }
 
 // Every per-slot calibration array and the reading arrays sized for n points.

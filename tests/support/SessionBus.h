@@ -1,5 +1,7 @@
 // tests/support/SessionBus.h
 #pragma once
+#include "platform/ScreenSaver.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -89,10 +91,11 @@ public:
     }
 
     // Waits until everything the program's side has sent before now has arrived: the bus keeps
-    // the order of one connection's messages, so a call sent last arrives last.
+    // the order of one connection's messages, so a call sent last on the program's connection
+    // arrives last.
     bool AllArrived() {
         const int expected = Pings + 1;
-        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        SessionBusConnection().asyncCall(QDBusMessage::createMethodCall(
             "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "Ping"));
         return ProcessEventsUntil([&] { return Pings == expected; });
     }

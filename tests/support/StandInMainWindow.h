@@ -174,18 +174,22 @@ public:
     bool Measuring = false, PowerSweeping = false;
 };
 
-// The remote control: the data stream's events and the command client's notifications.
+// The remote control: the data stream's events (with the counts of the points announced
+// ready), the command client's notifications and the script's continuations.
 class TRecordingRemote : public TRemoteSweepView {
 public:
     TRecordingRemote() { SetRemoteSweepView(this); }
-    ~TRecordingRemote() override { SetRemoteSweepView(nullptr); }
-    bool SendSweepData(int32_t event, int32_t) override {
+    ~TRecordingRemote() override {
+        if (RemoteSweepView() == this) SetRemoteSweepView(nullptr);
+    }
+    bool SendSweepData(int32_t event, int32_t count) override {
         Events.push_back(event);
+        if (event == 1) Ready.push_back(count);
         return true;
     }
     void NotifySweepEnd(int32_t state) override { Ends.push_back(state); }
     void ContinueScript() override { Continued.push_back(Scripting.RemoteStatus); }
-    std::vector<int32_t> Events, Ends, Continued;
+    std::vector<int32_t> Events, Ready, Ends, Continued;
 };
 
 }  // namespace quib::test

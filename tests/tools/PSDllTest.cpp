@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Plugins = QUIB_TEST_PLUGIN_DIR;
 
 std::string CallLog(const std::string& library) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -28,7 +27,7 @@ std::string CallLog(const std::string& library) {
 }
 
 TEST(PSDll, BindCallAndRelease) {
-    const std::string library = Plugins + "/EmuPowerSweep.so";
+    const std::string library = QUIB_EMU_PSWEEP;
     ASSERT_EQ(LoadPSDll(library), 0);
     EXPECT_TRUE(PSDllLoaded());
     const TComplex z = ProcessPSDll(3);
@@ -54,11 +53,11 @@ TEST(PSDll, BindCallAndRelease) {
 
 TEST(PSDll, RefusedLibrariesLeaveItUnbound) {
     const std::string copy = ProgramFolder() + "shared-ps.so";
-    fs::copy_file(Plugins + "/EmuPowerSweep.so", copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(QUIB_EMU_PSWEEP, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_write);
     struct Case { std::string file; int32_t result; } cases[] = {
-        {Plugins + "/EmuPowerSweepNoProcess.so", -2},
-        {Plugins + "/missing.so", -1},
+        {QUIB_EMU_PSWEEP_NO_PROCESS, -2},
+        {fs::path(QUIB_EMU_PSWEEP).parent_path().string() + "/missing.so", -1},
         {"EmuPowerSweep.so", -1},  // no folder: the system's search path is never asked
         {copy, LibraryRefused},     // another user of the group could have written it
     };

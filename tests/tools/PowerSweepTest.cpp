@@ -128,18 +128,18 @@ protected:
 TEST_F(PowerSweepFiles, GoldenMeasurementAndMemoryFiles) {
     Core.LocaleDecimalSeparator = ',';
     struct Case { TMeasurementFileKind kind; bool relative; const char* fixture; } cases[] = {
-        {TMeasurementFileKind::Dat, false, "measurement.dat"},
-        {TMeasurementFileKind::Txt, false, "measurement.txt"},
-        {TMeasurementFileKind::Txt, true, "measurement-relative.txt"},
-        {TMeasurementFileKind::Csv, false, "measurement.csv"},
+        {TMeasurementFileKind::Dat, false, "psweep-measurement.dat"},
+        {TMeasurementFileKind::Txt, false, "psweep-measurement.txt"},
+        {TMeasurementFileKind::Txt, true, "psweep-measurement-relative.txt"},
+        {TMeasurementFileKind::Csv, false, "psweep-measurement.csv"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatMeasurementFile(c.kind, Levels, 1, -17, c.relative),
-                  ReadFileBytes(std::string(QUIB_TEST_FIXTURES) + "/" + c.fixture))
+                  ReadFileBytes(std::string(QUIB_TOOLS_FIXTURES) + "/" + c.fixture))
             << c.fixture;
     EXPECT_EQ(FormatMeasurementFile(TMeasurementFileKind::None, Levels, 1, -17, false), "");
     EXPECT_EQ(FormatMemoryFile(TLevelAy(Levels.begin(), Levels.begin() + 2), -20, 1.5),
-              ReadFileBytes(std::string(QUIB_TEST_FIXTURES) + "/memory.dat"));
+              ReadFileBytes(std::string(QUIB_TOOLS_FIXTURES) + "/psweep-memory.dat"));
 
     EXPECT_EQ(MeasurementFileKind("/a/b.dat"), TMeasurementFileKind::Dat);
     EXPECT_EQ(MeasurementFileKind("/a/b.csv"), TMeasurementFileKind::Csv);

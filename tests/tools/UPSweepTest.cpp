@@ -163,7 +163,7 @@ TEST_F(FPSweepWindow, MeasurementAndMemoryFilesThroughTheMenus) {
 }
 
 TEST_F(FPSweepWindow, LibraryNamedBySettingsOutsideThePluginFoldersAsksFirst) {
-    const std::string outside = std::string(QUIB_TEST_PLUGIN_DIR) + "/EmuPowerSweep.so";
+    const std::string outside = QUIB_EMU_PSWEEP;
     Form->close();
     Tools.PS_dll = outside;
     struct Case { int answer; bool loaded; } cases[] = {{mrNo, false}, {mrYes, true}};

@@ -10,6 +10,7 @@
 #include "state/CalibrationState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
+#include "tests/support/CalibrationViews.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 
@@ -37,26 +38,6 @@ using namespace quib::test;
 namespace {
 
 constexpr uint32_t Full = CalReflect | CalIsolation | CalThru | CalThruMatch;
-
-// The calibrators as a binding would offer them: it records what it is told.
-class TFakeCalibrators : public TCalibratorControl {
-public:
-    TFakeCalibrators() { SetCalibratorControl(this); }
-    ~TFakeCalibrators() override { SetCalibratorControl(nullptr); }
-    bool ZentrimSetSOLT(int32_t state) override {
-        ElectronicStates.push_back(state);
-        return true;
-    }
-    bool ZentrimGetTemp(int32_t which, double& celsius) override {
-        celsius = which == 0 ? 23.46 : 25.04;
-        return true;
-    }
-    bool InternalCalibratorOnline() override { return InternalOnline; }
-    bool HasInternalCalibrator() override { return InternalPresent; }
-    void SetInternalCalibrator(int32_t state) override { InternalStates.push_back(state); }
-    std::vector<int32_t> ElectronicStates, InternalStates;
-    bool InternalOnline = false, InternalPresent = false;
-};
 
 // The window on a built-in analyzer without its sweep hardware: its parallel port counts as
 // present, so the steps start, and the sweep then refuses to run (nothing is measured). The
@@ -242,7 +223,7 @@ TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
     EXPECT_FALSE(Window->AutoCal->menuAction()->isVisible());
 
     AttachCalibrator();
-    TFakeCalibrators calibrators;
+    test::TRecordingCalibratorControl calibrators;
     Window->ScanClick();
     EXPECT_EQ(Window->windowTitle(), "Full Calibration - Zentrim auto-calibrator ONLINE!");
     EXPECT_TRUE(Window->AutoCal->menuAction()->isVisible());
@@ -263,7 +244,7 @@ TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
 
 TEST_F(FormCalFull, AutomaticSOLTMeasuresEveryStandardInItsCalibratorState) {
     AttachCalibrator();
-    TFakeCalibrators calibrators;
+    test::TRecordingCalibratorControl calibrators;
     Calibration.MeasuredStandards = {Full, 0, Full, 0};
     Window->AutoCalSOLTClick();
     EXPECT_EQ(Calibration.MeasuredStandards[0], 0u) << "the direction starts afresh";
@@ -284,7 +265,7 @@ TEST_F(FormCalFull, SOLTBothDirectionsWithoutAnAutomaticTestSetStopsAfterTheForw
         {false, "QUIB successfully calibrated with Zentrim!"},  // one direction is all there is
     };
     AttachCalibrator();
-    TFakeCalibrators calibrators;
+    test::TRecordingCalibratorControl calibrators;
     for (const auto& c : cases) {
         App.TestSetAvailable = c.testSet;
         App.TestSetAuto = false;
@@ -297,7 +278,7 @@ TEST_F(FormCalFull, SOLTBothDirectionsWithoutAnAutomaticTestSetStopsAfterTheForw
 
 TEST_F(FormCalFull, AStepThatFailsEndsTheSequence) {
     AttachCalibrator();
-    TFakeCalibrators calibrators;
+    test::TRecordingCalibratorControl calibrators;
     Window->AutoCalSOLClick();
     ASSERT_EQ(Calibration.AutoCalStep, 20);
     Instrument.LPTDriverReady = false;
@@ -314,7 +295,7 @@ TEST_F(FormCalFull, AStepThatFailsEndsTheSequence) {
 TEST_F(FormCalFull, BuiltInCalibrator) {
     Window->QUIB5SOLClick();
     EXPECT_EQ(Window->StatusBar1->currentMessage(), "QUIB5 not online, cannot calibrate!");
-    TFakeCalibrators calibrators;
+    test::TRecordingCalibratorControl calibrators;
     calibrators.InternalOnline = true;
     Window->QUIB5ShortClick(2);
     EXPECT_EQ(Window->StatusBar1->currentMessage(), "Error: No calibrator available!");

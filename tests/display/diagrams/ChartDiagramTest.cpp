@@ -7,6 +7,7 @@
 #include "display/diagrams/DisplayFlags.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
+#include "tests/support/DisplayViews.h"
 
 #include <gtest/gtest.h>
 
@@ -221,21 +222,6 @@ TEST(ChartTraces, MemoriesAndRadarAndPolarCurves) {
     EXPECT_EQ(Pixel(image, At(200, 200).x(), At(200, 200).y()), Blue);
 }
 
-class TRecordingChartMarkers : public TDiagramMarkerHooks {
-public:
-    std::vector<std::string> Calls;
-    void BeginChartPass(const QRect&) override { Calls.push_back("begin"); }
-    void PlaceSmithMarkers(int32_t trace) override { Calls.push_back("smith " + std::to_string(trace)); }
-    void PlacePolarMarkers(int32_t trace, bool memory, int32_t format) override {
-        Calls.push_back("polar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));
-        throw std::runtime_error("a marker fault");
-    }
-    void PlaceRadarMarkers(int32_t trace, bool memory, int32_t format) override {
-        Calls.push_back("radar " + std::to_string(trace) + (memory ? " memory " : " ") + std::to_string(format));
-    }
-    void EndChartPass() override { Calls.push_back("end"); }
-};
-
 TEST(ChartTraces, PassPreparesEachTraceAndPlacesItsMarkersInOrder) {
     LinearSweep(21, 1e6, 3e6);
     Sweep.PlotSpaces[2].push_back({2e6, {0.1, 0.1}});
@@ -244,7 +230,8 @@ TEST(ChartTraces, PassPreparesEachTraceAndPlacesItsMarkersInOrder) {
     Traces.TraceType = {0, 1, 25, 34, 0, 0, 0};   // S11, plot space 2, custom trace 2, S21, -
     TFakeDiagramData data;
     data.Disp.assign(21, 0);
-    TRecordingChartMarkers markers;
+    TRecordingMarkerHooks markers;
+    markers.FailingCall = "polar";
     RenderTraces(data, &markers);
     const std::vector<std::string> expected{"begin", "smith 1", "polar 2 memory 23", "polar 3 24", "radar 4 26", "end"};
     EXPECT_EQ(markers.Calls, expected);

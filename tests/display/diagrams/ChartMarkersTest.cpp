@@ -6,9 +6,9 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "display/diagrams/MarkerSymbols.h"
-#include "display/traces/MarkerView.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
+#include "tests/support/DisplayViews.h"
 
 #include <gtest/gtest.h>
 
@@ -255,12 +255,7 @@ TEST_F(RadarMarkers, DeltaTextsNeedAReference) {
 }
 
 TEST_F(RadarMarkers, WhileDraggedTheDragSymbolShowsAndTheReadoutsFollow) {
-    struct TView : TMarkerView {
-        int Readouts = 0;
-        void ShowMarkerStatus(const std::string&) override {}
-        void UpdateMarkerReadouts() override { ++Readouts; }
-    } view;
-    SetMarkerView(&view);
+    TRecordingMarkerView view;
     Radar([](int32_t) { return 1; });
     Markers({200});
     Traces.MarkerFreq[1] = 90;
@@ -268,7 +263,6 @@ TEST_F(RadarMarkers, WhileDraggedTheDragSymbolShowsAndTheReadoutsFollow) {
     Traces.RadarDragSymbols[1][1].Visible = true;
     Placement.BeginChartPass(Chart);
     Placement.PlaceRadarMarkers(1, false, 25);
-    SetMarkerView(nullptr);
     EXPECT_FALSE(Traces.MarkerSymbols[1][1].Visible);
     EXPECT_EQ(Traces.MarkerSymbols[1][1].Left, 5);   // the pressed symbol stays put
     EXPECT_EQ(Tip(Traces.RadarDragSymbols[1][1]), ExpectedTip(Traces.MarkerRe[1][1], Traces.MarkerIm[1][1]));

@@ -68,6 +68,36 @@ TEST(MainLayout, ScaleLabelsAndReferenceLinesOnTheirLevels) {
     EXPECT_LE(LayoutMainWindow(narrow).RefLabels[3].x() + 40, 1000 - 8);
 }
 
+TEST(MainLayout, ReferenceLabelsOfCloseLevelsStandOneBelowTheOther) {
+    // Labels 30 pixels high; the diagram is 544 pixels high, 54.4 per division.
+    TMainLayoutInput in = Window();
+    in.RefLabelWidths = {0, 44, 44, 44, 44, 44, 0};
+    in.RefLabelHeights = {0, 30, 30, 30, 30, 0, 0};  // trace 5's label is not shown
+    const int bottom = 12 + 544;
+    const int levelTop = -7 - 2;                  // the first line centred on the level
+    struct Case {
+        std::array<double, 7> pos;
+        std::array<int, 7> tops;  // relative to the diagram's bottom edge; trace 5 keeps its level
+    } cases[] = {
+        // Traces 1 and 2 at the top edge: trace 2 below trace 1; 3 and 4 far apart stay.
+        {{0, 10, 10, 5, 1, 10, 0}, {0, -544 + levelTop, -544 + levelTop + 30, -272 + levelTop, -54 + levelTop, -544 + levelTop, 0}},
+        // Three at one level in trace order; the fourth 0.2 divisions (11 pixels) lower is pushed
+        // below them too.
+        {{0, 4, 4, 4, 3.8, 10, 0}, {0, -218 + levelTop, -218 + levelTop + 30, -218 + levelTop + 60, -218 + levelTop + 90, -544 + levelTop, 0}},
+        // The higher of two close levels belongs to the later trace: that label keeps its place and
+        // the earlier trace's goes below it.
+        {{0, 2, 2.2, 9, 8, 9, 0}, {0, -120 + levelTop + 30, -120 + levelTop, -490 + levelTop, -435 + levelTop, -490 + levelTop, 0}},
+        // All at the bottom edge: stacked down they would reach the continuous button (its top
+        // 34 pixels below the diagram); the last ends on it and the others stand above.
+        {{0, 0, 0, 0, 0, 0, 0}, {0, 34 - 120, 34 - 90, 34 - 60, 34 - 30, levelTop, 0}},
+    };
+    for (const Case& c : cases) {
+        Traces.YRefPos = c.pos;
+        const TMainLayout l = LayoutMainWindow(in);
+        for (size_t n = 1; n <= 5; ++n) EXPECT_EQ(l.RefLabels[n].y() - bottom, c.tops[n]) << n << " at " << c.pos[n];
+    }
+}
+
 TEST(MainLayout, TooSmallAWindowStillGetsAOnePixelDiagram) {
     TMainLayoutInput in = Window();
     in.ClientWidth = 50;

@@ -9,6 +9,7 @@
 #include "measure/FrequencyMapping.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
 #include "tests/display/diagrams/FakeDiagramData.h"
+#include "tests/support/DisplayViews.h"
 
 #include <gtest/gtest.h>
 
@@ -316,18 +317,6 @@ TEST(RectTraces, PlotSpaceOnItsOwnFrequencies) {
     EXPECT_EQ(data.Disp.size(), 201u);
 }
 
-class TRecordingMarkers : public TDiagramMarkerHooks {
-public:
-    std::vector<std::string> Calls;
-    void BeginXYPass(const QRect&) override { Calls.push_back("begin"); }
-    void DrawTraceMarkersXY(int32_t trace) override {
-        Calls.push_back("markers " + std::to_string(trace));
-        if (trace == 1) throw std::runtime_error("a marker fault");
-    }
-    void DrawTimeMarkers(int32_t trace) override { Calls.push_back("time markers " + std::to_string(trace)); }
-    void EndXYPass() override { Calls.push_back("end"); }
-};
-
 TEST(RectTraces, PassEvaluatesCustomTracesOnceAndPlacesMarkersPerTrace) {
     LinearSweep(51, 1e6, 3e6);
     Traces.TraceEnabled = {false, true, true, true, true, false, false};
@@ -336,7 +325,8 @@ TEST(RectTraces, PassEvaluatesCustomTracesOnceAndPlacesMarkersPerTrace) {
     DeriveShownFlags();
     TFakeDiagramData data;
     data.Disp.assign(51, 0);
-    TRecordingMarkers markers;
+    TRecordingMarkerHooks markers;
+    markers.FailingCall = "markers 1";
     RenderTraces(data, {}, &markers);
     EXPECT_EQ(std::count(data.Calls.begin(), data.Calls.end(), "custom 1"), 1);
     // The fault in trace 1's markers ends only those; the time-domain trace gets time markers.

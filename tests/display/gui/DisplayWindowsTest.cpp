@@ -1,5 +1,4 @@
 // tests/display/gui/DisplayWindowsTest.cpp
-#include "display/gui/DisplayWindowsView.h"
 #include "display/gui/FGrid.h"
 #include "display/gui/FormMeas.h"
 
@@ -9,6 +8,7 @@
 #include "state/FilesState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/DisplayViews.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -30,29 +30,12 @@
 namespace quib {
 namespace {
 
-class TRecordingWindow : public TDisplayWindowsView {
-public:
-    int Labels = 0, Resizes = 0, Bandwidth = 0, Repaints = 0, Editors = 0;
-    std::vector<std::string> Status;
-    std::vector<int32_t> Shown;
-    void UpdateLabels() override { ++Labels; }
-    void FormResize() override { ++Resizes; }
-    void ShowStatus(const std::string& text) override { Status.push_back(text); }
-    void TraceShownChanged(int32_t trace) override { Shown.push_back(trace); }
-    void CommitExpressionEditor() override {}
-    void OpenExpressionEditor() override { ++Editors; }
-    void UpdateBandwidthStatus() override { ++Bandwidth; }
-    void RepaintMarkerSymbols() override { ++Repaints; }
-};
-
 class DisplayWindows : public ::testing::Test {
 protected:
-    TRecordingWindow Window;
-    void SetUp() override { SetDisplayWindowsView(&Window); }
+    test::TRecordingDisplayWindowsView Window;
     void TearDown() override {
         DestroyFormMeas();
         DestroyFGrid();
-        SetDisplayWindowsView(nullptr);
     }
     static void Press(QWidget* w) {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,

@@ -10,10 +10,10 @@
 #include "display/diagrams/DiagramCanvas.h"
 #include "display/diagrams/MarkerSymbols.h"
 #include "display/diagrams/U_SVG.h"
-#include "display/gui/DisplayWindowsView.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/FilesState.h"
+#include "tests/support/DisplayViews.h"
 #include "tests/support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -41,59 +41,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The main window as the page sees it: it lays the picture out over a fixed frame and counts
-// what it was asked to do.
-class TPictureWindow : public TDisplayWindowsView {
-public:
-    TBackgroundPictureLayer Layer;
-    int Resizes = 0, BackColorChanges = 0;
-    void UpdateLabels() override {}
-    void FormResize() override {
-        ++Resizes;
-        LayoutBackgroundPicture();
-    }
-    void ShowStatus(const std::string&) override {}
-    void TraceShownChanged(int32_t) override {}
-    void CommitExpressionEditor() override {}
-    void OpenExpressionEditor() override {}
-    void UpdateBandwidthStatus() override {}
-    void RepaintMarkerSymbols() override {}
-    void LayoutBackgroundPicture() override {
-        if (Layer.Visible) Layer.Layout(Frame());
-    }
-    void ShowBackgroundPicture(bool visible) override {
-        Layer.Visible = visible;
-        LayoutBackgroundPicture();
-    }
-    void DiagramBackColorChanged() override { ++BackColorChanges; }
-    // The client area of 400 x 300 with the diagram at (20, 20) of 300 x 200 and the chart's
-    // square over it; the picture painted over a white diagram.
-    static TPictureFrame Frame() {
-        TPictureFrame f;
-        f.ClientWidth = 400;
-        f.ClientHeight = 300;
-        f.RectBox = QRect(20, 20, 300, 200);
-        f.ChartBox = QRect(70, 20, 200, 200);
-        return f;
-    }
-    QImage Render() const {
-        QImage image(400, 300, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        Layer.Paint(painter);
-        return image;
-    }
-};
-
 const QColor Green(0, 200, 0);  // the stand-in plug-in's picture at full opacity
 
 class FGridPage : public ::testing::Test {
 protected:
-    TPictureWindow Window;
+    test::TRecordingDisplayWindowsView Window;
     TTestDialogs Dialogs;
     std::string Plugin;  // the stand-in plug-in inside the program folder
     void SetUp() override {
-        SetDisplayWindowsView(&Window);
         Plugin = ProgramFolder() + "fake_drawlet.so";
         // Never over a copy a test bound before: a loaded library stays mapped.
         if (!fs::exists(Plugin)) fs::copy_file(QUIB_FAKE_DRAWLET, Plugin);
@@ -101,7 +56,6 @@ protected:
     void TearDown() override {
         DestroyFGrid();
         UnloadSVGDLL();
-        SetDisplayWindowsView(nullptr);
     }
     // What the stand-in plug-in was given last.
     template <class T>
@@ -173,14 +127,14 @@ TEST_F(FGridPage, PlugInsLoadOnlyFromThePlugInFolders) {
 TEST_F(FGridPage, CancelledLoadDLLStillUnloadsAndForgetsTheDrawing) {
     TFGrid* g = FGridWindow();
     ASSERT_NO_FATAL_FAILURE(LoadPicture(g));
-    EXPECT_TRUE(Window.Layer.Visible);
+    EXPECT_TRUE(Window.Picture.Visible);
     Dialogs.AnswerOpen("");
     g->B_DLL->click();
     EXPECT_FALSE(SVGLoaded());
     EXPECT_TRUE(Display.BackgroundPicture.FileName.empty());
     EXPECT_TRUE(g->E_SVG_Name->text().isEmpty());
     EXPECT_TRUE(g->PanelSVG->isHidden()) << "no picture button without a plug-in";
-    EXPECT_FALSE(Window.Layer.Visible);
+    EXPECT_FALSE(Window.Picture.Visible);
 }
 
 TEST_F(FGridPage, PictureSettingsChangeThePicture) {
@@ -191,12 +145,12 @@ TEST_F(FGridPage, PictureSettingsChangeThePicture) {
     EXPECT_EQ(g->WE_Rot->text(), "0");
     // The fader starts at 0: the picture is there but invisible.
     const QPoint inChart(170, 120), besideChart(40, 120);
-    EXPECT_EQ(Window.Render().pixelColor(inChart), QColor(Qt::white));
+    EXPECT_EQ(Window.RenderPicture().pixelColor(inChart), QColor(Qt::white));
 
     g->Fader->setValue(20);
     EXPECT_EQ(Display.BackgroundPicture.Opacity, 20);
     EXPECT_FLOAT_EQ(PlugInOpacity(), 1.0f);
-    QImage image = Window.Render();
+    QImage image = Window.RenderPicture();
     EXPECT_EQ(image.pixelColor(inChart), Green);
     EXPECT_EQ(image.pixelColor(besideChart), QColor(Qt::white)) << "square-fitted to the Smith chart";
 
@@ -204,15 +158,15 @@ TEST_F(FGridPage, PictureSettingsChangeThePicture) {
     g->ComboBox->setCurrentIndex(0);
     emit g->ComboBox->activated(0);
     EXPECT_EQ(Display.BackgroundPicture.Box, 1);
-    EXPECT_EQ(Window.Render().pixelColor(besideChart), Green);
+    EXPECT_EQ(Window.RenderPicture().pixelColor(besideChart), Green);
 
     // Zoom and offsets in %, through typing and the wheel.
     g->WE_Zoom->setText("50");
     EXPECT_DOUBLE_EQ(Display.BackgroundPicture.Zoom, 0.5);
-    EXPECT_EQ(Window.Render().pixelColor(besideChart), QColor(Qt::white));
+    EXPECT_EQ(Window.RenderPicture().pixelColor(besideChart), QColor(Qt::white));
     g->WEX->setText("-40");
     EXPECT_DOUBLE_EQ(Display.BackgroundPicture.X, -0.4);
-    EXPECT_EQ(Window.Render().pixelColor(QPoint(100, 120)), Green);
+    EXPECT_EQ(Window.RenderPicture().pixelColor(QPoint(100, 120)), Green);
     g->WE_Zoom->setText("0.05");
     Wheel(g->WE_Zoom, false);
     EXPECT_EQ(g->WE_Zoom->text(), "0");
@@ -251,7 +205,7 @@ TEST_F(FGridPage, PictureSettingsChangeThePicture) {
     g->ButtonUnload->click();
     EXPECT_TRUE(SVGLoaded());
     EXPECT_FALSE(BackgroundGraphLoaded());
-    EXPECT_EQ(Window.Render().pixelColor(inChart), QColor(Qt::white));
+    EXPECT_EQ(Window.RenderPicture().pixelColor(inChart), QColor(Qt::white));
 }
 
 TEST_F(FGridPage, ShowingTheWindowLoadsThePageFromTheSettings) {

@@ -3,10 +3,10 @@
 
 #include "core/Rounding.h"
 #include "core/gui/WheelEdit.h"
-#include "display/traces/MarkerView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
+#include "tests/support/DisplayViews.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,25 +26,10 @@ namespace {
 
 using namespace test;
 
-class TTrackingView : public TMarkerView {
-public:
-    std::vector<std::string> Status;
-    int Readouts = 0;
-    bool TrackingShown = false;
-    std::string TrackingHint;
-    void ShowMarkerStatus(const std::string& text) override { Status.push_back(text); }
-    void UpdateMarkerReadouts() override { ++Readouts; }
-    void ShowTrackingIndicator(bool visible, const std::string& hint) override {
-        TrackingShown = visible;
-        TrackingHint = hint;
-    }
-};
-
 class FormMarker : public ::testing::Test {
 protected:
-    TTrackingView View;
+    TRecordingMarkerView View;
     void SetUp() override {
-        SetMarkerView(&View);
         LinearSweep(11, 1e6, 2e6);
         OnlyTrace(1, 0, 1, clBlue);
         Core.cUnit = 2;
@@ -54,7 +39,6 @@ protected:
         }
         Traces.MarkerKind[2] = 2;
     }
-    void TearDown() override { SetMarkerView(nullptr); }
     static void Wheel(QWidget* w, int delta) {
         QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);

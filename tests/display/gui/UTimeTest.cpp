@@ -3,12 +3,12 @@
 
 #include "core/Rounding.h"
 #include "display/timedomain/TimeDomain.h"
-#include "display/timedomain/TimeDomainView.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/DisplayViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,18 +27,6 @@
 namespace quib {
 namespace {
 
-class TRecordingView : public TTimeDomainView {
-public:
-    std::vector<int32_t> Computed;
-    std::string GateStart, GateStop;
-    void ComputeTimeDomainTrace(int32_t n) override { Computed.push_back(n); }
-    void UpdateTimeLabels(const std::string& a, const std::string& b) override {
-        GateStart = a;
-        GateStop = b;
-    }
-    void TimeMarkerMoved() override {}
-};
-
 // 201 points over 1 GHz; trace 2 shows its gated view.
 class TimeSettingsWindow : public ::testing::Test {
 protected:
@@ -53,21 +41,17 @@ protected:
         Display.TStop = 20e-9;
         Display.GateStart = 2e-9;
         Display.GateStop = 4e-9;
-        SetTimeDomainView(&View);
         Form = std::make_unique<TFormTime>();
         Form->TraceIndex = 2;
         Form->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        Form.reset();
-        SetTimeDomainView(nullptr);
-    }
+    void TearDown() override { Form.reset(); }
     void Type(QLineEdit* edit, const char* text, void (TFormTime::*handler)()) {
         edit->setText(QString::fromLatin1(text));
         (Form.get()->*handler)();
     }
-    TRecordingView View;
+    test::TRecordingTimeDomainView View;
     std::unique_ptr<TFormTime> Form;
 };
 
@@ -81,6 +65,14 @@ TEST_F(TimeSettingsWindow, LoadsTheTraceAndTheMainWindowLabels) {
     EXPECT_EQ(Form->LNyquist->text(), QStringLiteral("Nyquist range = -100ns ... 100ns"));
     EXPECT_EQ(View.GateStart, "2 ns");
     EXPECT_EQ(View.GateStop, "4 ns");
+    // Each gate edit has its unit beside it on its row; the start of the axis reads as a length.
+    for (auto [edit, unit] : {std::pair{Form->EditSG, Form->Label8}, std::pair{Form->EditEG, Form->LabelStopUnit}}) {
+        EXPECT_TRUE(unit->isVisible());
+        EXPECT_EQ(unit->text(), QStringLiteral("ns"));
+        EXPECT_GT(unit->geometry().left(), edit->geometry().right());
+        EXPECT_TRUE(unit->geometry().top() <= edit->geometry().bottom() && edit->geometry().top() <= unit->geometry().bottom());
+    }
+    EXPECT_EQ(Form->Label10->text(), QStringLiteral("Length:        Start = 0 m"));
     // The plain view ends above the gate part, with the mode free.
     Traces.TraceType[2] = TimeDomainBlock(2);
     Form->LoadTraceSettings();
@@ -105,6 +97,7 @@ TEST_F(TimeSettingsWindow, UnitChangeRescalesTheEditsNotTheTimes) {
     EXPECT_EQ(Form->EditET->text(), QStringLiteral("20000"));
     EXPECT_EQ(Form->EditSG->text(), QStringLiteral("2000"));
     EXPECT_EQ(Form->Label8->text(), QStringLiteral("ps"));
+    EXPECT_EQ(Form->LabelStopUnit->text(), QStringLiteral("ps"));
     EXPECT_DOUBLE_EQ(Display.TStop, 20e-9);
     EXPECT_EQ(View.GateStart, "2000 ps");
     // An edit that holds no number keeps the unit.

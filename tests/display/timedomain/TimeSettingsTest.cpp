@@ -32,6 +32,7 @@ TEST(TimeSettings, LengthOfATime) {
         {1, 1, 1, "299000 km"},   // km is the largest unit
         {1e-18, 1, 1, "0.299 nm"},
         {-2e-9, 0.66, 1, "-395 mm"},
+        {0, 0.66, 1, "0 m"},      // the time axis' usual start
     };
     for (const auto& c : cases) {
         Core.ShorteningFactor = c.factor;

@@ -3,9 +3,9 @@
 
 #include "display/traces/LabelRefresh.h"
 #include "display/traces/MarkerModel.h"
-#include "display/traces/MarkerView.h"
 #include "state/CoreState.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
+#include "tests/support/DisplayViews.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,15 @@ namespace {
 
 using namespace test;
 
-class TStatusView : public TMarkerView {
-public:
-    std::vector<std::string> Status;
-    void ShowMarkerStatus(const std::string& text) override { Status.push_back(text); }
-    void UpdateMarkerReadouts() override {}
-};
-
 class MarkerEditing : public ::testing::Test {
 protected:
-    TStatusView View;
+    TRecordingMarkerView View;
     void SetUp() override {
-        SetMarkerView(&View);
         LinearSweep(101, 1e6, 2e6);
         OnlyTrace(1, 0, 0, clBlue);
         Display.TraceUnit[1] = "dB";
         Display.FreqShown = Display.FreqReadoutShown = true;
     }
-    void TearDown() override { SetMarkerView(nullptr); }
     static void UseMarkers(const std::vector<int32_t>& kinds) {
         for (size_t i = 0; i < kinds.size(); ++i) {
             Traces.MarkerEnabled[i + 1] = true;

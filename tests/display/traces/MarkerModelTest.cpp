@@ -1,8 +1,8 @@
 // tests/display/traces/MarkerModelTest.cpp
 #include "display/traces/MarkerModel.h"
 
-#include "display/traces/MarkerView.h"
 #include "tests/display/diagrams/DiagramTestSupport.h"
+#include "tests/support/DisplayViews.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +14,14 @@ namespace {
 
 using namespace test;
 
-class TRecordingView : public TMarkerView {
-public:
-    std::vector<std::string> Status;
-    int Readouts = 0;
-    void ShowMarkerStatus(const std::string& text) override { Status.push_back(text); }
-    void UpdateMarkerReadouts() override { ++Readouts; }
-};
-
 class MarkerModel : public ::testing::Test {
 protected:
-    TRecordingView View;
+    TRecordingMarkerView View;
     void SetUp() override {
-        SetMarkerView(&View);
         LinearSweep(101, 1e6, 2e6);
         OnlyTrace(1, 0, 0, clBlue);
         Display.FreqShown = true;
     }
-    void TearDown() override { SetMarkerView(nullptr); }
     // Markers 1.. in use with these kinds, each with x value 1 MHz + its number kHz.
     static void UseMarkers(const std::vector<int32_t>& kinds) {
         for (size_t i = 0; i < kinds.size(); ++i) {

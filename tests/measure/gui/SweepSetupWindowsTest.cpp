@@ -10,12 +10,12 @@
 #include "measure/gui/FormMult.h"
 #include "measure/gui/FormSA.h"
 #include "measure/gui/FormSettings.h"
-#include "measure/gui/SweepSetupView.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/SweepState.h"
+#include "tests/support/MeasureViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
@@ -42,23 +42,6 @@ using quib::test::WriteFileBytes;
 
 namespace {
 
-class TRecordingSetupView : public TSweepSetupView {
-public:
-    void SetMainWindowEnabled(bool enabled) override { MainEnabled = enabled; }
-    void ShowSweepRange() override { ++RangeShown; }
-    void UpdateLabels() override { ++LabelsUpdated; }
-    void RelayoutMainWindow() override {}
-    void Unzoom() override { quib::Display.ZoomActive = false; }
-    void UpdateFrequencyMeter() override { ++MeterUpdates; }
-    void ShowSweepTypeMenus(const TSweepTypeMenus& menus) override { Menus = menus; }
-    QColor ProgressColor() const override { return Qt::green; }
-    void SetProgressColor(const QColor&) override {}
-
-    bool MainEnabled = true;
-    int RangeShown = 0, LabelsUpdated = 0, MeterUpdates = 0;
-    TSweepTypeMenus Menus;
-};
-
 // The windows as the main window creates them, over a parent of their own.
 class SetupWindows : public ::testing::Test {
 protected:
@@ -69,14 +52,12 @@ protected:
         Core.fUnit = Core.cUnit = Core.sUnit = 2;
         Sweep.NumPoints = Sweep.NetworkNumPoints = 11;
         AllocatePointArrays();
-        SetSweepSetupView(&View);
         new TFormSettings(&Parent);
         new TFormAx(&Parent);
         new TFFList(&Parent);
         new TFormMult(&Parent);
         new TFormSA(&Parent);
     }
-    void TearDown() override { SetSweepSetupView(nullptr); }
 
     // Types Text into Edit as a user does: the old text selected and replaced, key by key.
     static void Type(QLineEdit* edit, const QString& text) {
@@ -91,7 +72,7 @@ protected:
 
     static std::string Status(QStatusBar* bar) { return bar->currentMessage().toStdString(); }
 
-    TRecordingSetupView View;
+    test::TRecordingSweepSetupView View;
     QWidget Parent;
 };
 

@@ -5,6 +5,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
+#include "tests/support/ScriptingViews.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,10 @@ using namespace quib;
 
 namespace {
 
-// The list rows as the window would show them.
-struct TRows : TWorkspaceListView {
-    std::vector<std::pair<std::string, std::string>> Rows;
-    void AppendRow(const std::string& name, const std::string& value) override { Rows.push_back({name, value}); }
-    void SetRowValue(int32_t row, const std::string& value) override { Rows.at(size_t(row)).second = value; }
-    void DeleteRow(int32_t row) override { Rows.erase(Rows.begin() + row); }
-    void ClearRows() override { Rows.clear(); }
-};
-
 // A calculator whose history is a list of lines, "R:" marking the red ones.
 class TTestCalc : public TCalcSession {
 public:
-    TRows List;
+    test::TRecordingWorkspaceListView List;
     std::vector<std::string> History;
     bool Closed = false;
     TTestCalc() : TCalcSession(&List) {}

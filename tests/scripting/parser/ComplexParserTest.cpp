@@ -5,6 +5,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
+#include "tests/support/ComplexExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 using namespace quib;
+using quib::test::ExpectComplexNear;
+using quib::test::Relative;
 
 namespace {
 
@@ -62,12 +65,6 @@ struct TOneVariable {
     }
 };
 
-void ExpectNear(TComplex actual, TComplex expected, double tolerance, const std::string& what) {
-    const double scale = std::max(1.0, std::hypot(expected.Re, expected.Im));
-    EXPECT_NEAR(actual.Re, expected.Re, tolerance * scale) << what;
-    EXPECT_NEAR(actual.Im, expected.Im, tolerance * scale) << what;
-}
-
 }  // namespace
 
 TEST(ComplexParser, GrammarPrecedenceSignsAndPowers) {
@@ -99,7 +96,7 @@ TEST(ComplexParser, GrammarPrecedenceSignsAndPowers) {
     };
     for (const auto& c : cases) {
         TOneVariable p;
-        ExpectNear(p.Value(c.Text), c.Expected, 1e-15, c.Text);
+        ExpectComplexNear(p.Value(c.Text), c.Expected, Relative(1e-15), c.Text);
     }
 }
 
@@ -133,7 +130,7 @@ TEST(ComplexParser, PowersOfWholeExponentsAreExact) {
     };
     for (const auto& c : general) {
         TOneVariable p;
-        ExpectNear(p.Value(c.Text), c.Expected, 1e-14, c.Text);
+        ExpectComplexNear(p.Value(c.Text), c.Expected, Relative(1e-14), c.Text);
     }
 }
 
@@ -390,8 +387,9 @@ TEST(ComplexParser, FunctionsAgainstClosedForms) {
     for (const auto& c : cases) {
         TOneVariable p;
         const std::string text = std::string(c.Function) + "(x)";
-        ExpectNear(p.Value(text, C(c.Argument)), C(c.Expected), c.Tolerance,
-                   text + " at " + std::to_string(c.Argument.real()) + "," + std::to_string(c.Argument.imag()));
+        ExpectComplexNear(
+            p.Value(text, C(c.Argument)), C(c.Expected), Relative(c.Tolerance),
+            text + " at " + std::to_string(c.Argument.real()) + "," + std::to_string(c.Argument.imag()));
     }
 }
 
@@ -436,7 +434,7 @@ TEST(ComplexParser, ConversionsInvertEachOther) {
         for (const char* text : pair)
             for (const TComplex& x : points) {
                 TOneVariable p;
-                ExpectNear(p.Value(text, x), x, 1e-13, text);
+                ExpectComplexNear(p.Value(text, x), x, Relative(1e-13), text);
             }
 }
 
@@ -525,7 +523,7 @@ TEST(ComplexParser, ZeroDivisorAndZeroBase) {
     };
     for (const auto& c : cases) {
         TOneVariable p;
-        ExpectNear(p.Value(c.Text, c.X), c.Expected, 1e-15, c.Text);
+        ExpectComplexNear(p.Value(c.Text, c.X), c.Expected, Relative(1e-15), c.Text);
     }
 }
 
@@ -685,7 +683,8 @@ TEST(ComplexParser, ManySlotsShareOneVariableTable) {
         for (int k = count - 1; k >= 0; --k) {
             TComplex r;
             p.Evaluate(k, args, r);
-            ExpectNear(r, C(formulas[k % std::size(formulas)].Expected(a)), 1e-13, formulas[k % std::size(formulas)].Text);
+            ExpectComplexNear(r, C(formulas[k % std::size(formulas)].Expected(a)), Relative(1e-13),
+                              formulas[k % std::size(formulas)].Text);
         }
     }
 }
@@ -723,7 +722,8 @@ TEST(ComplexParser, LongProgramsKeepTheirStack) {
         for (int repeat = 0; repeat < 2; ++repeat) {
             TComplex r;
             p.Evaluate(0, {C(x), C(y)}, r);
-            ExpectNear(r, C(c.Expected), 1e-13 * std::max(1.0, std::abs(c.Expected)), c.Text.substr(0, 40));
+            ExpectComplexNear(r, C(c.Expected), Relative(1e-13 * std::max(1.0, std::abs(c.Expected))),
+                              c.Text.substr(0, 40));
         }
     }
 }
@@ -770,7 +770,7 @@ TEST(ComplexParser, CallerFormulas) {
         TComplex r;
         p.Evaluate(0, {{omega, 0}, {100e-12, 0}, {0.5, 0}}, r);
         const complex<double> z = 1.0 / (i * omega * 100e-12) + 0.5;
-        ExpectNear(r, C((z - 50.0) / (z + 50.0)), 1e-14, "kit model");
+        ExpectComplexNear(r, C((z - 50.0) / (z + 50.0)), Relative(1e-14), "kit model");
     }
     // The model fitting tool's default model, and an admittance model through y2s.
     {
@@ -784,10 +784,10 @@ TEST(ComplexParser, CallerFormulas) {
         TComplex r;
         p.Evaluate(0, args, r);
         const complex<double> z = i * omega * 1e-6 + 10.0;
-        ExpectNear(r, C((z - 50.0) / (z + 50.0)), 1e-14, Tools.OptExpr);
+        ExpectComplexNear(r, C((z - 50.0) / (z + 50.0)), Relative(1e-14), Tools.OptExpr);
         p.Evaluate(1, args, r);
         const complex<double> y = 0.001 + 1.0 / (i * omega * 1e-6);
-        ExpectNear(r, C((1.0 - 50.0 * y) / (1.0 + 50.0 * y)), 1e-14, "y2s model");
+        ExpectComplexNear(r, C((1.0 - 50.0 * y) / (1.0 + 50.0 * y)), Relative(1e-14), "y2s model");
     }
     // A formula typed into a Qt edit with the middle dot reaches the compiler through the
     // Windows-1252 conversion.

@@ -8,23 +8,28 @@
 #include "measure/DataSpaces.h"
 #include "scripting/FParser.h"
 #include "scripting/parser/CustomParser.h"
-#include "scripting/remote/RemoteMainView.h"
 #include "scripting/remote/RemoteProtocol.h"
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
-#include "state/CalibrationState.h"
+#include "tests/support/ScriptingViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
+#include "tools/FormSpec.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStatusBar>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QListWidget>
 #include <QLocalServer>
@@ -338,28 +343,9 @@ TEST(FormRCCommands, CustomExpressionIsEvaluatedAndWritten) {
     CustomParser.reset();
 }
 
-// Records which state file the main window was asked to load.
-struct TStateLoadRecord : TRemoteMainView {
-    std::string Loaded;
-    bool Full = false;
-    void ShowSweepTraces(bool, bool, bool, bool) override {}
-    void ShowTraceBoxes() override {}
-    bool MainWindowVisible() const override { return true; }
-    int32_t SignalGeneratorCommand(const std::string&, const std::string&) override { return 4; }
-    void CloseMainWindow() override {}
-    int32_t ApplySetupFromScript(int32_t) override { return 0; }
-    bool LoadInstrumentState(const std::string& fileName, bool full) override {
-        Loaded = fileName;
-        Full = full;
-        return true;
-    }
-    bool SaveInstrumentState(const std::string&) override { return false; }
-};
-
 TEST(FormRCCommands, StatesLoadPackedOrUnpacked) {
     TFormRC form;
-    TStateLoadRecord main;
-    SetRemoteMainView(&main);
+    test::TRecordingRemoteMainView main;
     const std::string folder = ProgramFolder();
     WriteFileBytes(folder + "bench.bck_qucom", "x");
     WriteFileBytes(folder + "packed state.zis", "x");
@@ -383,7 +369,6 @@ TEST(FormRCCommands, StatesLoadPackedOrUnpacked) {
             EXPECT_EQ(main.Full, c.full) << c.name;
         }
     }
-    SetRemoteMainView(nullptr);
 }
 
 class FormRCServers : public ::testing::Test {
@@ -522,20 +507,12 @@ TEST_F(FormRCServers, DisconnectionIsLoggedWithAddressTwoBlanksAndName) {
     Form.hide();
 }
 
-// The main window's close ends the program, and every connection with it.
-struct TClosingMain : TStateLoadRecord {
-    TFormRC* Form = nullptr;
-    int Closes = 0;
-    void CloseMainWindow() override {
-        ++Closes;
-        for (QTcpSocket* socket : Form->findChildren<QTcpSocket*>()) socket->abort();
-    }
-};
-
 TEST_F(FormRCServers, ExitQuibAnswersItsStatusBeforeTheProgramEnds) {
-    TClosingMain main;
-    main.Form = &Form;
-    SetRemoteMainView(&main);
+    // The main window's close ends the program, and every connection with it.
+    test::TRecordingRemoteMainView main;
+    main.OnClose = [this] {
+        for (QTcpSocket* socket : Form.findChildren<QTcpSocket*>()) socket->abort();
+    };
     Files.WindowBounds[wtFRC] = {};
     Form.setGeometry(30, 40, 400, 300);
     TClient c;
@@ -546,7 +523,6 @@ TEST_F(FormRCServers, ExitQuibAnswersItsStatusBeforeTheProgramEnds) {
     EXPECT_EQ(main.Closes, 1);
     EXPECT_EQ(Files.WindowBounds[wtFRC].Left, 30);  // the window's place is kept for the next start
     EXPECT_EQ(Files.WindowBounds[wtFRC].Width, 400);
-    SetRemoteMainView(nullptr);
 }
 
 TEST(FormRCWindow, ItsPlaceComesFromTheSettingsAndGoesBackThere) {
@@ -886,3 +862,61 @@ TEST_F(FormRCMessages, ScriptRunsLineByLineAndStopsAtTheFirstError) {
         counted = counted || Form->ListBox1->item(i)->text().toStdString() == "processing command line3 of 5  \"; again\"";
     EXPECT_TRUE(counted);
 }
+
+namespace {
+
+// The specification tester's codes: 23 loads a file into the tester, 24 measures with it, 25 reads
+// its verdict; each is acknowledged once.
+TEST_F(FormRCMessages, SpecificationCodesAnswerWithoutATester) {
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+    EXPECT_EQ(Command(24, 1).WParam, 0x20000u);
+    EXPECT_EQ(Command(25, 0).WParam, 0x30000u);  // no verdict
+}
+
+TEST_F(FormRCMessages, SpecificationCodesLoadMeasureAndReadTheTester) {
+    TFormSpec tester;
+    const auto readFile = [this](const std::string& name) {
+        ASSERT_EQ(Command(6, 0).WParam, 0x10000u);
+        for (char ch : name) ASSERT_EQ(Command(6, uint8_t(ch)).WParam, 0x10000u);
+    };
+    WriteFileBytes(ProgramFolder() + "good spec.spec", "#Title=Remote\r\ns21 inmin 14.5 15.5 -1 1\r\n");
+    WriteFileBytes(ProgramFolder() + "bad.spec", "s21 inmin 14.5 15.5 -1 1\r\ns21 inmin x 15.5 -1 1\r\n");
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "good%20spec.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x10000u);
+    EXPECT_TRUE(tester.isVisible());
+    EXPECT_EQ(tester.ETitle->text(), "Remote");
+    EXPECT_EQ(Tools.SpecLines.size(), 1u);
+    EXPECT_EQ(Command(25, 0).WParam, 0x30000u);  // nothing measured yet
+
+    // A line that does not compile fails the load; no box holds the client.
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "bad.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+    ASSERT_NO_FATAL_FAILURE(readFile(ProgramFolder() + "missing.spec"));
+    EXPECT_EQ(Command(23, 0).WParam, 0x20000u);
+
+    // Without an analyzer the measurement cannot start: one acknowledgement, a failure.
+    Instrument.USBDeviceOpen = false;
+    EXPECT_EQ(Command(24, 1).WParam, 0x20000u);
+    EXPECT_EQ(Command(255, 7).WParam, 0x100FFu);  // and nothing else came before the echo
+    EXPECT_EQ(tester.StatusText(), "Error: Driver or connection problem!");
+    EXPECT_FALSE(tester.Timed->isChecked());
+
+    // The verdict of the tester's last evaluation.
+    Sweep.NumPoints = 3;
+    AllocatePointArrays();
+    Sweep.FStart = Sweep.Frequencies.front();
+    Sweep.FStop = Sweep.Frequencies.back();
+    tester.cleartable1->trigger();  // the bad file's table is still there
+    tester.SG->item(0, 1)->setText("s21");
+    tester.SG->item(0, 2)->setText("inmin");
+    for (int c = 3; c <= 6; ++c) tester.SG->item(0, c)->setText(c == 5 ? "-10000" : "0");
+    tester.ClearScreen1->trigger();
+    tester.est1->trigger();  // zeros: -3000 dB, passes
+    EXPECT_EQ(Command(25, 0).WParam, 0x10000u);
+    tester.SG->item(0, 5)->setText("-1");
+    tester.ClearScreen1->trigger();
+    tester.est1->trigger();
+    EXPECT_EQ(Command(25, 0).WParam, 0x20000u);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// app/WindowPicture.cpp
-#include "app/WindowPicture.h"
+// display/print/WindowPicture.cpp
+#include "display/print/WindowPicture.h"
 
 #include "core/FileUtils.h"
 #include "core/StringUtils.h"

@@ -1,4 +1,4 @@
-// app/WindowPicture.h
+// display/print/WindowPicture.h
 #pragma once
 #include "display/print/PictureFiles.h"
 
