@@ -1,16 +1,13 @@
 // tools/PSweepPlot.h
 #pragma once
-#include "state/ToolsState.h"
 #include "tools/PowerSweep.h"
+#include "tools/XYGraph.h"
 
 #include <QColor>
-#include <QImage>
-#include <QWidget>
+#include <QPointF>
 
-#include <array>
-#include <functional>
-#include <optional>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -36,40 +33,7 @@ struct TPSweepPlotScene {
     std::vector<QPointF> GuideLine;  // (x, re) of the guide's 101 points
 };
 
-// The rectangle of the plot inside an image of Size: room for the axes' numbers and captions.
-QRectF PlotArea(QSize size, bool complex);
-// Draws the scene into Painter's surface of Size.
-void RenderPSweepPlot(QPainter& painter, QSize size, const TPSweepPlotScene& scene);
-
-// The paint box of the plot: draws the scene its owner gives it, zooms on Ctrl + left drag and
-// asks its owner for the pop-up menu on a right click.
-class TPSweepPlotView : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPSweepPlotView(QWidget* parent = nullptr);
-
-    // Builds the scene for each paint, so it always shows the current data.
-    std::function<TPSweepPlotScene()> SceneSource;
-    std::function<void(QPoint globalPos)> OnPopup;
-
-    // The zoomed ranges replace the data's ranges until Unzoom.
-    bool Zoomed() const { return Zoom.has_value(); }
-    void Unzoom();
-    // The ranges as drawn: zoomed, or the scene's own.
-    TPlotRanges VisibleRanges(const TPlotRanges& scene) const;
-    TPSweepPlotScene CurrentScene() const;
-    QImage RenderImage(QSize size) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::optional<TPlotRanges> Zoom;
-    std::optional<QPoint> DragStart;
-    QPoint DragNow;
-};
+// Draws the scene with Graph (which keeps the zoom) onto Painter's surface of Size.
+void RenderPSweepPlot(TXYGraph& graph, QPainter& painter, QSize size, const TPSweepPlotScene& scene);
 
 }  // namespace quib

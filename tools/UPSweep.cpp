@@ -273,8 +273,13 @@ void TFPSweep::CreateSweepTab() {
     SR = new QTableWidget(1000, 4, TabSweep);
     SR->verticalHeader()->hide();
     SR->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PB = new TPSweepPlotView(TabSweep);
-    PB->SceneSource = [this] { return BuildScene(); };
+    PB = new TXYGraphBox(TabSweep);
+    PB->setToolTip("Press ctrl + left mouse button to zoom!");
+    PB->ZoomEnabled = true;
+    PB->OnDraw = [this](QPainter& painter, QSize size) { PBPaint(painter, size); };
+    PB->OnZoom = [this](QPoint from, QPoint to) {
+        if (Graph.ZoomTo(from, to)) PB->update();
+    };
     PB->setMinimumSize(200, 150);
     LLevel = new QLabel(TabSweep);
     LLevel->installEventFilter(this);

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QPainter;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
@@ -71,7 +72,8 @@ public:
     std::array<QFrame*, 4> IShape{};
     // "Sweep Results".
     QTableWidget* SR;
-    TPSweepPlotView* PB;
+    TXYGraphBox* PB;      // the plot; Ctrl + left drag zooms
+    TXYGraph Graph;       // draws it and keeps its zoom
     QLabel* LLevel;       // "0dB Level = ... dBm"; a double click calibrates the level
     QProgressBar* Progress;
     QMenu* PopupPaint;
@@ -131,6 +133,9 @@ public:
     // ---- Plot and memories (UPSweepChart.cpp) ----
     TPSweepPlotScene BuildScene() const;
     TPlotRanges ComputeRanges() const;
+    // The x range the plot shows: zoomed, or all of it.
+    std::pair<double, double> VisibleX() const;
+    void PBPaint(QPainter& painter, QSize size);
     void Repaint();
     void UnzoomClick();
     void FitGuideClick(bool fixedSlope);

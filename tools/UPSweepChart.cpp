@@ -12,18 +12,16 @@
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/ToolsState.h"
+#include "tools/ToolPicture.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrinter>
 #include <QTableWidget>
 
 #include <cmath>
@@ -76,7 +74,7 @@ void TFPSweep::CreateMenus() {
     PopupPaint->addAction("Graph to Clipboard", this, [this] { GraphToClipboardClick(); });
     PopupPaint->addAction("Graph to Bitmap", this, [this] { GraphToBitmapClick(); });
     PopupPaint->addAction("Print Graph", this, [this] { PrintGraphClick(); });
-    PB->OnPopup = [this](QPoint at) { PopupPaint->popup(at); };
+    PB->OnContextMenu = [this](QPoint at) { PopupPaint->popup(at); };
 }
 
 // ---- What is drawn ---------------------------------------------------------------------------
@@ -131,26 +129,40 @@ TPSweepPlotScene TFPSweep::BuildScene() const {
     measurement.ImColor = s.ImColor;
     s.Series.push_back(std::move(measurement));
     if (s.Guide && Analysis.GuideCompiled()) {
-        const TPlotRanges visible = PB->VisibleRanges(s.Ranges);
+        const auto [x1, x2] = VisibleX();
         auto& analysis = const_cast<TPowerSweepAnalysis&>(Analysis);
         for (int i = 0; i <= 100; ++i) {
-            const double x = visible.XMin + (visible.XMax - visible.XMin) * i / 100;
+            const double x = x1 + (x2 - x1) * i / 100;
             s.GuideLine.emplace_back(x, analysis.GuideAt(x));
         }
     }
     return s;
 }
 
+std::pair<double, double> TFPSweep::VisibleX() const {
+    if (Graph.Zoomed()) {
+        const std::array<double, 2> x = Graph.VisibleX();
+        return {std::min(x[0], x[1]), std::max(x[0], x[1])};
+    }
+    const TPlotRanges r = ComputeRanges();
+    return {r.XMin, r.XMax};
+}
+
+void TFPSweep::PBPaint(QPainter& painter, QSize size) { RenderPSweepPlot(Graph, painter, size, BuildScene()); }
+
 void TFPSweep::Repaint() { PB->update(); }
 
 // ---- Zoom and guide line ---------------------------------------------------------------------
 
-void TFPSweep::UnzoomClick() { PB->Unzoom(); }
+void TFPSweep::UnzoomClick() {
+    Graph.Unzoom();
+    Repaint();
+}
 
 void TFPSweep::FitGuideClick(bool fixedSlope) {
-    const TPlotRanges visible = PB->VisibleRanges(ComputeRanges());
+    const auto [x1, x2] = VisibleX();
     const TGuideFit fit = FitGuideLine(Tools.PSweepLevels, Tools.PSweepLastResult, Instrument.MaxTX_Power,
-                                       Instrument.ShowAttenuation, visible.XMin, visible.XMax, fixedSlope);
+                                       Instrument.ShowAttenuation, x1, x2, fixedSlope);
     if (fit.Ok) {
         Filling = true;
         EGuide->setText(AnsiToQString(fit.Expression));
@@ -184,7 +196,7 @@ void TFPSweep::ClearMemClick(int m) {
 }
 
 void TFPSweep::ClearDataClick() {
-    PB->Unzoom();
+    Graph.Unzoom();
     Tools.PSweepLastResult = -1;
     GridToLevels();
     ClearResults();
@@ -192,11 +204,10 @@ void TFPSweep::ClearDataClick() {
 }
 
 void TFPSweep::OffsetMemsToGuideClick() {
-    const TPlotRanges visible = PB->VisibleRanges(ComputeRanges());
+    const auto [x1, x2] = VisibleX();
     for (size_t k = 0; k < 4; ++k) {
-        const std::optional<double> offset =
-            MemoryOffsetToGuide(Tools.PSweepMems[k], Tools.PSweepMemRefLevel[k], Instrument.ShowAttenuation,
-                                visible.XMin, visible.XMax, Analysis);
+        const std::optional<double> offset = MemoryOffsetToGuide(
+            Tools.PSweepMems[k], Tools.PSweepMemRefLevel[k], Instrument.ShowAttenuation, x1, x2, Analysis);
         if (offset) Tools.PSweepMemOffset[k] = float(*offset);
     }
     Repaint();
@@ -254,7 +265,7 @@ void TFPSweep::LoadDataClick(int m) {
 
 // ---- Export ----------------------------------------------------------------------------------
 
-void TFPSweep::GraphToClipboardClick() { QApplication::clipboard()->setImage(PB->RenderImage(PB->size())); }
+void TFPSweep::GraphToClipboardClick() { CopyChartToClipboard(PB->Picture()); }
 
 void TFPSweep::GraphToBitmapClick() {
     TSaveDialog save;
@@ -265,34 +276,11 @@ void TFPSweep::GraphToBitmapClick() {
     Files.BMPDir = MakeFileMask(save.FileName);
     raise();
     Repaint();
-    if (!PB->RenderImage(PB->size()).save(QString::fromStdString(save.FileName), "BMP"))
+    if (!PB->Render(PB->size()).save(QString::fromStdString(save.FileName), "BMP"))
         MessageDlg("File " + save.FileName + " could not be written.", mtError, {mbOK});
 }
 
-void TFPSweep::PrintGraphClick() {
-    TPrintDialog dialog;
-    dialog.Landscape = true;
-    if (!dialog.Execute()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!dialog.OutputFileName.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(dialog.OutputFileName));
-    } else if (!dialog.PrinterName.empty()) {
-        printer.setPrinterName(QString::fromStdString(dialog.PrinterName));
-    }
-    printer.setCopyCount(dialog.Copies);
-    printer.setPageOrientation(dialog.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        MessageDlg("The graph could not be printed.", mtError, {mbOK});
-        return;
-    }
-    const QImage image = PB->RenderImage(QSize(1200, 800));
-    const QRect page = painter.viewport();
-    const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), fitted), image);
-    painter.end();
-}
+void TFPSweep::PrintGraphClick() { PrintChart(PB->Picture(), "Power Sweep"); }
 
 // ---- Plot settings ---------------------------------------------------------------------------
 

@@ -79,7 +79,7 @@ bool TFPSweep::CompileExpressions() {
 // ---- Sequence --------------------------------------------------------------------------------
 
 void TFPSweep::SweepClick() {
-    PB->Unzoom();
+    Graph.Unzoom();
     Tools.PSweepLastResult = -1;
     GridToLevels();
     ClearResults();

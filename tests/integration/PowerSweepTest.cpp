@@ -101,17 +101,14 @@ TEST_F(PowerSweep, ResultsFollowTheLevels) {
     EXPECT_EQ(Window->SR->item(2, 2)->text().toStdString(), FloatToStr(RoundTo5Decimals(levels[2].Re)));
     EXPECT_EQ(Core.DDS2Amp, levels.back().Code) << "the last level stays set";
 
-    // The plot shows them: a pixel of the measurement's colour (blue) on the curve.
-    const QImage image = Window->PB->RenderImage(QSize(400, 300));
-    const TPSweepPlotScene scene = Window->PB->CurrentScene();
+    // The plot shows them: the measurement's colour (blue) on the curve between two levels.
+    const QImage image = Window->PB->Render(QSize(400, 300));
+    const TPSweepPlotScene scene = Window->BuildScene();
     ASSERT_EQ(scene.Series.size(), 1u);
-    const QRectF area = PlotArea(QSize(400, 300), false);
-    const TPlotRanges& r = scene.Ranges;
     const std::vector<QPointF>& points = scene.Series[0].Re;
     ASSERT_EQ(points.size(), 4u);
     const QPointF mid = (points[1] + points[2]) / 2;
-    const QPoint px(int(area.left() + (mid.x() - r.XMin) / (r.XMax - r.XMin) * area.width()),
-                    int(area.bottom() - (mid.y() - r.ReMin) / (r.ReMax - r.ReMin) * area.height()));
+    const QPoint px(int(Window->Graph.XToPixel(mid.x())), int(Window->Graph.YToPixel(mid.y(), TXYSide::Left)));
     bool blue = false;
     for (int dx = -2; dx <= 2; ++dx)
         for (int dy = -2; dy <= 2; ++dy) blue = blue || image.pixelColor(px + QPoint(dx, dy)) == QColor(0, 0, 255);

@@ -128,6 +128,21 @@ TEST_F(FPSweepWindow, MemoriesFitsAndOffsets) {
     EXPECT_EQ(Form->StatusText(), "Mem 3 empty, nothing to save.");
 }
 
+TEST_F(FPSweepWindow, FitsTakeOnlyThePointsInTheZoomedRange) {
+    MeasuredLevels();
+    Tools.PSweepLevels[3].Re = 50;  // 20 dB lies far off the line of the others
+    Form->PB->Render(QSize(400, 300));
+    const QRect plot = Form->Graph.PlotRect();
+    ASSERT_TRUE(Form->Graph.ZoomTo(QPoint(int(Form->Graph.XToPixel(-1)), plot.top() + 1),
+                                   QPoint(int(Form->Graph.XToPixel(12)), plot.bottom() - 1)));
+    Form->FitGuideClick(false);
+    EXPECT_EQ(Form->EGuide->text().toStdString(), "3-1*x");
+    // Unzoomed, the point far off takes part.
+    Form->UnzoomClick();
+    Form->FitGuideClick(false);
+    EXPECT_NE(Form->EGuide->text().toStdString(), "3-1*x");
+}
+
 TEST_F(FPSweepWindow, MeasurementAndMemoryFilesThroughTheMenus) {
     MeasuredLevels();
     const std::string folder = ProgramFolder();
@@ -198,20 +213,20 @@ TEST(PSweepPlot, RenderedSeriesAxesAndGuide) {
     scene.GuideLine = {{0, -5}, {10, -5}};
     const QSize size(400, 300);
     QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    RenderPSweepPlot(painter, size, scene);
-    painter.end();
-
-    const QRectF area = PlotArea(size, true);
-    const auto at = [&](double x, double y, double lo, double hi) {
-        return QPoint(int(area.left() + x / 10 * area.width()), int(area.bottom() - (y - lo) / (hi - lo) * area.height()));
+    TXYGraph graph;
+    {
+        QPainter painter(&image);
+        RenderPSweepPlot(graph, painter, size, scene);
+    }
+    const auto at = [&](double x, double y, TXYSide side) {
+        return QPoint(int(graph.XToPixel(x)), int(graph.YToPixel(y, side)));
     };
     struct Probe { const char* what; QPoint p; QColor color; } probes[] = {
-        {"memory Re", at(5, -7, -10, 0), Qt::yellow},
-        {"memory Im", at(5, 6, 0, 10), Qt::green},
-        {"measurement Re", at(5, -2, -10, 0), Qt::blue},
-        {"measurement Im", at(5, 2, 0, 10), Qt::red},
-        {"guide", at(5, -5, -10, 0), Qt::magenta},
+        {"memory Re", at(5, -7, TXYSide::Left), Qt::yellow},
+        {"memory Im", at(5, 6, TXYSide::Right), Qt::green},
+        {"measurement Re", at(5, -2, TXYSide::Left), Qt::blue},
+        {"measurement Im", at(5, 2, TXYSide::Right), Qt::red},
+        {"guide", at(5, -5, TXYSide::Left), Qt::magenta},
         {"background", QPoint(2, size.height() - 2), QColor(240, 240, 240)},
     };
     for (const Probe& p : probes) EXPECT_EQ(image.pixelColor(p.p), p.color) << p.what;
