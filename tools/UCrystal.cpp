@@ -358,6 +358,13 @@ void TFormXtal::closeEvent(QCloseEvent* event) {
 
 void TFormXtal::EditChange() {
     if (Filling) return;
+    // A text that is no number (yet) stops the update with one beep; the model stays.
+    double value;
+    for (TXtalParam p : Params)
+        if (!ReadEdit(p, value)) {
+            ErrorBeep();
+            return;
+        }
     Xtal.UpdateMerit();
     Xtal.UpdateResonanceInfo();
 }
@@ -483,10 +490,7 @@ void TFormXtal::DisableControls() { SetControlsEnabled(false); }
 // ---- The engine's window ---------------------------------------------------------------------
 
 bool TFormXtal::ReadEdit(TXtalParam p, double& value) {
-    if (TryStrToFloat(QStringToAnsi(Edits[size_t(p)]->text()), value)) return true;
-    // The update stops here; the edit keeps what the user typed.
-    ErrorBeep();
-    return false;
+    return TryStrToFloat(QStringToAnsi(Edits[size_t(p)]->text()), value);
 }
 
 void TFormXtal::WriteEdit(TXtalParam p, double value) {

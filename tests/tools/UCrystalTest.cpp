@@ -69,6 +69,14 @@ TEST(FormXtal, UnitsKeepTheQuantityAndTheWheelSteps) {
     EXPECT_EQ(Text(form.EC0), "2");
     EXPECT_DOUBLE_EQ(form.Xtal.C0, 2e-12);
 
+    // A text that is no number yet: one beep, the model stays.
+    const int64_t beeps = ErrorBeepCount();
+    const double c0 = form.Xtal.C0;
+    form.EC0->setText("1e");
+    EXPECT_EQ(ErrorBeepCount(), beeps + 1);
+    EXPECT_EQ(form.Xtal.C0, c0);
+    form.EC0->setText("2");
+
     // "copy value to clipboard": the value in its SI unit.
     form.CopyEditValue(TXtalParam::F);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "10700000");
