@@ -9,7 +9,6 @@
 #include "display/gui/FormMeas.h"
 #include "display/traces/MarkerReadouts.h"
 #include "platform/AnsiText.h"
-#include "tools/FFit.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/TraceState.h"
@@ -94,8 +93,6 @@ void TFormMain::CreateReadoutControls() {
     VirtualKeyboard1 = Tools1->addAction(QStringLiteral("&Virtual Keyboard"), this, [this] { VirtualKeyboard1Click(); });
     AnyASCIIImport1 = ImportData1->addAction(QStringLiteral("Any ASCII Import"));
     ASCIIDataImportTool1 = Tools1->addAction(QStringLiteral("ASCII Data Import Tool"));
-    AnyASCIIImport1->setEnabled(false);
-    ASCIIDataImportTool1->setEnabled(false);
     L_LCR->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(L_LCR, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupLCR->popup(L_LCR->mapToGlobal(at)); });
@@ -117,16 +114,6 @@ void TFormMain::SelectCursorTrace(int32_t trace) {
 }
 
 void TFormMain::CursorOn1Click() { SelectCursorTrace(TraceOfControl(PressedControl, RefLabels)); }
-
-void TFormMain::ModelFittingTool1Click() {
-    if (!FFit) {
-        // Created on first use, a window of its own that ends with the main window.
-        auto* fit = new TFFit(nullptr);
-        connect(this, &QObject::destroyed, fit, &QObject::deleteLater);
-    }
-    FFit->show();
-    FFit->raise();
-}
 
 void TFormMain::CurOffClick() {
     CTimer->stop();

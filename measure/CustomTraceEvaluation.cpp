@@ -1,4 +1,3 @@
-// measure/CustomTraceEvaluation.cpp
 #include "measure/CustomTraceEvaluation.h"
 
 #include "core/Analysis.h"
@@ -180,7 +179,7 @@ void EvaluateCustomTrace(int32_t h) {
     bool libraryData = false;
     for (const TLoad& load : loads)
         if (load.Kind == TLoadKind::LibraryData) libraryData = true;
-    libraryData = libraryData && App.InstrumentType < -1 && !Instrument.DLLData.empty();
+    libraryData = libraryData && App.InstrumentType < InstrumentTypeQF6T && !Instrument.DLLData.empty();
     if (libraryData) Instrument.DLLData.resize(8 * points);
 
     static constexpr int SubVar[11] = {0,         Var("sub1"), Var("sub2"), Var("sub3"), Var("sub4"), Var("sub5"),

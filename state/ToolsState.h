@@ -32,10 +32,6 @@ struct TSpecLine {
 
 // Program-wide settings of the analysis tools.
 struct TToolsState {
-    // Raised (Esc in the model fitting window) to end a running simplex search early; the fits
-    // clear it before they start.
-    bool OptimizerAbort = false;
-
     // The model-fitting tool's model expression and its sub-expressions Sub1..Sub20
     // ("OptExpr=", "Opt" + k + "Sub=").
     std::string OptExpr = "z2s(i*w*l+r)";
@@ -159,11 +155,17 @@ struct TToolsState {
     std::array<std::string, 10> OptVarNames;
 
     // The model-fitting tool ("OptMode=" .. "OptSN=", the spline nodes and their check boxes).
+    // Non-zero stops a running minimisation before its next trial point: Esc in the model-fitting
+    // window sets it, every optimisation clears it before it starts.
+    uint8_t OptimizerAbort = 0;
+    // The call limit of the last minimisation (its argument), kept after the run.
+    int32_t SimplexCallLimit = 5000;
     int32_t OptMode = 0;
     int32_t OptFrom = 2;
     int32_t OptTo = 1;
     std::string OptImage;   // the model picture's full path
-    std::string OptIText;   // the text shown with it
+    // The descriptive text shown instead of a picture; "\r" breaks its lines.
+    std::string OptIText = "Right-click to load\ra descriptive text\ror picture!";
     bool OptRestrictF = false;
     double OptF1 = 0;
     double OptF2 = 1.3e9;

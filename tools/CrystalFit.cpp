@@ -140,14 +140,14 @@ void TCrystalAnalyzer::SimplexFit() {
         if (++calls % EventsEveryCalls == 0) {
             Host.ProcessMessages();
             // A closed window ends the search with the best model so far.
-            if (!Host.WindowVisible()) Tools.OptimizerAbort = true;
+            if (!Host.WindowVisible()) Tools.OptimizerAbort = 1;
         }
         return SeriesMeritOn(w, invW, v[2], v[3], v[1], v[0]);
     };
     // A flag left raised by another tool must not end this fit before it starts.
-    Tools.OptimizerAbort = false;
+    Tools.OptimizerAbort = 0;
     MinimizeSimplex(p, delta, 3000, 1e-12, 3, XtalSimplexCallback, 0);
-    Tools.OptimizerAbort = false;
+    Tools.OptimizerAbort = 0;
 
     Merit = SimplexObjective(p);
     Host.ShowMerit(MeritText(Merit));

@@ -8,9 +8,8 @@ namespace quib {
 
 // What the specification tester needs of the model-fitting tool: the names and settings of its
 // variables x1..x10, their current values, a fitting run started from one of the tester's
-// optimizer data sets, and the model file the tester keeps beside its specification. The
-// fitting window registers it when it is created; without one the tester's OPTIM lines cannot
-// run and its x lines read the model settings.
+// optimizer data sets, and the model file the tester keeps beside its specification. Without a
+// fitting window the tester's OPTIM lines cannot run and its x lines read the model settings.
 struct TFitVariableSet {
     std::array<std::string, 10> Names;   // the alias fields of x1..x10
     std::string Expression;              // the model expression ("OptExpr=")
@@ -40,8 +39,8 @@ public:
 };
 
 void SetSpecFitTool(TSpecFitTool* tool);
-// The registered tool, or the stand-in over the model settings and the fitting window's value
-// fields, which runs no optimisation and keeps no model file.
+// The registered tool (tests), else the fitting window, or the model settings while there is no
+// fitting window.
 TSpecFitTool& SpecFitTool();
 
 }  // namespace quib

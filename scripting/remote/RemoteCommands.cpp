@@ -16,6 +16,8 @@
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
+#include "tools/ModelFit.h"
+#include "tools/SplineModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,7 +222,7 @@ void TimePerPoint(TRemoteCommand& c) {
 void SetTXPower(TRemoteCommand& c) {
     if (c.FromMessage()) return c.Ops.SetTXPower(int32_t(c.Parameter & 0x7FFFFFFF));
     // A client asks the instrument it has: only the models with power levels take one.
-    if (c.Source == TCommandSource::Tcp && App.InstrumentType < 1) return c.Refuse(1);
+    if (c.Source == TCommandSource::Tcp && App.InstrumentType < BuiltInModel1) return c.Refuse(1);
     int32_t level = 0;
     if (!c.Integer(level)) return c.Finish(1);
     level = std::clamp(level, 0, 0x3FFF);
@@ -294,8 +296,8 @@ void SetSignalFrequency(TRemoteCommand& c) { c.Ops.SetSignalFrequency(c.Paramete
 void SignalGenerator(TRemoteCommand& c) {
     // The generator exists on the USB models 2 and 3 with the device open.
     const std::string word = c.Word();
-    if (App.InstrumentType != 2 && App.InstrumentType != 3) Scripting.RemoteStatus = 1;
-    else if (App.ControlMode != 2) Scripting.RemoteStatus = 2;
+    if (App.InstrumentType != BuiltInModel2 && App.InstrumentType != BuiltInModel3) Scripting.RemoteStatus = 1;
+    else if (!IsUSBControl(App.ControlMode)) Scripting.RemoteStatus = 2;
     else if (!Instrument.USBDeviceOpen) Scripting.RemoteStatus = 3;
     else if (TRemoteMainView* main = RemoteMainView()) Scripting.RemoteStatus = main->SignalGeneratorCommand(c.Command, word);
     else Scripting.RemoteStatus = 4;
@@ -334,6 +336,54 @@ void ExitQuib(TRemoteCommand& c) {
     };
 }
 
+// ---- The model-fitting tool ----------------------------------------------------------------------
+
+// "splineopt" expression order mode n g1 .. gn [r1 r2]: the Splines page fitted to the
+// expression over the grid (MHz), answered with the fitted spline.
+void SplineOpt(TRemoteCommand& c) {
+    TSplineRequest request;
+    request.Expression = c.Word();
+    int32_t n = 0;
+    if (request.Expression.empty() || !c.Integer(request.Order) || (request.Order != 2 && request.Order != 3) ||
+        !c.Integer(request.Mode) || request.Mode < 0 || request.Mode > 3 || !c.Integer(n) || n < 2 || n > 14)
+        return c.Refuse(1);
+    for (int32_t i = 0; i < n; ++i) {
+        double g = 0;
+        if (!c.Number(g)) return c.Refuse(1);
+        request.GridMHz.push_back(g);
+    }
+    if (c.WordsLeft() > 0) {
+        double r1 = 0, r2 = 0;
+        const bool first = c.Number(r1);
+        // A first limit that is no number leaves the fit unrestricted; a second one would end the
+        // range at 0 MHz, a fit over no point at all, and is refused.
+        if (!c.Number(r2)) return c.Refuse(1);
+        if (first) request.RangeMHz = {r1, r2};
+    }
+    ProcessFitMessages();
+    const TSplineResults results = OptimizeSpline(request);
+    ProcessFitMessages();
+    // A grid the fit cannot use (not ascending, no sweep point, a target that does not compile)
+    // is the request's fault: the client learns it, not a spline that was never fitted.
+    if (!SplineFitDone) return c.Refuse(1);
+    c.Answer(SplineResultsText(results) + std::string(1, '\0'));
+}
+
+// "rms_distance" expression [f1 f2]: the RMS of the expression over the sweep (f1..f2 MHz).
+void RmsDistance(TRemoteCommand& c) {
+    const std::string expression = c.Word();
+    if (expression.empty()) return c.Refuse(1);
+    bool restricted = false;
+    double f1 = 0, f2 = 0;
+    if (c.WordsLeft() > 0) {
+        if (!c.Number(f1) || !c.Number(f2)) return c.Refuse(1);
+        restricted = true;
+    }
+    ProcessFitMessages();
+    const double distance = GetRMSDistance(expression, restricted, f1, f2);
+    c.Answer("rms_distance " + Format("%e ", {distance}) + std::string(1, '\0'));
+}
+
 const TRemoteCommandRow Table[] = {
     // word                    languages  code  handler
     {"hardware?",              OverTcp,   -1,   HardwareQuery},
@@ -348,6 +398,8 @@ const TRemoteCommandRow Table[] = {
     {"writes1p",               InBoth,     5,   WriteS1P},
     {"readsnp",                InBoth,    22,   ReadSnp},
     {"write-cust-expr",        OverTcp,   -1,   WriteCustomExpression},
+    {"splineopt",              OverTcp,   -1,   SplineOpt},
+    {"rms_distance",           OverTcp,   -1,   RmsDistance},
     {"stop",                   OverTcp,   -1,   StopSweepNow},
     {"range",                  InBoth,    -1,   Range},
     {"frame",                  InBoth,    -1,   Frame},

@@ -9,6 +9,12 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "tests/support/RecordingRemoteOperations.h"
+#include "core/NumberFormat.h"
+#include "measure/DataSpaces.h"
+#include "state/SweepState.h"
+#include "state/ToolsState.h"
+#include "tools/ModelFit.h"
+#include "tools/SplineModel.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +103,8 @@ TEST(RemoteTcpCommands, EveryWordWithoutItsArgumentsGivesItsStatus) {
         {"writes1p", {1, {"Finish(1)"}}},
         {"readsnp", {1, {"Finish(1)"}}},
         {"write-cust-expr", {0, {"WriteCustomExpression(,)"}}},  // the operation says 2: no expression
+        {"splineopt", {1, {}}},
+        {"rms_distance", {1, {}}},
         {"stop", {0, {}}},
         {"range", {1, {"Finish(1)"}}},
         {"frame", {1, {"Finish(1)"}}},
@@ -263,6 +271,66 @@ TEST(RemoteTcpCommands, ExitQuibAnswersFirstAndClosesAfter) {
     TRecordingRemoteOperations ops;
     RunMessageCommand(ops, 0, 0);
     EXPECT_EQ(ops.Calls, (TCalls{"ExitQUIB1Click()"}));
+}
+
+// The model-fitting tool's two commands over a sweep whose S11 is a straight line in each part,
+// without its window: they answer with their numbers and a NUL, whatever line end the client uses.
+TEST(RemoteTcpCommands, SplineAndDistanceAnswerFromTheModelFit) {
+    FreeFitParsers();
+    Sweep.SweepType = 1;
+    Sweep.FStart = 1e6;
+    Sweep.FStop = 101e6;
+    Sweep.NumPoints = 101;
+    AllocatePointArrays();
+    for (int i = 0; i < 101; ++i) DataSpaceBlock(1)[i] = {0.01 * i, -0.02 * i};
+    Scripting.CommandTerminator = '\n';
+    struct Case {
+        const char* line;
+        int32_t status;
+    } refused[] = {
+        {"splineopt s11 4 0 2 1 101", 1},      // order 2 or 3
+        {"splineopt s11 2 4 2 1 101", 1},      // mode at most 3
+        {"splineopt s11 2 -1 2 1 101", 1},
+        {"splineopt s11 2 0 15 1 101", 1},     // 2 .. 14 grid points
+        {"splineopt s11 2 0 1 1", 1},
+        {"splineopt s11 2 0 3 1 50", 1},       // fewer grid points than said
+        {"splineopt s11 2 0 2 1 x", 1},
+        {"splineopt s11 2 0 2 1 101 10", 1},   // a range of one limit
+        {"splineopt s11 2 0 2 1 101 10 x", 1},
+        {"splineopt s11 2 0 3 1 60 30", 1},    // not ascending: nothing was fitted
+        {"splineopt nosuch 2 0 2 1 101", 1},   // the target does not compile
+        {"rms_distance", 1},
+        {"rms_distance s11 1", 1},
+        {"rms_distance s11 x 2", 1},
+    };
+    for (const Case& c : refused) {
+        const TTcpRun run = RunTcp(c.line);
+        EXPECT_EQ(Scripting.RemoteStatus, c.status) << c.line;
+        EXPECT_FALSE(run.Reply.Answered) << c.line;
+    }
+
+    TTcpRun run = RunTcp("splineopt s11 2 2 4 1 31 61 101 x 90");  // a bad first limit: unrestricted
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    ASSERT_TRUE(run.Reply.Answered);
+    const std::string& answer = run.Reply.Answer;
+    ASSERT_EQ(answer.rfind("spline ", 0), 0u) << answer;
+    EXPECT_EQ(answer.back(), '\0');
+    EXPECT_FALSE(Tools.OptSRestrictF);
+    EXPECT_NEAR(Tools.OptSY[2], 0.6, 1e-6);
+    EXPECT_NE(answer.find(" " + Format("%e", {Tools.OptSY[2]}) + " "), std::string::npos) << answer;
+
+    run = RunTcp("rms_distance s11-spline");
+    EXPECT_EQ(Scripting.RemoteStatus, 0);
+    ASSERT_TRUE(run.Reply.Answered);
+    EXPECT_EQ(run.Reply.Answer.rfind("rms_distance ", 0), 0u);
+    double d = -1;
+    ASSERT_TRUE(TryStrToFloat(run.Reply.Answer.substr(13, run.Reply.Answer.size() - 15), d)) << run.Reply.Answer;
+    EXPECT_LT(d, 1e-6);
+    EXPECT_EQ(run.Reply.Answer.substr(run.Reply.Answer.size() - 2), std::string(" \0", 2));
+    EXPECT_EQ(RunTcp("rms_distance s11 10 20").Reply.Answer, "rms_distance " + Format("%e ", {GetRMSDistance("s11", true, 10, 20)}) + std::string(1, '\0'));
+    EXPECT_TRUE(Tools.OptDRestrictF);
+    EXPECT_EQ(RunTcp("rms_distance x1").Reply.Answer, "rms_distance 1.00000000000000E+030 " + std::string(1, '\0'));
+    FreeFitParsers();
 }
 
 TEST(RemoteTcpCommands, HardwareNamesTheModelAndWhatItMeasures) {
