@@ -12,7 +12,9 @@
 #include "core/FileUtils.h"
 #include "core/gui/WindowList.h"
 #include "platform/Dialogs.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
+#include "state/SweepRequesters.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
 #include "tools/FAllanPlot.h"
@@ -154,7 +156,7 @@ void TFormMain::PwrSweepClick() {
         "calibration after activation of the power sweep tool.\r\rThis message may be suppressed in Power Sweep "
         "info tab.";
     bool warned = false;
-    if (App.OperationMode != 0) {
+    if (App.OperationMode != OperationModeNetworkAnalyzer) {
         if (Tools.PSWarning) {
             warned = true;
             if (MessageBox(std::string("Instrument automatically switches to QUIB-mode.\r") + tail, "Warning",
@@ -174,7 +176,7 @@ void TFormMain::PwrSweepClick() {
     MasterCaloffClick();
     InvalidateCalibration();
     sweep->PSweepRunning = false;
-    if (App.InstrumentType >= 2) Show(sweep);
+    if (App.InstrumentType >= BuiltInModel2) Show(sweep);
 }
 
 void TFormMain::CloseToolWindows() {
@@ -190,7 +192,7 @@ void TFormMain::CloseToolWindows() {
 }
 
 void TFormMain::ShowToolProgress() {
-    if (FormXtal && Sweep.SweepRequester == CrystalSweepRequester) FormXtal->ShowProgress(Sweep.SweepPoint, Sweep.NumPoints);
+    if (FormXtal && Sweep.SweepRequester == RequesterCrystalTool) FormXtal->ShowProgress(Sweep.SweepPoint, Sweep.NumPoints);
     if (FPSweep) FPSweep->ShowProgress(Sweep.SweepPoint, Sweep.NumPoints);
 }
 

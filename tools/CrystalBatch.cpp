@@ -7,9 +7,11 @@
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "measure/SweepControl.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "state/SweepRequesters.h"
 #include "state/SweepState.h"
 
 #include <cmath>
@@ -95,22 +97,22 @@ void StartCrystalSweep(int32_t source) {
     const bool transmission = source == CrystalSourceS21;
     Core.ControlByte = uint8_t((transmission ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits) +
                                App.RFLevel);
-    if (App.InstrumentType >= 0 && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
+    if (App.InstrumentType >= BuiltInModelFirst && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
         Core.DDS1Mult = Core.ActiveMultipliers[0].LOMult;
         Core.DDS2Mult = Core.ActiveMultipliers[0].RFMult;
     }
-    if (App.InstrumentType >= 0) SetS11S21Switch();
+    if (App.InstrumentType >= BuiltInModelFirst) SetS11S21Switch();
     // Bit 0: the sweep measures a transmission, bit 1 a reflection.
     Sweep.SweepKinds = transmission ? 1 : 2;
     Sweep.SweepMask = transmission ? (reverse ? 8 : 2) : (reverse ? 4 : 1);
-    const bool rfiv = (App.InstrumentType >= 0 && App.OperationMode == 2) ||
-                      (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
+    const bool rfiv = (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeRFIV) ||
+                      (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
     if (rfiv) Sweep.SweepMask = 10;
     Sweep.SweepMaskAtStart = Sweep.SweepMask;
     Sweep.RemoteSweepMask = Sweep.SweepMask;
     Sweep.SeqState = 0;
-    Sweep.SweepRequester = CrystalSweepRequester;
-    if (App.ControlMode == 2) SetTestSetSwitches();
+    Sweep.SweepRequester = RequesterCrystalTool;
+    if (IsUSBControl(App.ControlMode)) SetTestSetSwitches();
     MarkSweepRunning();
     // The crystal's sweep is a series of its own: a stop must find it running.
     Sweep.SweepIdle = false;

@@ -41,7 +41,5 @@ bool BatchRowModel(const TBatchRow& row, TBatchModel& model);
 // direction, with the switch, the clock multipliers and the mask it needs, reported to the tool
 // when done.
 void StartCrystalSweep(int32_t source);
-// Sweep.SweepRequester of the crystal analyzer's sweeps.
-inline constexpr int32_t CrystalSweepRequester = 64;
 
 }  // namespace quib
