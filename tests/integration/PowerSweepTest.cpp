@@ -8,6 +8,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/ProgramFolder.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -211,15 +212,15 @@ TEST_F(PowerSweep, CalibrateLevelAndTheReferenceLevelWindow) {
 TEST_F(PowerSweep, OpeningWarnsOfTheModeSwitchAndTheLostCalibration) {
     ASSERT_NO_FATAL_FAILURE(Start());
     // Another operation mode: the tool switches to the network-analyzer mode, once the user agrees.
-    App.OperationMode = 1;
+    App.OperationMode = OperationModeExternalBridge;
     Dialogs.AnswerMessage("Instrument automatically switches to QUIB-mode.", IDCANCEL, "Warning");
     Form->PwrSweep->trigger();
     EXPECT_FALSE(Window->isVisible());
-    EXPECT_EQ(App.OperationMode, 1);
+    EXPECT_EQ(App.OperationMode, OperationModeExternalBridge);
     Dialogs.AnswerMessage("Instrument automatically switches to QUIB-mode.", IDOK, "Warning");
     Form->PwrSweep->trigger();
     EXPECT_TRUE(Window->isVisible());
-    EXPECT_EQ(App.OperationMode, 0);
+    EXPECT_EQ(App.OperationMode, OperationModeNetworkAnalyzer);
     EXPECT_EQ(Sweep.SweepType, 1) << "a linear sweep";
     Window->close();
 
