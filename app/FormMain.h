@@ -1369,7 +1369,6 @@ public:
     // does nothing or opens half a window.
     std::vector<QAction*> CommandsWithoutWindow() const;
     void DisableCommandsWithoutWindow();
-
     // "-": the highest-numbered shown trace is switched off through the display settings' box.
     void RemoveLastShownTrace();
     // A double click on the symbol of marker Marker on trace Trace: its readout or time-marker
