@@ -263,6 +263,7 @@ int RunQuib(int argc, char** argv) {
             Log(-1, "Another copy of the program runs");
         };
         instanceControl.OnRaiseRequest = [&form] { form.BringToFront(); };
+        App.DataClientInstance = form.IsDataClientInstance();
         instanceControl.Loaded();
         // The session's end saves the state; suspend and resume take the instrument along.
         TDesktopSession session;
