@@ -28,6 +28,7 @@
 #include "files/MemorySpaces.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
