@@ -1591,6 +1591,8 @@ public:
     void SendSijdatatoclient1Click();
     // At close: the started clients asked to end, the servers off.
     void CloseDataClients();
+    // At close: every plug-in library closed and freed, the instrument library last.
+    void ReleaseLibraries();
 };
 
 // The data client's folder, and its preparation there: the marker file, the data-client library

@@ -375,13 +375,18 @@ void TFormMain::FormClose() {
     SaveFrequencyList();
     SaveSettingsOnClose();
     HoldOffScreenSaver(false);
-    UnloadSwitchDLL();
-    UnloadPostProcessDLL();
-    UnloadCounterDLL();
+    ReleaseLibraries();
     StopDebugLog();
     UnloadLibUSB();
     ResetToDefaults(App.PresetKind);
-    if (IsInstrumentLibrary(App.InstrumentType)) DeselectDLLDevice();
+}
+
+void TFormMain::ReleaseLibraries() {
+    UnloadSwitchDLL();
+    UnloadPostProcessDLL();
+    UnloadCounterDLL();
+    // Before the defaults replace the instrument code, which would no longer name the library.
+    if (AnalyzerDLLLoaded()) DeselectDLLDevice();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

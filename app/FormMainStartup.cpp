@@ -136,6 +136,7 @@ void TFormMain::ShutdownInstrument() {
         }
     }
     SaveSettingsOnClose();
+    ReleaseLibraries();
     UnloadLibUSB();
     StopDebugLog();
 }

@@ -55,8 +55,9 @@ TEST(InstrumentIni, InitialStateGivesTheGoldenFile) {
 TEST(InstrumentIni, EveryKeyIsReadBackInItsForm) {
     // Kept: the instrument (another one reads other keys), the lines that are written only or
     // always alike, the DDS types and the port address (no number), the unit factors (the
-    // frequencies are stored in them), and the rates that the buffer length is derived from.
-    const std::set<std::string> keep{"QUIB=", "DLL_ID=", "DDS1Type=", "DDS2Type=", "LPTAdress=", "DDS1FU=",
+    // frequencies are stored in them), the rates that the buffer length is derived from, and the
+    // count of listed libraries (it follows from the names that come after it).
+    const std::set<std::string> keep{"QUIB=", "DLL_ID=", "VD_count=", "DDS1Type=", "DDS2Type=", "LPTAdress=", "DDS1FU=",
                                      "DDS2FU=", "QUIB_SampleRate=", "SA_SampleRate=", "AudioBuffers=",
                                      "QUIB_SamplesPerPeriod=", "SA_SamplesPerPeriod=", "DeltaF=", "AuxAudio=",
                                      "USB_MinTimermult=", "Firmware="};

@@ -1,0 +1,165 @@
+// Instrument libraries as a user meets them in the main window: the emulator's test library put
+// into "dll_devices" of the program folder, listed, put on the instrument list, selected, swept
+// through the sweep button and left again, and the texts of a library that cannot sweep.
+#include "app/FormMain.h"
+
+#include "instrument/AnalyzerDLLInterface.h"
+#include "measure/DataSpaces.h"
+#include "state/AppCodes.h"
+#include "state/AppState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+#include "tests/integration/EmulatedMainWindow.h"
+#include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/TestFiles.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+const std::string TwoPort = std::string(QUIB_EMULATOR_FIXTURES) + "/twoport.s2p";
+
+class InstrumentLibrary : public TEmulatedMainWindow {
+protected:
+    void SetUp() override {
+        TEmulatedMainWindow::SetUp();
+        Folder = Home.Folder + "dll_devices/";
+        std::filesystem::create_directories(Folder);
+        Home.WriteEmulatorIni({{"Speed", "fast"}});
+    }
+    // A copy of the test library (or one of its variants) as dll_devices/<name>.so, with its
+    // settings in <name>.ini of the program folder.
+    void AddLibrary(const std::string& name, const std::string& settings, const char* build = QUIB_EMU_INSTRUMENT) {
+        std::filesystem::copy_file(build, Folder + name + ".so", std::filesystem::copy_options::overwrite_existing);
+        WriteFileBytes(Home.Folder + name + ".ini", settings);
+    }
+    std::string CallLog(const std::string& name) const { return ReadFileBytes(Home.Folder + name + ".log"); }
+
+    // Puts library K on the instrument list and selects it, as the two menus do.
+    void SelectLibrary(size_t k) {
+        ASSERT_LT(k, Form->DLLListItems.size());
+        if (!Form->DLLListItems[k]->isChecked()) Form->DLLListItems[k]->trigger();
+        ASSERT_TRUE(Form->DLLSelectItems[k]->isVisible());
+        Form->DLLSelectItems[k]->trigger();
+    }
+    bool Idle() const { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }
+    // One click on the sweep button and the wait for its end; the status bar's last text.
+    std::string SweepOnce() {
+        Form->SpeedButtonSweep->click();
+        EXPECT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+        return Form->StatusBar1->currentMessage().toStdString();
+    }
+    static void ExpectSpaceIs(int32_t space, TPhasor TSParameters::*which, const std::string& what) {
+        std::vector<TCx> expected;
+        for (const TSParameters& p : DutOnGrid(TwoPort)) expected.push_back(p.*which);
+        const TComplex* data = DataSpaceBlock(space);
+        ASSERT_NE(data, nullptr);
+        ExpectReadings(TComplexArray(data, data + Sweep.NumPoints), expected, what);
+    }
+
+    std::string Folder;
+};
+
+TEST_F(InstrumentLibrary, TheScanListsUsableLibrariesInTheOrderOfTheirNames) {
+    AddLibrary("b_vna", "Name=Bravo\r\n");
+    AddLibrary("a_vna", "Name=Alpha\r\n");
+    // Left out: a library without _Sweep, one without the information export, one whose record
+    // is shorter than the program's, and a text file named like a library.
+    AddLibrary("c_nosweep", "", QUIB_EMU_INSTRUMENT_NO_SWEEP);
+    AddLibrary("d_noinfo", "", QUIB_EMU_INSTRUMENT_NO_INFO);
+    AddLibrary("e_short", "", QUIB_EMU_INSTRUMENT_SHORT_RECORD);
+    WriteFileBytes(Folder + "f_text.so", "not a library\n");
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+
+    ASSERT_EQ(Instrument.DLLDevices.size(), 2u);
+    EXPECT_EQ(Instrument.DLLDeviceCount, 2);
+    EXPECT_EQ(Instrument.DLLDevices[0].FileName, Folder + "a_vna.so");
+    EXPECT_EQ(Instrument.DLLDevices[1].FileName, Folder + "b_vna.so");
+    ASSERT_EQ(Form->DLLSelectItems.size(), 2u);
+    EXPECT_EQ(Form->DLLSelectItems[0]->text(), "Alpha");
+    EXPECT_EQ(Form->DLLListItems[1]->text(), "Bravo");
+    // Nobody put them on the instrument list yet; the scan only asked for their descriptions.
+    EXPECT_FALSE(Form->DLLSelectItems[0]->isVisible());
+    EXPECT_FALSE(Form->DLLSelectItems[1]->isVisible());
+    EXPECT_EQ(CallLog("a_vna"), "");
+    EXPECT_FALSE(AnalyzerDLLLoaded());
+
+    // On and off the list at once; the settings keep the names.
+    Form->DLLListItems[1]->trigger();
+    EXPECT_TRUE(Form->DLLSelectItems[1]->isVisible());
+    EXPECT_EQ(Instrument.ListedDLLNames, std::vector<std::string>{"b_vna.so"});
+    Form->DLLListItems[1]->trigger();
+    EXPECT_FALSE(Form->DLLSelectItems[1]->isVisible());
+    EXPECT_TRUE(Instrument.ListedDLLNames.empty());
+}
+
+TEST_F(InstrumentLibrary, SelectedSweptAndLeftThroughTheMenus) {
+    AddLibrary("a_vna", "Name=Alpha\r\nDUT=" + TwoPort + "\r\nStep=7\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+    ASSERT_TRUE(AnalyzerDLLLoaded());
+    EXPECT_EQ(App.InstrumentType, InstrumentTypeLibraryFirst);
+    EXPECT_EQ(Instrument.DLLDeviceName, "Alpha");
+    EXPECT_TRUE(Form->DLLSelectItems[0]->isChecked());
+    EXPECT_FALSE(Form->QUIB1->isChecked());
+    EXPECT_EQ(Form->windowTitle().toStdString(), "QX7MRL  -  Vector Network Analyzer Software - Alpha Mode");
+    EXPECT_NE(CallLog("a_vna").find("Init\n"), std::string::npos);
+
+    SetSweep(61, 10e6, 60e6);
+    const std::string status = SweepOnce();
+    EXPECT_EQ(status.find("Error"), std::string::npos) << status;
+    // The library delivered seven points per query: every one of them arrived.
+    ExpectSpaceIs(1, &TSParameters::S11, "S11");
+    ExpectSpaceIs(0, &TSParameters::S21, "S21");
+    EXPECT_NE(CallLog("a_vna").find("Sweep "), std::string::npos);
+
+    // Back to the built-in analyzer: the library is closed.
+    Form->QUIB1->trigger();
+    EXPECT_FALSE(AnalyzerDLLLoaded());
+    EXPECT_FALSE(Form->DLLSelectItems[0]->isChecked());
+    EXPECT_NE(CallLog("a_vna").find("Close\n"), std::string::npos);
+}
+
+TEST_F(InstrumentLibrary, ASweepItCannotRunEndsWithItsReason) {
+    struct TCase {
+        const char* Settings;
+        double Stop;
+        const char* Status;
+    } const cases[] = {
+        {"Online=0\r\n", 60e6, "Error: Device \"Alpha\" is offline!"},
+        {"SweepResult=0\r\n", 60e6, "Error: DLL device unable to sweep."},
+        {"FreqMax=50000000\r\n", 60e6, "Error: Frequency outside instrument range."},
+        {"Fail=1\r\n", 60e6, "Sweep error in DLL Device. Sweep terminated."},
+    };
+    // Each case starts from the settings of the demo, on the built-in analyzer.
+    const std::string settings = ReadFileBytes(Home.Folder + "QUIB.ini");
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Settings);
+        // A library once loaded stays mapped: each case has a file of its own.
+        const std::string name = "a_vna" + std::to_string(n++);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        WriteFileBytes(Home.Folder + "QUIB.ini", settings);
+        AddLibrary(name, std::string("Name=Alpha\r\nDUT=") + TwoPort + "\r\n" + c.Settings);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
+        ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+        SetSweep(21, 10e6, c.Stop);
+        EXPECT_EQ(SweepOnce(), c.Status);
+        StopForm();
+        ResetProgramState();
+    }
+}
+
+}  // namespace
