@@ -12,13 +12,16 @@
 #include "tests/integration/EmulatedMainWindow.h"
 #include "tests/integration/EmulatedSweepHarness.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +163,76 @@ TEST_F(InstrumentLibrary, ASweepItCannotRunEndsWithItsReason) {
         StopForm();
         ResetProgramState();
     }
+}
+
+// The switch, the post-processing library the settings name and the counter library picked
+// from the counter's menu, all following the library's sweeps.
+TEST_F(InstrumentLibrary, ProcessLibrariesFollowTheSweeps) {
+    AddLibrary("a_vna", "Name=Alpha\r\nDUT=" + TwoPort + "\r\n");
+    std::filesystem::copy_file(QUIB_EMU_SWITCH, Home.Folder + "SwitchDLL.so");
+    std::filesystem::copy_file(QUIB_EMU_POST_PROCESS, Home.Folder + "post.so");
+    std::filesystem::copy_file(QUIB_EMU_COUNTER, Home.Folder + "counter.so");
+    WriteFileBytes(Home.Folder + "QUCommon.ini", "PostProcessing=2\r\nPostDLL=post.so\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    // The start wakes the test set: the switch follows both directions.
+    EXPECT_EQ(ReadFileBytes(Home.Folder + "SwitchDLL.log").rfind("Init\nProcess 0\nProcess 1\n", 0), 0u);
+    const size_t switched = ReadFileBytes(Home.Folder + "SwitchDLL.log").size();
+    EXPECT_EQ(ReadFileBytes(Home.Folder + "post.log"), "Init\n");
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+
+    TTestDialogs dialogs;
+    dialogs.AnswerOpen(Home.Folder + "counter.so");
+    Form->loadpostcounter->trigger();
+    EXPECT_TRUE(Form->LDLL->isVisibleTo(Form->LDLL->parentWidget()));
+    EXPECT_EQ(Form->LDLL->toolTip().toStdString(), Home.Folder + "counter.so loaded");
+    EXPECT_FALSE(Form->loadpostcounter->isVisible());
+
+    std::vector<std::string> status;
+    QObject::connect(Form->StatusBar1, &QStatusBar::messageChanged,
+                     [&status](const QString& text) { status.push_back(text.toStdString()); });
+    SetSweep(21, 10e6, 60e6);
+    SweepOnce();
+    EXPECT_NE(std::find(status.begin(), status.end(), "Counter 1"), status.end());
+    ASSERT_TRUE(PumpUntil([&] { return ReadFileBytes(Home.Folder + "post.log").find("Process ") != std::string::npos; }));
+    EXPECT_NE(ReadFileBytes(Home.Folder + "post.log").find("points=21 mode=2 f0=1e+07 f1=6e+07"), std::string::npos);
+    // The sweep's forward direction reached the switch.
+    EXPECT_NE(ReadFileBytes(Home.Folder + "SwitchDLL.log").find("Process 0\n", switched), std::string::npos);
+
+    // Post-processing off: the library is closed; the counter library goes from its menu.
+    Form->off4Click();
+    EXPECT_NE(ReadFileBytes(Home.Folder + "post.log").find("Close\n"), std::string::npos);
+    Form->unloadpostprocessingDLL1->trigger();
+    EXPECT_FALSE(Form->LDLL->isVisibleTo(Form->LDLL->parentWidget()));
+    EXPECT_TRUE(Form->loadpostcounter->isVisible());
+    StopForm();
+    EXPECT_NE(ReadFileBytes(Home.Folder + "SwitchDLL.log").find("Close\n"), std::string::npos);
+}
+
+// The counter library the settings name comes back at the start: from the program folder at
+// once, from elsewhere only when the user agrees.
+TEST_F(InstrumentLibrary, TheCounterLibraryOfTheSettingsLoadsAtTheStart) {
+    const std::string outside = Home.Folder + "../elsewhere-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(outside);
+    std::filesystem::copy_file(QUIB_EMU_COUNTER, Home.Folder + "counter.so");
+    std::filesystem::copy_file(QUIB_EMU_COUNTER, outside + "counter.so");
+    const std::string settings = ReadFileBytes(Home.Folder + "QUIB.ini");
+    struct TCase {
+        std::string File;
+        int Answer;  // 0: nobody is asked
+        bool Loaded;
+    } const cases[] = {{Home.Folder + "counter.so", 0, true}, {outside + "counter.so", IDNO, false}, {outside + "counter.so", IDYES, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File + " " + std::to_string(c.Answer));
+        WriteFileBytes(Home.Folder + "QUIB.ini", settings + "FreqDLLLoaded=1\r\nFreqDLL=" + c.File + "\r\n");
+        TTestDialogs dialogs;
+        if (c.Answer) dialogs.AnswerMessage("outside the program's folders", c.Answer);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
+        EXPECT_EQ(Form->LDLL->isVisibleTo(Form->LDLL->parentWidget()), c.Loaded);
+        EXPECT_EQ(Instrument.FreqDLLLoaded, c.Loaded);
+        StopForm();
+        ResetProgramState();
+    }
+    std::filesystem::remove_all(outside);
 }
 
 }  // namespace
