@@ -21,6 +21,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <filesystem>
 
 namespace quib {
 
@@ -88,8 +89,14 @@ void TFormMain::SendSijdatatoclient1Click() {
 void TFormMain::CloseDataClients() {
     if (!DataClientLaunched) return;
     // Only the copies this one started are asked to end; each saves its settings as it closes.
-    for (qint64 pid : DataClientPids)
-        if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+    // A client that ended already may have left its number to another process: only a process
+    // that still works in the client's folder is asked.
+    const std::string folder = DataClientFolder();
+    for (qint64 pid : DataClientPids) {
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+        if (pid > 0 && !ec && cwd.string() + "/" == folder) ::kill(pid_t(pid), SIGTERM);
+    }
     DataClientPids.clear();
     CallHook(ShellHooks.SetDataServer, false, false);
     CallHook(ShellHooks.SetTCPServers, false, false);

@@ -8,7 +8,9 @@
 #include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
+#include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tests/integration/RemoteClient.h"
 #include "tests/integration/EmulatedMainWindow.h"
 #include "tests/integration/EmulatedSweepHarness.h"
 #include "tests/support/ProgramState.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -233,6 +236,30 @@ TEST_F(InstrumentLibrary, TheCounterLibraryOfTheSettingsLoadsAtTheStart) {
         ResetProgramState();
     }
     std::filesystem::remove_all(outside);
+}
+
+// "Data Client" - "Open" prepares the client's folder (the marker, the library from the
+// installation, the address of this copy's data server) and starts the program on it.
+TEST_F(InstrumentLibrary, OpeningADataClientPreparesItsFolderAndStartsIt) {
+    const int port = FreeBasePort();
+    ASSERT_NE(port, 0);
+    Scripting.TCPBasePort = port;
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    const std::string started = Home.Folder + "started";
+    // A stand-in for the program that says where it was started.
+    WriteFileBytes(Home.Folder + "client.sh", "#!/bin/sh\npwd > " + started + "\n");
+    std::filesystem::permissions(Home.Folder + "client.sh", std::filesystem::perms::owner_all);
+    SetDataClientProgram(Home.Folder + "client.sh");
+    ASSERT_TRUE(Form->DataClientMain->menuAction()->isVisible());
+    Form->DataClient1->trigger();
+    const std::string folder = Home.Folder + "QUIB_TCP_Client/";
+    EXPECT_TRUE(std::filesystem::exists(folder + "forcedataclient"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "dll_devices/QUIB_client.so"));
+    EXPECT_EQ(ReadFileBytes(folder + "QUIB_client.ini"), "Host=127.0.0.1\r\nPort=" + std::to_string(port + 1) + "\r\n");
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "TCP/IP data server running");
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(started) && !ReadFileBytes(started).empty(); }));
+    EXPECT_EQ(ReadFileBytes(started), folder.substr(0, folder.size() - 1) + "\n");
+    SetDataClientProgram({});
 }
 
 }  // namespace
