@@ -91,11 +91,13 @@ void TFormMain::CloseDataClients() {
     // Only the copies this one started are asked to end; each saves its settings as it closes.
     // A client that ended already may have left its number to another process: only a process
     // that still works in the client's folder is asked.
-    const std::string folder = DataClientFolder();
+    std::error_code real;
+    std::string folder = std::filesystem::canonical(DataClientFolder(), real).string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     for (qint64 pid : DataClientPids) {
         std::error_code ec;
-        const std::filesystem::path cwd = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
-        if (pid > 0 && !ec && cwd.string() + "/" == folder) ::kill(pid_t(pid), SIGTERM);
+        const std::string cwd = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec).string();
+        if (pid > 0 && !ec && !real && cwd == folder) ::kill(pid_t(pid), SIGTERM);
     }
     DataClientPids.clear();
     CallHook(ShellHooks.SetDataServer, false, false);

@@ -121,6 +121,7 @@ void TFormMain::LayoutTraceControls() {
 }
 
 void TFormMain::ShutdownInstrument() {
+    CloseDataClients();
     Timer1->stop();
     Timer2->stop();
     SaveFrequencyList();

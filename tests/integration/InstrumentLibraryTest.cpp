@@ -247,7 +247,7 @@ TEST_F(InstrumentLibrary, OpeningADataClientPreparesItsFolderAndStartsIt) {
     ASSERT_NO_FATAL_FAILURE(StartForm());
     const std::string started = Home.Folder + "started";
     // A stand-in for the program that says where it was started.
-    WriteFileBytes(Home.Folder + "client.sh", "#!/bin/sh\npwd > " + started + "\n");
+    WriteFileBytes(Home.Folder + "client.sh", "#!/bin/sh\npwd > " + started + "\nexec sleep 120\n");
     std::filesystem::permissions(Home.Folder + "client.sh", std::filesystem::perms::owner_all);
     SetDataClientProgram(Home.Folder + "client.sh");
     ASSERT_TRUE(Form->DataClientMain->menuAction()->isVisible());
@@ -259,6 +259,11 @@ TEST_F(InstrumentLibrary, OpeningADataClientPreparesItsFolderAndStartsIt) {
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "TCP/IP data server running");
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(started) && !ReadFileBytes(started).empty(); }));
     EXPECT_EQ(ReadFileBytes(started), folder.substr(0, folder.size() - 1) + "\n");
+    // Closing this copy ends the client it started.
+    ASSERT_EQ(Form->DataClientPids.size(), 1u);
+    const std::string process = "/proc/" + std::to_string(Form->DataClientPids[0]);
+    StopForm();
+    EXPECT_TRUE(PumpUntil([&] { return !std::filesystem::exists(process); })) << ReadFileBytes(process + "/stat");
     SetDataClientProgram({});
 }
 
