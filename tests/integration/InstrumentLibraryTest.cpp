@@ -10,6 +10,7 @@
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "scripting/remote/FormRC.h"
 #include "tests/integration/RemoteClient.h"
 #include "tests/integration/EmulatedMainWindow.h"
 #include "tests/integration/EmulatedSweepHarness.h"
@@ -265,6 +266,28 @@ TEST_F(InstrumentLibrary, OpeningADataClientPreparesItsFolderAndStartsIt) {
     StopForm();
     EXPECT_TRUE(PumpUntil([&] { return !std::filesystem::exists(process); })) << ReadFileBytes(process + "/stat");
     SetDataClientProgram({});
+}
+
+// A copy that runs as a data client opens no server of its own: the ports are the first copy's.
+TEST_F(InstrumentLibrary, ADataClientCopyOpensNoServers) {
+    const int port = FreeBasePort();
+    ASSERT_NE(port, 0);
+    Scripting.TCPBasePort = port;
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NE(FormRC, nullptr);
+    App.DataClientInstance = true;
+    EXPECT_FALSE(FormRC->SetDataServer(true));
+    FormRC->TCPIPClick();
+    EXPECT_FALSE(FormRC->TCPIP->isChecked());
+    EXPECT_FALSE(Scripting.TCPRemoteActive);
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(probe.waitForConnected(5000));
+    // The same copy as a first copy opens them.
+    App.DataClientInstance = false;
+    FormRC->TCPIPClick();
+    EXPECT_TRUE(Scripting.TCPRemoteActive);
+    FormRC->TCPIPClick();
 }
 
 }  // namespace
