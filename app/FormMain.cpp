@@ -92,6 +92,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
     CreateLibraryMenus();
+    CreateFileShellCommands();
     DisableCommandsWithoutWindow();
 
     FormMain = this;
@@ -127,6 +128,7 @@ TFormMain::~TFormMain() {
     ShellHooks.WriteInstrumentState = nullptr;
     ShellHooks.SaveMemorySpaces = nullptr;
     DestroySetupDialog();
+    DestroyFileShellWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

@@ -5,6 +5,7 @@
 #include "app/FormMain.h"
 
 #include "instrument/AnalyzerDLLInterface.h"
+#include "app/SoftwareUpdate.h"
 
 #include "calibration/CalibrationView.h"
 #include "calibration/MasterCal.h"
@@ -132,6 +133,7 @@ void TFormMain::WindowMessage(TMessage& message) {
         case WM_INSTRUMENT_POINT: WMInstrumentPoint(message); return;
         case WM_SHOW_FREQ_MARKER: WMShowFreqMarker(message); return;
         case WM_LIBRARY_STATUS: WMLibraryStatus(message); return;
+        case WM_NEW_VERSION_MESSAGE: WMNewVersion(message); return;
         default: HandleSweepMessage(message);
     }
 }

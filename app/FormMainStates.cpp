@@ -22,6 +22,7 @@
 #include "instrument/AnalyzerDLLInterface.h"
 #include "files/CommonIni.h"
 #include "files/SettingsFile.h"
+#include "files/gui/F_OpenIState.h"
 #include "files/InstrumentIni.h"
 #include "files/InstrumentStates.h"
 #include "files/MasterCalFiles.h"
@@ -264,14 +265,9 @@ bool TFormMain::SaveInstrumentState(const std::string& fileName) {
 }
 
 bool TFormMain::ChooseStateFile(std::string& fileName) {
-    TOpenDialog dialog;
-    dialog.Title = "Retrieve Instrument State";
-    dialog.Filter = StateFilter;
-    dialog.InitialDir = StateFolder();
-    dialog.FileName = ExtractFileName(Files.StateDir);
-    if (!dialog.Execute()) return false;
-    fileName = dialog.FileName;
-    Files.StateDir = MakeFileMask(fileName);
+    TF_OpenIState* manager = StateManagerWindow();
+    if (manager->Execute() != 1) return false;
+    fileName = manager->ChosenFile;
     return true;
 }
 
