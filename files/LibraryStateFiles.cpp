@@ -17,18 +17,23 @@ namespace {
 constexpr const char* CalTag = ".bck_dll_cal";
 constexpr const char* IniTag = ".bck_dll_ini";
 
+// The part of Text between Prefix and Suffix; empty when Text does not begin with Prefix (case
+// included) or end with Suffix.
+std::string ExtractBetween(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    if (text.size() <= prefix.size() + suffix.size() || text.compare(0, prefix.size(), prefix) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    return text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+}
+
 // The library names of the copies Prefix*Suffix in Folder: the part between, in name order.
 std::vector<std::string> CopiedLibraries(const std::string& folder, const std::string& prefix, const std::string& suffix) {
     std::vector<std::string> names;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
         // The name must begin with the state's own base exactly, case included.
-        if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
-            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string library = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
-        if (IsBareFileName(library)) names.push_back(library);
+        const std::string library = ExtractBetween(it->path().filename().string(), prefix, suffix);
+        if (!library.empty() && IsBareFileName(library)) names.push_back(library);
     }
     std::sort(names.begin(), names.end());
     return names;
