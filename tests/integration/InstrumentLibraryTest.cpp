@@ -252,12 +252,29 @@ TEST_F(InstrumentLibrary, OpeningADataClientPreparesItsFolderAndStartsIt) {
     std::filesystem::permissions(Home.Folder + "client.sh", std::filesystem::perms::owner_all);
     SetDataClientProgram(Home.Folder + "client.sh");
     ASSERT_TRUE(Form->DataClientMain->menuAction()->isVisible());
+    // Nothing to send to while no data server runs.
+    Form->SendSijdatatoclient1->trigger();
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Cannot send. Data server not active!");
     Form->DataClient1->trigger();
     const std::string folder = Home.Folder + "QUIB_TCP_Client/";
     EXPECT_TRUE(std::filesystem::exists(folder + "forcedataclient"));
     EXPECT_TRUE(std::filesystem::exists(folder + "dll_devices/QUIB_client.so"));
     EXPECT_EQ(ReadFileBytes(folder + "QUIB_client.ini"), "Host=127.0.0.1\r\nPort=" + std::to_string(port + 1) + "\r\n");
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "TCP/IP data server running");
+    // The client takes the current data again: all four parameters, point by point.
+    TClient stream;
+    ASSERT_TRUE(stream.Connect(port + 1));
+    // Sent again until the server has taken the connection.
+    ASSERT_TRUE(PumpUntil([&] {
+        Form->SendSijdatatoclient1->trigger();
+        stream.Socket.waitForReadyRead(10);
+        stream.Buffer += stream.Socket.readAll().toStdString();
+        return stream.Buffer.find("sweep_complete") != std::string::npos;
+    }));
+    EXPECT_EQ(stream.Buffer.rfind("sweep_start ", 0), 0u) << stream.Buffer.substr(0, 80);
+    const std::string mask = " " + std::to_string(16 * 16776961 + Sweep.SweepType) + " ";
+    EXPECT_NE(stream.Buffer.find(mask), std::string::npos) << stream.Buffer.substr(0, 80);
+    EXPECT_NE(stream.Buffer.find("data " + std::string(5, ' ') + "0 "), std::string::npos);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(started) && !ReadFileBytes(started).empty(); }));
     EXPECT_EQ(ReadFileBytes(started), folder.substr(0, folder.size() - 1) + "\n");
     // Closing this copy ends the client it started.
