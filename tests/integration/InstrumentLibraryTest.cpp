@@ -138,6 +138,36 @@ TEST_F(InstrumentLibrary, SelectedSweptAndLeftThroughTheMenus) {
     EXPECT_NE(CallLog("a_vna").find("Close\n"), std::string::npos);
 }
 
+// The layouts a library may deliver its points in: raw readings of the current direction (1),
+// of both directions in blocks of their own (4), or both directions in one sweep (15). Without a
+// calibration the data spaces show the readings as they came.
+TEST_F(InstrumentLibrary, EveryDataLayoutReachesTheDataSpaces) {
+    const std::string settings = ReadFileBytes(Home.Folder + "QUIB.ini");
+    int n = 0;
+    for (int mode : {1, 4, 15}) {
+        SCOPED_TRACE(mode);
+        const std::string name = "layout" + std::to_string(n++);
+        WriteFileBytes(Home.Folder + "QUIB.ini", settings);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        AddLibrary(name, "Name=Alpha\r\nStep=3\r\nDUT=" + TwoPort + "\r\nDataMode=" + std::to_string(mode) + "\r\n");
+        ASSERT_NO_FATAL_FAILURE(StartForm());
+        ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+        SetSweep(31, 10e6, 60e6);
+        const std::string status = SweepOnce();
+        EXPECT_EQ(status.find("Error"), std::string::npos) << status;
+        ExpectSpaceIs(1, &TSParameters::S11, "S11");
+        ExpectSpaceIs(0, &TSParameters::S21, "S21");
+        if (mode == 15) {
+            ExpectSpaceIs(3, &TSParameters::S22, "S22");
+            ExpectSpaceIs(2, &TSParameters::S12, "S12");
+            EXPECT_TRUE(Sweep.S2PBufferValid);
+        }
+        StopForm();
+        ResetProgramState();
+    }
+}
+
 TEST_F(InstrumentLibrary, ASweepItCannotRunEndsWithItsReason) {
     struct TCase {
         const char* Settings;
