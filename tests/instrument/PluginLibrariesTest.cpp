@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,6 +176,57 @@ TEST_F(PostProcessing, LaterSweepsRunBesideEarlierOnesOnTheirOwnCopies) {
     UnloadPostProcessDLL();
     EXPECT_FALSE(StartPostProcessUser(TPostProcessUser::Create(1, -1e30)));
     EXPECT_EQ(CallLog(Library).substr(0, 5), "Init\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What a library hands to its grid callback is taken only when it is whole and consistent.
+TEST(LibraryGrid, OnlyConsistentGridsAreTaken) {
+    const TDLLFSegment two[] = {{1e6, 2e6, 3, 0}, {5e6, 9e6, 2, 0}};
+    const auto grid = [&two](int32_t type, int32_t count, int32_t segments) {
+        TDLLFGrid g{};
+        g.StructSize = sizeof g;
+        g.GridType = type;
+        g.Count = count;
+        g.Start = 1e6;
+        g.Stop = 9e6;
+        g.Segments = segments > 0 ? two : nullptr;
+        g.SegmentCount = segments;
+        return g;
+    };
+    struct TCase {
+        const char* What;
+        TDLLFGrid Grid;
+        bool Taken;
+    } cases[] = {
+        {"linear", grid(1, 101, 0), true},
+        {"listed in two segments", grid(3, 5, 2), true},
+        {"no such grid type", grid(4, 101, 0), false},
+        {"no points", grid(1, 0, 0), false},
+        {"more points than a sweep holds", grid(2, MaxLibraryPoints + 1, 0), false},
+        {"segments that do not add up", grid(3, 6, 2), false},
+        {"a list without segments", grid(3, 5, 0), false},
+        {"segments announced, none given", grid(3, 5, 2), false},
+        {"a record of another size", grid(1, 101, 0), false},
+        {"a frequency that is no number", grid(1, 101, 0), false},
+    };
+    cases[7].Grid.Segments = nullptr;
+    cases[8].Grid.StructSize = sizeof(TDLLFGrid) - 8;
+    cases[9].Grid.Stop = std::nan("");
+    for (const TCase& c : cases) {
+        TLibraryGrid out;
+        out.Count = -7;
+        EXPECT_EQ(CopyLibraryGrid(&c.Grid, out), c.Taken) << c.What;
+        if (!c.Taken) EXPECT_EQ(out.Count, -7) << c.What << ": nothing is taken over";
+    }
+    TLibraryGrid out;
+    EXPECT_FALSE(CopyLibraryGrid(nullptr, out));
+    const TDLLFGrid listed = grid(3, 5, 2);
+    ASSERT_TRUE(CopyLibraryGrid(&listed, out));
+    ASSERT_EQ(out.Segments.size(), 2u);
+    EXPECT_EQ(out.Segments[1].Count, 2);
 }
 
 }  // namespace
