@@ -99,10 +99,19 @@ void FillRecord() {
     Record.GridContext = program.GridContext;
 }
 
-// Called at the start of every call from the program: its callback as it filled it in.
+bool Initialized = false;
+void ReadStream();
+
+// Called at the start of every call from the program after _Init: its callback as it filled it
+// in, and the reader started once the callback is there to report through.
 void TakeOverCallbacks() {
     PostFn.store(Record.PostMessage);
     PostContext.store(Record.PostContext);
+    if (Initialized && !Reader.joinable()) {
+        StopReader.store(false);
+        WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        Reader = std::thread(ReadStream);
+    }
 }
 
 void Post(int32_t message, int32_t lParam) {
@@ -218,13 +227,12 @@ extern "C" {
 TInstrumentDLLRecord* _Init(void) {
     ReadSettings();
     FillRecord();
-    StopReader.store(false);
-    WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    Reader = std::thread(ReadStream);
+    Initialized = true;
     return &Record;
 }
 
 void _Close(void) {
+    Initialized = false;
     StopReader.store(true);
     const uint64_t one = 1;
     if (WakeFd >= 0 && write(WakeFd, &one, sizeof one) < 0) {
@@ -329,6 +337,7 @@ uint8_t _DeviceOnline(void) {
 TInstrumentDLLRecord* _QX7MRL_QUIB_Interface_Info(int32_t /*arg*/) {
     ReadSettings();
     FillRecord();
+    TakeOverCallbacks();
     return &Record;
 }
 

@@ -106,6 +106,8 @@ protected:
         Record->StatusMessage = DLLStatusMessage;
         Record->GridCallback = GridCallback;
         Started = true;
+        // The program reads the description again once the library is started.
+        ASSERT_EQ(Info(1), Record);
         ASSERT_TRUE(Server.waitForNewConnection(30000));
         Peer = Server.nextPendingConnection();
         ASSERT_TRUE(WaitFor([this] { return Online() != 0; }));
