@@ -168,6 +168,31 @@ TEST_F(InstrumentLibrary, EveryDataLayoutReachesTheDataSpaces) {
     }
 }
 
+// An instrument state keeps the selected library's own files; loading it puts them back and
+// selects the library anew.
+TEST_F(InstrumentLibrary, AStateKeepsTheLibrarysOwnFiles) {
+    const std::string settings = "Name=Alpha\r\nDUT=" + TwoPort + "\r\n";
+    AddLibrary("a_vna", settings);
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+    std::filesystem::create_directories(Home.Folder + "states");
+    const std::string state = Home.Folder + "states/lib.zis";
+    ASSERT_TRUE(Form->SaveInstrumentState(state));
+    // The library was asked to save its state first, and its calibration file was written.
+    EXPECT_NE(CallLog("a_vna").find("SaveState\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Home.Folder + "a_vna.cal"));
+
+    WriteFileBytes(Home.Folder + "a_vna.ini", "Name=Changed\r\n");
+    std::filesystem::remove(Home.Folder + "a_vna.cal");
+    ASSERT_TRUE(Form->LoadInstrumentState(state, true));
+    EXPECT_EQ(ReadFileBytes(Home.Folder + "a_vna.ini"), settings);
+    EXPECT_TRUE(std::filesystem::exists(Home.Folder + "a_vna.cal"));
+    ASSERT_TRUE(AnalyzerDLLLoaded());
+    EXPECT_EQ(Instrument.DLLDeviceName, "Alpha");
+    const std::string log = CallLog("a_vna");
+    EXPECT_NE(log.find("Close\nInit\n"), std::string::npos) << log;
+}
+
 TEST_F(InstrumentLibrary, ASweepItCannotRunEndsWithItsReason) {
     struct TCase {
         const char* Settings;
