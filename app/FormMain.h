@@ -58,6 +58,7 @@ class QToolButton;
 namespace quib {
 
 class TFormMarker;
+class TMyInstanceControl;
 struct TLibraryGrid;
 
 // The main window. It carries the diagrams and, around them, the labels through which the
@@ -1220,6 +1221,8 @@ public:
     void WMPowerBroadcast(int32_t event);
     // This copy may run beside a first one: a data client.
     bool IsDataClientInstance() const;
+    // The single-instance guard found a copy running: a data client may run beside it.
+    void MyInstanceControlMaxInstancesReachedException(TMyInstanceControl& sender, bool& raiseLimit);
     // Restored and brought to the front (another copy of the program was started).
     void BringToFront();
     // Closing the window ends the program's event loop (the program's own window).

@@ -37,6 +37,10 @@ constexpr int32_t ResendMask = 16776961;
 
 void SetDataClientProgram(const std::string& program) { ClientProgram = program; }
 
+void TFormMain::MyInstanceControlMaxInstancesReachedException(TMyInstanceControl&, bool& raiseLimit) {
+    raiseLimit = IsDataClientInstance();
+}
+
 std::string DataClientFolder() { return ProgramFolder() + "QUIB_TCP_Client/"; }
 
 bool PrepareDataClientFolder(const std::string& folder, int32_t dataPort) {
