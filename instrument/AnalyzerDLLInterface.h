@@ -123,7 +123,7 @@ struct TLibraryGrid {
 };
 // Checks and copies what a library passes to its grid callback; False for anything unusable.
 bool CopyLibraryGrid(const TDLLFGrid* grid, TLibraryGrid& out);
-// What the program does with a grid (Part of the device layer above): answers the first element of
+// What the program does with a grid (the device layer above): answers the first element of
 // the resized data buffer, or null. Installed by the program; without one every grid is refused.
 using TLibraryGridHandler = std::function<TPluginComplex*(const TLibraryGrid& grid, int32_t mode)>;
 void SetLibraryGridHandler(TLibraryGridHandler handler);
