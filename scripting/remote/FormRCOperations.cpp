@@ -20,6 +20,7 @@
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "files/DataFileReader.h"
+#include "instrument/DLLDevices.h"
 #include "instrument/UUSB.h"
 #include "measure/FrequencyAxis.h"
 #include "measure/FrequencyGrid.h"
@@ -157,6 +158,10 @@ void TFormRC::SetTXPower(int32_t level) {
 
 void TFormRC::SetTimePerPoint(uint32_t us) {
     const double t = us / 1000.0;
+    // An instrument library takes the time into its settings record, when it takes one at all;
+    // the second family has no time per point.
+    if (IsInstrumentLibrary(App.InstrumentType)) return Finish(SetDLLSettingsValue(t) ? 0 : 1);
+    if (IsQF6TFamily(App.InstrumentType)) return Finish(1);
     const TTimeSliderResult r = ApplyTimeSliderPosition(TimePerPointToSlider(t), TSweepDialogKind::Network);
     ShowStatus("Time per Data Point = " + FloatToStr(TruncToSignificant(2, SliderToTimePerPoint(r.Position))) + " ms");
     Finish(0);
@@ -384,7 +389,7 @@ void TFormRC::SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>
     SetNumPointsThroughDialogs(total);
     TFloatArray freqs;
     for (const TGridSegment& s : segments)
-        for (int32_t m = 0; m < s.Points; ++m) freqs.push_back(s.Start + (s.Stop - s.Start) * m / (s.Points - 1));
+        for (int32_t m = 0; m < s.Points; ++m) freqs.push_back(s.Start + (s.Stop - s.Start) * m / std::max(s.Points - 1, 1));
     Sweep.ListFreqs = freqs;
     Sweep.FStart = freqs.front();
     Sweep.FStop = freqs.back();

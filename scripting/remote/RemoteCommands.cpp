@@ -7,6 +7,7 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/StringUtils.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "measure/FrequencyAxis.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepSettings.h"
@@ -581,6 +582,12 @@ std::string HardwareAnswer() {
     } else if (type == -1) {
         capability = 3 + (HasAutoTestSet() ? 8 : 0);
         name = "QF6T VNA";
+    } else if (IsInstrumentLibrary(type)) {
+        online = DLLDeviceOnline();
+        const TInstrumentDLLInfo& info = AnalyzerDLLInfo();
+        capability = (info.HasReflection ? 1 : 0) + (info.HasTransmission ? 2 : 0) + (info.PairedReadings ? 4 : 0) +
+                     (info.AutoDirection ? 8 : 0);
+        name = Instrument.DLLDeviceName;
     }
     return std::string(online ? "online  " : "offline ") + IntToStr(capability) + " " + name;
 }
