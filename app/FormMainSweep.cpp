@@ -12,6 +12,7 @@
 #include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
 #include "platform/AnsiText.h"
+#include "platform/MultimediaTimer.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
@@ -300,9 +301,11 @@ void TFormMain::ShowPostProcessingLabel(const std::string& text) {
 
 void TFormMain::RepaintMainWindow() { repaint(); }
 
-// The window shows no storage screen yet, and it runs no parallel-port sweep timer of its own:
-// nothing to refresh or to stop.
-void TFormMain::KillSweepTimer() {}
+// The parallel-port sweeps' 1 ms timer; after the return its tick no longer runs.
+void TFormMain::KillSweepTimer() {
+    if (Sweep.SweepTimerId != -1) TimeKillEvent(Sweep.SweepTimerId);
+}
+// The window shows no storage screen yet: nothing to refresh.
 void TFormMain::WriteTimingDump() {}
 
 // ---- Timers -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "measure/SweepDrivers.h"
 
 #include "core/DdsSerial.h"
+#include "measure/ParallelPortSweep.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepView.h"
 #include "state/AppState.h"
@@ -21,7 +22,9 @@ class TParallelPortSweepDriver final : public TBuiltInSweepDriver {
 public:
     bool StartPass() override {
         PrepareDetection();
-        AbandonSweep("Error: Parallel port sweep not available!");
+        if (InitLPTSweep()) return true;
+        // A pass that did not start sends no start to the data clients: no end would follow.
+        Sweep.RemoteSweepMask = 0;
         return false;
     }
     void Stop() override {

@@ -24,6 +24,10 @@ protected:
         App.StartingUp = false;
         Sweep.NumPoints = 11;
         AllocatePointArrays();
+        // A timing the parallel-port sweep accepts: 10 ms per point at 48 kHz.
+        Sweep.PointTimeMs = 10;
+        App.SampleRate = 48000;
+        Sweep.SamplesPerPeriod = 4;
     }
     void Select(int32_t type, int32_t controlMode) {
         App.InstrumentType = type;
@@ -33,11 +37,12 @@ protected:
     TRecordingRemote Remote;
 };
 
-// The families whose sweeps the program does not run end a pass at its start with their own
-// text, give the buttons back and tell the remote client; only the instruments detected through
-// the audio analysis prepare that detection first.
-TEST_F(SweepDriver, FamiliesWithoutTheirSweepEndThePassWithTheirText) {
+// A pass that cannot start (no parallel port here, a family whose sweeps the program does not
+// run) ends at its start with its own text, gives the buttons back and tells the remote client;
+// only the instruments detected through the audio analysis prepare that detection first.
+TEST_F(SweepDriver, PassesThatCannotStartEndWithTheirText) {
     const std::string ParallelPortText = "Error: Parallel port sweep not available!";
+    const std::string NoPortText = "Error: Driver or connection problem!";
     const std::string LibraryText = "Error: Instrument library not available!";
     struct Case {
         const char* name;
@@ -45,8 +50,8 @@ TEST_F(SweepDriver, FamiliesWithoutTheirSweepEndThePassWithTheirText) {
         std::string status;
         bool detectionPrepared;
     } cases[] = {
-        {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, ParallelPortText, true},
-        {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, ParallelPortText, true},
+        {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, NoPortText, true},
+        {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, NoPortText, true},
         {"second family", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T sweep not available!", true},
         {"instrument library", InstrumentTypeLibraryFirst, ControlModeUSB, LibraryText, false},
         {"a type no family has", 1000, ControlModeUSB, ParallelPortText, true},
