@@ -176,6 +176,7 @@ bool TFormMain::FormKeyDown(int32_t key, bool shift, bool ctrl, bool alt) {
         case TKeyCommand::ThreePort: N3Port2Click(); break;
         case TKeyCommand::SaveScreen: SaveScreen1Click(); break;
         case TKeyCommand::Print: Print1Click(); break;
+        case TKeyCommand::MultiplierQuickChange: ShowMultiplierQuickChange(); break;
         default: break;
     }
     return action.Consumed;

@@ -343,10 +343,7 @@ void TFormMain::CaptionDoubleClick(int32_t column, int32_t y) {
         OpenTimeMarkerWindow(column, m);
 }
 
-void TFormMain::LockPosition1Click() {
-    Traces.MarkerCaptionLocked = !Traces.MarkerCaptionLocked;
-    LockPosition1->setText(Traces.MarkerCaptionLocked ? QStringLiteral("Unlock Position") : QStringLiteral("Lock Position"));
-}
+void TFormMain::LockPosition1Click() { LockMarker1Click(); }
 
 void TFormMain::change1Click() {
     TFontSetting chosen = Traces.MarkerCaptionFont;

@@ -2,6 +2,7 @@
 // autosaving them with the instrument state when it closes, and its own bounds.
 #include "app/FormMain.h"
 
+#include "core/Help.h"
 #include "platform/WindowPlacement.h"
 
 #include "core/ProgramFolder.h"
@@ -48,6 +49,7 @@ void TFormMain::LoadAllSettings() {
         ReadIStatesIni();
     }
     quib::LoadAllSettings();
+    ApplyHelpSettings();
     ShowLoadedSettings();
 }
 

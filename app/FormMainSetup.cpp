@@ -1,6 +1,7 @@
 // The setup command of the main window.
 #include "app/FormMain.h"
 
+#include "app/F_Mults.h"
 #include "app/FormSetUp.h"
 #include "state/AppState.h"
 
@@ -13,6 +14,7 @@ void TFormMain::SetupClick() {
     // A window of its own rather than a child: disabling the main window while the dialog is
     // shown must leave the dialog enabled.
     if (!FormSetUp) new TFormSetUp(nullptr);
+    if (F_Mults) F_Mults->hide();
     setEnabled(false);
     FormSetUp->show();
     FormSetUp->raise();

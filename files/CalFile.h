@@ -128,6 +128,12 @@ struct TCalFileReading {
 TCalFileReading ParseCalFile(std::string_view text, TCalFile& file);
 // The same from a file on disk; a file that cannot be opened is not Complete and not HeaderRead.
 TCalFileReading LoadCalFile(const std::string& fileName, TCalFile& file);
+// Only the head: everything up to the port extensions and the forward direction's status line
+// (Directions[0].Measured and Status), R_Load as written (0 stays 0). Complete when all of it
+// was read; the browser lists the files whose head is complete, without reading their
+// measurements.
+TCalFileReading ParseCalFileHead(std::string_view text, TCalFile& file);
+TCalFileReading LoadCalFileHead(const std::string& fileName, TCalFile& file);
 // The version-10 text of File.
 std::string FormatCalFile(const TCalFile& file);
 

@@ -308,7 +308,8 @@ bool ReadLists(TCalReader& r, TCalFile& f) {
     return true;
 }
 
-bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
+// The records up to the port extensions; R_Load as the file has it.
+bool ReadCalHead(TCalReader& r, TCalFile& f, TCalFileReading& result) {
     if (!r.Fields({f.InstrumentType, f.OperationMode})) return false;
     if (std::max(f.InstrumentType, InstrumentTypeLibraryFirst) == InstrumentTypeLibraryFirst &&
         !r.Text(f.LibraryName))
@@ -326,14 +327,33 @@ bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
     int32_t w = 0;
     if (!r.Fields({w, f.DelayOpen, f.DelayShort, f.R_Load, f.C_Load, f.DisplayCalOption, f.AcquisitionCalOption}))
         return false;
-    if (f.R_Load == 0) f.R_Load = 50;
     f.CalStandardModel = w & 65535;
     f.Version = static_cast<int32_t>(static_cast<uint32_t>(w) >> 16);
+    return ReadKit(r, f) && ReadPortExtensions(r, f);
+}
 
-    if (!ReadKit(r, f) || !ReadPortExtensions(r, f)) return false;
+bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
+    if (!ReadCalHead(r, f, result)) return false;
+    if (f.R_Load == 0) f.R_Load = 50;
     for (TCalFileDirection& d : f.Directions)
         if (!ReadDirection(r, f.NumPoints, d)) return false;
     return ReadLists(r, f);
+}
+
+// The head and the forward direction's status line.
+TCalFileReading ReadHeadLines(TLineSource& in, TCalFile& file) {
+    file = TCalFile{};
+    TCalFileReading result;
+    TCalReader reader(in, result);
+    int32_t measured = 0, status = 0;
+    result.Complete = ReadCalHead(reader, file, result) && reader.Fields({measured, status});
+    if (result.Complete) {
+        file.Directions[0].Measured = static_cast<uint32_t>(measured);
+        file.Directions[0].Status = static_cast<uint32_t>(status);
+        result.Line = 0;
+        result.Reason.clear();
+    }
+    return result;
 }
 
 TCalFileReading ReadLines(TLineSource& in, TCalFile& file) {
@@ -411,6 +431,28 @@ TCalFileRecords CalFileRecords(int32_t v) {
 TCalFileReading ParseCalFile(std::string_view text, TCalFile& file) {
     TTextLines lines(text);
     return ReadLines(lines, file);
+}
+
+TCalFileReading ParseCalFileHead(std::string_view text, TCalFile& file) {
+    TTextLines lines(text);
+    return ReadHeadLines(lines, file);
+}
+
+TCalFileReading LoadCalFileHead(const std::string& fileName, TCalFile& file) {
+    TTextFile f;
+    if (!OpenTextFile(f, fileName)) {
+        file = TCalFile{};
+        TCalFileReading result;
+        result.Reason = "the file cannot be opened";
+        return result;
+    }
+    TFileLines lines(f);
+    TCalFileReading result = ReadHeadLines(lines, file);
+    if (f.Failed()) {
+        result.Complete = false;
+        result.Reason = "the file cannot be read";
+    }
+    return result;
 }
 
 TCalFileReading LoadCalFile(const std::string& fileName, TCalFile& file) {

@@ -151,6 +151,9 @@ struct TAppState {
     bool FirstStart = false;
     // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
     bool DefaultPremultRequest = false;
+    // Where the debug report of the About window is mailed: the maker's address, a setting of
+    // the deployment.
+    std::string MakerEmail = "debug@qx7mrl.example";
 
     // The hardware setup: the buffer length as edited (frames; "NormBufferSize=" keeps it as a
     // duration), the parallel-port RF level bits or-ed into the control byte (0 low, 32 high).
