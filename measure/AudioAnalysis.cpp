@@ -21,6 +21,7 @@
 #include "state/SweepState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -374,7 +375,11 @@ void StorePairs() {
 // The next point of the channel whose window is complete, or False.
 bool NextCompletePoint(const TChannel& ch, int64_t& start) {
     if (ch.Point > Sweep.LastPointIndex) return false;
-    if (!ch.Aux && IsParallelPortControl(App.ControlMode) && ch.Point + 1 > Sweep.PointsIssued) return false;
+    // The parallel-port sweep's timer thread issues the points: a point's start time is written
+    // before the count that makes it visible.
+    if (!ch.Aux && IsParallelPortControl(App.ControlMode) &&
+        ch.Point + 1 > std::atomic_ref<int32_t>(Sweep.PointsIssued).load(std::memory_order_acquire))
+        return false;
     const int32_t n = WindowFrames();
     if (n < 1 || !ChannelPointStart(ch, ch.Point, start)) return false;
     return start + n < ch.SamplesReceived;

@@ -34,12 +34,12 @@ namespace {
 struct TLPTSweepTiming {
     int64_t CaptureStartTicks = 0;
     int64_t NextTickTime = 0;
-    int64_t PointTicks = 0;      // between two DDS updates
-    int64_t SegmentTicks = 0;    // the extra settling after a clock or list segment boundary
-    int64_t HalfMsTicks = 0;
-    int64_t SyncBurstTicks = 0;  // mode 1: how long point 0 stays after the burst
-    int32_t NextPointIndex = 0;  // mode 1: -2 before the burst, -1 during it, then 0
-    double AliasRF = 0;          // mode 1: point 0's RF folded into the first Nyquist zone
+    int64_t LPTPointTicks = 0;      // between two DDS updates
+    int64_t LPTSegmentTicks = 0;    // the extra settling after a clock or list segment boundary
+    int64_t LPTHalfMsTicks = 0;
+    int64_t LPTSyncBurstTicks = 0;  // mode 1: how long point 0 stays after the burst
+    int32_t LPTNextPointIndex = 0;  // mode 1: -2 before the burst, -1 during it, then 0
+    double LPTAliasRF = 0;          // mode 1: point 0's RF folded into the first Nyquist zone
     size_t ClockSegmentCursor = 0;
     size_t ListSegmentIndex = 0;
     size_t ListSegmentCount = 0;
@@ -106,8 +106,7 @@ void FinishIssuing() {
 
 }  // namespace
 
-bool InitLPTSweep() {
-    if (!SweepButtonIsDown()) return false;
+bool PlanLPTSweep() {
     Instrument.PointStartTicks.assign(static_cast<size_t>(Sweep.NumPoints) + 2, 0);
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
     PublishStopSample(std::numeric_limits<int32_t>::max());
@@ -116,12 +115,12 @@ bool InitLPTSweep() {
 
     const double t = UpdateIntervalMs();
     Timing = TLPTSweepTiming{};
-    Timing.HalfMsTicks = MsToTicks(0.5);
-    Timing.PointTicks = MsToTicks(t);
+    Timing.LPTHalfMsTicks = MsToTicks(0.5);
+    Timing.LPTPointTicks = MsToTicks(t);
     Timing.ListSegmentCount = Sweep.ListSegmentEnds.size();
     // The settling after a segment boundary: a listed sweep without automatic multipliers gets
     // it as well, rather than whatever an earlier sweep left.
-    Timing.SegmentTicks = MsToTicks(BurstIntervalMs() + 10);
+    Timing.LPTSegmentTicks = MsToTicks(BurstIntervalMs() + 10);
     if (Sweep.DDSAutoMult) {
         Timing.ClockSegmentCursor = 1;
         SelectSweepClockSegment();
@@ -131,7 +130,7 @@ bool InitLPTSweep() {
         }
         SetS11S21Switch();
     }
-    Timing.SyncBurstTicks = MsToTicks(std::max(10.0, 2 * BurstIntervalMs()));
+    Timing.LPTSyncBurstTicks = MsToTicks(std::max(10.0, 2 * BurstIntervalMs()));
 
     const int64_t s = MsToSamples(Sweep.PointTimeMs - 1 + 0.98) - Sweep.Presamples - Sweep.Postsamples;
     Sweep.PreviousSyncSample = Sweep.SyncSample;
@@ -160,17 +159,32 @@ bool InitLPTSweep() {
         Core.DDS1Freq = CalcLOFrequency(Sweep.Frequencies[0], ifFreq);
     } else {
         const double c = Core.DDS2Mult * Core.DDS2Clock * Core.Premultiplier;
-        Timing.AliasRF = c > 0 ? Core.DDS2Freq - double(SafeTrunc(Core.DDS2Freq / c)) * c : Core.DDS2Freq;
-        if (0.5 * c < Timing.AliasRF) Timing.AliasRF = c - Timing.AliasRF;
-        Core.DDS1Freq = Core.LOInjection * 128000 + Timing.AliasRF;
+        Timing.LPTAliasRF = c > 0 ? Core.DDS2Freq - double(SafeTrunc(Core.DDS2Freq / c)) * c : Core.DDS2Freq;
+        if (0.5 * c < Timing.LPTAliasRF) Timing.LPTAliasRF = c - Timing.LPTAliasRF;
+        Core.DDS1Freq = Core.LOInjection * 128000 + Timing.LPTAliasRF;
     }
     Core.ControlByte = static_cast<uint8_t>(Core.ControlByte | 0x80);
     Core.ControlByteRest = Core.ControlByte;
     SetDDSFrequencies();
 
     PublishPointsIssued(0);
-    Timing.NextPointIndex = App.ControlMode == ControlModeLPT0 ? 0 : -2;
+    Timing.LPTNextPointIndex = App.ControlMode == ControlModeLPT0 ? 0 : -2;
     Sweep.SweepPoint = 0;
+    return true;
+}
+
+void ArmLPTSweepTicks(int64_t captureStartTicks) {
+    Timing.CaptureStartTicks = captureStartTicks;
+    if (App.ControlMode == ControlModeLPT0)
+        Timing.NextTickTime = captureStartTicks + SamplesToTicks(std::max(0, Sweep.DeadZone - Sweep.AudioDelay)) +
+                              MsToTicks(Sweep.PointTimeMs);
+    else
+        Timing.NextTickTime = captureStartTicks + MsToTicks(App.CaptureDelay + 20);
+}
+
+bool InitLPTSweep() {
+    if (!SweepButtonIsDown()) return false;
+    if (!PlanLPTSweep()) return false;
 
     if (TSweepView* view = SweepView()) view->StopDisplayTimer();
     Sweep.MainRingIndex = 0;
@@ -180,15 +194,9 @@ bool InitLPTSweep() {
         AbandonSweep("ERROR: Sound Device does not support chosen settings!");
         return false;
     }
-    Timing.CaptureStartTicks = captureStart;
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");
     if (Sweep.Debug) OpenRawDumps(false);
-
-    if (App.ControlMode == ControlModeLPT0)
-        Timing.NextTickTime = captureStart + SamplesToTicks(std::max(0, Sweep.DeadZone - Sweep.AudioDelay)) +
-                              MsToTicks(Sweep.PointTimeMs);
-    else
-        Timing.NextTickTime = captureStart + MsToTicks(App.CaptureDelay + 20);
+    ArmLPTSweepTicks(captureStart);
     Sweep.SweepTimerId = TimeSetEvent(1, LPTSweepTick);
     if (Sweep.SweepTimerId == -1) {
         AbandonSweep("Error: Parallel port sweep timer could not be started!");
@@ -203,23 +211,23 @@ void LPTSweepTick() {
     if (now < Timing.NextTickTime) return;
     std::vector<int64_t>& ticks = Instrument.PointStartTicks;
 
-    if (Timing.NextPointIndex == -2) {
+    if (Timing.LPTNextPointIndex == -2) {
         // The burst: the IF at a quarter of the sample rate marks the time in the recording.
-        Core.DDS1Freq = Core.LOInjection * App.SampleRate / 4 + Timing.AliasRF;
+        Core.DDS1Freq = Core.LOInjection * App.SampleRate / 4 + Timing.LPTAliasRF;
         const double rf = Core.DDS2Freq;
-        if (std::fabs(Timing.AliasRF) < 10000) Core.DDS2Freq = 10000;
+        if (std::fabs(Timing.LPTAliasRF) < 10000) Core.DDS2Freq = 10000;
         SetDDSFrequenciesDirect();
         Core.DDS2Freq = rf;
         Sweep.LPTStartTicks = Core.LastDDSUpdate - Timing.CaptureStartTicks;
-        Timing.NextPointIndex = -1;
-        Timing.NextTickTime = Core.LastDDSUpdate + Timing.HalfMsTicks;
+        Timing.LPTNextPointIndex = -1;
+        Timing.NextTickTime = Core.LastDDSUpdate + Timing.LPTHalfMsTicks;
         return;
     }
-    if (Timing.NextPointIndex == -1) {
+    if (Timing.LPTNextPointIndex == -1) {
         SetPointFrequencies(0);
         SetDDSFrequencies();
-        Timing.NextPointIndex = 0;
-        Timing.NextTickTime = Core.LastDDSUpdate + Timing.SyncBurstTicks;
+        Timing.LPTNextPointIndex = 0;
+        Timing.NextTickTime = Core.LastDDSUpdate + Timing.LPTSyncBurstTicks;
         return;
     }
 
@@ -241,17 +249,17 @@ void LPTSweepTick() {
         Core.DDS2Mult = segments[Timing.ClockSegmentCursor].RFMult;
         Timing.ClockSegmentCursor += 1;
         SetS11S21Switch();
-        ticks[issued] = Core.LastDDSUpdate - Timing.CaptureStartTicks + Timing.SegmentTicks;
-        Timing.NextTickTime = Core.LastDDSUpdate + Timing.PointTicks + Timing.SegmentTicks;
+        ticks[issued] = Core.LastDDSUpdate - Timing.CaptureStartTicks + Timing.LPTSegmentTicks;
+        Timing.NextTickTime = Core.LastDDSUpdate + Timing.LPTPointTicks + Timing.LPTSegmentTicks;
     } else {
         SetDDSFrequencies();
         ticks[issued] = Core.LastDDSUpdate - Timing.CaptureStartTicks;
-        Timing.NextTickTime = Core.LastDDSUpdate + Timing.PointTicks;
+        Timing.NextTickTime = Core.LastDDSUpdate + Timing.LPTPointTicks;
     }
     if (Sweep.SweepType == 3 && Timing.ListSegmentIndex < Timing.ListSegmentCount &&
         Sweep.ListSegmentEnds[Timing.ListSegmentIndex] < issued) {
-        ticks[issued] = Core.LastDDSUpdate - Timing.CaptureStartTicks + Timing.SegmentTicks;
-        Timing.NextTickTime = Core.LastDDSUpdate + Timing.PointTicks + Timing.SegmentTicks;
+        ticks[issued] = Core.LastDDSUpdate - Timing.CaptureStartTicks + Timing.LPTSegmentTicks;
+        Timing.NextTickTime = Core.LastDDSUpdate + Timing.LPTPointTicks + Timing.LPTSegmentTicks;
         Timing.ListSegmentIndex += 1;
     }
     PublishPointsIssued(issued);

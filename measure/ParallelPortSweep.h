@@ -19,6 +19,12 @@ namespace quib {
 // when the sweep did not start: the status bar says why and the main window is idle again.
 bool InitLPTSweep();
 
+// The parts of the start, for tests that step the ticks themselves: the timing planned and the
+// first point programmed (false, with the sweep abandoned, when it cannot run), and the ticks
+// armed for a capture that started at CaptureStartTicks.
+bool PlanLPTSweep();
+void ArmLPTSweepTicks(int64_t captureStartTicks);
+
 // The timer's callback: programs the next point once its time has come. Runs on the timer's
 // thread; does nothing before the time of the next point or after the last one.
 void LPTSweepTick();
