@@ -1208,6 +1208,9 @@ public:
     // asks FormCloseQuery and then runs FormClose.
     void FormCreate();
     void InitializeData();
+    // The QF6T hardware on its parallel port (app/FormMainQF6T.cpp): the detectors found and
+    // reported in the status bar, both DDS at the sweep start.
+    void StartQF6TLPTMode();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();

@@ -123,10 +123,11 @@ void TFormMain::FormCreate() {
     AllocatePointArrays();
 
     if (IsQF6TFamily(App.InstrumentType)) {
-        // The QF6T family has no driver in this program: nothing answers.
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
         QUIB1->setChecked(false);
+        // Its USB interface is not part of this program: only the parallel port is started.
+        if (Instrument.QF6TInterface == 0) StartQF6TLPTMode();
     } else if (IsBuiltInModel(App.InstrumentType)) {
         setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
         Find_USB_Devices();

@@ -7,8 +7,10 @@
 
 #include "core/DdsSerial.h"
 #include "measure/ParallelPortSweep.h"
+#include "measure/QF6TSweep.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepView.h"
+#include "platform/ParallelPort.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -73,12 +75,33 @@ public:
         if (Instrument.QF6TTestBoxAuto) PlainSleepMs(Instrument.QF6TSBoxDelay);
     }
 
+    // The parallel-port sweep runs on the 1 ms timer (QF6TSweep.h); the USB interface's sweep is
+    // not part of this program.
     bool StartPass() override {
         PrepareDetection();
-        AbandonSweep("Error: QF6T sweep not available!");
+        if (Instrument.QF6TInterface != 0) {
+            AbandonSweep("Error: QF6T sweep not available!");
+            return false;
+        }
+        const bool forward = Sweep.MeasDirection == 0;
+        Instrument.QF6TSweepReflection = (Sweep.SweepMask & (forward ? 1 : 4)) != 0;
+        Instrument.QF6TSweepTransmission = (Sweep.SweepMask & (forward ? 2 : 8)) != 0;
+        MarkSweepRunning();
+        if (StartQF6TSweep()) return true;
+        StopQF6TTimerSweep();
+        AbandonSweep("Error: Parallel port sweep timer could not be started!");
+        Sweep.RemoteSweepMask = 0;
         return false;
     }
     void Stop() override { StopQF6TSweep(); }
+    void FinishPass() override { StopQF6TTimerSweep(); }
+    // On its parallel port the test box follows the direction through the port's control
+    // register: the polarity setting forward, its negation reverse.
+    void SwitchTestSet(int32_t direction) override {
+        if (Instrument.QF6TInterface != 0 || !Instrument.QF6TTestbox) return;
+        const bool level = direction == 0 ? Instrument.QF6TSBoxPolarity : !Instrument.QF6TSBoxPolarity;
+        PortWriteB(static_cast<uint16_t>(Instrument.QF6TLPTAdress + LPTControlRegister), level ? 1 : 0);
+    }
 
     // Its pair of detectors completes the reverse half in one pass.
     bool TwoPortCompleteOnTransmission(int32_t seqState, int32_t sweepMask) const override {

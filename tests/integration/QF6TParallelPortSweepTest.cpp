@@ -1,0 +1,114 @@
+// The second family's analyzer on the parallel port, started and swept by the main window as a
+// user does it: the program folder's settings select the family and its parallel port, the
+// emulator's port carries its DDS pair and detector converters, and a click on the sweep button
+// measures a device file on the 1 ms timer.
+#include "app/FormMain.h"
+
+#include "measure/DataSpaces.h"
+#include "state/AppState.h"
+#include "state/InstrumentState.h"
+#include "state/SweepState.h"
+#include "state/TraceState.h"
+#include "tests/integration/EmulatedMainWindow.h"
+#include "tests/integration/EmulatedSweepHarness.h"
+#include "tests/support/ProgramHome.h"
+#include "tests/support/TestFiles.h"
+
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+const std::string OnePort = std::string(QUIB_TEST_FIXTURES) + "/oneport.s1p";
+const std::string DefaultQF6TIni = std::string(QUIB_TEST_SOURCE_DIR) + "/tests/files/fixtures/golden-QF6T.ini";
+
+// The detectors' raw reading of a unit reflection: the converters' scale, which calibration
+// removes (four phase steps, no offset left).
+constexpr double RawUnit = 524288;  // 2^19
+
+class QF6TParallelPortSweep : public TEmulatedMainWindow {
+protected:
+    void TearDown() override {
+        TEmulatedMainWindow::TearDown();
+        // The folder is the other tests' again: the built-in analyzer on USB, no second family.
+        if (!SavedSettings.empty()) WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
+        std::remove((Home.Folder + "QF6T.ini").c_str());
+        Home.WriteEmulatorIni({{"LPTDevice", "builtin"}, {"QF6TDetectors", "3"}});
+    }
+
+    // The window starts on the second family with its default settings on the parallel port.
+    void StartQF6T() {
+        SavedSettings = ReadFileBytes(Home.Folder + "QUIB.ini");
+        std::string settings = SavedSettings;
+        const size_t at = settings.find("QUIB=3");
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, 6, "QUIB=-1");
+        WriteFileBytes(Home.Folder + "QUIB.ini", settings);
+        WriteFileBytes(Home.Folder + "QF6T.ini", ReadFileBytes(DefaultQF6TIni));
+        App.StartingUp = true;
+        Form = std::make_unique<TFormMain>();
+        Form->resize(1000, 700);
+        Form->StartInstrument();
+        Form->show();
+        ASSERT_EQ(App.InstrumentType, InstrumentTypeQF6T);
+    }
+
+    bool Idle() const { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }
+
+    std::string SavedSettings;
+    TTestDialogs Dialogs;
+};
+
+TEST_F(QF6TParallelPortSweep, StartFindsBothDetectorsAndASweepMeasuresAOnePortFile) {
+    Home.WriteEmulatorIni({{"DUT", OnePort},
+                           {"ErrorBox", "none"},
+                           {"NoiseDb", "off"},
+                           {"Speed", "realtime"},
+                           {"LPTDevice", "qf6t"},
+                           {"QF6TDetectors", "3"}});
+    Traces.TraceEnabled = {};
+    Traces.TraceEnabled[1] = true;
+    Traces.TraceType[1] = 1;
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QF6T VNA support started, 2 detectors found!");
+    EXPECT_EQ(Instrument.QF6TDetectorMask, 3);
+
+    SetSweep(21, 10e6, 70e6);
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Sweep.SweepPoint, 21);
+    std::vector<TCx> expected;
+    for (const TSParameters& p : DutOnGrid(OnePort)) expected.push_back(p.S11);
+    const TComplex* data = DataSpaceBlock(1);
+    TComplexArray got;
+    for (int32_t i = 0; i < Sweep.NumPoints; ++i) got.push_back({data[i].Re / RawUnit, data[i].Im / RawUnit});
+    ExpectReadings(got, expected, "S11", 0.05, 0.5);
+}
+
+// Expected both detectors, the board has one: the user is asked whether to look again; after a
+// Cancel the start goes on with the one found.
+TEST_F(QF6TParallelPortSweep, MissingDetectorAsksForARescan) {
+    Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "1"}});
+    Dialogs.AnswerMessage("Found 1 detectors, not number of expected detectors ( 2 )! Rescan?", mrCancel,
+                          "QUIB: Available QF6T detectors");
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QF6T VNA support started, 1 detectors found!");
+    EXPECT_EQ(Instrument.QF6TDetectorMask, 1);
+}
+
+// Nothing on the port: the start says so.
+TEST_F(QF6TParallelPortSweep, NoBoardIsReported) {
+    Home.WriteEmulatorIni({{"LPTDevice", "none"}});
+    Dialogs.AnswerMessage("Found 0 detectors", mrCancel, "QUIB: Available QF6T detectors");
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Error: QF6T-VNA not found or missing driver!");
+}
+
+}  // namespace
