@@ -83,6 +83,10 @@ public:
             AbandonSweep("Error: QF6T sweep not available!");
             return false;
         }
+        if (Instrument.QF6TDetectorMask == 0) {
+            AbandonSweep("Error: QF6T-VNA not found!");
+            return false;
+        }
         const bool forward = Sweep.MeasDirection == 0;
         Instrument.QF6TSweepReflection = (Sweep.SweepMask & (forward ? 1 : 4)) != 0;
         Instrument.QF6TSweepTransmission = (Sweep.SweepMask & (forward ? 2 : 8)) != 0;

@@ -5,6 +5,7 @@
 #include "measure/SweepDone.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
+#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/support/StandInMainWindow.h"
 
@@ -49,15 +50,19 @@ TEST_F(SweepDriver, PassesThatCannotStartEndWithTheirText) {
         int32_t type, controlMode;
         std::string status;
         bool detectionPrepared;
+        int32_t qf6tInterface = 0;
     } cases[] = {
         {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, NoPortText, true},
         {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, NoPortText, true},
-        {"second family", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T sweep not available!", true},
+        {"second family without detectors", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T-VNA not found!", true},
+        {"second family on USB", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T sweep not available!", true, 1},
         {"instrument library", InstrumentTypeLibraryFirst, ControlModeUSB, LibraryText, false},
         {"a type no family has", 1000, ControlModeUSB, ParallelPortText, true},
     };
     for (const Case& c : cases) {
         Select(c.type, c.controlMode);
+        Instrument.QF6TInterface = c.qf6tInterface;
+        Instrument.QF6TDetectorMask = 0;
         Window.SweepDown = true;
         Window.Status.clear();
         Remote.Events.clear();
