@@ -24,6 +24,7 @@
 #include "instrument/CaptureThread.h"
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
+#include "instrument/QF6TUSB.h"
 #include "instrument/USBMaintenance.h"
 #include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
@@ -126,8 +127,10 @@ void TFormMain::FormCreate() {
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
         QUIB1->setChecked(false);
-        // Its USB interface is not part of this program: only the parallel port is started.
-        if (Instrument.QF6TInterface == 0) StartQF6TLPTMode();
+        if (Instrument.QF6TInterface == 0)
+            StartQF6TLPTMode();
+        else
+            StartQF6TUSBMode();
     } else if (IsBuiltInModel(App.InstrumentType)) {
         setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
         Find_USB_Devices();
@@ -366,6 +369,8 @@ void TFormMain::FormClose() {
     SaveSettingsOnClose();
     HoldOffScreenSaver(false);
     StopDebugLog();
+    StopQF6TSweep();
+    if (UsbVnaLoaded() && Instrument.QF6TUSBInstance != 0) UnloadUsbVnaDLL();
     UnloadLibUSB();
     ResetToDefaults(App.PresetKind);
 }

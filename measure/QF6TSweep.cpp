@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/PerfTicks.h"
 #include "instrument/QF6TPort.h"
+#include "instrument/QL2DWThread.h"
 #include "measure/AudioAnalysis.h"
 #include "measure/CaptureTiming.h"
 #include "measure/PointStorage.h"
@@ -24,6 +25,7 @@ namespace {
 
 std::atomic<uint32_t> SweepSerial{0};
 std::unique_ptr<TQF6TTimerSweep> TimerSweep;
+std::unique_ptr<T_QL2DW> USBSweep;
 
 // The 24-bit words of the fast modes.
 constexpr uint8_t FastModeBits = 24;
@@ -297,5 +299,26 @@ void StopQF6TTimerSweep() {
     Sweep.SweepTimerId = -1;
     if (TimerSweep) TimerSweep->Stop();
 }
+
+// ---- The USB interface's sweep --------------------------------------------------------------------
+
+bool StartQF6TUSBSweep() {
+    StopQF6TUSBSweep();
+    Sweep.SweepPoint = 0;
+    NextQF6TSweep();
+    const int32_t steps =
+        std::clamp<int32_t>(std::min<int32_t>(Sweep.QF6TPhaseSteps, int32_t(Sweep.QF6TPhaseTable.size())), 1, 32);
+    const double scale = 1.0 / (std::max<int32_t>(Instrument.QF6TAverage, 1) * 128.0);
+    USBSweep = std::make_unique<T_QL2DW>(
+        [steps, scale](int32_t i, const std::vector<double>& sums1, const std::vector<double>& sums2) {
+            PostPoint(i, QF6TReadingOfSums(sums1, steps, scale), QF6TReadingOfSums(sums2, steps, scale));
+        },
+        [] { PostMessage(App.MainWindowHandle, WM_SWEEP_DONE, 0, 0); });
+    return true;
+}
+
+void StopQF6TUSBSweep() { USBSweep.reset(); }
+
+bool QF6TUSBSweepFailed() { return USBSweep && USBSweep->ReadFailed(); }
 
 }  // namespace quib

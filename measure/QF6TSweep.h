@@ -98,4 +98,12 @@ TQF6TTimerSweep* QF6TTimerSweep();
 // Ends the parallel-port sweep: its timer and its state.
 void StopQF6TTimerSweep();
 
+// ---- The USB interface's sweep (its thread, instrument/QL2DWThread.h) ----------------------------
+// Starts the thread of one sweep; its points arrive as WM_QF6T_POINT, its end as WM_SWEEP_DONE.
+bool StartQF6TUSBSweep();
+// Terminates the thread (when one runs) and waits for its end.
+void StopQF6TUSBSweep();
+// The sweep that ended failed to read an answer (a time-out or the interface's error bit).
+bool QF6TUSBSweepFailed();
+
 }  // namespace quib

@@ -558,9 +558,8 @@ void SetDetectorSwitchForGroup() {
 }
 
 void StopQF6TSweep() {
-    // The parallel port's timer sweep; the USB interface's sweep thread is not part of this
-    // program.
     StopQF6TTimerSweep();
+    StopQF6TUSBSweep();
     KillSweepTimer();
 }
 

@@ -6,6 +6,7 @@
 #include "measure/SweepDrivers.h"
 
 #include "core/DdsSerial.h"
+#include "instrument/QF6TUSB.h"
 #include "measure/ParallelPortSweep.h"
 #include "measure/QF6TSweep.h"
 #include "measure/SweepControl.h"
@@ -57,9 +58,10 @@ public:
             return "Error: QF6T-VNA not found!";
         return {};
     }
-    bool InterfaceReady() const override { return Instrument.USBDeviceOpen || Instrument.LPTDriverReady; }
-    // On its parallel port there are no tools to tell. (Its USB interface would be brought up once
-    // more before the device check, but that interface is not part of this program.)
+    bool InterfaceReady() const override {
+        return Instrument.QF6TInterface != 0 ? Instrument.QF6TUSBReady : Instrument.LPTDriverReady;
+    }
+    // On its parallel port there are no tools to tell.
     bool OfflineEndsToolMeasurements() const override { return Instrument.QF6TInterface != 0; }
 
     int32_t FixedSweepMask() const override { return RFIV() ? 10 : 0; }
@@ -75,14 +77,10 @@ public:
         if (Instrument.QF6TTestBoxAuto) PlainSleepMs(Instrument.QF6TSBoxDelay);
     }
 
-    // The parallel-port sweep runs on the 1 ms timer (QF6TSweep.h); the USB interface's sweep is
-    // not part of this program.
+    // The parallel-port sweep runs on the 1 ms timer, the USB interface's on its thread
+    // (QF6TSweep.h).
     bool StartPass() override {
         PrepareDetection();
-        if (Instrument.QF6TInterface != 0) {
-            AbandonSweep("Error: QF6T sweep not available!");
-            return false;
-        }
         if (Instrument.QF6TDetectorMask == 0) {
             AbandonSweep("Error: QF6T-VNA not found!");
             return false;
@@ -91,6 +89,7 @@ public:
         Instrument.QF6TSweepReflection = (Sweep.SweepMask & (forward ? 1 : 4)) != 0;
         Instrument.QF6TSweepTransmission = (Sweep.SweepMask & (forward ? 2 : 8)) != 0;
         MarkSweepRunning();
+        if (Instrument.QF6TInterface != 0) return StartQF6TUSBSweep();
         if (StartQF6TSweep()) return true;
         StopQF6TTimerSweep();
         AbandonSweep("Error: Parallel port sweep timer could not be started!");
@@ -98,11 +97,26 @@ public:
         return false;
     }
     void Stop() override { StopQF6TSweep(); }
-    void FinishPass() override { StopQF6TTimerSweep(); }
-    // On its parallel port the test box follows the direction through the port's control
-    // register: the polarity setting forward, its negation reverse.
+    void FinishPass() override {
+        StopQF6TTimerSweep();
+        StopQF6TUSBSweep();
+    }
+    // The USB interface's sweep that could not read an answer; the detectors are then unknown.
+    std::string PassFailure(intptr_t /*lParam*/) const override {
+        if (!QF6TUSBSweepFailed()) return {};
+        StopQF6TUSBSweep();
+        Instrument.QF6TDetectorMask = 0;
+        return "Error reading QL2DW USB interface";
+    }
+    // The test box follows the direction: on the parallel port through the port's control
+    // register (the polarity setting forward, its negation reverse), on the USB interface
+    // through its switch packet.
     void SwitchTestSet(int32_t direction) override {
-        if (Instrument.QF6TInterface != 0 || !Instrument.QF6TTestbox) return;
+        if (!Instrument.QF6TTestbox) return;
+        if (Instrument.QF6TInterface != 0) {
+            SendQF6TDirectionPacket();
+            return;
+        }
         const bool level = direction == 0 ? Instrument.QF6TSBoxPolarity : !Instrument.QF6TSBoxPolarity;
         PortWriteB(static_cast<uint16_t>(Instrument.QF6TLPTAdress + LPTControlRegister), level ? 1 : 0);
     }

@@ -1,7 +1,8 @@
-// The second family's analyzer on the parallel port, started and swept by the main window as a
-// user does it: the program folder's settings select the family and its parallel port, the
-// emulator's port carries its DDS pair and detector converters, and a click on the sweep button
-// measures a device file on the 1 ms timer.
+// The second family's analyzer on its parallel port and on its USB interface, started and swept
+// by the main window as a user does it: the program folder's settings select the family and its
+// interface, the emulator's port carries the board's DDS pair and detector converters and its
+// packet backend answers the USB interface's packets, and a click on the sweep button measures a
+// device file.
 #include "app/FormMain.h"
 
 #include "measure/DataSpaces.h"
@@ -33,25 +34,29 @@ const std::string DefaultQF6TIni = std::string(QUIB_TEST_SOURCE_DIR) + "/tests/f
 // removes (four phase steps, no offset left).
 constexpr double RawUnit = 524288;  // 2^19
 
-class QF6TParallelPortSweep : public TEmulatedMainWindow {
+class QF6TMainWindow : public TEmulatedMainWindow {
 protected:
     void TearDown() override {
         TEmulatedMainWindow::TearDown();
         // The folder is the other tests' again: the built-in analyzer on USB, no second family.
         if (!SavedSettings.empty()) WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
         std::remove((Home.Folder + "QF6T.ini").c_str());
-        Home.WriteEmulatorIni({{"LPTDevice", "builtin"}, {"QF6TDetectors", "3"}});
+        Home.WriteEmulatorIni({{"LPTDevice", "builtin"}, {"QF6TDetectors", "3"}, {"QF6TUSB", "ready"},
+                               {"QF6TFault", "none"}});
     }
 
-    // The window starts on the second family with its default settings on the parallel port.
-    void StartQF6T() {
+    // The window starts on the second family with its default settings on the parallel port, or
+    // on its USB interface (the emulator's packet backend in the program folder).
+    void StartQF6T(bool usb = false) {
         SavedSettings = ReadFileBytes(Home.Folder + "QUIB.ini");
         std::string settings = SavedSettings;
         const size_t at = settings.find("QUIB=3");
         ASSERT_NE(at, std::string::npos);
         settings.replace(at, 6, "QUIB=-1");
         WriteFileBytes(Home.Folder + "QUIB.ini", settings);
-        WriteFileBytes(Home.Folder + "QF6T.ini", ReadFileBytes(DefaultQF6TIni));
+        std::string qf6t = ReadFileBytes(DefaultQF6TIni);
+        if (usb) qf6t.replace(qf6t.find("Interface=0"), 11, "Interface=1");
+        WriteFileBytes(Home.Folder + "QF6T.ini", qf6t);
         App.StartingUp = true;
         Form = std::make_unique<TFormMain>();
         Form->resize(1000, 700);
@@ -66,7 +71,7 @@ protected:
     TTestDialogs Dialogs;
 };
 
-TEST_F(QF6TParallelPortSweep, StartFindsBothDetectorsAndASweepMeasuresAOnePortFile) {
+TEST_F(QF6TMainWindow, StartFindsBothDetectorsAndASweepMeasuresAOnePortFile) {
     Home.WriteEmulatorIni({{"DUT", OnePort},
                            {"ErrorBox", "none"},
                            {"NoiseDb", "off"},
@@ -94,7 +99,7 @@ TEST_F(QF6TParallelPortSweep, StartFindsBothDetectorsAndASweepMeasuresAOnePortFi
 
 // Expected both detectors, the board has one: the user is asked whether to look again; after a
 // Cancel the start goes on with the one found.
-TEST_F(QF6TParallelPortSweep, MissingDetectorAsksForARescan) {
+TEST_F(QF6TMainWindow, MissingDetectorAsksForARescan) {
     Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "1"}});
     Dialogs.AnswerMessage("Found 1 detectors, not number of expected detectors ( 2 )! Rescan?", mrCancel,
                           "QUIB: Available QF6T detectors");
@@ -104,11 +109,69 @@ TEST_F(QF6TParallelPortSweep, MissingDetectorAsksForARescan) {
 }
 
 // Nothing on the port: the start says so.
-TEST_F(QF6TParallelPortSweep, NoBoardIsReported) {
+TEST_F(QF6TMainWindow, NoBoardIsReported) {
     Home.WriteEmulatorIni({{"LPTDevice", "none"}});
     Dialogs.AnswerMessage("Found 0 detectors", mrCancel, "QUIB: Available QF6T detectors");
     ASSERT_NO_FATAL_FAILURE(StartQF6T());
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "Error: QF6T-VNA not found or missing driver!");
+}
+
+// The USB interface: the start scans both detectors, and the sweep thread's packets measure the
+// device as the parallel port does.
+TEST_F(QF6TMainWindow, UsbInterfaceStartsAndMeasuresAOnePortFile) {
+    Home.WriteEmulatorIni({{"DUT", OnePort},
+                           {"ErrorBox", "none"},
+                           {"NoiseDb", "off"},
+                           {"Speed", "fast"},
+                           {"QF6TDetectors", "3"},
+                           {"QF6TUSB", "ready"}});
+    Traces.TraceEnabled = {};
+    Traces.TraceEnabled[1] = true;
+    Traces.TraceType[1] = 1;
+    ASSERT_NO_FATAL_FAILURE(StartQF6T(true));
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QF6T VNA USB mode support started, 2 detectors found!");
+
+    SetSweep(21, 10e6, 70e6);
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Sweep.SweepPoint, 21);
+    std::vector<TCx> expected;
+    for (const TSParameters& p : DutOnGrid(OnePort)) expected.push_back(p.S11);
+    const TComplex* data = DataSpaceBlock(1);
+    TComplexArray got;
+    for (int32_t i = 0; i < Sweep.NumPoints; ++i) got.push_back({data[i].Re / RawUnit, data[i].Im / RawUnit});
+    ExpectReadings(got, expected, "S11", 0.05, 0.5);
+}
+
+// The interface's start failures, each with its text.
+TEST_F(QF6TMainWindow, UsbInterfaceStartFailuresAreReported) {
+    struct Case {
+        const char* state;
+        const char* status;
+    } cases[] = {
+        {"noinstance", "Error: Could not initialize QL2DW USB-interface!"},
+        {"nofirmware", "Error: Firmware string could not be read. Powercycle USB interface!"},
+        {"off", "Error: QF6T VNA appears to be switched off!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Home.WriteEmulatorIni({{"QF6TUSB", c.state}});
+        ASSERT_NO_FATAL_FAILURE(StartQF6T(true));
+        EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(), c.status);
+        StopForm();
+        WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
+    }
+}
+
+// An answer with the error bit ends the sweep with the interface's read error.
+TEST_F(QF6TMainWindow, UsbReadErrorEndsTheSweep) {
+    Home.WriteEmulatorIni({{"Speed", "fast"}, {"QF6TUSB", "ready"}, {"QF6TFault", "error@5"}});
+    ASSERT_NO_FATAL_FAILURE(StartQF6T(true));
+    SetSweep(21, 10e6, 70e6);
+    Form->SpeedButtonSweep->click();
+    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Error reading QL2DW USB interface");
+    EXPECT_LT(Sweep.SweepPoint, 21);
 }
 
 }  // namespace
