@@ -55,7 +55,7 @@ TEST_F(SweepDriver, PassesThatCannotStartEndWithTheirText) {
         {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, NoPortText, true},
         {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, NoPortText, true},
         {"second family without detectors", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T-VNA not found!", true},
-        {"second family on USB", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T sweep not available!", true, 1},
+        {"second family on USB without detectors", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T-VNA not found!", true, 1},
         {"instrument library", InstrumentTypeLibraryFirst, ControlModeUSB, LibraryText, false},
         {"a type no family has", 1000, ControlModeUSB, ParallelPortText, true},
     };
