@@ -25,6 +25,7 @@
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
 #include "instrument/QF6TUSB.h"
+#include "measure/QF6TSweepSettings.h"
 #include "instrument/USBMaintenance.h"
 #include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
@@ -127,6 +128,9 @@ void TFormMain::FormCreate() {
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
         QUIB1->setChecked(false);
+        // The phase steps and the acquisition mode of its settings, before the first sweep.
+        SelectQF6TFFTOrder(Instrument.QF6TFFT);
+        Sweep.QF6TAcqMode = UpdateQF6TSweepTime().Mode;
         if (Instrument.QF6TInterface == 0)
             StartQF6TLPTMode();
         else

@@ -560,8 +560,14 @@ std::string HardwareAnswer() {
         else if (type == 1 || type == 2) name = "QUIB2";
         else if (type == 3) name = "QUIB3";
         if (!name.empty() && App.AuxAudioAvailable) name += "E";
-    } else if (type == -1) {
-        capability = 3 + (HasAutoTestSet() ? 8 : 0);
+    } else if (IsQF6TFamily(type)) {
+        // Its detectors were found and the interface it hangs on is up.
+        const uint8_t mask = Instrument.QF6TDetectorMask;
+        const bool interfaceUp = Instrument.QF6TInterface == 0   ? Instrument.LPTDriverReady
+                                 : Instrument.QF6TInterface == 1 ? Instrument.QF6TUSBReady
+                                                                 : true;
+        online = mask != 0 && interfaceUp;
+        capability = 3 + (mask == 3 ? 4 : 0) + (Instrument.QF6TTestBoxAuto ? 8 : 0);
         name = "QF6T VNA";
     }
     return std::string(online ? "online  " : "offline ") + IntToStr(capability) + " " + name;

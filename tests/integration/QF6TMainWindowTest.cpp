@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ protected:
 
     // The window starts on the second family with its default settings on the parallel port, or
     // on its USB interface (the emulator's packet backend in the program folder).
-    void StartQF6T(bool usb = false) {
+    void StartQF6T(bool usb = false, const std::vector<std::pair<std::string, std::string>>& edits = {}) {
         SavedSettings = ReadFileBytes(Home.Folder + "QUIB.ini");
         std::string settings = SavedSettings;
         const size_t at = settings.find("QUIB=3");
@@ -56,6 +57,7 @@ protected:
         WriteFileBytes(Home.Folder + "QUIB.ini", settings);
         std::string qf6t = ReadFileBytes(DefaultQF6TIni);
         if (usb) qf6t.replace(qf6t.find("Interface=0"), 11, "Interface=1");
+        for (const auto& [from, to] : edits) qf6t.replace(qf6t.find(from), from.size(), to);
         WriteFileBytes(Home.Folder + "QF6T.ini", qf6t);
         App.StartingUp = true;
         Form = std::make_unique<TFormMain>();
@@ -71,30 +73,47 @@ protected:
     TTestDialogs Dialogs;
 };
 
+// The start finds both detectors; a sweep in the acquisition mode of the settings (the normal
+// mode of the defaults, the ultrafast mode of two phase steps without settling, whose basic
+// readings keep the converters' midscale) reads the device.
 TEST_F(QF6TMainWindow, StartFindsBothDetectorsAndASweepMeasuresAOnePortFile) {
-    Home.WriteEmulatorIni({{"DUT", OnePort},
-                           {"ErrorBox", "none"},
-                           {"NoiseDb", "off"},
-                           {"Speed", "realtime"},
-                           {"LPTDevice", "qf6t"},
-                           {"QF6TDetectors", "3"}});
-    Traces.TraceEnabled = {};
-    Traces.TraceEnabled[1] = true;
-    Traces.TraceType[1] = 1;
-    ASSERT_NO_FATAL_FAILURE(StartQF6T());
-    EXPECT_EQ(Form->StatusBar1->currentMessage(), "QF6T VNA support started, 2 detectors found!");
-    EXPECT_EQ(Instrument.QF6TDetectorMask, 3);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        double offset;
+    } cases[] = {
+        {"normal mode", {}, 0},
+        {"ultrafast mode", {{"qf6t_FFT=1", "qf6t_FFT=0"}, {"DUT_Settling=1", "DUT_Settling=0"}}, 4194304},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home.WriteEmulatorIni({{"DUT", OnePort},
+                               {"ErrorBox", "none"},
+                               {"NoiseDb", "off"},
+                               {"Speed", "realtime"},
+                               {"LPTDevice", "qf6t"},
+                               {"QF6TDetectors", "3"}});
+        Traces.TraceEnabled = {};
+        Traces.TraceEnabled[1] = true;
+        Traces.TraceType[1] = 1;
+        ASSERT_NO_FATAL_FAILURE(StartQF6T(false, c.settings));
+        EXPECT_EQ(Form->StatusBar1->currentMessage(), "QF6T VNA support started, 2 detectors found!");
+        EXPECT_EQ(Instrument.QF6TDetectorMask, 3);
 
-    SetSweep(21, 10e6, 70e6);
-    Form->SpeedButtonSweep->click();
-    ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
-    EXPECT_EQ(Sweep.SweepPoint, 21);
-    std::vector<TCx> expected;
-    for (const TSParameters& p : DutOnGrid(OnePort)) expected.push_back(p.S11);
-    const TComplex* data = DataSpaceBlock(1);
-    TComplexArray got;
-    for (int32_t i = 0; i < Sweep.NumPoints; ++i) got.push_back({data[i].Re / RawUnit, data[i].Im / RawUnit});
-    ExpectReadings(got, expected, "S11", 0.05, 0.5);
+        SetSweep(21, 10e6, 70e6);
+        Form->SpeedButtonSweep->click();
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+        EXPECT_EQ(Sweep.SweepPoint, 21);
+        std::vector<TCx> expected;
+        for (const TSParameters& p : DutOnGrid(OnePort)) expected.push_back(p.S11);
+        const TComplex* data = DataSpaceBlock(1);
+        TComplexArray got;
+        for (int32_t i = 0; i < Sweep.NumPoints; ++i)
+            got.push_back({(data[i].Re - c.offset) / RawUnit, (data[i].Im - c.offset) / RawUnit});
+        ExpectReadings(got, expected, "S11", 0.05, 0.5);
+        StopForm();
+        WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
+    }
 }
 
 // Expected both detectors, the board has one: the user is asked whether to look again; after a
