@@ -216,6 +216,8 @@ void TimePerPoint(TRemoteCommand& c) {
     if (c.FromMessage()) return c.Ops.SetTimePerPoint(c.Parameter);
     double ms = 0;
     if (!c.Number(ms) || !(ms >= 0) || ms > 4e6) return c.Finish(1);
+    // The second family's time per point follows from its converter settings, not from a time.
+    if (IsQF6TFamily(App.InstrumentType)) return c.Finish(1);
     c.Ops.SetTimePerPoint(uint32_t(std::lround(ms * 1000)));
 }
 

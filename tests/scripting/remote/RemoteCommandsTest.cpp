@@ -217,6 +217,17 @@ TEST(RemoteTcpCommands, ArgumentsChooseTheOperationOrTheStatus) {
     EXPECT_TRUE(Scripting.ScriptRunning);
 }
 
+// The second family sets its time per point through its converter settings: "timeperpoint"
+// refuses it.
+TEST(RemoteTcpCommands, TimePerPointIsRefusedForTheSecondFamily) {
+    App.InstrumentType = InstrumentTypeQF6T;
+    const TTcpRun run = RunTcp("timeperpoint 2.5");
+    EXPECT_EQ(Scripting.RemoteStatus, 1);
+    EXPECT_EQ(run.Calls, (std::vector<std::string>{"Finish(1)"}));
+    App.InstrumentType = BuiltInModel3;
+    EXPECT_EQ(RunTcp("timeperpoint 2.5").Calls, (std::vector<std::string>{"SetTimePerPoint(2500)"}));
+}
+
 // Gates of the signal generator, in their order; past them the main window's generator panel
 // decides, and without one the command is not taken.
 TEST(RemoteTcpCommands, SignalGeneratorGatesInOrder) {
