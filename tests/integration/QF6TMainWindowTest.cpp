@@ -5,6 +5,8 @@
 // device file.
 #include "app/FormMain.h"
 
+#include "measure/gui/FQF6TSweep.h"
+
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/InstrumentState.h"
@@ -15,6 +17,10 @@
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -191,6 +197,52 @@ TEST_F(QF6TMainWindow, UsbReadErrorEndsTheSweep) {
     ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "Error reading QL2DW USB interface");
     EXPECT_LT(Sweep.SweepPoint, 21);
+}
+
+// The main window's sweep settings command opens the family's own dialog; its settings choose
+// the acquisition mode and show the time they take, and a refused entry keeps it open.
+TEST_F(QF6TMainWindow, SweepSettingsDialogChoosesTheAcquisitionMode) {
+    Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "3"}});
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    SetSweep(100, 10e6, 70e6);
+    Form->Sweep1->trigger();
+    ASSERT_NE(FQF6TSweep, nullptr);
+    TFQF6TSweep& d = *FQF6TSweep;
+    ASSERT_TRUE(d.isVisible());
+    const auto status = [&d] { return d.StatusBar1->currentMessage().toStdString(); };
+    const auto choose = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const auto type = [](QLineEdit* edit, const char* text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    EXPECT_EQ(d.LabelSweep->text().toStdString(), "Time per datapoint = 5 msecs") << "the defaults: normal mode";
+
+    choose(d.ComboFFT, 0);
+    type(d.EditSettling, "0");
+    EXPECT_EQ(d.LabelSweep->text().toStdString(), "Ultrafast mode. Time per datapoint = 1 msecs");
+    EXPECT_EQ(status(), "Sweeptime = 0.1 secs");
+    EXPECT_EQ(Sweep.QF6TAcqMode, 0);
+    EXPECT_EQ(Sweep.QF6TPhaseTable, (std::vector<uint8_t>{0, 64}));
+
+    choose(d.ComboFFT, 2);
+    choose(d.ComboRate, 2);
+    type(d.EditAverage, "2");
+    type(d.EditSettling, "5");
+    EXPECT_EQ(d.LabelSweep->text().toStdString(), "Time per datapoint = 37 msecs");
+    EXPECT_EQ(Sweep.QF6TAcqMode, 2);
+    EXPECT_EQ(Sweep.QF6TPhaseSteps, 8);
+
+    type(d.EditSettling, "256");
+    EXPECT_EQ(status(), "Not an allowed number, must 0...255!");
+    EXPECT_EQ(Instrument.QF6TDUTSettling, 5);
+    d.close();
+    EXPECT_TRUE(d.isVisible()) << "a refused entry keeps the dialog open";
+    type(d.EditSettling, "1");
+    d.close();
+    EXPECT_FALSE(d.isVisible());
 }
 
 }  // namespace
