@@ -989,8 +989,6 @@ public:
     QAction* N1dB1;            // "+/- 1 dB"
     QAction* N5dB1;            // "+/- 5 dB"
     QAction* N10dB1;           // "+/- 10 dB"
-    // The TX reference level window: the tools create it at start and set it here.
-    QWidget* FTXLevel = nullptr;
     void PowerLevelsClick();
     void DefineTXLevel1Click();
     void DefineTXLevel2Click();
@@ -1525,6 +1523,12 @@ public:
 public:
     QAction* from3s2pFiles1 = nullptr;  // "&File" > "&Import Data" > "s&3p" > "from 3 s&2p Files"
     void CreateToolCommands();
+    void CrystalAnalyzer1Click();  // "Crystal &Analyzer" (key x)
+    void PwrSweepClick();          // "Power Sweep"
+    // The TX reference level window ("Define TX Level", the power sweep's "Calibrate Level").
+    QWidget* TXLevelWindow();
+    void CloseToolWindows();       // on closing: the tools close too, the power sweep's data is kept
+    void ShowToolProgress();       // the sweep's progress in the tool window that started it
     void CustomPlotter1Click();
     void ConfigureTools1Click();
     void from3s2pFiles1Click();

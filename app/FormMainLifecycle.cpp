@@ -370,6 +370,7 @@ void TFormMain::FormClose() {
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces && !ShellHooks.SaveMemorySpaces())
         Log(-1, "Memory spaces not saved");
     SaveFrequencyList();
+    CloseToolWindows();
     SaveSettingsOnClose();
     HoldOffScreenSaver(false);
     StopDebugLog();

@@ -244,6 +244,7 @@ void TFormMain::ShowSweepProgressLook(const std::optional<std::string>& statusTe
     if (statusText) StatusBar1->showMessage(AnsiToQString(*statusText));
     if (Sweep.ProgressBarOn) ShapeProgress->resize(SweepProgressWidth(PaintBox1->width()), ShapeProgress->height());
     ShowCalibrationProgress();
+    ShowToolProgress();
 }
 
 void TFormMain::ShowSweepRange() {
