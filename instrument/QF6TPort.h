@@ -4,7 +4,7 @@
 
 namespace quib {
 
-// The QF6T board on a PC parallel port, driven bit by bit (unit Uqf6tUtils). Its two DDS take
+// The QF6T board on a PC parallel port, driven bit by bit. Its two DDS take
 // the 40-bit serial format (32-bit tuning word, least significant bit first, then a control byte
 // whose upper five bits are the phase), its two detectors have serial converters. Every write of
 // the data register (Instrument.QF6TLPTAdress) sends the whole shadow byte

@@ -8,9 +8,8 @@
 namespace quib {
 
 // The QF6T family's USB interface board, reached through the packet backend "vnabridge.so" in
-// the program folder (plugins/QF6TBackend.h has its functions and packets; units
-// qf6t_ql2dw_USB and Uqf6t_usb_Utils). The binding follows the library convention: 0 bound, -1 no
-// library, -2 a function missing. Instrument.QF6TUSBReady says whether the last binding
+// the program folder (plugins/QF6TBackend.h has its functions and packets). The binding follows
+// the library convention: 0 bound, -1 no library, -2 a function missing. Instrument.QF6TUSBReady says whether the last binding
 // succeeded; the packet senders do nothing while it is false. The instance is used from the GUI
 // thread and from the sweep thread (instrument/QL2DWThread.h), never at once.
 

@@ -10,10 +10,10 @@
 
 namespace quib {
 
-// One sweep of the QF6T family on its USB interface, measured by a thread of its own (unit
-// UQL2DWThread): for every point and every LO phase step it asks for QF6TAverage conversions,
-// one packet ahead of the answer it awaits, so that the interface converts the next reading
-// while the last one is collected. Each finished point goes to OnPoint with the sums of both
+// One sweep of the QF6T family on its USB interface, measured by a thread of its own: for every
+// point and every LO phase step it asks for QF6TAverage conversions, one packet ahead of the
+// answer it awaits, so that the interface converts the next reading while the last one is
+// collected. Each finished point goes to OnPoint with the sums of both
 // detectors' readings per phase step (the caller turns them into complex readings and stores
 // them on the GUI thread); the end of a sweep that was not terminated to OnDone. An answer that
 // does not come within 5000 ms, or carries the error bit, ends the sweep: the end packet and

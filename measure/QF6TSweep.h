@@ -42,7 +42,7 @@ TComplex QF6TReadingOfSums(const std::vector<double>& sums, int32_t steps, doubl
 uint32_t CurrentQF6TSweep();
 uint32_t NextQF6TSweep();
 
-// ---- The parallel-port sweep (TFormMain.StartQF6TSweep and its timer callbacks) ----------------
+// ---- The parallel-port sweep and its timer callbacks -------------------------------------------
 // One sweep's state, run by the 1 ms ticks of its timer thread. Start prepares the hardware (the
 // first DDS setting, the converters reset and the first read of the pipeline); each Tick does
 // nothing before NextTickTime, then the step of the acquisition mode (QF6TAcqMode): ultrafast one

@@ -5,7 +5,7 @@
 
 namespace quib {
 
-// The rules behind the QF6T sweep settings dialog (measure/gui/FQF6TSweep.h, unit Uqf6tSweep):
+// The rules behind the QF6T sweep settings dialog (measure/gui/FQF6TSweep.h):
 // the LO phase table of the phase-step ("FFT") order, the acquisition mode of the parallel-port
 // sweeps that the settings allow, and the times the dialog shows.
 
