@@ -2,14 +2,24 @@
 #include "app/FormMain.h"
 
 #include "app/F_Mults.h"
+#include "app/FormQF6TSetUp.h"
 #include "app/FormSetUp.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 
 namespace quib {
 
 // The built-in models, the first one included (it has nothing but this dialog to describe its
-// parallel port), open the hardware setup; the other families have setups of their own.
+// parallel port), open the hardware setup, the second family its own; an instrument library has
+// a setup of its own.
 void TFormMain::SetupClick() {
+    if (IsQF6TFamily(App.InstrumentType)) {
+        if (!Fqf6tSetUp) new TFqf6tSetUp(*this);
+        setEnabled(false);
+        Fqf6tSetUp->show();
+        Fqf6tSetUp->raise();
+        return;
+    }
     if (App.InstrumentType < BuiltInModelFirst) return;
     // A window of its own rather than a child: disabling the main window while the dialog is
     // shown must leave the dialog enabled.

@@ -5,10 +5,12 @@
 // device file.
 #include "app/FormMain.h"
 
+#include "app/FormQF6TSetUp.h"
 #include "measure/gui/FQF6TSweep.h"
 
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -18,6 +20,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +246,67 @@ TEST_F(QF6TMainWindow, SweepSettingsDialogChoosesTheAcquisitionMode) {
     type(d.EditSettling, "1");
     d.close();
     EXPECT_FALSE(d.isVisible());
+}
+
+// The setup command opens the family's setup: its test box choice sets the box's flags, a scale
+// of 0 is refused, a reserved master calibration name keeps it open, and a change of interface
+// starts the family on the other one.
+TEST_F(QF6TMainWindow, SetupDialogTakesTheSettingsAndSwitchesTheInterface) {
+    Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "3"}, {"QF6TUSB", "ready"}});
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    Form->Setup1->trigger();
+    ASSERT_NE(Fqf6tSetUp, nullptr);
+    TFqf6tSetUp& d = *Fqf6tSetUp;
+    ASSERT_TRUE(d.isVisible());
+    EXPECT_EQ(d.LabelDet2->text().toStdString(), "Detector 2: is available");
+    const auto choose = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const auto type = [](QLineEdit* edit, const char* text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    };
+
+    choose(d.ComboSBox, 4);  // "auto SP inverted polarity"
+    EXPECT_TRUE(Instrument.QF6TTestbox);
+    EXPECT_TRUE(Instrument.QF6TTestBoxAuto);
+    EXPECT_FALSE(Instrument.QF6TRFIVMode);
+    EXPECT_TRUE(Instrument.QF6TSBoxPolarity);
+    choose(d.ComboSNum, 1);
+    EXPECT_EQ(Instrument.QF6TSwitchNum, 2);
+    EXPECT_EQ(d.LabelAlt->text().toStdString(), "Switch 1 is");
+
+    type(d.EScale, "0");
+    EXPECT_EQ(Sweep.fScale, 1);
+    EXPECT_EQ(d.StatusBar1->currentMessage().toStdString(), "Error: Scale = 0 not allowed");
+    type(d.EditLPT, "");
+    EXPECT_EQ(Instrument.QF6TLPTAdress, 0x378) << "an empty address keeps the old one";
+    d.CheckM1->setChecked(true);
+    emit d.CheckM1->clicked(true);
+    EXPECT_FALSE(d.CheckM2->isChecked());
+    EXPECT_EQ(Instrument.QF6TThruDetector[0], 1);
+    d.CheckM2->setChecked(true);
+    emit d.CheckM2->clicked(true);
+    EXPECT_EQ(Instrument.QF6TThruDetector[0], 2);
+
+    Dialogs.AnswerMessage("Reserved filename! Select a different name!", mrOk, "Error");
+    d.EditMC->setText("QUIV.CAL");
+    emit d.EditMC->textEdited("QUIV.CAL");
+    Dialogs.AnswerMessage("QUIV.CAL is a reserved filename! Select a different name!", mrOk, "Error");
+    d.close();
+    EXPECT_TRUE(d.isVisible());
+    d.EditMC->setText("mine.cal");
+    emit d.EditMC->textEdited("mine.cal");
+    EXPECT_EQ(Calibration.MasterCalFileNames[1], "mine.cal");
+    Calibration.MasterCalFileNames[1] = "QF6T_Mastercal.cal";
+
+    choose(d.ComboInterface, 1);
+    EXPECT_EQ(Instrument.QF6TInterface, 1);
+    EXPECT_EQ(d.StatusBar1->currentMessage().toStdString(), "QF6T VNA USB mode support started, 2 detectors found!");
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(Form->isEnabled());
 }
 
 }  // namespace
