@@ -11,6 +11,7 @@
 #include "measure/SweepControl.h"
 #include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
+#include "measure/TimingDumps.h"
 #include "platform/AnsiText.h"
 #include "platform/MultimediaTimer.h"
 #include "platform/ScreenSaver.h"
@@ -306,8 +307,7 @@ void TFormMain::RepaintMainWindow() { repaint(); }
 void TFormMain::KillSweepTimer() {
     if (Sweep.SweepTimerId != -1) TimeKillEvent(Sweep.SweepTimerId);
 }
-// The window shows no storage screen yet: nothing to refresh.
-void TFormMain::WriteTimingDump() {}
+void TFormMain::WriteTimingDump() { WriteMainTimingDump(); }
 
 // ---- Timers -----------------------------------------------------------------------------------
 

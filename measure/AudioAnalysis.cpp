@@ -10,6 +10,7 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/CaptureTiming.h"
+#include "measure/TimingDumps.h"
 #include "measure/DspWindows.h"
 #include "measure/PointStorage.h"
 #include "measure/RemoteSweepView.h"
@@ -559,7 +560,10 @@ void EndChannel(const TChannel& ch) {
     }
     if (ch.AudioDelay > 30000) ch.AudioDelay = 0;
     if (Sweep.Debug) {
-        if (!ch.Aux && View) View->WriteTimingDump();
+        if (ch.Aux)
+            WriteAuxTimingDump();
+        else if (View)
+            View->WriteTimingDump();
         CloseRawDump(ch.Aux);
     }
     if (ch.OtherChannelDone)
