@@ -10,9 +10,13 @@
 namespace quib {
 
 // The built-in models, the first one included (it has nothing but this dialog to describe its
-// parallel port), open the hardware setup, the second family its own; an instrument library has
-// a setup of its own.
+// parallel port), open the hardware setup; the second family and an instrument library have
+// setups of their own.
 void TFormMain::SetupClick() {
+    if (IsInstrumentLibrary(App.InstrumentType)) {
+        RunDLLSetUp();
+        return;
+    }
     if (IsQF6TFamily(App.InstrumentType)) {
         if (!Fqf6tSetUp) new TFqf6tSetUp(*this);
         setEnabled(false);

@@ -157,12 +157,12 @@ void TFormMain::CreateSweepSetup() {
 }
 
 void TFormMain::Sweep1Click() {
+    if (IsInstrumentLibrary(App.InstrumentType)) return OpenDLLSettings();
     if (IsQF6TFamily(App.InstrumentType)) {
         if (FQF6TSweep) FQF6TSweep->Open();
         return;
     }
-    if (App.InstrumentType < BuiltInModelFirst)
-        return;  // an instrument library has a sweep dialog of its own
+    if (App.InstrumentType < BuiltInModelFirst) return;
     if (App.OperationMode == OperationModeSpectrumAnalyzer) {
         if (FormSA) FormSA->Open();
     } else if (FormSettings) {

@@ -259,13 +259,14 @@ int RunQuib(int argc, char** argv) {
         // brought the first copy's window to the front.
         TMyInstanceControl instanceControl(&form);
         instanceControl.MaxInstances = 1;
-        instanceControl.OnMaxInstancesReachedException = [&form](TMyInstanceControl&, bool& exception) {
-            exception = form.IsDataClientInstance();
+        instanceControl.OnMaxInstancesReachedException = [&form](TMyInstanceControl& sender, bool& exception) {
+            form.MyInstanceControlMaxInstancesReachedException(sender, exception);
         };
         instanceControl.OnMaxInstancesReached = [](TMyInstanceControl&, uint32_t) {
             Log(-1, "Another copy of the program runs");
         };
         instanceControl.OnRaiseRequest = [&form] { form.BringToFront(); };
+        App.DataClientInstance = form.IsDataClientInstance();
         instanceControl.Loaded();
         // The session's end saves the state; suspend and resume take the instrument along.
         TDesktopSession session;

@@ -44,7 +44,8 @@ protected:
 TEST_F(SweepDriver, PassesThatCannotStartEndWithTheirText) {
     const std::string ParallelPortText = "Error: Parallel port sweep not available!";
     const std::string NoPortText = "Error: Driver or connection problem!";
-    const std::string LibraryText = "Error: Instrument library not available!";
+    // A library instrument whose library is not loaded cannot start a sweep either.
+    const std::string LibraryText = "Error: DLL device unable to sweep.";
     struct Case {
         const char* name;
         int32_t type, controlMode;
