@@ -1209,6 +1209,12 @@ public:
     // asks FormCloseQuery and then runs FormClose.
     void FormCreate();
     void InitializeData();
+    // The QF6T hardware on its parallel port (app/FormMainQF6T.cpp): the detectors found and
+    // reported in the status bar, both DDS at the sweep start.
+    void StartQF6TLPTMode();
+    // The same on its USB interface: 0 started, -1 no library, -2 a function missing, -3 no
+    // instance or no firmware string, -4 not plugged in, -5 switched off, -6 no detector.
+    int32_t StartQF6TUSBMode();
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();

@@ -25,6 +25,8 @@
 #include "instrument/CaptureThread.h"
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
+#include "instrument/QF6TUSB.h"
+#include "measure/QF6TSweepSettings.h"
 #include "instrument/PostProcessLibrary.h"
 #include "instrument/ProcessLibraries.h"
 #include "instrument/USBMaintenance.h"
@@ -133,10 +135,16 @@ void TFormMain::FormCreate() {
     if (IsInstrumentLibrary(App.InstrumentType)) {
         if (!AnalyzerDLLLoaded()) SelectDLLDevice();
     } else if (IsQF6TFamily(App.InstrumentType)) {
-        // The QF6T family has no driver in this program: nothing answers.
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
         QUIB1->setChecked(false);
+        // The phase steps and the acquisition mode of its settings, before the first sweep.
+        SelectQF6TFFTOrder(Instrument.QF6TFFT);
+        Sweep.QF6TAcqMode = UpdateQF6TSweepTime().Mode;
+        if (Instrument.QF6TInterface == 0)
+            StartQF6TLPTMode();
+        else
+            StartQF6TUSBMode();
     } else if (IsBuiltInModel(App.InstrumentType)) {
         setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
         Find_USB_Devices();
@@ -378,6 +386,8 @@ void TFormMain::FormClose() {
     HoldOffScreenSaver(false);
     ReleaseLibraries();
     StopDebugLog();
+    StopQF6TSweep();
+    if (UsbVnaLoaded() && Instrument.QF6TUSBInstance != 0) UnloadUsbVnaDLL();
     UnloadLibUSB();
     ResetToDefaults(App.PresetKind);
 }

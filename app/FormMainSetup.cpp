@@ -2,17 +2,26 @@
 #include "app/FormMain.h"
 
 #include "app/F_Mults.h"
+#include "app/FormQF6TSetUp.h"
 #include "app/FormSetUp.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 
 namespace quib {
 
 // The built-in models, the first one included (it has nothing but this dialog to describe its
-// parallel port), open the hardware setup; the other families have setups of their own.
+// parallel port), open the hardware setup; the second family and an instrument library have
+// setups of their own.
 void TFormMain::SetupClick() {
-    // An instrument library has a setup of its own.
     if (IsInstrumentLibrary(App.InstrumentType)) {
         RunDLLSetUp();
+        return;
+    }
+    if (IsQF6TFamily(App.InstrumentType)) {
+        if (!Fqf6tSetUp) new TFqf6tSetUp(*this);
+        setEnabled(false);
+        Fqf6tSetUp->show();
+        Fqf6tSetUp->raise();
         return;
     }
     if (App.InstrumentType < BuiltInModelFirst) return;

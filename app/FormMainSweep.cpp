@@ -14,7 +14,9 @@
 #include "measure/SweepControl.h"
 #include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
+#include "measure/TimingDumps.h"
 #include "platform/AnsiText.h"
+#include "platform/MultimediaTimer.h"
 #include "platform/ScreenSaver.h"
 #include "state/AppState.h"
 #include "state/DisplayState.h"
@@ -304,10 +306,11 @@ void TFormMain::ShowPostProcessingLabel(const std::string& text) {
 
 void TFormMain::RepaintMainWindow() { repaint(); }
 
-// The window shows no storage screen yet, and it runs no parallel-port sweep timer of its own:
-// nothing to refresh or to stop.
-void TFormMain::KillSweepTimer() {}
-void TFormMain::WriteTimingDump() {}
+// The parallel-port sweeps' 1 ms timer; after the return its tick no longer runs.
+void TFormMain::KillSweepTimer() {
+    if (Sweep.SweepTimerId != -1) TimeKillEvent(Sweep.SweepTimerId);
+}
+void TFormMain::WriteTimingDump() { WriteMainTimingDump(); }
 
 // ---- Timers -----------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "measure/gui/FormAx.h"
 #include "measure/gui/FormMult.h"
 #include "measure/gui/FormSA.h"
+#include "measure/gui/FQF6TSweep.h"
 #include "measure/gui/FormSettings.h"
 #include "measure/gui/SweepSetupView.h"
 #include "state/AppState.h"
@@ -122,6 +123,7 @@ void TFormMain::CreateSweepSetup() {
     new TFFList(this);
     new TFormMult(this);
     new TFormSA(this);
+    new TFQF6TSweep(this);
 
     PopupListType->addSeparator();
     unit1 = PopupListType->addMenu("unit");
@@ -156,8 +158,11 @@ void TFormMain::CreateSweepSetup() {
 
 void TFormMain::Sweep1Click() {
     if (IsInstrumentLibrary(App.InstrumentType)) return OpenDLLSettings();
-    if (App.InstrumentType < BuiltInModelFirst)
-        return;  // the other instruments have sweep dialogs of their own
+    if (IsQF6TFamily(App.InstrumentType)) {
+        if (FQF6TSweep) FQF6TSweep->Open();
+        return;
+    }
+    if (App.InstrumentType < BuiltInModelFirst) return;
     if (App.OperationMode == OperationModeSpectrumAnalyzer) {
         if (FormSA) FormSA->Open();
     } else if (FormSettings) {

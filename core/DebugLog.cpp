@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace quib {
@@ -22,6 +23,7 @@ namespace {
 std::mutex LogLock;  // guards LogFd and the writes
 int LogFd = -1;
 std::atomic<int64_t (*)()> CounterSource{nullptr};
+std::atomic<void (*)(int32_t)> SleepSource{nullptr};
 std::mutex ProbeLock;
 std::function<int()> XtalProbe;
 
@@ -81,6 +83,13 @@ int64_t ReadPerfCounter() {
 int64_t ReadPerfFrequency() { return 1000000000; }
 
 void SetPerfCounterSource(int64_t (*source)()) { CounterSource.store(source); }
+
+void SleepMs(int32_t ms) {
+    if (auto sleep = SleepSource.load()) return sleep(ms);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SetSleepSource(void (*sleep)(int32_t ms)) { SleepSource.store(sleep); }
 
 void InitDebugTimeBase() {
     Core.PerfFrequency = ReadPerfFrequency();

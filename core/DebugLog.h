@@ -49,6 +49,10 @@ int64_t ReadPerfFrequency();
 void InitDebugTimeBase();
 // Replaces the counter, for tests; nullptr restores the monotonic clock.
 void SetPerfCounterSource(int64_t (*source)());
+// The hardware code's plain sleep of Ms milliseconds (its waits for settling converters); a
+// test that replaces the counter replaces the sleep with it (nullptr: the thread sleeps).
+void SleepMs(int32_t ms);
+void SetSleepSource(void (*sleep)(int32_t ms));
 
 // At debug level 7 every timed line tells whether the crystal analyzer's window is visible.
 // The window's owner installs the probe: it answers -1 while no such window exists, else 0 or 1.

@@ -92,10 +92,11 @@ int quibemu_level(int which);
  * does not; -1 before any analyzer was addressed. */
 int quibemu_modulation_running(void);
 
-/* The parallel-port analyzer: value is a byte its port's data register received (a host-side
- * port object forwards them). The DDS pair decodes its serial loading; each update that changes
- * the frequencies puts the tone |LO - RF| into the main codec LPTDelay (emulator.ini) later, as
- * a PCI sound card's driver delays the audio of the parallel-port instruments. */
+/* The parallel-port analyzer: value is a byte its port's data register received, as
+ * quib_lpt_write(0, value) takes it (platform/EmulatedParallelPortInterface.h). The DDS pair
+ * decodes its serial loading; each update that changes the frequencies puts the tone |LO - RF|
+ * into the main codec LPTDelay (emulator.ini) later, as a PCI sound card's driver delays the
+ * audio of the parallel-port instruments. */
 void quibemu_lpt_write(int value);
 
 #ifdef __cplusplus

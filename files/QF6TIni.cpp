@@ -43,12 +43,12 @@ void QF6TIniKeys(TSettingsIO& io) {
     };
 
     required(io.Int("Interface=", q.QF6TInterface));
-    std::string lpt = IntToHex(static_cast<uint32_t>(q.QF6TLPTAddress), 3);
+    std::string lpt = IntToHex(static_cast<uint32_t>(q.QF6TLPTAdress), 3);
     int32_t address = 0;
-    if (required(io.Text("LPTAdress=", lpt) && TryTextToInt(lpt, 0, address), true)) q.QF6TLPTAddress = address;
+    if (required(io.Text("LPTAdress=", lpt) && TryTextToInt(lpt, 0, address), true)) q.QF6TLPTAdress = address;
     required(io.Exp("Clock=", q.QF6TClock));
-    required(io.Int("ThruDetF=", q.QF6TThruDetF));
-    required(io.Int("ThruDetB=", q.QF6TThruDetB));
+    required(io.Int("ThruDetF=", q.QF6TThruDetector[0]));
+    required(io.Int("ThruDetB=", q.QF6TThruDetector[1]));
     required(io.Flag("S-Par-Testbox=", q.QF6TTestbox), true);
     required(io.Flag("S-Box-Polarity=", q.QF6TSBoxPolarity), true);
     required(io.Int("S-Box-Delay=", q.QF6TSBoxDelay));
@@ -66,8 +66,8 @@ void QF6TIniKeys(TSettingsIO& io) {
     required(io.Int("harmonic=", q.QF6THarmonic));
     required(io.Real("fScale=", Sweep.fScale));
     required(io.Real("fOffset=", Sweep.fOffset));
-    required(byteKey("ExpADCs=", q.QF6TExpADCs), true);
-    required(io.Real("VNA_MinTime=", q.QF6TVNAMinTime));
+    required(byteKey("ExpADCs=", q.ExpADCs), true);
+    required(io.Real("VNA_MinTime=", q.QF6TMinTime));
     // Only a plain name of the program folder.
     std::string masterCal = Calibration.MasterCalFileNames[1];
     if (required(io.Text("MasterCalFile=", masterCal) && IsBareFileName(masterCal))) Calibration.MasterCalFileNames[1] = masterCal;

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "instrument/CaptureThread.h"
 #include "platform/EmulatedCodec.h"
+#include "platform/EmulatedParallelPort.h"
 #include "state/InstrumentState.h"
 
 #include <dlfcn.h>
@@ -90,8 +91,10 @@ int32_t LoadLibUSB(const TUSBVersion*& version) {
     }
     version = f.usb_get_version ? f.usb_get_version() : nullptr;
     Instrument.LibUSBLoaded = true;
-    // The emulated instrument's library also carries its codecs; any other library adds none.
+    // The emulated instrument's library also carries its codecs and its parallel port; any
+    // other library adds none.
     CodecsRegistered = RegisterEmulatedCodec(Library);
+    RegisterEmulatedParallelPort(Library);
     return 0;
 }
 
@@ -101,6 +104,7 @@ void UnloadLibUSB() {
     Instrument.USBHandle = nullptr;
     Instrument.USBDeviceOpen = false;
     if (!Library) return;
+    UnregisterEmulatedParallelPort();
     // The codecs' functions live in the library: they, and every recording that may still read
     // or close one of their streams, go before it does.
     if (CodecsRegistered) {

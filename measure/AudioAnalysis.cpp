@@ -10,6 +10,7 @@
 #include "instrument/UUSB.h"
 #include "measure/AudioAnalysisView.h"
 #include "measure/CaptureTiming.h"
+#include "measure/TimingDumps.h"
 #include "measure/DspWindows.h"
 #include "measure/PointStorage.h"
 #include "measure/RemoteSweepView.h"
@@ -21,6 +22,7 @@
 #include "state/SweepState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -374,7 +376,11 @@ void StorePairs() {
 // The next point of the channel whose window is complete, or False.
 bool NextCompletePoint(const TChannel& ch, int64_t& start) {
     if (ch.Point > Sweep.LastPointIndex) return false;
-    if (!ch.Aux && IsParallelPortControl(App.ControlMode) && ch.Point + 1 > Sweep.PointsIssued) return false;
+    // The parallel-port sweep's timer thread issues the points: a point's start time is written
+    // before the count that makes it visible.
+    if (!ch.Aux && IsParallelPortControl(App.ControlMode) &&
+        ch.Point + 1 > std::atomic_ref<int32_t>(Sweep.PointsIssued).load(std::memory_order_acquire))
+        return false;
     const int32_t n = WindowFrames();
     if (n < 1 || !ChannelPointStart(ch, ch.Point, start)) return false;
     return start + n < ch.SamplesReceived;
@@ -554,7 +560,10 @@ void EndChannel(const TChannel& ch) {
     }
     if (ch.AudioDelay > 30000) ch.AudioDelay = 0;
     if (Sweep.Debug) {
-        if (!ch.Aux && View) View->WriteTimingDump();
+        if (ch.Aux)
+            WriteAuxTimingDump();
+        else if (View)
+            View->WriteTimingDump();
         CloseRawDump(ch.Aux);
     }
     if (ch.OtherChannelDone)

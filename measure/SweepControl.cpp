@@ -15,6 +15,7 @@
 #include "measure/AudioAnalysisView.h"
 #include "measure/CalibrationDisplay.h"
 #include "measure/DataSpaces.h"
+#include "measure/QF6TSweep.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepDone.h"
 #include "measure/SweepDriver.h"
@@ -557,7 +558,8 @@ void SetDetectorSwitchForGroup() {
 }
 
 void StopQF6TSweep() {
-    // The QF6T sweep thread is not part of this program; its timer is the only thing to end.
+    StopQF6TTimerSweep();
+    StopQF6TUSBSweep();
     KillSweepTimer();
 }
 
@@ -569,6 +571,7 @@ bool HandleSweepMessage(const TMessage& message) {
         case WM_AUX_AUDIO: ProcessAudioMessage(message); return true;
         case WM_SWEEP_DONE: WMSweepDone(message.WParam, message.LParam); return true;
         case WM_STOP_SWEEP_TIMER: WMStopSweepTimer(); return true;
+        case WM_QF6T_POINT: WMQF6TPoint(message); return true;
         default: return false;
     }
 }

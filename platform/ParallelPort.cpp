@@ -1,6 +1,8 @@
 // platform/ParallelPort.cpp
 #include "platform/ParallelPort.h"
 
+#include "platform/EmulatedParallelPort.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -99,6 +101,11 @@ TParallelPort* PortOf(uint16_t address, uint16_t& offset) {
 bool EnableDirectPortAccess(uint16_t baseAddress) {
     std::lock_guard lock(PortsLock);
     if (Ports().count(baseAddress)) return true;
+    // The emulated instrument's port, where its library is the program's USB library.
+    if (auto emulated = OpenEmulatedParallelPort(baseAddress)) {
+        Ports()[baseAddress] = std::move(emulated);
+        return true;
+    }
     const std::string device = FindParportDevice(baseAddress);
     if (device.empty()) return false;
     std::string error;

@@ -57,7 +57,8 @@ std::string FindParportDevice(uint16_t baseAddress,
 // The ports in use, by base address. Every routine below may be called from any thread.
 
 // Makes the port at baseAddress ready for byte access: opens and claims its ppdev device unless
-// a port is already attached there. False when no port is available at that address.
+// a port is already attached there (or the emulated instrument's port answers at that address,
+// platform/EmulatedParallelPort.h). False when no port is available at that address.
 bool EnableDirectPortAccess(uint16_t baseAddress);
 // True when a port is attached at baseAddress.
 bool ParallelPortAvailable(uint16_t baseAddress);

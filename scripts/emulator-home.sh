@@ -2,7 +2,8 @@
 # Prepares a program folder in which quib runs on the emulated analyzer.
 #   scripts/emulator-home.sh DIR
 # DIR gets the emulated USB library (a link to the build's, as libusb0.so, the name quib looks
-# for in its program folder), unless it has one already an emulator.ini with every setting at
+# for in its program folder; it also carries the emulated parallel port) and the emulated USB
+# interface of the second analyzer family (vnabridge.so), unless it has one already an emulator.ini with every setting at
 # its default (change them with quib-emulator or by editing the file), and unless it has one a
 # QUIB.ini that says it is not quib's first start there. Run quib with QUIB_HOME=DIR. The build folder is $QUIB_BUILD, else build/ of this repository; it must hold
 # a build (scripts/build.sh).
@@ -31,6 +32,9 @@ done
 mkdir -p "$home"
 home="$(cd "$home" && pwd)"
 ln -sfn "$library" "$home/libusb0.so"
+if [ -e "$build/lib/emulator/vnabridge.so" ]; then
+  ln -sfn "$build/lib/emulator/vnabridge.so" "$home/vnabridge.so"
+fi
 
 # The defaults as the emulator itself states them, so this file never drifts from it.
 if [ ! -e "$home/emulator.ini" ]; then

@@ -182,7 +182,25 @@ struct TInstrumentState {
     bool QF6TRFIVMode = false;       // RF-IV test box
     int32_t QF6TAtten = -1;          // attenuator step 0..7 (10 dB each), -1 none
     uint8_t QF6TDetectorMask = 0;    // detectors found: bit 0 detector 1, bit 1 detector 2
-    int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
+    int32_t QF6TSBoxDelay = 100;     // "S-Box-Delay=": ms the test box needs to settle after a switch
+    // The parallel-port driver: the shadow of the port's data register (the only record of it),
+    // the last status byte read, the converter bits of a detector read and how many of them are
+    // read per conversion, and the performance counter at the latest point start (the frequency
+    // update of a pipelined read).
+    uint8_t QF6TPortShadow = 0;
+    uint8_t QF6TLastStatus = 0;
+    int32_t QF6TADC1Acc = 0;
+    int32_t QF6TADC2Acc = 0;
+    uint8_t QF6TADCBits = 31;
+    int64_t QF6TPointStartTicks = 0;
+    // The USB interface: bound and ready, its instance (0 none) and its versions word.
+    bool QF6TUSBReady = false;
+    int32_t QF6TUSBInstance = 0;
+    int32_t QF6TUSBVersions = 0;
+    // Set by whoever starts a sweep: with both detectors present, store the transmission and the
+    // reflection reading.
+    bool QF6TSweepTransmission = true;
+    bool QF6TSweepReflection = true;
 
     std::string DLLDevicePath;         // the selected instrument library's file
     // The instrument libraries of "dll_devices" in the order of their file names (bytes), so that
@@ -264,20 +282,21 @@ struct TInstrumentState {
     bool AuxSelectIsMute = false;
 
     // QF6T family settings of "QF6T.ini".
-    int32_t QF6TLPTAddress = 0x378;    // "LPTAdress="
+    int32_t QF6TLPTAdress = 0x378;     // "LPTAdress=": the port's base address
     double QF6TClock = 156.25;         // "Clock=": DDS clock
-    int32_t QF6TThruDetF = 2;          // "ThruDetF=", "ThruDetB=": thru detectors forward, backward
-    int32_t QF6TThruDetB = 1;
+    // "ThruDetF=", "ThruDetB=": the detector (1 or 2) that measures the transmission forward and
+    // reverse.
+    std::array<int32_t, 2> QF6TThruDetector{2, 1};
     bool QF6TSBoxPolarity = true;      // "S-Box-Polarity="
     int32_t QF6TSwitchNum = 1;         // "qf6t_SwitchNum="
-    int32_t QF6TOpMode = 0;            // "OpMode=": acquisition mode
+    int32_t QF6TOpMode = 0;            // "OpMode=": stored and read back only
     int32_t QF6TAverage = 1;           // "Average=": ADC averaging
-    uint8_t QF6TADCRate = 1;           // "ADC_Rate="
-    int32_t QF6TDUTSettling = 1;       // "DUT_Settling="
-    int32_t QF6TFFT = 1;               // "qf6t_FFT=": FFT order
-    int32_t QF6THarmonic = 1;          // "harmonic="
-    uint8_t QF6TExpADCs = 3;           // "ExpADCs="
-    double QF6TVNAMinTime = 0;         // "VNA_MinTime="
+    uint8_t QF6TADCRate = 1;           // "ADC_Rate=": the converters' rate setting 1..10
+    int32_t QF6TDUTSettling = 1;       // "DUT_Settling=": ms after a frequency change, 0..255
+    int32_t QF6TFFT = 1;               // "qf6t_FFT=": 0 two phase steps (0, 90 degrees), n: 2^(n+1)
+    int32_t QF6THarmonic = 1;          // "harmonic=": the harmonic evaluated across the phase steps
+    uint8_t ExpADCs = 3;               // "ExpADCs=": the detectors expected, bits as QF6TDetectorMask
+    double QF6TMinTime = 0;            // "VNA_MinTime=": minimum time per point, ms
     int32_t QF6TAltSwitch = 0;         // "AltSwitch="
 
     void Reset() { *this = TInstrumentState{}; }

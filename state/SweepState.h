@@ -181,6 +181,12 @@ struct TSweepState {
     // divided back by these ("fScale=", "fOffset=").
     double fScale = 1;
     double fOffset = 0;
+    // The QF6T sweep settings dialog's products: the LO phase steps per point (2, 4 .. 32), the
+    // LO control byte of each step, and the acquisition mode of the parallel-port sweeps
+    // (0 ultrafast, 1 fast, 2 normal, 3 alternative fast).
+    int32_t QF6TPhaseSteps = 4;
+    std::vector<uint8_t> QF6TPhaseTable{0, 64, 128, 192};
+    int32_t QF6TAcqMode = 2;
     std::vector<TSweepClockSegment> SweepClockSegments;  // the clock segments of the grid
 
     // Sweep bookkeeping of the sweep control.

@@ -72,6 +72,26 @@ std::shared_ptr<const TAudioScene> TAudioScene::Build(const TEmulatedInstrument&
     return scene;
 }
 
+std::shared_ptr<const TAudioScene> TAudioScene::ParallelTone(const TEmulatorConfig& config,
+                                                             std::shared_ptr<const TDeviceUnderTest> dut,
+                                                             double loHz, double rfHz, bool transmission,
+                                                             bool reverse) {
+    auto scene = std::make_shared<TAudioScene>();
+    scene->NoiseRms = NoiseRmsOf(config);
+    scene->ForceOverload = config.ForceOverload;
+    scene->Dut = dut ? std::move(dut) : TDeviceUnderTest::FromConfig(config);
+    scene->Box = config.ErrorBox;
+    scene->Transmission = transmission;
+    scene->Reverse = reverse;
+    scene->Amplitude = SignalLevel;
+    if (loHz > 0 && rfHz > 0) {
+        scene->Kind = TSceneKind::Tone;
+        scene->ToneHz = std::abs(loHz - rfHz);
+        scene->Tone = scene->PhasorsAt(rfHz);
+    }
+    return scene;
+}
+
 TReceiverPhasors TAudioScene::PhasorsAt(double rfHz) const {
     const TSParameters s = Dut ? Dut->At(rfHz) : StandardSParameters(TDutKind::Open);
     const TErrorTerms e = ErrorTermsAt(Box, rfHz, Reverse);

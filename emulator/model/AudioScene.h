@@ -51,6 +51,15 @@ public:
                                                     std::shared_ptr<const TDeviceUnderTest> dut);
     // Silence with the configuration's noise.
     static std::shared_ptr<const TAudioScene> Quiet(const TEmulatorConfig& config);
+    // The parallel-port analyzer's steady tone: its DDS pair at LO and RF (Hz; 0 for a chip that
+    // is off or powered down gives silence), the detector relay in the transmission position or
+    // not, the test set in reverse or not. The reference receiver hears the RF generator through
+    // the reference path, the measurement receiver through the device under test and the error
+    // box, both at full generator level.
+    static std::shared_ptr<const TAudioScene> ParallelTone(const TEmulatorConfig& config,
+                                                           std::shared_ptr<const TDeviceUnderTest> dut,
+                                                           double loHz, double rfHz, bool transmission,
+                                                           bool reverse);
 
     TSceneKind Kind = TSceneKind::Quiet;
     double ToneHz = 0;           // frequency of the IF tone; 0 for none

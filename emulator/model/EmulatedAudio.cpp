@@ -88,21 +88,13 @@ void TEmulatedAudio::DeviceChanged(const TEmulatedInstrument& instrument) {
         if (!open->Vanished) open->Stream->Apply(scene, change, now);
 }
 
-void TEmulatedAudio::ParallelToneChanged(double loHz, double rfHz) {
-    const TEmulatorConfig config = ConfigSource();
-    auto scene = std::make_shared<TAudioScene>();
-    scene->NoiseRms = config.NoiseOff ? 0 : std::pow(10.0, config.NoiseDb / 20);
-    if (loHz > 0 && rfHz > 0) {
-        // No test set on this path: both receivers see the reference tone.
-        scene->Kind = TSceneKind::Tone;
-        scene->ToneHz = std::abs(loHz - rfHz);
-        scene->Tone = {SignalLevel, SignalLevel, SignalLevel};
-    }
+void TEmulatedAudio::ParallelToneChanged(const TEmulatorConfig& config, std::shared_ptr<const TDeviceUnderTest> dut,
+                                         double loHz, double rfHz, bool transmission, bool reverse, int64_t atNs) {
+    auto scene = TAudioScene::ParallelTone(config, std::move(dut), loHz, rfHz, transmission, reverse);
     std::lock_guard guard(Lock);
     Current = scene;
-    const int64_t now = Clock();
     for (auto& open : Streams)
-        if (!open->Vanished) open->Stream->Apply(scene, TSceneChange::Change, now, config.LPTDelayMs / 1000);
+        if (!open->Vanished) open->Stream->Apply(scene, TSceneChange::Change, atNs, config.LPTDelayMs / 1000);
 }
 
 int TEmulatedAudio::CodecCount() {

@@ -55,8 +55,13 @@ public:
 
     // The parallel-port analyzer's DDS pair was loaded with new frequencies (Hz): its codec
     // hears the difference as a steady tone (the codec's band filters it when it lies outside),
-    // LPTDelay of the configuration later.
-    void ParallelToneChanged(double loHz, double rfHz);
+    // LPTDelay of the configuration later; its reference channel the RF generator, its
+    // measurement channel the device under test as the detector relay (transmission or
+    // reflection) and the test set's direction show it (TAudioScene::ParallelTone), with the
+    // configuration and the device under test of the port. AtNs is when the update happened
+    // (CLOCK_MONOTONIC).
+    void ParallelToneChanged(const TEmulatorConfig& config, std::shared_ptr<const TDeviceUnderTest> dut,
+                             double loHz, double rfHz, bool transmission, bool reverse, int64_t atNs);
 
     // Codecs offered now: 0 while the analyzer is unplugged or its audio goes to a FIFO.
     int CodecCount();

@@ -56,6 +56,35 @@ std::string InFolder(const std::string& path, const std::string& folder) {
     return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
 }
 
+// A word of a small set; false when Text is none of them.
+template <class T, size_t N>
+bool ReadChoice(const std::array<std::pair<const char*, T>, N>& choices, const std::string& text, T& value) {
+    const std::string lower = LowerCaseAscii(text);
+    for (const auto& [name, choice] : choices)
+        if (LowerCaseAscii(name) == lower) {
+            value = choice;
+            return true;
+        }
+    return false;
+}
+
+template <class T, size_t N>
+std::string ChoiceText(const std::array<std::pair<const char*, T>, N>& choices, T value) {
+    for (const auto& [name, choice] : choices)
+        if (choice == value) return name;
+    return {};
+}
+
+constexpr std::array<std::pair<const char*, TLptDeviceKind>, 3> LptDevices{
+    {{"builtin", TLptDeviceKind::BuiltIn}, {"qf6t", TLptDeviceKind::QF6T}, {"none", TLptDeviceKind::None}}};
+constexpr std::array<std::pair<const char*, TLptDdsType>, 3> LptDdsTypes{
+    {{"AD9850", TLptDdsType::AD9850}, {"AD9851", TLptDdsType::AD9851}, {"AD9951", TLptDdsType::AD9951}}};
+constexpr std::array<std::pair<const char*, TQF6TBoxKind>, 2> QF6TBoxes{
+    {{"sparam", TQF6TBoxKind::SParameter}, {"rfiv", TQF6TBoxKind::RFIV}}};
+constexpr std::array<std::pair<const char*, TQF6TUsbState>, 4> QF6TUsbStates{
+    {{"ready", TQF6TUsbState::Ready}, {"noinstance", TQF6TUsbState::NoInstance},
+     {"nofirmware", TQF6TUsbState::NoFirmware}, {"off", TQF6TUsbState::Off}}};
+
 constexpr std::array<std::pair<const char*, TFifoFormat>, 3> FifoFormats{
     {{"u8", TFifoFormat::U8}, {"s16le", TFifoFormat::S16LE}, {"s24-32le", TFifoFormat::S24In32LE}}};
 
@@ -86,7 +115,9 @@ const std::vector<std::string>& EmulatorConfigKeys() {
                                                "SampleRate", "DropSync",     "ForceOverload", "Connected",
                                                "Devices",   "AuxCodec",      "AudioFifo", "AudioFifoFormat",
                                                "FailRequest", "EchoFault",   "FlashFault", "CodecFormat",
-                                               "LPTDelay",  "LPTClock"};
+                                               "LPTDelay",  "LPTClock",      "LPTDevice", "LPTAddress",
+                                               "LPTAccessUs", "LPTDDS",      "QF6TClock", "QF6TDetectors",
+                                               "QF6TBox",   "QF6THarmonics", "QF6TUSB",   "QF6TFault"};
     return keys;
 }
 
@@ -143,6 +174,37 @@ bool ApplyEmulatorSetting(TEmulatorConfig& config, const std::string& rawKey, co
         double hz = 0;
         ok = TryStrToFloat(value, hz) && hz >= 1e6 && hz <= 1e9;
         if (ok) c.LPTClock = hz;
+    } else if (key == "LPTDevice") {
+        ok = ReadChoice(LptDevices, value, c.LPTDevice);
+    } else if (key == "LPTAddress") {
+        int32_t address = 0;
+        ok = TryTextToInt(value, 0, address) && address > 0 && address <= 0xFFFC;
+        if (ok) c.LPTAddress = address;
+    } else if (key == "LPTAccessUs") {
+        ok = ReadInteger(value, 0, 10, c.LPTAccessUs);
+    } else if (key == "LPTDDS") {
+        ok = ReadChoice(LptDdsTypes, value, c.LPTDDS);
+    } else if (key == "QF6TClock") {
+        double hz = 0;
+        ok = TryStrToFloat(value, hz) && hz >= 1e6 && hz <= 1e9;
+        if (ok) c.QF6TClock = hz;
+    } else if (key == "QF6TDetectors") {
+        ok = ReadInteger(value, 0, 3, c.QF6TDetectors);
+    } else if (key == "QF6TBox") {
+        ok = ReadChoice(QF6TBoxes, value, c.QF6TBox);
+    } else if (key == "QF6THarmonics") {
+        ok = lower == "none" || lower == "all";
+        c.QF6THarmonics = lower == "all";
+    } else if (key == "QF6TUSB") {
+        ok = ReadChoice(QF6TUsbStates, value, c.QF6TUSB);
+    } else if (key == "QF6TFault") {
+        std::string head;
+        ok = SplitCount(lower, head, c.QF6TFaultNth);
+        if (head == "silent" && c.QF6TFaultNth > 0) c.QF6TFault = TQF6TFaultKind::Silent;
+        else if (head == "error" && c.QF6TFaultNth > 0) c.QF6TFault = TQF6TFaultKind::Error;
+        else if (head == "none") c.QF6TFault = TQF6TFaultKind::None;
+        else ok = false;
+        c.QF6TFaultText = value;
     } else if (key == "AudioFifo") {
         // "none" switches the FIFO off again.
         std::string path = value;
@@ -222,6 +284,16 @@ std::string EmulatorSettingText(const TEmulatorConfig& c, const std::string& raw
     if (key == "AuxCodec") return c.AuxCodec ? "1" : "0";
     if (key == "LPTDelay") return FloatToStr(c.LPTDelayMs);
     if (key == "LPTClock") return FloatToStr(c.LPTClock);
+    if (key == "LPTDevice") return ChoiceText(LptDevices, c.LPTDevice);
+    if (key == "LPTAddress") return IntToHex(uint32_t(c.LPTAddress), 3);
+    if (key == "LPTAccessUs") return IntToStr(c.LPTAccessUs);
+    if (key == "LPTDDS") return ChoiceText(LptDdsTypes, c.LPTDDS);
+    if (key == "QF6TClock") return FloatToStr(c.QF6TClock);
+    if (key == "QF6TDetectors") return IntToStr(c.QF6TDetectors);
+    if (key == "QF6TBox") return ChoiceText(QF6TBoxes, c.QF6TBox);
+    if (key == "QF6THarmonics") return c.QF6THarmonics ? "all" : "none";
+    if (key == "QF6TUSB") return ChoiceText(QF6TUsbStates, c.QF6TUSB);
+    if (key == "QF6TFault") return c.QF6TFault == TQF6TFaultKind::None ? "none" : c.QF6TFaultText;
     if (key == "AudioFifo") return c.AudioFifo.empty() ? "none" : c.AudioFifo;
     if (key == "AudioFifoFormat") {
         for (const auto& [name, format] : FifoFormats)

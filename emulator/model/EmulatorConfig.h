@@ -29,6 +29,18 @@ namespace quib {
 //   LPTDelay=     ms from a DDS update of the parallel-port instrument to its audio at the
 //                 codec (the sound card's driver delay), 0..20; default 2.5
 //   LPTClock=     Hz, the reference clock of that instrument's DDS pair; default 35900000
+// The parallel port (the host reaches it through the library's quib_lpt_* functions):
+//   LPTDevice=    what hangs on the port: builtin (the parallel-port analyzer, default), qf6t
+//                 (the second family's board) or none (no port at that address)
+//   LPTAddress=   the port's I/O base address in hexadecimal; default 378
+//   LPTAccessUs=  microseconds one port access takes, 0..10; default 1
+//   LPTDDS=       the DDS pair of the parallel-port analyzer: AD9850, AD9851 or AD9951 (default)
+//   QF6TClock=    Hz, the second family's DDS clock; default 156250000
+//   QF6TDetectors= the second family's detectors present, 0..3 (bit 0 detector 1); default 3
+//   QF6TBox=      its test box: sparam (default) or rfiv
+//   QF6THarmonics= none (default): its detectors answer the fundamental alone; all: harmonics
+//                 2..7 as well, each weighted 1/h
+//   QF6TUSB=      its USB interface: ready (default), noinstance, nofirmware, off
 // Faults for tests (each counts its transfers from the moment its value changes):
 //   FailRequest=  r or r@n: every transfer of vendor request r fails, or only its n-th
 //   EchoFault=    value, index or both, optionally @n: the echo request answers that pair
@@ -37,12 +49,19 @@ namespace quib {
 //   CodecFormat=  stereo (default); mono: the codecs report a mono recording format, as a
 //                 device set up wrongly on the desktop does; silent: their recordings hold
 //                 nothing but zeros
+//   QF6TFault=    silent@n or error@n: the n-th conversion of the second family's USB interface
+//                 never finishes, or answers with the error status; none (default)
 enum class TDutKind { Demo, Open, Short, Load, Thru, File };
 enum class TErrorBoxKind { Typical, None };
 enum class TEmulatorSpeed { Realtime, Fast };
 enum class TEchoFaultKind { None, Value, Index, Both };
 enum class TFifoFormat { U8, S16LE, S24In32LE };
 enum class TCodecFormatKind { Stereo, Mono, Silent };
+enum class TLptDeviceKind { BuiltIn, QF6T, None };
+enum class TLptDdsType { AD9850, AD9851, AD9951 };
+enum class TQF6TBoxKind { SParameter, RFIV };
+enum class TQF6TUsbState { Ready, NoInstance, NoFirmware, Off };
+enum class TQF6TFaultKind { None, Silent, Error };
 
 constexpr int DropSyncAlways = -1;
 constexpr int MaxEmulatedDevices = 8;
@@ -71,8 +90,19 @@ struct TEmulatorConfig {
     TCodecFormatKind CodecFormat = TCodecFormatKind::Stereo;
     double LPTDelayMs = 2.5;
     double LPTClock = 35900000;
+    TLptDeviceKind LPTDevice = TLptDeviceKind::BuiltIn;
+    int LPTAddress = 0x378;
+    int LPTAccessUs = 1;
+    TLptDdsType LPTDDS = TLptDdsType::AD9951;
+    double QF6TClock = 156250000;
+    int QF6TDetectors = 3;
+    TQF6TBoxKind QF6TBox = TQF6TBoxKind::SParameter;
+    bool QF6THarmonics = false;
+    TQF6TUsbState QF6TUSB = TQF6TUsbState::Ready;
+    TQF6TFaultKind QF6TFault = TQF6TFaultKind::None;
+    int QF6TFaultNth = 0;
     // The fault values as written, so a device restarts its counting only when one changes.
-    std::string FailRequestText, EchoFaultText, FlashFaultText;
+    std::string FailRequestText, EchoFaultText, FlashFaultText, QF6TFaultText;
 };
 
 // The keys in the order "show" lists them.

@@ -18,9 +18,43 @@ bool Rising(uint8_t before, uint8_t now, uint8_t line) { return !(before & line)
 
 }  // namespace
 
+void TSerialDDSLane::Clock(bool bit) {
+    ClockedSinceReset = true;
+    if (!SerialMode) return;
+    Shift = (Shift >> 1) | (uint64_t(bit ? 1 : 0) << 39);
+}
+
+bool TSerialDDSLane::Update() {
+    if (!SerialMode) {
+        if (ClockedSinceReset) SerialMode = true;
+        return false;
+    }
+    LatchedWord = uint32_t(Shift & 0xFFFFFFFFu);
+    LatchedControl = uint8_t(Shift >> 32);
+    return true;
+}
+
+void TSerialDDSLane::Reset() {
+    LatchedWord = 0;
+    SerialMode = false;
+    ClockedSinceReset = false;
+}
+
 bool TParallelDDS::Write(uint8_t value) {
     const uint8_t before = Last;
     Last = value;
+    if (Type != TLptDdsType::AD9951) {
+        if (Rising(before, value, ClockLine)) {
+            Serial[0].Clock(value & DataLO);
+            Serial[1].Clock(value & DataRF);
+        }
+        if (Rising(before, value, UpdateLine)) {
+            const bool lo = Serial[0].Update();
+            const bool rf = Serial[1].Update();
+            return lo || rf;
+        }
+        return false;
+    }
     if (Rising(before, value, ResetLine)) {
         InData = false;
         BitsInPhase = 0;
@@ -55,8 +89,15 @@ bool TParallelDDS::Write(uint8_t value) {
 }
 
 double TParallelDDS::Frequency(int lane, double referenceClock) const {
-    const TLane& l = Lanes[lane == 0 ? 0 : 1];
-    return double(l.Word) * l.Multiplier * referenceClock / 4294967296.0;
+    const int k = lane == 0 ? 0 : 1;
+    if (Type == TLptDdsType::AD9951) {
+        const TLane& l = Lanes[k];
+        return double(l.Word) * l.Multiplier * referenceClock / 4294967296.0;
+    }
+    const TSerialDDSLane& s = Serial[k];
+    if (s.Control() & 0x04) return 0;  // powered down
+    const double multiplier = Type == TLptDdsType::AD9851 && (s.Control() & 0x01) ? 6 : 1;
+    return double(s.Word()) * multiplier * referenceClock / 4294967296.0;
 }
 
 }  // namespace quib

@@ -2,6 +2,7 @@
 #pragma once
 #include "emulator/model/EmulatedAudio.h"
 #include "emulator/model/EmulatedBus.h"
+#include "emulator/model/EmulatedParallelPort.h"
 
 #include <mutex>
 
@@ -13,5 +14,7 @@ namespace quib::usbemu {
 std::mutex& LibraryLock();
 TEmulatedBus& LibraryBus();
 TEmulatedAudio& LibraryAudio();
+// The parallel port, whose built-in analyzer's tone goes to the codecs.
+TEmulatedParallelPort& LibraryPort();
 
 }  // namespace quib::usbemu

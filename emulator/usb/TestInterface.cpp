@@ -1,7 +1,6 @@
 // emulator/usb/TestInterface.cpp: the test interface of QuibEmulator.h over the library's bus.
 #include "emulator/QuibEmulator.h"
 
-#include "emulator/model/ParallelDDS.h"
 #include "emulator/usb/LibraryState.h"
 
 #include <mutex>
@@ -15,19 +14,7 @@ using quib::usbemu::LibraryLock;
 
 extern "C" {
 
-void quibemu_lpt_write(int value) {
-    static std::mutex lock;
-    static quib::TParallelDDS dds;
-    double lo = 0, rf = 0;
-    {
-        std::lock_guard guard(lock);
-        if (!dds.Write(uint8_t(value))) return;
-        const double clock = LibraryAudio().ConfigSource().LPTClock;
-        lo = dds.Frequency(0, clock);
-        rf = dds.Frequency(1, clock);
-    }
-    LibraryAudio().ParallelToneChanged(lo, rf);
-}
+void quibemu_lpt_write(int value) { quib::usbemu::LibraryPort().Write(0, uint8_t(value)); }
 
 int quibemu_point_count(void) {
     std::lock_guard lock(LibraryLock());

@@ -78,6 +78,7 @@ struct TLibraryState {
     std::mutex Lock;
     quib::TEmulatedAudio Audio;
     TEmulatedBus Bus;
+    quib::TEmulatedParallelPort Port;
     struct usb_bus BusRecord {};
     std::vector<std::unique_ptr<TDeviceRecord>> Records;  // parallel to Bus.Slots()
     std::set<usb_dev_handle*> Handles;
@@ -100,6 +101,10 @@ TLibraryState& State() {
         s->Audio.ConfigSource = LibraryConfig;
         s->Bus.ConfigApplied = [s](const quib::TEmulatorConfig& config) { s->Audio.ConfigApplied(config); };
         s->Bus.VendorRequestDone = [s](quib::TEmulatedInstrument& device) { s->Audio.DeviceChanged(device); };
+        s->Port.ToneChanged = [s](const quib::TEmulatorConfig& config, std::shared_ptr<const quib::TDeviceUnderTest> dut,
+                                  double lo, double rf, bool transmission, bool reverse, int64_t at) {
+            s->Audio.ParallelToneChanged(config, std::move(dut), lo, rf, transmission, reverse, at);
+        };
         return s;
     }();
     return *state;
@@ -223,6 +228,7 @@ namespace quib::usbemu {
 std::mutex& LibraryLock() { return State().Lock; }
 TEmulatedBus& LibraryBus() { return State().Bus; }
 TEmulatedAudio& LibraryAudio() { return State().Audio; }
+TEmulatedParallelPort& LibraryPort() { return State().Port; }
 
 }  // namespace quib::usbemu
 

@@ -217,6 +217,8 @@ void TimePerPoint(TRemoteCommand& c) {
     if (c.FromMessage()) return c.Ops.SetTimePerPoint(c.Parameter);
     double ms = 0;
     if (!c.Number(ms) || !(ms >= 0) || ms > 4e6) return c.Finish(1);
+    // The second family's time per point follows from its converter settings, not from a time.
+    if (IsQF6TFamily(App.InstrumentType)) return c.Finish(1);
     c.Ops.SetTimePerPoint(uint32_t(std::lround(ms * 1000)));
 }
 
@@ -579,8 +581,14 @@ std::string HardwareAnswer() {
         else if (type == 1 || type == 2) name = "QUIB2";
         else if (type == 3) name = "QUIB3";
         if (!name.empty() && App.AuxAudioAvailable) name += "E";
-    } else if (type == -1) {
-        capability = 3 + (HasAutoTestSet() ? 8 : 0);
+    } else if (IsQF6TFamily(type)) {
+        // Its detectors were found and the interface it hangs on is up.
+        const uint8_t mask = Instrument.QF6TDetectorMask;
+        const bool interfaceUp = Instrument.QF6TInterface == 0   ? Instrument.LPTDriverReady
+                                 : Instrument.QF6TInterface == 1 ? Instrument.QF6TUSBReady
+                                                                 : true;
+        online = mask != 0 && interfaceUp;
+        capability = 3 + (mask == 3 ? 4 : 0) + (Instrument.QF6TTestBoxAuto ? 8 : 0);
         name = "QF6T VNA";
     } else if (IsInstrumentLibrary(type)) {
         online = DLLDeviceOnline();

@@ -351,7 +351,13 @@ TEST_F(FormMainShell, FamilySwitchKeepsEachFamilysCalibrationAndTheModeToReturnT
     Form->SwitchOperationMode(1);
     ASSERT_EQ(App.OperationMode, 1);
 
-    Form->QF6TVNA1Click();
+    {
+        // No QF6T board answers on this machine's parallel port: its start asks to look again.
+        TTestDialogs dialogs;
+        dialogs.AnswerMessage("Found 0 detectors, not number of expected detectors", mrCancel,
+                              "QUIB: Available QF6T detectors");
+        Form->QF6TVNA1Click();
+    }
     EXPECT_EQ(App.InstrumentType, -1);
     EXPECT_EQ(App.OperationMode, 0);
     EXPECT_EQ(App.ReturnOperationMode, 1);

@@ -187,8 +187,10 @@ TEST_F(ParallelPortTiming, CloseDuringTheMeasurementStopsIt) {
     EXPECT_EQ(Status(*Form), "Calibration successful!");
 }
 
-// Without a parallel port neither measurement starts, and the user reads why.
+// Without a parallel port neither measurement starts, and the user reads why. (The emulator's
+// library answers at 378 Hex unless nothing hangs on its port.)
 TEST_F(ParallelPortTiming, NoPortIsReported) {
+    WriteEmulatorIni("LPTDevice=none\n");
     Form->ButtonCalClick();
     EXPECT_EQ(Status(*Form), "Error: LPT Driver problem!");
     EXPECT_FALSE(Form->CaptureRunning);

@@ -44,7 +44,7 @@ TEST(QF6TIni, ReadingRules) {
         {"the master calibration is", [](const std::string& t) { return WithLine(t, "MasterCalFile=", ""); }, false, true, [] {}},
         {"a port address in hexadecimal",
          [](const std::string& t) { return WithLine(t, "LPTAdress=", "LPTAdress=3BC"); }, true, true,
-         [] { EXPECT_EQ(Instrument.QF6TLPTAddress, 0x3BC); }},
+         [] { EXPECT_EQ(Instrument.QF6TLPTAdress, 0x3BC); }},
         {"an ADC rate beyond a byte is missing",
          [](const std::string& t) { return WithLine(t, "ADC_Rate=", "ADC_Rate=256"); }, false, false,
          [] { EXPECT_EQ(Instrument.QF6TADCRate, 1); }},

@@ -85,15 +85,16 @@ inline std::vector<TSParameters> DutOnGrid(const std::string& file) {
     return points;
 }
 
-// Every reading of Got equals the corresponding value of Expected within 0.01 dB and 0.1
-// degree; at most a few failures are listed.
-inline void ExpectReadings(const TComplexArray& got, const std::vector<TCx>& expected, const std::string& what) {
+// Every reading of Got equals the corresponding value of Expected within MaxDb (0.01 dB) and
+// MaxDegrees (0.1 degree); at most a few failures are listed.
+inline void ExpectReadings(const TComplexArray& got, const std::vector<TCx>& expected, const std::string& what,
+                           double maxDb = 0.01, double maxDegrees = 0.1) {
     ASSERT_EQ(got.size(), expected.size()) << what;
     int wrong = 0;
     for (size_t i = 0; i < got.size() && wrong < 5; ++i) {
         const double db = Db(ToCx(got[i])) - Db(expected[i]);
         const double deg = DegreesBetween(ToCx(got[i]), expected[i]);
-        if (std::abs(db) > 0.01 || std::abs(deg) > 0.1) {
+        if (std::abs(db) > maxDb || std::abs(deg) > maxDegrees) {
             ++wrong;
             ADD_FAILURE() << what << " point " << i << " at " << Sweep.Frequencies[i] << " Hz: " << db << " dB, "
                           << deg << " degrees off";

@@ -5,6 +5,7 @@
 #include "measure/SweepDone.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
+#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/support/StandInMainWindow.h"
 
@@ -24,6 +25,10 @@ protected:
         App.StartingUp = false;
         Sweep.NumPoints = 11;
         AllocatePointArrays();
+        // A timing the parallel-port sweep accepts: 10 ms per point at 48 kHz.
+        Sweep.PointTimeMs = 10;
+        App.SampleRate = 48000;
+        Sweep.SamplesPerPeriod = 4;
     }
     void Select(int32_t type, int32_t controlMode) {
         App.InstrumentType = type;
@@ -33,11 +38,12 @@ protected:
     TRecordingRemote Remote;
 };
 
-// The families whose sweeps the program does not run end a pass at its start with their own
-// text, give the buttons back and tell the remote client; only the instruments detected through
-// the audio analysis prepare that detection first.
-TEST_F(SweepDriver, FamiliesWithoutTheirSweepEndThePassWithTheirText) {
+// A pass that cannot start (no parallel port here, a family whose sweeps the program does not
+// run) ends at its start with its own text, gives the buttons back and tells the remote client;
+// only the instruments detected through the audio analysis prepare that detection first.
+TEST_F(SweepDriver, PassesThatCannotStartEndWithTheirText) {
     const std::string ParallelPortText = "Error: Parallel port sweep not available!";
+    const std::string NoPortText = "Error: Driver or connection problem!";
     // A library instrument whose library is not loaded cannot start a sweep either.
     const std::string LibraryText = "Error: DLL device unable to sweep.";
     struct Case {
@@ -45,15 +51,19 @@ TEST_F(SweepDriver, FamiliesWithoutTheirSweepEndThePassWithTheirText) {
         int32_t type, controlMode;
         std::string status;
         bool detectionPrepared;
+        int32_t qf6tInterface = 0;
     } cases[] = {
-        {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, ParallelPortText, true},
-        {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, ParallelPortText, true},
-        {"second family", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T sweep not available!", true},
+        {"parallel port, mode 0", BuiltInModel1, ControlModeLPT0, NoPortText, true},
+        {"parallel port, mode 1", BuiltInModel2, ControlModeLPT1, NoPortText, true},
+        {"second family without detectors", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T-VNA not found!", true},
+        {"second family on USB without detectors", InstrumentTypeQF6T, ControlModeNone, "Error: QF6T-VNA not found!", true, 1},
         {"instrument library", InstrumentTypeLibraryFirst, ControlModeUSB, LibraryText, false},
         {"a type no family has", 1000, ControlModeUSB, ParallelPortText, true},
     };
     for (const Case& c : cases) {
         Select(c.type, c.controlMode);
+        Instrument.QF6TInterface = c.qf6tInterface;
+        Instrument.QF6TDetectorMask = 0;
         Window.SweepDown = true;
         Window.Status.clear();
         Remote.Events.clear();

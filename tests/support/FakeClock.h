@@ -69,15 +69,20 @@ private:
 
 // The fake clock as the performance counter (ReadPerfCounter, at Core.PerfFrequency = 1e9 ticks
 // a second) for its lifetime; a counter made inside another one's life hands it back on going.
+// The hardware code's plain sleeps (SleepMs) move it on instead of waiting.
 class TFakePerfCounter : public TFakeClock {
 public:
     explicit TFakePerfCounter(int64_t start = 0, int64_t stepPerReading = 0)
         : TFakeClock(start, stepPerReading), Previous(Installed.exchange(this)) {
         SetPerfCounterSource(&ReadInstalled);
+        SetSleepSource(&SleepInstalled);
     }
     ~TFakePerfCounter() {
         Installed = Previous;
-        if (!Previous) SetPerfCounterSource(nullptr);
+        if (!Previous) {
+            SetPerfCounterSource(nullptr);
+            SetSleepSource(nullptr);
+        }
     }
 
 private:
@@ -85,6 +90,9 @@ private:
     static int64_t ReadInstalled() {
         TFakePerfCounter* counter = Installed.load();
         return counter ? counter->Read() : MonotonicNs();
+    }
+    static void SleepInstalled(int32_t ms) {
+        if (TFakePerfCounter* counter = Installed.load()) counter->Advance(int64_t(ms) * 1000000);
     }
     static inline std::atomic<TFakePerfCounter*> Installed{nullptr};
     TFakePerfCounter* Previous;

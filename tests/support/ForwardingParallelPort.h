@@ -25,4 +25,21 @@ private:
     uint8_t Status;
 };
 
+// A port whose every register goes to Write and Read (register 0 data, 1 status, 2 control), as
+// the emulator's port interface takes them: a board that answers on the status lines.
+class TRegisterForwardingPort final : public TParallelPort {
+public:
+    TRegisterForwardingPort(std::function<void(int, uint8_t)> write, std::function<uint8_t(int)> read)
+        : Write(std::move(write)), Read(std::move(read)) {}
+    void WriteData(uint8_t value) override { Write(LPTDataRegister, value); }
+    uint8_t ReadData() override { return Read(LPTDataRegister); }
+    uint8_t ReadStatus() override { return Read(LPTStatusRegister); }
+    void WriteControl(uint8_t value) override { Write(LPTControlRegister, value); }
+    uint8_t ReadControl() override { return Read(LPTControlRegister); }
+
+private:
+    std::function<void(int, uint8_t)> Write;
+    std::function<uint8_t(int)> Read;
+};
+
 }  // namespace quib::test

@@ -224,6 +224,17 @@ TEST(RemoteTcpCommands, ArgumentsChooseTheOperationOrTheStatus) {
     EXPECT_TRUE(Scripting.ScriptRunning);
 }
 
+// The second family sets its time per point through its converter settings: "timeperpoint"
+// refuses it.
+TEST(RemoteTcpCommands, TimePerPointIsRefusedForTheSecondFamily) {
+    App.InstrumentType = InstrumentTypeQF6T;
+    const TTcpRun run = RunTcp("timeperpoint 2.5");
+    EXPECT_EQ(Scripting.RemoteStatus, 1);
+    EXPECT_EQ(run.Calls, (std::vector<std::string>{"Finish(1)"}));
+    App.InstrumentType = BuiltInModel3;
+    EXPECT_EQ(RunTcp("timeperpoint 2.5").Calls, (std::vector<std::string>{"SetTimePerPoint(2500)"}));
+}
+
 // Gates of the signal generator, in their order; past them the main window's generator panel
 // decides, and without one the command is not taken.
 TEST(RemoteTcpCommands, SignalGeneratorGatesInOrder) {
@@ -351,7 +362,6 @@ TEST(RemoteTcpCommands, HardwareNamesTheModelAndWhatItMeasures) {
         {2, true, true, false, "online  7 QUIB2E"},
         {3, true, true, true, "online  15 QUIB3E"},
         {7, true, true, false, "online  7 "},  // a model without a name
-        {-1, false, false, false, "offline 3 QF6T VNA"},
     };
     for (const Case& c : cases) {
         App.InstrumentType = c.type;
@@ -360,6 +370,35 @@ TEST(RemoteTcpCommands, HardwareNamesTheModelAndWhatItMeasures) {
         Instrument.USBDeviceOpen = c.usb;
         EXPECT_EQ(HardwareAnswer(), c.answer) << c.type;
     }
+}
+
+// The second family is online when its detectors were found and its interface is up; both
+// detectors measure in one sweep, its automatic test box switches the direction.
+TEST(RemoteTcpCommands, HardwareOfTheSecondFamily) {
+    struct Case {
+        int32_t interface;
+        uint8_t mask;
+        bool lpt, usb, boxAuto;
+        const char* answer;
+    } cases[] = {
+        {0, 3, true, false, false, "online  7 QF6T VNA"},
+        {0, 3, false, true, false, "offline 7 QF6T VNA"},
+        {0, 0, true, false, false, "offline 3 QF6T VNA"},
+        {1, 1, false, true, true, "online  11 QF6T VNA"},
+        {1, 3, true, false, false, "offline 7 QF6T VNA"},
+        {2, 2, false, false, false, "online  3 QF6T VNA"},
+    };
+    App.InstrumentType = InstrumentTypeQF6T;
+    for (const Case& c : cases) {
+        Instrument.QF6TInterface = c.interface;
+        Instrument.QF6TDetectorMask = c.mask;
+        Instrument.LPTDriverReady = c.lpt;
+        Instrument.QF6TUSBReady = c.usb;
+        Instrument.QF6TTestBoxAuto = c.boxAuto;
+        EXPECT_EQ(HardwareAnswer(), c.answer) << c.interface << " " << int(c.mask);
+    }
+    Instrument.QF6TDetectorMask = 0;
+    Instrument.LPTDriverReady = Instrument.QF6TUSBReady = Instrument.QF6TTestBoxAuto = false;
 }
 
 // A script line ends in exactly one acknowledgement: a line that fails (an unknown command, one
