@@ -504,10 +504,11 @@ TEST_F(InstrumentLibrary, TheInstrumentsModelsComeIntoTheKitAndGoBack) {
 
 // The calibration window's "SOL" of the built-in calibrator switches SHORT, OPEN and LOAD in
 // through the library, each before its sweep, and stores what each measured: nobody connects
-// anything. LOAD measures as the file its settings name.
+// anything. LOAD measures as the file its settings name. The instrument delivers raw readings of
+// the current direction, which the calibration stores.
 TEST_F(InstrumentLibrary, TheBuiltInCalibratorSwitchesTheStandardsOfACalibration) {
     WriteFileBytes(Home.Folder + "load.s1p", "# Hz S RI R 50\n1000000 0.1 0.05\n100000000 0.1 0.05\n");
-    AddLibrary("five", std::string("Name=Five\r\nDLLID=15728649\r\nLoad=load.s1p\r\nDUT=") + TwoPort + "\r\n");
+    AddLibrary("five", std::string("Name=Five\r\nDLLID=15728649\r\nDataMode=1\r\nLoad=load.s1p\r\nDUT=") + TwoPort + "\r\n");
     ASSERT_NO_FATAL_FAILURE(StartForm());
     ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
     SetSweep(21, 10e6, 60e6);
