@@ -7,6 +7,7 @@
 #include "calibration/ZentrimModels.h"
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -21,6 +22,26 @@ namespace quib {
 namespace {
 
 TInstrumentCalibratorAccess* Access = nullptr;
+
+// The program's own access: whatever instrument library is fully loaded, through its binding.
+// Each call asks the binding afresh, so a library loaded, changed or unloaded in between is
+// never called through a stale pointer.
+class TLibraryCalibratorAccess : public TInstrumentCalibratorAccess {
+public:
+    int32_t DeviceCode() override { return AnalyzerDLLInfo().DLLID; }
+    bool DeviceOnline() override { return DLLDeviceOnline(); }
+    bool HasSetCalibrator() override { return DLLHasCalibrator(); }
+    void SetCalibrator(uint8_t code) override { SetDLLCalibrator(code); }
+    bool HasBuildSpline() override { return AnalyzerDLLLoaded() && AnalyzerDLL().BuildSpline != nullptr; }
+    bool BuildSpline(int32_t calibrator, int32_t standard, const TSPL& model, double date) override {
+        return BuildDLLSpline(calibrator, standard, model, date);
+    }
+    bool ReadDLLSpline(int32_t calibrator, int32_t standard, TSPL& model, double& date) override {
+        return quib::ReadDLLSpline(calibrator, standard, model, date);
+    }
+};
+
+TLibraryCalibratorAccess LibraryAccess;
 
 constexpr const char* NoModelText = "Cannot save, no QUIB5 model";
 constexpr int32_t MaxEditorPoints = 20;
@@ -44,7 +65,9 @@ void ResetKitQuietly() {
 void SetInstrumentCalibratorAccess(TInstrumentCalibratorAccess* access) { Access = access; }
 
 TInstrumentCalibratorAccess* InstrumentCalibratorAccess() {
-    return IsInstrumentLibrary(App.InstrumentType) ? Access : nullptr;
+    if (!IsInstrumentLibrary(App.InstrumentType)) return nullptr;
+    if (Access) return Access;
+    return AnalyzerDLLLoaded() ? &LibraryAccess : nullptr;
 }
 
 bool InternalCalibratorModelsOffered() {

@@ -21,8 +21,9 @@ inline constexpr int32_t InternalOpen = 1;
 inline constexpr int32_t InternalLoad = 2;
 
 // What the calibration needs of the selected instrument library: its device code, whether the
-// device is online, and its calibrator and spline calls. The binding of instrument libraries
-// registers it for the library it has selected; without it no library is selected.
+// device is online, and its calibrator and spline calls. Unless another access is registered
+// (a stand-in), the fully loaded library of the instrument binding (instrument/
+// AnalyzerDLLInterface.h) is the access.
 class TInstrumentCalibratorAccess {
 public:
     virtual ~TInstrumentCalibratorAccess() = default;
@@ -42,7 +43,8 @@ public:
 };
 void SetInstrumentCalibratorAccess(TInstrumentCalibratorAccess* access);
 // The access of the selected instrument library; null unless an instrument library is the
-// selected instrument (App.InstrumentType) and its binding registered one.
+// selected instrument (App.InstrumentType) and either an access was registered or the binding
+// has a library fully loaded.
 TInstrumentCalibratorAccess* InstrumentCalibratorAccess();
 
 // The load and save menus offer the instrument's models: a library with the calibrator's device

@@ -11,6 +11,17 @@
 //   Fail=1     the sweep ends with the failure message
 //   Step=      points made ready per progress query (0: all at once)
 //   Settings=0 no settings record, so no time per point is taken
+//   DLLID=     the library kind its record names (ID= is the older spelling): 15728649 an
+//              instrument with a built-in calibrator, 15728650 one that offers the kit export
+// The built-in calibrator, which any kind of this library switches (_SetCalibrator):
+//   Short=, Open=, Load= the one-port file (.s1p) each standard measures as, a plain name in the
+//              program folder; without one the standard is ideal (-1, +1, 0). While a standard is
+//              switched in (1 SHORT, 2 OPEN, 3 LOAD), both ports measure it instead of DUT=; 0
+//              switches it off.
+//   Model0=, Model1=, Model2= the spline model the instrument holds for SHORT, OPEN and LOAD at
+//              _Init: "Mode Order Date" followed by one "X Y1 Y2" per point, all separated by
+//              blanks. Without one that standard holds no model. Models written with _BuildSpline
+//              are kept in memory until the next _Init.
 // Every call but the progress query is appended to "<base>.log" in the program folder, so that
 // a test (or a user) sees what the program asked for.
 #define QUIB_INSTRUMENT_DLL_SOURCE
@@ -27,6 +38,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +52,23 @@ int32_t SweepPoints = 0;
 int32_t Ready = -1;
 int32_t StepSize = 0;
 bool Running = false;
+
+// The built-in calibrator: the standard switched in (0 none) and what each standard measures as.
+int32_t CalibratorState = 0;
+quib::TTouchstone StandardFiles[3];
+bool StandardRead[3] = {false, false, false};
+
+// A spline model the instrument holds: the header's scalars, the points of both components and
+// its date. Count 0: none.
+struct TStoredModel {
+    int32_t Count = 0, Mode = 3, Order = 2;
+    uint8_t Changed = 0;
+    double Start1 = 0, End1 = 0, Start2 = 0, End2 = 0;
+    std::vector<TDLLSplinePoint> Points1, Points2;
+    std::string Alias;
+    double Created = 0;
+};
+TStoredModel Models[3];
 
 // The program folder (the parent of "dll_devices") and this library's base name.
 void OwnPlace(std::string& folder, std::string& base) {
@@ -88,6 +117,13 @@ void ReadConfig() {
     if (!dut.empty() && dut[0] != '/') dut = folder + dut;
     std::string error;
     DeviceRead = !dut.empty() && quib::ReadTouchstoneFile(dut, Device, error);
+    // The calibrator's standards in the instrument's order: SHORT, OPEN, LOAD.
+    const char* const standardKeys[3] = {"Short", "Open", "Load"};
+    for (size_t k = 0; k < 3; ++k) {
+        std::string file = Value(standardKeys[k], "");
+        if (!file.empty() && file[0] != '/') file = folder + file;
+        StandardRead[k] = !file.empty() && quib::ReadTouchstoneFile(file, StandardFiles[k], error);
+    }
 
     std::memset(&Record, 0, sizeof Record);
     Record.StructSize = sizeof Record;
@@ -106,7 +142,7 @@ void ReadConfig() {
     Record.DataMode = uint8_t(Number("DataMode", 9));
     Record.AutoDirection = 1;
     Record.Points = int32_t(Number("Points", 201));
-    Record.DLLID = int32_t(Number("ID", 0));
+    Record.DLLID = int32_t(Number("DLLID", Number("ID", 0)));
     StepSize = int32_t(Number("Step", 0));
 
     std::memset(&Settings, 0, sizeof Settings);
@@ -114,11 +150,46 @@ void ReadConfig() {
     Settings.TimePerPointTag = DLLTimePerPointTag;
 }
 
+// "Model<k>=": the model the instrument holds for standard k until something is written.
+TStoredModel ModelFromConfig(size_t standard) {
+    TStoredModel model;
+    std::istringstream in(Value(("Model" + std::to_string(standard)).c_str(), ""));
+    if (!(in >> model.Mode >> model.Order >> model.Created)) return {};
+    model.Alias = "standard" + std::to_string(standard);
+    for (TDLLSplinePoint p1{}, p2{}; in >> p1.X >> p1.Y >> p2.Y;) {
+        p2.X = p1.X;
+        model.Points1.push_back(p1);
+        model.Points2.push_back(p2);
+    }
+    model.Count = int32_t(model.Points1.size());
+    return model;
+}
+
+void SeedModels() {
+    for (size_t k = 0; k < 3; ++k) Models[k] = ModelFromConfig(k);
+}
+
+// What both ports see: the standard switched in, or else the device file.
 [[maybe_unused]] quib::TSParameters DeviceAt(double hz) {
+    if (CalibratorState >= 1 && CalibratorState <= 3) {
+        const size_t k = size_t(CalibratorState - 1);
+        if (!StandardRead[k]) {
+            const quib::TDutKind kinds[3] = {quib::TDutKind::Short, quib::TDutKind::Open, quib::TDutKind::Load};
+            return quib::StandardSParameters(kinds[k]);
+        }
+        const quib::TSParameters file = quib::InterpolateTouchstone(StandardFiles[k], hz);
+        return {file.S11, {}, {}, file.S11};
+    }
     if (!DeviceRead) return {};
     quib::TSParameters s = quib::InterpolateTouchstone(Device, hz);
     if (Device.Ports == 1) s.S22 = s.S11;
     return s;
+}
+
+// The model of Standard of Calibrator 0, null for any other.
+TStoredModel* ModelOf(int32_t calibrator, int32_t standard) {
+    if (calibrator != 0 || standard < 0 || standard > 2) return nullptr;
+    return &Models[standard];
 }
 
 [[maybe_unused]] void Put(TPluginComplex* data, int32_t block, int32_t n, const quib::TPhasor& v) {
@@ -135,6 +206,8 @@ extern "C" {
 
 TInstrumentDLLRecord* _Init(void) {
     ReadConfig();
+    SeedModels();
+    CalibratorState = 0;
     Log("Init");
     return &Record;
 }
@@ -216,6 +289,66 @@ void _SetUp(void) {
 }
 
 uint8_t _DeviceOnline(void) { return Value("Online", "1") == "0" ? 0 : 1; }
+
+void _SetCalibrator(uint8_t code) {
+    Log("SetCalibrator " + std::to_string(code));
+    if (code <= 3) CalibratorState = code;
+}
+
+uint8_t _BuildSpline(int32_t calibrator, int32_t standard, const TDLLSPL* model, double created) {
+    const int32_t count = model ? model->Count : -1;
+    Log("BuildSpline " + std::to_string(calibrator) + " " + std::to_string(standard) + " " + std::to_string(count));
+    TStoredModel* stored = ModelOf(calibrator, standard);
+    if (!stored || !model || model->StructSize < sizeof(TDLLSPL) || count < 0) return 0;
+    if (count > 0 && (!model->Points1 || !model->Points2 || model->Points1Length < count ||
+                      model->Points2Length < count))
+        return 0;
+    TStoredModel copy;
+    copy.Count = count;
+    copy.Mode = model->Mode;
+    copy.Order = model->Order;
+    copy.Changed = model->Changed;
+    copy.Start1 = model->Start1;
+    copy.End1 = model->End1;
+    copy.Start2 = model->Start2;
+    copy.End2 = model->End2;
+    copy.Points1.assign(model->Points1, model->Points1 + count);
+    copy.Points2.assign(model->Points2, model->Points2 + count);
+    copy.Alias = std::string(model->Alias, strnlen(model->Alias, sizeof model->Alias));
+    copy.Created = created;
+    *stored = std::move(copy);
+    return 1;
+}
+
+uint8_t _ReadSplineHeader(int32_t calibrator, uint8_t standard, TDLLSPL* model, double* created) {
+    Log("ReadSplineHeader " + std::to_string(calibrator) + " " + std::to_string(standard));
+    const TStoredModel* stored = ModelOf(calibrator, standard);
+    if (!stored || !model || model->StructSize < sizeof(TDLLSPL) || !created) return 0;
+    // The header only: the arrays are the caller's.
+    model->Count = stored->Count;
+    model->Mode = stored->Mode;
+    model->Order = stored->Order;
+    model->Changed = stored->Changed;
+    model->Start1 = stored->Start1;
+    model->End1 = stored->End1;
+    model->Start2 = stored->Start2;
+    model->End2 = stored->End2;
+    std::snprintf(model->Alias, sizeof model->Alias, "%s", stored->Alias.c_str());
+    *created = stored->Created;
+    return 1;
+}
+
+uint8_t _ReadSplinePoints(int32_t calibrator, uint8_t standard, TDLLSPL* model) {
+    Log("ReadSplinePoints " + std::to_string(calibrator) + " " + std::to_string(standard));
+    const TStoredModel* stored = ModelOf(calibrator, standard);
+    if (!stored || !model || model->StructSize < sizeof(TDLLSPL)) return 0;
+    if (stored->Count > 0 && (!model->Points1 || !model->Points2)) return 0;
+    const int32_t n1 = std::min(stored->Count, model->Points1Length);
+    const int32_t n2 = std::min(stored->Count, model->Points2Length);
+    std::copy(stored->Points1.begin(), stored->Points1.begin() + std::max(0, n1), model->Points1);
+    std::copy(stored->Points2.begin(), stored->Points2.begin() + std::max(0, n2), model->Points2);
+    return 1;
+}
 
 #ifndef EMU_INSTRUMENT_NO_INFO
 TInstrumentDLLRecord* _QX7MRL_QUIB_Interface_Info(int32_t /*arg*/) {

@@ -1,12 +1,18 @@
 // Instrument libraries as a user meets them in the main window: the emulator's test library put
 // into "dll_devices" of the program folder, listed, put on the instrument list, selected, swept
-// through the sweep button and left again, and the texts of a library that cannot sweep.
+// through the sweep button and left again, the texts of a library that cannot sweep, and the
+// built-in calibrator of a library of that kind in the calibration windows.
 #include "app/FormMain.h"
 
+#include "calibration/ZentrimModels.h"
+#include "calibration/gui/FormCalFull.h"
+#include "calibration/gui/FormCalSettings.h"
 #include "instrument/AnalyzerDLLInterface.h"
 #include "measure/DataSpaces.h"
 #include "state/AppCodes.h"
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
+#include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
@@ -25,6 +31,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <complex>
+#include <sstream>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -52,6 +60,15 @@ protected:
         WriteFileBytes(Home.Folder + name + ".ini", settings);
     }
     std::string CallLog(const std::string& name) const { return ReadFileBytes(Home.Folder + name + ".log"); }
+    // The lines of the call log that start with one of Prefixes, in their order.
+    std::vector<std::string> CallsOf(const std::string& name, std::initializer_list<const char*> prefixes) const {
+        std::vector<std::string> lines;
+        std::istringstream in(CallLog(name));
+        for (std::string line; std::getline(in, line);)
+            for (const char* prefix : prefixes)
+                if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        return lines;
+    }
 
     // Puts library K on the instrument list and selects it, as the two menus do.
     void SelectLibrary(size_t k) {
@@ -360,6 +377,168 @@ TEST_F(InstrumentLibrary, ADataClientCopyOpensNoServers) {
     FormRC->TCPIPClick();
     EXPECT_TRUE(Scripting.TCPRemoteActive);
     FormRC->TCPIPClick();
+}
+
+// ---- The built-in calibrator of a library -------------------------------------------------------
+
+// The three models the instrument holds at the start, SHORT, OPEN and LOAD, of 2, 3 and 4
+// points (magnitude and phase, quadratic), so that each shows where it went. LOAD's date is the
+// last one read.
+const char* const HeldModels =
+    "Model0=3 2 46000.5 1e6 1 3.1 50e6 0.99 3.0\r\n"
+    "Model1=3 2 46000.5 1e6 1 0 30e6 1 -0.1 60e6 0.98 -0.2\r\n"
+    "Model2=3 2 46001.25 1e6 0.01 0 20e6 0.02 0.5 40e6 0.03 1 60e6 0.04 1.5\r\n";
+
+// Points X, magnitude, phase of a kit spline, as the settings line gave them.
+std::string PointsOf(const TSPL& model) {
+    std::ostringstream out;
+    for (int32_t k = 0; k < model.Count; ++k)
+        out << " " << model.Points1[size_t(k)].X << " " << model.Points1[size_t(k)].Y << " " << model.Points2[size_t(k)].Y;
+    return out.str();
+}
+
+// Which of the calibration settings' entries beyond the kit file the menus offer, by device
+// kind: the models of the built-in calibrator only with an instrument that answers, the kit export
+// for its kind whether it answers or not, nothing for an ordinary library.
+TEST_F(InstrumentLibrary, TheCalibrationSettingsOfferWhatTheLibrarysKindHas) {
+    struct TCase {
+        const char* Settings;
+        bool Models;
+        bool KitExport;
+    } const cases[] = {
+        {"", false, false},
+        {"DLLID=15728649\r\n", true, false},
+        {"DLLID=15728649\r\nOnline=0\r\n", false, false},
+        {"DLLID=15728650\r\n", false, true},
+        {"DLLID=15728650\r\nOnline=0\r\n", false, true},
+    };
+    const std::string settings = ReadFileBytes(Home.Folder + "QUIB.ini");
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Settings);
+        const std::string name = "kind" + std::to_string(n++);
+        WriteFileBytes(Home.Folder + "QUIB.ini", settings);
+        std::filesystem::remove_all(Folder);
+        std::filesystem::create_directories(Folder);
+        AddLibrary(name, std::string("Name=Alpha\r\nDUT=") + TwoPort + "\r\n" + c.Settings);
+        ASSERT_NO_FATAL_FAILURE(StartForm());
+        ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+        Form->CalibrationKit1->trigger();
+        ASSERT_TRUE(FormCalSettings->isVisible());
+        emit FormCalSettings->PopupLoad->aboutToShow();
+        emit FormCalSettings->PopupSave->aboutToShow();
+        EXPECT_EQ(FormCalSettings->LQUIB5->isVisible(), c.Models);
+        EXPECT_EQ(FormCalSettings->SaveQUIB5->isVisible(), c.Models);
+        EXPECT_EQ(FormCalSettings->ClearQUIB5->isVisible(), c.Models);
+        EXPECT_EQ(FormCalSettings->SavePico->isVisible(), c.KitExport);
+        // The calibration window's calibrator menu follows the same instrument.
+        Form->Calibrate1Click();
+        ASSERT_TRUE(FormCalFull->isVisible());
+        EXPECT_EQ(FormCalFull->QUIB5Cal->menuAction()->isVisible(), c.Models);
+        FormCalFull->close();
+        FormCalSettings->close();
+        // Back on the built-in analyzer nothing of the library is offered any more.
+        Form->QUIB1->trigger();
+        emit FormCalSettings->PopupLoad->aboutToShow();
+        emit FormCalSettings->PopupSave->aboutToShow();
+        EXPECT_FALSE(FormCalSettings->LQUIB5->isVisible());
+        EXPECT_FALSE(FormCalSettings->SavePico->isVisible());
+        StopForm();
+        ResetProgramState();
+    }
+}
+
+// "Download Model from QUIB5" takes the instrument's three models into the kit; saving the kit
+// back writes them through the library, clearing erases them there, so that a second download
+// finds nothing.
+TEST_F(InstrumentLibrary, TheInstrumentsModelsComeIntoTheKitAndGoBack) {
+    AddLibrary("five", std::string("Name=Five\r\nDLLID=15728649\r\nDUT=") + TwoPort + "\r\n" + HeldModels);
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+    Form->CalibrationKit1->trigger();
+    ASSERT_TRUE(FormCalSettings->isVisible());
+    emit FormCalSettings->PopupLoad->aboutToShow();
+    ASSERT_TRUE(FormCalSettings->LQUIB5->isVisible());
+
+    FormCalSettings->LQUIB5->trigger();
+    EXPECT_EQ(FormCalSettings->SBar->currentMessage(), "");
+    EXPECT_EQ(FormCalSettings->LName->text().toStdString().rfind("Last loaded/saved: from QUIB5 Device at ", 0), 0u);
+    EXPECT_EQ(Calibration.CalStandardModel, 2);
+    EXPECT_EQ(Calibration.CalStdComment,
+              "QUIB5 internal calibrator spline model created " + ZentrimDateText(46001.25, false));
+    // The kit orders OPEN, SHORT, LOAD; the instrument numbers SHORT, OPEN, LOAD.
+    ASSERT_EQ(Core.SplineTable.size(), 3u);
+    const std::pair<const char*, const char*> kit[] = {
+        {"sp_open", " 1e+06 1 0 3e+07 1 -0.1 6e+07 0.98 -0.2"},
+        {"sp_short", " 1e+06 1 3.1 5e+07 0.99 3"},
+        {"sp_load", " 1e+06 0.01 0 2e+07 0.02 0.5 4e+07 0.03 1 6e+07 0.04 1.5"},
+    };
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(Core.SplineTable[k].Model.Alias, kit[k].first);
+        EXPECT_EQ(PointsOf(Core.SplineTable[k].Model), kit[k].second) << kit[k].first;
+        EXPECT_EQ(Core.SplineTable[k].Model.Mode, 3);
+    }
+    EXPECT_EQ(CallsOf("five", {"ReadSpline"}),
+              (std::vector<std::string>{"ReadSplineHeader 0 0", "ReadSplinePoints 0 0", "ReadSplineHeader 0 1",
+                                        "ReadSplinePoints 0 1", "ReadSplineHeader 0 2", "ReadSplinePoints 0 2"}));
+
+    // Saved back unchanged: OPEN, SHORT, LOAD with their point counts.
+    emit FormCalSettings->PopupSave->aboutToShow();
+    ASSERT_TRUE(FormCalSettings->SaveQUIB5->isVisible());
+    FormCalSettings->SaveQUIB5->trigger();
+    EXPECT_EQ(FormCalSettings->SBar->currentMessage(), "Cal models successfully saved to QUIB5");
+    EXPECT_EQ(CallsOf("five", {"BuildSpline"}),
+              (std::vector<std::string>{"BuildSpline 0 1 3", "BuildSpline 0 0 2", "BuildSpline 0 2 4"}));
+    // What the instrument now holds is what the kit wrote: a second download gives the same kit.
+    FormCalSettings->LQUIB5->trigger();
+    ASSERT_EQ(Core.SplineTable.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(PointsOf(Core.SplineTable[k].Model), kit[k].second) << kit[k].first;
+
+    FormCalSettings->ClearQUIB5->trigger();
+    EXPECT_EQ(FormCalSettings->SBar->currentMessage(), "Cal models deleted successfully from QUIB5.");
+    FormCalSettings->LQUIB5->trigger();
+    EXPECT_EQ(FormCalSettings->SBar->currentMessage(), "Error reading QUIB5 cal models, aborted.");
+    // The kit of the first download stays.
+    EXPECT_EQ(Core.SplineTable.size(), 3u);
+}
+
+// The calibration window's "SOL" of the built-in calibrator switches SHORT, OPEN and LOAD in
+// through the library, each before its sweep, and stores what each measured: nobody connects
+// anything. LOAD measures as the file its settings name. The instrument delivers raw readings of
+// the current direction, which the calibration stores.
+TEST_F(InstrumentLibrary, TheBuiltInCalibratorSwitchesTheStandardsOfACalibration) {
+    WriteFileBytes(Home.Folder + "load.s1p", "# Hz S RI R 50\n1000000 0.1 0.05\n100000000 0.1 0.05\n");
+    AddLibrary("five", std::string("Name=Five\r\nDLLID=15728649\r\nDataMode=1\r\nLoad=load.s1p\r\nDUT=") + TwoPort + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+    SetSweep(21, 10e6, 60e6);
+    Form->Calibrate1Click();
+    ASSERT_TRUE(FormCalFull->isVisible());
+    ASSERT_TRUE(FormCalFull->QUIB5Cal->menuAction()->isVisible());
+
+    FormCalFull->QUIB5SOL->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return Calibration.InternalCalStep == 255 && Idle() && FormCalFull->FormEnabled(); }))
+        << FormCalFull->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Calibration.MeasuredStandards[0] & CalReflect, CalReflect);
+    EXPECT_EQ(FormCalFull->StatusBar1->currentMessage().toStdString().find("QUIB5"), std::string::npos);
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString().find("Error"), std::string::npos);
+
+    // Each standard was switched in before the sweep that measured it.
+    std::vector<std::string> calls = CallsOf("five", {"SetCalibrator", "Sweep "});
+    const auto first = std::find(calls.begin(), calls.end(), "SetCalibrator 1");
+    ASSERT_NE(first, calls.end());
+    calls.erase(calls.begin(), first);
+    ASSERT_GE(calls.size(), 6u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(calls[2 * k], "SetCalibrator " + std::to_string(k + 1));
+        EXPECT_EQ(calls[2 * k + 1].rfind("Sweep ", 0), 0u) << calls[2 * k + 1];
+    }
+    const std::pair<const TComplexArray*, std::complex<double>> measured[] = {
+        {&Calibration.MeasShort[0], {-1, 0}}, {&Calibration.MeasOpen[0], {1, 0}}, {&Calibration.MeasLoad[0], {0.1, 0.05}}};
+    for (const auto& [readings, expected] : measured) {
+        ASSERT_EQ(readings->size(), size_t(Sweep.NumPoints));
+        for (const TComplex& z : *readings) EXPECT_LT(std::abs(std::complex<double>(z.Re, z.Im) - expected), 1e-6) << expected;
+    }
 }
 
 }  // namespace
