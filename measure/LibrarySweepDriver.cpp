@@ -4,6 +4,7 @@
 #include "measure/LibrarySweep.h"
 #include "measure/SweepDrivers.h"
 
+#include "calibration/CalibrationProcedure.h"
 #include "core/ComplexMath.h"
 #include "core/DebugLog.h"
 #include "core/NumberFormat.h"
@@ -18,6 +19,7 @@
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
 #include "state/InstrumentState.h"
+#include "state/SweepRequesters.h"
 #include "state/SweepState.h"
 
 #include <algorithm>
@@ -34,6 +36,9 @@ void Status(const std::string& text) {
 
 // A sweep the library does not run: the idle look, the text, and everyone waiting told.
 void RefuseSweep(const std::string& text) {
+    // A calibrator's sequence waits for the end of its standard's sweep, which will not come: it
+    // ends here, or a later calibration sweep would be taken for its next step.
+    if (IsCalibrationRequester(Sweep.SweepRequester)) StopCalibrationSequences();
     Instrument.DLLSweepPosition = DLLSweepIdle;
     MarkSweepStopped();
     Status(text);
@@ -86,7 +91,7 @@ void StorePoint(int32_t n, int32_t points) {
                 Sweep.S2PBufferValid = true;
             }
             break;
-        case 9: {
+        case LibraryReadyValues: {
             // Ready values: the library has corrected them.
             const std::pair<int32_t, int32_t> spaces[] = {{1, 0}, {0, 1}, {3, 2}, {2, 3}};
             for (const auto& [space, b] : spaces)
@@ -141,6 +146,13 @@ public:
     bool StartPass() override {
         if (Sweep.DLLRangeExceeded) {
             RefuseSweep("Error: Frequency outside instrument range.");
+            return false;
+        }
+        // Ready values (layout 9) are corrected by the library itself and never reach the raw
+        // readings, so a standard measured with them would be stored as zeros.
+        if (IsCalibrationRequester(Sweep.SweepRequester) && InstrumentDLL() &&
+            InstrumentDLL()->DataMode == LibraryReadyValues) {
+            RefuseSweep(ReadyValuesCannotCalibrateText);
             return false;
         }
         if (App.DataLogging <= 0) Status("");

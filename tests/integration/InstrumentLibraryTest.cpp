@@ -17,6 +17,7 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 #include "scripting/remote/FormRC.h"
+#include "measure/LibrarySweep.h"
 #include "tests/integration/RemoteClient.h"
 #include "tests/integration/EmulatedMainWindow.h"
 #include "tests/integration/EmulatedSweepHarness.h"
@@ -539,6 +540,29 @@ TEST_F(InstrumentLibrary, TheBuiltInCalibratorSwitchesTheStandardsOfACalibration
         ASSERT_EQ(readings->size(), size_t(Sweep.NumPoints));
         for (const TComplex& z : *readings) EXPECT_LT(std::abs(std::complex<double>(z.Re, z.Im) - expected), 1e-6) << expected;
     }
+}
+
+// Ready values are corrected by the library and never reach the raw readings: a standard's sweep
+// is refused with its reason rather than storing zeros as the measured standard.
+TEST_F(InstrumentLibrary, ALibraryOfReadyValuesCannotBeCalibrated) {
+    AddLibrary("ready", std::string("Name=Ready\r\nDLLID=15728649\r\nDataMode=9\r\nDUT=") + TwoPort + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    ASSERT_NO_FATAL_FAILURE(SelectLibrary(0));
+    SetSweep(21, 10e6, 60e6);
+    Form->Calibrate1Click();
+    ASSERT_TRUE(FormCalFull->isVisible());
+
+    FormCalFull->QUIB5SOL->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return Calibration.InternalCalStep == 255 && Idle() && FormCalFull->FormEnabled(); }, 5000))
+        << int(Calibration.InternalCalStep) << Idle() << FormCalFull->FormEnabled() << Form->StatusBar1->currentMessage().toStdString();
+    EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(), ReadyValuesCannotCalibrateText);
+    EXPECT_EQ(Calibration.MeasuredStandards[0] & CalReflect, 0u);
+    EXPECT_TRUE(CallsOf("ready", {"Sweep "}).empty()) << CallLog("ready");
+
+    // An ordinary sweep still takes the ready values.
+    FormCalFull->close();
+    EXPECT_EQ(SweepOnce().find("Error"), std::string::npos);
+    ExpectSpaceIs(1, &TSParameters::S11, "S11 of ready values");
 }
 
 }  // namespace
