@@ -256,12 +256,44 @@ struct QuotientLane {  // Operator<Quotient>: a divisor without a normal recipro
     }
 };
 
+// Square roots of a pass whose operands all lie on the positive real axis (a denominator under a
+// root usually does) take SqrtOf's own first path: one root per point instead of every branch.
+template <TUnaryFn F>
+void SqrtPass(const TRunStep& step, TRunFrame& frame, int count) {
+    const double* ar = frame.Re(step.A);
+    const double* ai = frame.Im(step.A);
+    double off = 0;
+    IndependentIterations
+    for (int k = 0; k < count; ++k) off = (ai[k] == 0) & (ar[k] > 0) ? off : 1.0;
+    if (off != 0) return UnaryPass<SqrtLane, F>(step, frame, count);
+    double* outRe = frame.Re(step.Out);
+    double* outIm = frame.Im(step.Out);
+    double* slow = frame.Slow();
+    double any = 0;
+    IndependentIterations
+    for (int k = 0; k < count; ++k) {
+        const double re = std::sqrt(ar[k]), im = ai[k];
+        outRe[k] = re;
+        outIm[k] = im;
+        const double redo = Suspect(re, im);
+        slow[k] = redo;
+        any = redo != 0 ? 1.0 : any;
+    }
+    if (any == 0) return;
+    for (int k = 0; k < count; ++k) {
+        if (slow[k] == 0) continue;
+        const TComplex r = F({ar[k], ai[k]});
+        outRe[k] = r.Re;
+        outIm[k] = r.Im;
+    }
+}
+
 template <TUnaryFn F, bool ReadsOmega>
 constexpr TRunKernel UnaryKernel() {
     if constexpr (F == &Faulting<AbsOf>) return UnaryPass<AbsLane, F>;
     else if constexpr (F == &Faulting<AbsSqrOf>) return UnaryPass<AbsSqrLane, F>;
     else if constexpr (F == &Faulting<Square>) return UnaryPass<SquareLane, F>;
-    else if constexpr (F == &Faulting<SqrtOf>) return UnaryPass<SqrtLane, F>;
+    else if constexpr (F == &Faulting<SqrtOf>) return SqrtPass<F>;
     else if constexpr (F == &Exact<ConjOf>) return UnaryPass<ConjLane, F>;
     else if constexpr (F == &Exact<ReOf>) return UnaryPass<ReLane, F>;
     else if constexpr (F == &Exact<ImagOf>) return UnaryPass<ImagLane, F>;
