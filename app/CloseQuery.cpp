@@ -1,4 +1,3 @@
-// app/CloseQuery.cpp
 #include "app/CloseQuery.h"
 
 namespace quib {
@@ -7,8 +6,10 @@ TCloseDecision DecideClose(const TCloseQueryState& s) {
     if (s.VersionCheckBusy) return TCloseDecision::RefuseVersionCheck;
     if (s.HelpDownloadBusy) return TCloseDecision::RefuseHelpDownload;
     if (s.UninterruptibleSweepRunning) return TCloseDecision::RefuseSweepRunning;
-    if (s.InstrumentType < -1) return s.SweepButtonDown ? TCloseDecision::StopLibrarySweep : TCloseDecision::Close;
-    if (s.InstrumentType == -1) return s.SweepButtonDown ? TCloseDecision::RefuseQF6TSweep : TCloseDecision::Close;
+    if (s.InstrumentType < InstrumentTypeQF6T)
+        return s.SweepButtonDown ? TCloseDecision::StopLibrarySweep : TCloseDecision::Close;
+    if (IsQF6TFamily(s.InstrumentType))
+        return s.SweepButtonDown ? TCloseDecision::RefuseQF6TSweep : TCloseDecision::Close;
     return s.SoundDeviceBusy ? TCloseDecision::RefuseSoundDeviceBusy : TCloseDecision::Close;
 }
 

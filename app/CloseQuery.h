@@ -1,5 +1,6 @@
-// app/CloseQuery.h
 #pragma once
+#include "state/AppCodes.h"
+
 #include <cstdint>
 
 namespace quib {
@@ -22,7 +23,7 @@ struct TCloseQueryState {
     bool HelpDownloadBusy = false;
     // A built-in model above 0 on USB sweeps, and its per-point timing cannot be interrupted.
     bool UninterruptibleSweepRunning = false;
-    int32_t InstrumentType = 0;
+    int32_t InstrumentType = BuiltInModel0;
     bool SweepButtonDown = false;
     bool SoundDeviceBusy = false;  // a capture thread runs
 };

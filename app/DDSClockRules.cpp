@@ -72,4 +72,22 @@ std::string ImplausibleCalReadingText(double readingHz) {
 
 double CalibratedClock(double readingHz, double clock) { return readingHz * clock / ClockCalFrequency; }
 
+int64_t MaximumClockMHz(int32_t loMult, int32_t rfMult, double clock, double premultiplier) {
+    const double mhz = std::max(loMult, rfMult) * clock * premultiplier * 1e-6;
+    return std::isfinite(mhz) ? std::llround(mhz) : 0;
+}
+
+uint32_t MaximumClockColor(int64_t mhz) {
+    if (mhz > 750) return 0x0000FF;
+    if (mhz > 400) return 0xFF00FF;
+    return 0x000000;
+}
+
+std::string StopOverClockText(double fStop, double clock, double premultiplier, bool autoPremultiplier) {
+    if (clock == 0) return "0";
+    double ratio = fStop / clock;
+    if (!autoPremultiplier && premultiplier != 0) ratio /= premultiplier;
+    return FloatToStr(ratio);
+}
+
 }  // namespace quib

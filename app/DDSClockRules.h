@@ -64,4 +64,15 @@ std::string ImplausibleCalReadingText(double readingHz);
 // The reference clock that makes the reading 10 MHz: reading * clock / 10 MHz.
 double CalibratedClock(double readingHz, double clock);
 
+// ---- The clock-multiplier quick change -------------------------------------------------------
+
+// The highest DDS clock of the quick change, MHz: max(LO, RF multiplier) * clock * premultiplier,
+// rounded.
+int64_t MaximumClockMHz(int32_t loMult, int32_t rfMult, double clock, double premultiplier);
+// Its colour (0x00BBGGRR): black, magenta above 400 MHz, red above 750 MHz.
+uint32_t MaximumClockColor(int64_t mhz);
+// What the quick change puts on the clipboard: the stop frequency over the DDS clock, divided
+// further by the premultiplier unless that is automatic.
+std::string StopOverClockText(double fStop, double clock, double premultiplier, bool autoPremultiplier);
+
 }  // namespace quib

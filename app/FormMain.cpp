@@ -91,6 +91,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
+    CreateFileShellCommands();
     DisableCommandsWithoutWindow();
 
     FormMain = this;
@@ -126,6 +127,7 @@ TFormMain::~TFormMain() {
     ShellHooks.WriteInstrumentState = nullptr;
     ShellHooks.SaveMemorySpaces = nullptr;
     DestroySetupDialog();
+    DestroyFileShellWindows();
     if (MainWindowView() == this) SetMainWindowView(nullptr);
     if (InstrumentView() == this) SetInstrumentView(nullptr);
     if (SweepView() == this) SetSweepView(nullptr);

@@ -1536,6 +1536,43 @@ public:
     void EnsureAllanPlot();
     // The main window's diagrams were drawn anew: the custom plot follows while it is shown.
     void DiagramsRedrawn();
+    // ---- Files and shell: plot slots and view switches, the file tools and the shell's own
+    // windows (app/FormMainFileShell.cpp) ----
+public:
+    // The source menu's "Plot" > "1" .. "10" (Plot11, Plot21, Plot31, Plot41, N515, N615, N712,
+    // N810, N95, N106; tag 0..9).
+    std::array<QAction*, 10> PlotSlotItems{};
+    QMenu* Zoom2 = nullptr;                     // "&Settings" > "&Diagrams" > "&Zoom"
+    QAction* OverlayUnzoomed1 = nullptr;        // "Overlay Unzoomed" of the zoom label's menu
+    QAction* UnlockPosition1 = nullptr;         // "&Settings" > "&Diagrams" > "&Marker Caption"
+    QAction* Unlock1 = nullptr;                 // the diagram menu's "Marker Caption"
+    QAction* UnlockPosition2 = nullptr;         // the caption menu's "Position"
+    QMenu* PopupTrack = nullptr;                // the tracking label's menu
+    QAction* rackingoff1 = nullptr;             // "Tracking OFF"
+    void CreateFileShellCommands();
+    // Plot slot Tag + 1 on the trace whose source label opened the menu.
+    void Plot11Click(int32_t tag);
+    // The overlay switch's check mark has turned: the zoom label's item follows, and a redraw.
+    void OverlayUnzoomedClick();
+    void OverlayUnzoomed1Click();
+    void UnlockPosition1Click();
+    void UnlockPosition2Click();
+    void rackingoff1Click();
+    // "Any ASCII Import" and "ASCII Data Import Tool": the data import window in front.
+    void ImportTool1Click();
+    // The windows of this block that live until the main window goes.
+    void DestroyFileShellWindows();
+    // F9: the clock-multiplier quick change in front, created on first use.
+    void ShowMultiplierQuickChange();
+    // "Software Updates" > "Check for QUIB Software Updates NOW": the updater, modally.
+    QAction* CheckforSoftwareUpdates1 = nullptr;
+    void CheckforSoftwareUpdates1Click();
+    // "A&bout...": the About window, modally.
+    void About1Click();
+    // "Configure Help": the help configuration, modally; it may go on downloading afterwards.
+    void ConfigureHelp1Click();
+    // Message 0x407: the check at start found a newer version; the user may look at it.
+    void WMNewVersion(struct TMessage& message);
 };
 
 // The one main window of the run, while it exists.

@@ -16,6 +16,7 @@
 #include "calibration/gui/UPort.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "files/CalFile.h"
+#include "files/gui/U_OpenCal.h"
 #include "files/CalFileCommands.h"
 #include "measure/CalibrationDisplay.h"
 #include "platform/AnsiText.h"
@@ -242,13 +243,9 @@ int TFormMain::AskCalComment(std::string& comment) {
 }
 
 bool TFormMain::BrowseCalFile(std::string& fileName) {
-    TOpenDialog dialog;
-    dialog.Title = "Open Calibration File";
-    dialog.Filter = "Calibration files (*.cal)|*.cal";
-    dialog.DefaultExt = "cal";
-    dialog.InitialDir = Files.CalDir;
-    if (!dialog.Execute()) return false;
-    fileName = dialog.FileName;
+    TF_OpenCal* browser = CalFileBrowserWindow();
+    if (browser->Execute() != 1) return false;
+    fileName = browser->ChosenFile;
     return true;
 }
 

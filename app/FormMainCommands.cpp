@@ -1,4 +1,3 @@
-// app/FormMainCommands.cpp
 // The main window's smaller commands: the shell's menu items and label menus, the external
 // tools, the links, the help, the two-port buffer, leaving zoom mode, the export shortcuts,
 // "Enforce Sweep", the presets and the debug file.
@@ -240,7 +239,8 @@ void TFormMain::LeaveZoomModekeepallScalesClick() {
     ShowStatus("Leaving Zoom Mode!");
     UpdateLabels();
     ShowSweepRange();
-    if (App.InstrumentType >= 0 && App.ControlMode == 2) Sweep.USBReloadNeeded = true;
+    if (App.InstrumentType >= BuiltInModelFirst && App.ControlMode == ControlModeUSB)
+        Sweep.USBReloadNeeded = true;
 }
 
 void TFormMain::DelayOff1Click() {

@@ -1,4 +1,3 @@
-// app/FormMainCounter.cpp
 // The main window's frequency counter panel: its readings after every sweep, the log file and
 // the clock calibration. The rules are measure/FrequencyCounter.h's.
 #include "app/FormMain.h"
@@ -143,7 +142,7 @@ void TFormMain::CreateCounterControls() {
 }
 
 void TFormMain::FrequencyMeterClick() {
-    if (App.InstrumentType < 0) return;
+    if (App.InstrumentType < BuiltInModelFirst) return;
     if (SigGenPanelVisible()) RG_OFFClick();
     EnableSweepControls(true);
     SignalGenerator->setChecked(false);

@@ -1,4 +1,3 @@
-// app/FormMainFiles.cpp
 // The main window's data-file commands: the import and export menus, the trace source menu's
 // import and export items, the format menu's files of what a trace shows, files dropped on the
 // window, the Touchstone comment window, and what the data-file readers and writers need of the
@@ -487,7 +486,9 @@ void TFormMain::alltodatClick() { SaveAllTracesDisplayData(false); }
 void TFormMain::alltocsvClick() { SaveAllTracesDisplayData(true); }
 
 void TFormMain::SetSweepTimeTrack(int32_t position) {
-    TSweepDialog* dialog = App.OperationMode == 3 ? static_cast<TSweepDialog*>(FormSA) : FormSettings;
+    TSweepDialog* dialog = App.OperationMode == OperationModeSpectrumAnalyzer
+                               ? static_cast<TSweepDialog*>(FormSA)
+                               : FormSettings;
     if (!dialog) return;
     // The handler runs once, also when the bar already stands at Position.
     {

@@ -1,4 +1,3 @@
-// app/FormMainIndicators.cpp
 // The main window's indicators that follow the program state: the port extension's labels, the
 // direction label and menu, the generator's modulation group, the labels the user may have
 // dragged below the diagram, the fonts and colours kept in the settings, the copy target box
@@ -99,7 +98,7 @@ void TFormMain::UpdatePortExtLabels() {
 void TFormMain::UpdateDirectionControls() {
     bool clickable = true;
     bool menuShown = true;
-    if (App.InstrumentType == -1) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         // The second family's test box that switches by itself (its kinds above the third).
         clickable = !Instrument.QF6TTestBoxAuto;
     } else {

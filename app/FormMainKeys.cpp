@@ -1,4 +1,3 @@
-// app/FormMainKeys.cpp
 // The main window's keyboard commands: the window sees every key its controls get before them
 // (app/KeyCommands.h says which command a key stands for) and runs the command here.
 #include "app/FormMain.h"
@@ -143,7 +142,7 @@ bool TFormMain::FormKeyDown(int32_t key, bool shift, bool ctrl, bool alt) {
             close();
             break;
         case TKeyCommand::ShowFlashChecksum:
-            if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+            if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
                 int64_t checksum = -1;
                 try {
                     checksum = GetUSBFlashChecksum();
@@ -177,6 +176,7 @@ bool TFormMain::FormKeyDown(int32_t key, bool shift, bool ctrl, bool alt) {
         case TKeyCommand::ThreePort: N3Port2Click(); break;
         case TKeyCommand::SaveScreen: SaveScreen1Click(); break;
         case TKeyCommand::Print: Print1Click(); break;
+        case TKeyCommand::MultiplierQuickChange: ShowMultiplierQuickChange(); break;
         default: break;
     }
     return action.Consumed;
@@ -189,7 +189,7 @@ bool TFormMain::FormKeyPress(char c) {
     const TKeyAction action = KeyPressCommand(c, conditions);
     switch (action.Command) {
         case TKeyCommand::SingleSweep:
-            if (App.InstrumentType > 0 && UninterruptibleUSBSweep()) {
+            if (UninterruptibleSweep()) {
                 if (SpeedButtonSweep->isChecked()) {
                     SpeedButtonSweep->setChecked(false);
                     Sweep.StopAfterSweep = true;

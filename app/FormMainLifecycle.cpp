@@ -1,4 +1,3 @@
-// app/FormMainLifecycle.cpp
 // The main window's life: its start-up steps (again at every family switch), the data
 // initialisation that ends the program's start-up, showing and activating it, the close that
 // may be refused and the close that saves and unloads, the end of the desktop session and the
@@ -63,11 +62,10 @@ void Log(int32_t aboveLevel, const std::string& text) {
     if (Core.DebugLevel > aboveLevel) WriteDebugLog(text);
 }
 
-bool IsBuiltInModel() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
-
 // The built-in instrument answered: its parallel-port hardware or its USB device.
 bool HardwareAnswered() {
-    return (App.ControlMode < 2 && Instrument.LPTDriverReady) || (App.ControlMode == 2 && Instrument.USBDeviceOpen);
+    return (IsParallelPortControl(App.ControlMode) && Instrument.LPTDriverReady) ||
+           (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen);
 }
 
 // The data-client library's identifier in "DLL_ID=".
@@ -85,7 +83,7 @@ constexpr int32_t TestSetWakeMs = 500;
 void TFormMain::FormCreate() {
     GetCodePageInfo();
     App.ForceASCIIMode = CheckFileExists(ProgramFolder() + "ForceASCII");
-    PwrSweep->setVisible(App.InstrumentType > 1);
+    PwrSweep->setVisible(App.InstrumentType > BuiltInModel1);
     Core.OSCode = LogSystemInformation();
     InitHelpSystem();
     LoadCodecDLL();
@@ -109,33 +107,33 @@ void TFormMain::FormCreate() {
     CreateMarkerSymbols();
     ApplyTransparentScreen();
 
-    HardresetDDS1->setVisible(App.EnableReset && App.InstrumentType == 3);
+    HardresetDDS1->setVisible(App.EnableReset && App.InstrumentType == BuiltInModel3);
     PowercycleQUIB1->setVisible(App.EnableReset);
-    App.AuxCodecAvailable = App.AuxCodecAvailable && App.AuxAudio && App.ControlMode == 2;
-    App.AuxAudioAvailable = App.AuxCodecAvailable && App.OperationMode != 2;
+    App.AuxCodecAvailable = App.AuxCodecAvailable && App.AuxAudio && App.ControlMode == ControlModeUSB;
+    App.AuxAudioAvailable = App.AuxCodecAvailable && App.OperationMode != OperationModeRFIV;
     UpdateToolMenus();
     InitLibUSBAndDataSpaces();
 
     // The background picture of the last session, when the settings ask for it.
     PictureLayer.Visible = AutoloadBackgroundPicture();
 
-    OperationMode1->menuAction()->setVisible(App.InstrumentType >= 0);
+    OperationMode1->menuAction()->setVisible(App.InstrumentType >= BuiltInModelFirst);
     AutosaveMemorySpaces1->setChecked(Files.AutosaveMemorySpaces);
     AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
     AllocatePointArrays();
 
-    if (App.InstrumentType == -1) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         // The QF6T family has no driver in this program: nothing answers.
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
         QUIB1->setChecked(false);
-    } else if (IsBuiltInModel()) {
+    } else if (IsBuiltInModel(App.InstrumentType)) {
         setWindowTitle(QStringLiteral("QX7MRL  -  Vector Network Analyzer Software"));
         Find_USB_Devices();
         InitInterface(false);
-        const bool usbOpen = App.ControlMode == 2 && Instrument.USBDeviceOpen;
+        const bool usbOpen = App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen;
         if (HardwareAnswered()) FindSoundDevices();
-        if (App.InstrumentType == 3 && App.DefaultPremultRequest) {
+        if (App.InstrumentType == BuiltInModel3 && App.DefaultPremultRequest) {
             Core.PremultiplierIndex = 10;
             Core.AutoPremultiplier = true;
             App.DefaultPremultRequest = false;
@@ -143,13 +141,13 @@ void TFormMain::FormCreate() {
         if (usbOpen && Core.DebugLevel == 5 && App.StartingUp) {
             WriteDebugLog("Firmware v" + IntToStr(Instrument.FirmwareVersion[0]) + "." +
                           IntToStr(Instrument.FirmwareVersion[1]));
-            if (ReadUSBFlash()) LogHexDump(App.InstrumentType >= 3 ? 32768 : 8192, "Flash");
+            if (ReadUSBFlash()) LogHexDump(App.InstrumentType >= BuiltInModel3 ? 32768 : 8192, "Flash");
             if (ReadUSBEEPROM()) LogHexDumpEnciphered(512, "EEPROM");
             WriteDebugLogRaw("END");
         }
         if (usbOpen) {
             try {
-                if (App.InstrumentType == 3) SetUSBPreMult();
+                if (App.InstrumentType == BuiltInModel3) SetUSBPreMult();
                 SetUSBPower(Instrument.USB_EnergyMode == 1 || Instrument.USB_EnergyMode == 2 ? 1 : 0);
             } catch (const EUSBError& e) {
                 ShowInstrumentStatus(e.what());
@@ -161,7 +159,7 @@ void TFormMain::FormCreate() {
         ForwdClick();
         if (!HardwareAnswered()) ShowInstrumentStatus("No QUIB hardware detected!");
     }
-    Sweep.SweepRequester = 0;
+    Sweep.SweepRequester = RequesterSweepButtons;
 }
 
 bool TFormMain::IsDataClientInstance() const {
@@ -187,7 +185,7 @@ void TFormMain::InitializeData() {
     UpdateFrequencyMeter();
     // The grid above was built while starting, without the instrument's segment table: the
     // first sweep needs it.
-    if (IsBuiltInModel() && App.ControlMode == 2) BuildUSBSegments();
+    if (IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB) BuildUSBSegments();
 }
 
 void TFormMain::StartInstrument() {
@@ -209,7 +207,7 @@ void TFormMain::FormShow() {
     }
     FirstShowDone = true;
     FillFrequencyGrid();
-    if (IsBuiltInModel() && App.InstrumentType > 1) UpdateFrequencyMeter();
+    if (IsBuiltInModel(App.InstrumentType) && App.InstrumentType > BuiltInModel1) UpdateFrequencyMeter();
     Timer3->start();
     Log(4, "FormMain shown.");
 }
@@ -241,7 +239,7 @@ void TFormMain::FormActivate() {
 
     // Settings the hardware needs are missing: the setup is offered, where the program has it.
     if (!Files.InstrumentIniComplete && ShellHooks.ShowSetupDialog) {
-        if (App.InstrumentType == -1) {
+        if (IsQF6TFamily(App.InstrumentType)) {
             OpenSetup(false);
         } else if (HardwareAnswered()) {
             const bool autoSetup = IsMixerBypassed();
@@ -259,7 +257,7 @@ void TFormMain::FormActivate() {
     TrackTXL->setValue(AttCodeToLevel(Sweep.SigGenAmp));
     Instrument.FillingControls = false;
 
-    if (App.ControlMode == 2 && App.PowerLevelsAvailable && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && App.PowerLevelsAvailable && Instrument.USBDeviceOpen) {
         try {
             if (SigGenPanelVisible() && !SGON->isChecked()) {
                 if (Instrument.ModulationAvailable) WaitUSBModulationStopped(0);
@@ -291,7 +289,7 @@ bool TFormMain::FormCloseQuery() {
     if (Instrument.ModulationAvailable && SigGenPanelVisible()) {
         SetModulationMode(1);
         try {
-            if (App.ControlMode == 2 && Instrument.USBDeviceOpen) SendUSBPowerLevels();
+            if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) SendUSBPowerLevels();
         } catch (const EUSBError&) {
             // An instrument that is gone keeps no levels.
         }
@@ -301,7 +299,7 @@ bool TFormMain::FormCloseQuery() {
     TCloseQueryState state;
     state.VersionCheckBusy = CallHook(ShellHooks.VersionCheckBusy, false);
     state.HelpDownloadBusy = CallHook(ShellHooks.HelpDownloadBusy, false);
-    state.UninterruptibleSweepRunning = !Sweep.SweepIdle && UninterruptibleUSBSweep();
+    state.UninterruptibleSweepRunning = !Sweep.SweepIdle && UninterruptibleSweep();
     state.InstrumentType = App.InstrumentType;
     state.SweepButtonDown = SpeedButtonSweep->isChecked();
     state.SoundDeviceBusy = Instrument.CaptureMainRunning || Instrument.CaptureAuxRunning;
@@ -345,7 +343,8 @@ void TFormMain::FormClose() {
     ShutdownCapture(3);
     App.Closing = true;
     if (Display.ZoomActive) Unzoom1Click();
-    const bool usbOpen = IsBuiltInModel() && App.ControlMode == 2 && Instrument.USBDeviceOpen;
+    const bool usbOpen =
+        IsBuiltInModel(App.InstrumentType) && App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen;
     if (usbOpen && Instrument.USB_EnergyMode == 2) {
         try {
             SetUSBPower(0);
@@ -406,9 +405,9 @@ void TFormMain::WMQueryEndSession() {
 
 void TFormMain::WMPowerBroadcast(int32_t event) {
     Log(0, "WM_POWERBROADCAST " + IntToStr(event));
-    if (!IsBuiltInModel()) return;
+    if (!IsBuiltInModel(App.InstrumentType)) return;
     Log(0, "power message " + IntToStr(event));
-    const bool usb = App.ControlMode == 2;
+    const bool usb = App.ControlMode == ControlModeUSB;
     if (event == 4) {
         Log(0, "system going to suspend operation");
         if (usb && Instrument.USBDeviceOpen) {

@@ -1,4 +1,3 @@
-// app/FormMainMarkerCommands.cpp
 // The markers beyond adding and removing them: the symbol's and the caption's menus (level,
 // readout window, Smith readout, frequency transfer), the radar adders, dragging symbols, the
 // caption and the reference labels, and the caption's clipboard copy and double click. The
@@ -19,6 +18,7 @@
 #include "display/traces/MarkerEditing.h"
 #include "display/traces/MarkerModel.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "core/TraceLabels.h"
 #include "display/diagrams/DiagramCanvas.h"
 #include "platform/AnsiText.h"
@@ -153,10 +153,9 @@ void TFormMain::ToStartClick(int32_t target) {
         WSG->setText(AnsiToQString(FloatToStr(f / SigGenUnitFactor())));
         return;
     }
-    // A USB sweep that cannot be interrupted keeps its range.
-    if (SpeedButtonSweep->isChecked() && App.InstrumentType > 0 && App.ControlMode == 2 && UninterruptibleUSBSweep())
-        return;
-    if (App.InstrumentType == -1) StopQF6TSweep();
+    // A sweep that cannot be interrupted keeps its range.
+    if (SpeedButtonSweep->isChecked() && UninterruptibleSweep()) return;
+    if (ActiveSweepDriver().RangeChangeStopsSweep()) ActiveSweepDriver().Stop();
     Traces.SweepEditSource = target - 1;
     const int32_t unit = std::clamp(target == TargetCenter ? Core.cUnit : Core.fUnit, 0, 3);
     SetAxisField(target - 1, FloatToStr(f / FreqUnitFactors[unit]), true);
@@ -344,10 +343,7 @@ void TFormMain::CaptionDoubleClick(int32_t column, int32_t y) {
         OpenTimeMarkerWindow(column, m);
 }
 
-void TFormMain::LockPosition1Click() {
-    Traces.MarkerCaptionLocked = !Traces.MarkerCaptionLocked;
-    LockPosition1->setText(Traces.MarkerCaptionLocked ? QStringLiteral("Unlock Position") : QStringLiteral("Lock Position"));
-}
+void TFormMain::LockPosition1Click() { LockMarker1Click(); }
 
 void TFormMain::change1Click() {
     TFontSetting chosen = Traces.MarkerCaptionFont;

@@ -4,6 +4,8 @@
 // the window's messages of the capture and the sequences.
 #include "app/FormMain.h"
 
+#include "app/SoftwareUpdate.h"
+
 #include "calibration/CalibrationView.h"
 #include "calibration/MasterCal.h"
 #include "files/DataExport.h"
@@ -128,6 +130,7 @@ void TFormMain::WindowMessage(TMessage& message) {
         case WM_INSTRUMENT_POINT: WMInstrumentPoint(message); return;
         case WM_SHOW_FREQ_MARKER: WMShowFreqMarker(message); return;
         case WM_LIBRARY_STATUS: WMLibraryStatus(message); return;
+        case WM_NEW_VERSION_MESSAGE: WMNewVersion(message); return;
         default: HandleSweepMessage(message);
     }
 }

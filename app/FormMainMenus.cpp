@@ -82,7 +82,7 @@ void TFormMain::CreateMainMenu() {
 }
 
 std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
-    return {PwrSweep, CrystalAnalyzer1, About1, ConfigureHelp1, DefineTXLevel1, DefineTXLevel2};
+    return {PwrSweep, CrystalAnalyzer1, DefineTXLevel1, DefineTXLevel2};
 }
 
 void TFormMain::DisableCommandsWithoutWindow() {

@@ -1,4 +1,3 @@
-// app/FormMainModes.cpp
 // Operation modes of the built-in analyzer and the choice of the instrument family: each mode and
 // family keeps its own calibration, a switch saves the calibration it leaves and takes up the one
 // it enters. The guard before the hardware setup and the setup run by a script.
@@ -90,14 +89,25 @@ void TFormMain::CreateModeMenus() {
 
 // ---- Operation modes ---------------------------------------------------------------------------
 
-void TFormMain::MenuQUIBClick() { SwitchOperationMode(0); }
-void TFormMain::MenuQUIB_EBClick() { SwitchOperationMode(1); }
-void TFormMain::MenuQUIBRFIVClick() { SwitchOperationMode(2); }
-void TFormMain::MenuSAClick() { SwitchOperationMode(3); }
-void TFormMain::MenuQUIB_2BRClick() { SwitchOperationMode(4); }
+void TFormMain::MenuQUIBClick() {
+    SwitchOperationMode(OperationModeNetworkAnalyzer);
+}
+void TFormMain::MenuQUIB_EBClick() {
+    SwitchOperationMode(OperationModeExternalBridge);
+}
+void TFormMain::MenuQUIBRFIVClick() {
+    SwitchOperationMode(OperationModeRFIV);
+}
+void TFormMain::MenuSAClick() {
+    SwitchOperationMode(OperationModeSpectrumAnalyzer);
+}
+void TFormMain::MenuQUIB_2BRClick() {
+    SwitchOperationMode(OperationModeTwoBridges);
+}
 
 void TFormMain::SwitchOperationMode(int32_t mode) {
-    if (App.InstrumentType < 0 || mode < 0 || mode >= OperationModeCount) {
+    if (App.InstrumentType < BuiltInModelFirst || mode < OperationModeNetworkAnalyzer ||
+        mode >= OperationModeCount) {
         ShowOperationMode();
         return;
     }
@@ -119,7 +129,7 @@ void TFormMain::SwitchOperationMode(int32_t mode) {
     const TModeParameters parameters = ExchangeParameterSets(App.OperationMode, mode);
     App.OperationMode = mode;
     Calibration.MasterCalFileName = Calibration.MasterCalFileNames[size_t(2 + mode)];
-    if (mode == 4) {
+    if (mode == OperationModeTwoBridges) {
         // The setup's test-set box on "auto control".
         App.TestSetAvailable = true;
         App.TestSetAuto = true;
@@ -130,7 +140,7 @@ void TFormMain::SwitchOperationMode(int32_t mode) {
     MasterCalibrationOff();
     SetModeCaptureBuffer(mode);
     ReloadCalibrationState();
-    if (mode == 3) ClearMeasuredData();
+    if (mode == OperationModeSpectrumAnalyzer) ClearMeasuredData();
     SetModeTestSetAndAuxAudio(mode);
     ShowSweepRange();
     Display.RedrawRequested = true;
@@ -141,9 +151,14 @@ void TFormMain::ShowOperationMode() {
     const int32_t mode = App.OperationMode;
     const std::array<QAction*, OperationModeCount> items{MenuQUIB, MenuQUIB_EB, MenuQUIBRFIV, MenuSA, MenuQUIB_2BR};
     for (int32_t m = 0; m < OperationModeCount; ++m) items[size_t(m)]->setChecked(m == mode);
-    SParameters1->menuAction()->setVisible(mode == 0 || mode == 1 || mode == 3);
-    const char* suffix = mode >= 0 && mode < OperationModeCount ? OperationModeCaptionSuffixes[size_t(mode)] : "";
-    if (App.InstrumentType >= 0) setWindowTitle(AnsiToQString(std::string(MainCaption) + suffix));
+    SParameters1->menuAction()->setVisible(mode == OperationModeNetworkAnalyzer ||
+                                           mode == OperationModeExternalBridge ||
+                                           mode == OperationModeSpectrumAnalyzer);
+    const char* suffix = mode >= OperationModeNetworkAnalyzer && mode < OperationModeCount
+                             ? OperationModeCaptionSuffixes[size_t(mode)]
+                             : "";
+    if (App.InstrumentType >= BuiltInModelFirst)
+        setWindowTitle(AnsiToQString(std::string(MainCaption) + suffix));
     SetReflectionSwitchCodes();
 }
 
@@ -156,7 +171,7 @@ void TFormMain::AutosaveCalOnModeChange() {
 
 void TFormMain::QUIB1Click() {
     showNormal();
-    if (App.InstrumentType >= 0) return;
+    if (App.InstrumentType >= BuiltInModelFirst) return;
     TSwitchInProgress switching;
     AutosaveCalOnModeChange();
     ShowStatus("Switched to QX7MRL Mode!");
@@ -166,7 +181,7 @@ void TFormMain::QUIB1Click() {
     Sweep.AnalysisActive = false;
     Sweep.AuxAnalysisActive = false;
     App.KeepInstrumentOnce = true;
-    App.InstrumentType = 2;
+    App.InstrumentType = BuiltInModel2;
     InvalidateCalibration();
     MasterCalibrationOff();
     UpdateCalSourceCodes();
@@ -182,19 +197,21 @@ void TFormMain::QUIB1Click() {
 
 void TFormMain::QF6TVNA1Click() {
     showNormal();
-    if (App.InstrumentType == -1) return;
+    if (IsQF6TFamily(App.InstrumentType)) return;
     TSwitchInProgress switching;
     // The mode the built-in family returns to later.
     App.ReturnOperationMode = App.OperationMode;
-    if (App.InstrumentType > 0 && App.InstrumentType <= 999 && App.OperationMode != 0) SwitchOperationMode(0);
+    if (App.InstrumentType > BuiltInModel0 && App.InstrumentType <= BuiltInModelLast &&
+        App.OperationMode != OperationModeNetworkAnalyzer)
+        SwitchOperationMode(OperationModeNetworkAnalyzer);
     AutosaveCalOnModeChange();
-    App.OperationMode = 0;
+    App.OperationMode = OperationModeNetworkAnalyzer;
     OperationMode1->menuAction()->setVisible(false);
     ShowStatus("Switched to QF6T VNA Mode!");
     if (GroupFMeter) GroupFMeter->hide();
     FrequencyMeter->setChecked(false);
     App.KeepInstrumentOnce = true;
-    App.InstrumentType = -1;
+    App.InstrumentType = InstrumentTypeQF6T;
     SetPowerLevelsAvailable(false);
     InvalidateCalibration();
     MasterCalibrationOff();
@@ -211,8 +228,7 @@ void TFormMain::QF6TVNA1Click() {
     SParameters1->menuAction()->setVisible(true);
     PaintNumberGlyphs();
     EnableSweepControls(true);
-    // None of the built-in interfaces.
-    App.ControlMode = 99;
+    App.ControlMode = ControlModeNone;
 }
 
 void TFormMain::QUIB2Click() {

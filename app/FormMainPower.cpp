@@ -1,4 +1,3 @@
-// app/FormMainPower.cpp
 // The main window's power-level commands: the level window, the TX reference level window,
 // the wheel on the level label and its increment. The rules are instrument/PowerLevels.h's.
 #include "app/FormMain.h"
@@ -84,7 +83,7 @@ void TFormMain::CreatePowerLevelControls() {
 
 void TFormMain::PowerLevelsClick() {
     // The second family and the libraries have no such levels; the generator sets its own.
-    if (App.InstrumentType < 0 || SigGenPanelVisible()) return;
+    if (App.InstrumentType < BuiltInModelFirst || SigGenPanelVisible()) return;
     FPower->show();
     FPower->raise();
     FPower->activateWindow();

@@ -93,8 +93,6 @@ void TFormMain::CreateReadoutControls() {
     VirtualKeyboard1 = Tools1->addAction(QStringLiteral("&Virtual Keyboard"), this, [this] { VirtualKeyboard1Click(); });
     AnyASCIIImport1 = ImportData1->addAction(QStringLiteral("Any ASCII Import"));
     ASCIIDataImportTool1 = Tools1->addAction(QStringLiteral("ASCII Data Import Tool"));
-    AnyASCIIImport1->setEnabled(false);
-    ASCIIDataImportTool1->setEnabled(false);
     L_LCR->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(L_LCR, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupLCR->popup(L_LCR->mapToGlobal(at)); });

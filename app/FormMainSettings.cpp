@@ -1,8 +1,8 @@
-// app/FormMainSettings.cpp
 // The main window's side of the settings files: loading them while the window is created,
 // autosaving them with the instrument state when it closes, and its own bounds.
 #include "app/FormMain.h"
 
+#include "core/Help.h"
 #include "platform/WindowPlacement.h"
 
 #include "core/ProgramFolder.h"
@@ -49,6 +49,7 @@ void TFormMain::LoadAllSettings() {
         ReadIStatesIni();
     }
     quib::LoadAllSettings();
+    ApplyHelpSettings();
     ShowLoadedSettings();
 }
 
@@ -88,7 +89,7 @@ void TFormMain::ShowLoadedSettings() {
     (this->*generatorCorners[size_t(std::clamp(Sweep.SigGenPos, 0, 3))])();
 
     // The frequency meter, which only the models from 2 on have.
-    const bool meter = Sweep.FreqMeterOn && App.InstrumentType >= 2;
+    const bool meter = Sweep.FreqMeterOn && App.InstrumentType >= BuiltInModel2;
     FrequencyMeter->setChecked(meter);
     GroupFMeter->setVisible(meter);
     SetItemIndex(CF, Sweep.FreqDisp);
@@ -99,7 +100,7 @@ void TFormMain::ShowLoadedSettings() {
 
     // The signal generator: its panel, the sliders' positions (the low phase's found from its
     // level code), the modulation controls and the memories' captions.
-    const bool generator = Sweep.SigGenShown && App.InstrumentType >= 0;
+    const bool generator = Sweep.SigGenShown && App.InstrumentType >= BuiltInModelFirst;
     SignalGenerator->setChecked(generator);
     GroupSigGen->setVisible(generator);
     TrackRate->setValue(Sweep.ModPRate);

@@ -1,7 +1,7 @@
-// app/FormMainSetup.cpp
 // The setup command of the main window.
 #include "app/FormMain.h"
 
+#include "app/F_Mults.h"
 #include "app/FormSetUp.h"
 #include "state/AppState.h"
 
@@ -10,10 +10,11 @@ namespace quib {
 // The built-in models, the first one included (it has nothing but this dialog to describe its
 // parallel port), open the hardware setup; the other families have setups of their own.
 void TFormMain::SetupClick() {
-    if (App.InstrumentType < 0) return;
+    if (App.InstrumentType < BuiltInModelFirst) return;
     // A window of its own rather than a child: disabling the main window while the dialog is
     // shown must leave the dialog enabled.
     if (!FormSetUp) new TFormSetUp(nullptr);
+    if (F_Mults) F_Mults->hide();
     setEnabled(false);
     FormSetUp->show();
     FormSetUp->raise();

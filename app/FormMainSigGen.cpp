@@ -1,4 +1,3 @@
-// app/FormMainSigGen.cpp
 // The main window's signal generator panel: frequency, output, level, memories and modulation.
 // The rules and requests are measure/SignalGenerator.h's; this file connects the controls.
 #include "app/FormMain.h"
@@ -315,7 +314,7 @@ void TFormMain::LayoutSigGenPanels() {
 }
 
 void TFormMain::SignalGeneratorClick() {
-    if (App.InstrumentType < 0) return;
+    if (App.InstrumentType < BuiltInModelFirst) return;
     FrequencyMeter->setChecked(false);
     GroupFMeter->hide();
     FPower->hide();
@@ -344,7 +343,7 @@ void TFormMain::RG_OFFClick() {
     SignalGenerator->setChecked(false);
     SGON->setChecked(false);
     SGONClick();
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         // The instrument goes back to the state in which sweeps expect it.
         try {
             if (!App.StartingUp) BuildUSBSegments();

@@ -1,4 +1,3 @@
-// app/FormMainStartup.cpp
 // The main window's part of the start-up: the USB library, the custom traces' parser and the
 // trace controls, the capture devices, the power-level feature.
 #include "app/FormMain.h"
@@ -129,7 +128,7 @@ void TFormMain::ShutdownInstrument() {
     // end before it goes.
     ShutdownCapture(3);
     HoldOffScreenSaver(false);
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && Instrument.USB_EnergyMode == 2) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && Instrument.USB_EnergyMode == 2) {
         try {
             SetUSBPower(0);
         } catch (const EUSBError&) {

@@ -17,6 +17,7 @@
 #include "display/diagrams/StorageScreen.h"
 #include "files/CommonIni.h"
 #include "files/SettingsFile.h"
+#include "files/gui/F_OpenIState.h"
 #include "files/InstrumentIni.h"
 #include "files/InstrumentStates.h"
 #include "files/MasterCalFiles.h"
@@ -256,14 +257,9 @@ bool TFormMain::SaveInstrumentState(const std::string& fileName) {
 }
 
 bool TFormMain::ChooseStateFile(std::string& fileName) {
-    TOpenDialog dialog;
-    dialog.Title = "Retrieve Instrument State";
-    dialog.Filter = StateFilter;
-    dialog.InitialDir = StateFolder();
-    dialog.FileName = ExtractFileName(Files.StateDir);
-    if (!dialog.Execute()) return false;
-    fileName = dialog.FileName;
-    Files.StateDir = MakeFileMask(fileName);
+    TF_OpenIState* manager = StateManagerWindow();
+    if (manager->Execute() != 1) return false;
+    fileName = manager->ChosenFile;
     return true;
 }
 

@@ -1,4 +1,3 @@
-// app/FormMainSweep.cpp
 // The main window's sweep: its buttons, the progress, the range labels, the locked commands
 // and the display timer. The rules are measure/SweepProgress.h's; this file puts their results
 // on the controls.
@@ -10,6 +9,7 @@
 #include "display/gui/FormAA.h"
 #include "measure/AnalysisHelpers.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
 #include "platform/AnsiText.h"
 #include "platform/ScreenSaver.h"
@@ -164,8 +164,8 @@ void TFormMain::MarkSweepRunning() {
     // The bar keeps the height the grid options gave it.
     ShapeProgress->resize(0, ShapeProgress->height());
     ShapeProgress->setVisible(Sweep.ProgressBarOn);
-    // Only the built-in analyzers report their progress from the audio analysis.
-    if (App.InstrumentType < 0)
+    // The built-in analyzer shows its progress from the audio analysis; the others are polled.
+    if (ActiveSweepDriver().PolledProgress())
         Timer1->start();
     else
         Timer1->stop();
@@ -337,21 +337,21 @@ void TFormMain::Timer2Timer() {
         SpeedButtonCont->setVisible(!look.InstrumentOff);
     }
     setWindowTitle(AnsiToQString(look.Caption));
-    const bool usbOpen = App.ControlMode == 2 && Instrument.USBDeviceOpen;
-    if (type >= 0 && usbOpen && Display.RedrawRequested && Traces.Hilbert)
+    const bool usbOpen = App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen;
+    if (type >= BuiltInModelFirst && usbOpen && Display.RedrawRequested && Traces.Hilbert)
         HilbertTransformToPlotSpace(Traces.HSrc, Traces.HDest);
 
     QApplication::processEvents();
 
-    if (type == -1) {
+    if (IsQF6TFamily(type)) {
         if (Display.RedrawRequested && Traces.Hilbert) HilbertTransformToPlotSpace(Traces.HSrc, Traces.HDest);
         if (Instrument.QF6TRedrawRequested || Display.RedrawRequested) {
             Instrument.QF6TRedrawRequested = false;
             RedrawDiagrams();
         }
-    } else if (type >= 0 && type <= 999) {
+    } else if (IsBuiltInModel(type)) {
         if (Display.RedrawRequested) RedrawDiagrams();
-    } else if (type >= -999 && type <= -2) {
+    } else if (IsInstrumentLibrary(type)) {
         if (Display.RedrawRequested && Traces.Hilbert) HilbertTransformToPlotSpace(Traces.HSrc, Traces.HDest);
         if (Display.RedrawRequested) RedrawDiagrams();
     }

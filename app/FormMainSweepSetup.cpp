@@ -1,4 +1,3 @@
-// app/FormMainSweepSetup.cpp
 // The main window's sweep set-up: the set-up windows created with the window, the commands that
 // open them, the sweep-type and unit commands of the frequency labels, and what the windows and
 // the point-count change need of the main window (measure/gui/SweepSetupView.h,
@@ -13,6 +12,7 @@
 #include "measure/DataSpaces.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/gui/FFList.h"
 #include "measure/gui/FormAx.h"
 #include "measure/gui/FormMult.h"
@@ -155,8 +155,9 @@ void TFormMain::CreateSweepSetup() {
 }
 
 void TFormMain::Sweep1Click() {
-    if (App.InstrumentType < 0) return;  // the other instruments have sweep dialogs of their own
-    if (App.OperationMode == 3) {
+    if (App.InstrumentType < BuiltInModelFirst)
+        return;  // the other instruments have sweep dialogs of their own
+    if (App.OperationMode == OperationModeSpectrumAnalyzer) {
         if (FormSA) FormSA->Open();
     } else if (FormSettings) {
         FormSettings->Open();
@@ -212,7 +213,7 @@ void TFormMain::openfrequencylisteditor1Click() {
 
 void TFormMain::LabelMouseEnter(QLabel* label) {
     // A library with a fixed grid owns the range: its labels take no unit.
-    if (App.InstrumentType < -1 && Instrument.DLLSweepControl == 2) return;
+    if (App.InstrumentType < InstrumentTypeQF6T && Instrument.DLLSweepControl == 2) return;
     PopupListTypeLabel = label;
     unit1->menuAction()->setVisible(LabelOffersUnit(label, Labelfc));
 }
@@ -254,14 +255,14 @@ void TFormMain::SetFrequencyLabelUnit(QLabel* label, int32_t unitIndex) {
 void TFormMain::LabelflDblClick(QLabel*) {
     if (SigGenPanelVisible()) return;
     // An instrument library that sets the range itself leaves it alone.
-    if (App.InstrumentType < -1 && Instrument.DLLSweepControl == 2) return;
-    // A USB sweep that cannot be interrupted opens the range input when it ends.
-    if (App.InstrumentType > 0 && App.ControlMode == 2 && SweepButtonIsDown() && UninterruptibleUSBSweep()) {
+    if (App.InstrumentType < InstrumentTypeQF6T && Instrument.DLLSweepControl == 2) return;
+    // A sweep that cannot be interrupted opens the range input when it ends.
+    if (SweepButtonIsDown() && UninterruptibleSweep()) {
         Sweep.AxisDialogPending = true;
         return;
     }
-    if (App.InstrumentType == -1) {
-        StopQF6TSweep();
+    if (ActiveSweepDriver().RangeChangeStopsSweep()) {
+        ActiveSweepDriver().Stop();
         quib::MarkSweepStopped();
     }
     if (Display.ZoomActive) {

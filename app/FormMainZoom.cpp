@@ -1,4 +1,3 @@
-// app/FormMainZoom.cpp
 // The diagram's mouse: the rubber band that zooms, the diagram's pop-up menu, the zoom menus and
 // the mouse wheel on the labels. The arithmetic is display/diagrams/DiagramZoom.h's.
 #include "app/FormMain.h"
@@ -324,7 +323,7 @@ void TFormMain::MouseWheel(QWidget* target, int32_t delta) {
     if (target == LabelImZ0) WheelRenormZ0(true, delta);
     const bool frequencyLabel = target == Labelfc || target == Labelfs || target == Labelfl || target == Labelfr;
     if (frequencyLabel) {
-        if (App.InstrumentType > 0 && App.ControlMode == 2 && singleSweep && UninterruptibleUSBSweep()) {
+        if (singleSweep && UninterruptibleSweep()) {
             // The sweep cannot be interrupted: its end stops the series and opens the range dialog.
             Sweep.AxisDialogPending = true;
             return;

@@ -1,4 +1,3 @@
-// app/FormSetUp.cpp
 // The hardware setup dialog as a whole: creation, the refresh from the settings, activation and
 // show, its messages, and the close with what it applies to the instrument and the sweep.
 #include "app/FormSetUp.h"
@@ -225,8 +224,8 @@ void TFormSetUp::FormCreate() {
 
     // The tabs that depend on the interface are shown or hidden before the stored page is
     // restored, so that a page hidden meanwhile gives way to the USB tab.
-    SetTabShown(TabCal, App.ControlMode == 0);
-    SetTabShown(TabUSB, App.ControlMode == 2);
+    SetTabShown(TabCal, App.ControlMode == ControlModeLPT0);
+    SetTabShown(TabUSB, App.ControlMode == ControlModeUSB);
     if (App.RestoreSetupPage) {
         QWidget* page = PageControl1->widget(App.SetUpPanel);
         PageControl1->setCurrentWidget(page && TabShown(page) ? page : TabUSB);
@@ -251,13 +250,13 @@ void TFormSetUp::FormCreate() {
     // handler at once.
     UpdatingControls = true;
     const std::array<QRadioButton*, 3> radios{R0, R1, R2};
-    radios[size_t(std::clamp(App.ControlMode, 0, 2))]->setChecked(true);
+    radios[size_t(std::clamp(App.ControlMode, ControlModeLPT0, ControlModeUSB))]->setChecked(true);
     UpdatingControls = false;
 
-    SetTabShown(TabCal, App.ControlMode == 0);
-    SetTabShown(TabUSB, App.ControlMode == 2);
-    PanelLPT1->setVisible(App.ControlMode < 2);
-    PanelLPT2->setVisible(App.ControlMode < 2);
+    SetTabShown(TabCal, App.ControlMode == ControlModeLPT0);
+    SetTabShown(TabUSB, App.ControlMode == ControlModeUSB);
+    PanelLPT1->setVisible(IsParallelPortControl(App.ControlMode));
+    PanelLPT2->setVisible(IsParallelPortControl(App.ControlMode));
 
     RefreshInstrumentTab();
     RefreshUSBTab();
@@ -290,7 +289,7 @@ void TFormSetUp::FormActivate() {
     ComboQUIBChange();
     CRFXout->setChecked(Core.DDS2XOut);
     CLOXout->setChecked(Core.DDS1XOut);
-    const bool crystalOut = App.InstrumentType == 1 && Core.DDS2Type == DDSTypeAD9951;
+    const bool crystalOut = App.InstrumentType == BuiltInModel1 && Core.DDS2Type == DDSTypeAD9951;
     CRFXout->setVisible(crystalOut);
     CLOXout->setVisible(crystalOut);
 
@@ -316,15 +315,19 @@ void TFormSetUp::FormActivate() {
 }
 
 void TFormSetUp::FormShow() {
-    if (App.InstrumentType > 0 && App.ControlMode == 2 && !Instrument.USBDeviceOpen) ButtonScanClick();
+    if (App.InstrumentType > BuiltInModel0 && App.ControlMode == ControlModeUSB && !Instrument.USBDeviceOpen)
+        ButtonScanClick();
     ShowKnownUSBDevices();
     ScanningDevices = false;
     AutoSetupBusy = false;
     KeepOnScreen(this);
     // The premultiplier belongs to the newest model only.
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboPre, Label15, Label26}) w->setVisible(App.InstrumentType > 2);
-    Label16->setText(App.OperationMode == 2 ? "RF-IV Test Set Settings:" : "S-Parameter Test Set:");
-    ComboTestBox->setEnabled(App.OperationMode != 2 && App.OperationMode != 4);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboPre, Label15, Label26})
+        w->setVisible(App.InstrumentType > BuiltInModel2);
+    Label16->setText(App.OperationMode == OperationModeRFIV ? "RF-IV Test Set Settings:"
+                                                            : "S-Parameter Test Set:");
+    ComboTestBox->setEnabled(App.OperationMode != OperationModeRFIV &&
+                             App.OperationMode != OperationModeTwoBridges);
     TabAudioLevelShow();
     UpdateAutoSetupButton();
     STemp->setChecked(App.DispTemp);
@@ -406,7 +409,7 @@ void TFormSetUp::PageControl1Change() { ClearStatus(); }
 
 void TFormSetUp::TabAudioShow() {
     EnableMainWindow(false);
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && !CaptureRunning) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && !CaptureRunning) {
         StopUSBSweep();
         LoadUSBDevice();
         SendUSBIdleSegment();
@@ -415,7 +418,7 @@ void TFormSetUp::TabAudioShow() {
 }
 
 void TFormSetUp::UpdateAutoSetupButton() {
-    const bool shown = App.ControlMode == 2 && Instrument.USBDeviceOpen && IsMixerInactive();
+    const bool shown = App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && IsMixerInactive();
     BAutoAudio->setVisible(shown);
     CAutoAudio->setVisible(shown);
 }
@@ -520,7 +523,7 @@ bool TFormSetUp::FormCloseQuery() {
         CheckOverclock();
     }
     ScanningDevices = canClose;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         StopUSBSweep();
         LoadUSBDevice();
         SendUSBIdleSegment();
@@ -554,10 +557,11 @@ void TFormSetUp::FormClose() {
     for (QWidget* w : std::initializer_list<QWidget*>{LFCal1, EFCal, LFCal2, BFDone, BFCancel}) w->hide();
     ButtonSerial->show();
 
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && IsUSBReady()) {
-        if (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == 2) WriteUSBClock(Core.DDS2Clock);
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && IsUSBReady()) {
+        if (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == BuiltInModel2)
+            WriteUSBClock(Core.DDS2Clock);
         TOptionWordSettings options;
-        options.RFIVMode = App.OperationMode == 2;
+        options.RFIVMode = App.OperationMode == OperationModeRFIV;
         if (options.RFIVMode) ReadUSBOptions(options.DeviceWord);
         options.TestSetAvailable = App.TestSetAvailable;
         options.TestSetAuto = App.TestSetAuto;
@@ -569,15 +573,18 @@ void TFormSetUp::FormClose() {
     }
     SetPowerLevelsAvailable(false);
 
-    if (App.ControlMode == 2 && Instrument.LibUSBLoaded)
+    if (App.ControlMode == ControlModeUSB && Instrument.LibUSBLoaded)
         ButtonScanClick();
     else
         ReopenInterface();
 
     WaitMs(100);
     try {
-        if (App.ControlMode == 2 && Instrument.USBDeviceOpen) SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
-        if (App.InstrumentType == 3 && App.ControlMode == 2 && Instrument.USBDeviceOpen) SetUSBPreMult();
+        if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen)
+            SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
+        if (App.InstrumentType == BuiltInModel3 && App.ControlMode == ControlModeUSB &&
+            Instrument.USBDeviceOpen)
+            SetUSBPreMult();
     } catch (const EUSBError& e) {
         ShowStatus(e.what());
     }
@@ -589,7 +596,7 @@ void TFormSetUp::FormClose() {
 
     ShutdownCapture(2);
     FreeCaptureThreads();
-    App.AuxAudioAvailable = App.AuxCodecAvailable && App.OperationMode != 2;
+    App.AuxAudioAvailable = App.AuxCodecAvailable && App.OperationMode != OperationModeRFIV;
     if (App.TestSetAuto) {
         Sweep.SweepMask = SelectSweepSParameters();
         PrepareSweepDirection();

@@ -1,4 +1,3 @@
-// app/FormSetUpAudio.cpp
 // The audio tab: capture devices (and, with the mixer option, their destination, recording
 // line and volume), sample rate, resolution, IF, buffers, reference channels and the reactions
 // to overload and lost synchronisation. Every change of the audio path throws the calibrations
@@ -138,9 +137,9 @@ bool TFormSetUp::RefreshDeviceLists() {
 }
 
 void TFormSetUp::RefreshAudioTab() {
-    CheckAuxDevice->setVisible(App.AuxAudio && App.ControlMode == 2);
+    CheckAuxDevice->setVisible(App.AuxAudio && App.ControlMode == ControlModeUSB);
     // The auxiliary input needs the USB interface.
-    if (App.ControlMode != 2) App.AuxAudioAvailable = false;
+    if (App.ControlMode != ControlModeUSB) App.AuxAudioAvailable = false;
     CheckAuxDevice->setChecked(App.AuxAudioAvailable);
     GroupBoxAuxAudio->setVisible(App.AuxAudioAvailable);
     SetTabShown(TabAuxAudioLevel, App.AuxAudioAvailable);
@@ -286,7 +285,8 @@ void TFormSetUp::ComboSamplerateChange() {
     if (index < 0 || index >= int(SampleRates.size())) return;
     const int32_t previous = App.NominalSampleRate;
     App.NominalSampleRate = SampleRates[size_t(index)];
-    (App.OperationMode == 3 ? App.SASampleRate : App.QUIBSampleRate) = App.NominalSampleRate;
+    (App.OperationMode == OperationModeSpectrumAnalyzer ? App.SASampleRate : App.QUIBSampleRate) =
+        App.NominalSampleRate;
     App.SampleRate = App.AuxSampleRate = App.NominalSampleRate;
     if (!App.SampleRateUncalibrated) {
         App.SampleRate *= App.FrameRateFactor;
@@ -361,7 +361,9 @@ void TFormSetUp::EditSamplesExit() {
     }
     const int32_t previous = Sweep.SamplesPerPeriod;
     Sweep.SamplesPerPeriod = 4 * n;
-    (App.OperationMode == 3 ? Sweep.SASamplesPerPeriod : Sweep.QUIBSamplesPerPeriod) = Sweep.SamplesPerPeriod;
+    (App.OperationMode == OperationModeSpectrumAnalyzer ? Sweep.SASamplesPerPeriod
+                                                        : Sweep.QUIBSamplesPerPeriod) =
+        Sweep.SamplesPerPeriod;
     App.IFFrequency = IFForSamples(App.SampleRate, Sweep.SamplesPerPeriod);
     LabelIFCaption->setText("=> IF =");
     LabelIF->setText(AnsiToQString(Format("%7.2f Hz", {App.IFFrequency})));

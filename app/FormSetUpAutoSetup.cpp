@@ -1,4 +1,3 @@
-// app/FormSetUpAutoSetup.cpp
 // The audio auto-detection and the automatic setup. The instrument makes known tones with its
 // two generators while every candidate capture device is recorded briefly; the spectra decide
 // which devices are the instrument's codecs, which channel carries the reference and how the
@@ -108,8 +107,8 @@ void TFormSetUp::TrackAuxVolChange() {
 
 void TFormSetUp::TabInstrumentHide() {
     if (AutoSetupBusy) return;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && Instrument.USBExtendedProtocol &&
-        (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == 2))
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && Instrument.USBExtendedProtocol &&
+        (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == BuiltInModel2))
         WriteUSBClock(Core.DDS2Clock);
 }
 
@@ -617,7 +616,7 @@ void TFormSetUp::PrepareAutoSetup(bool verbose) {
 
 // The network analyzer mode is the one the detection's tones are made for.
 void TFormSetUp::SelectNetworkAnalyzerMode() {
-    if (App.OperationMode != 0) App.OperationMode = 0;
+    if (App.OperationMode != OperationModeNetworkAnalyzer) App.OperationMode = OperationModeNetworkAnalyzer;
 }
 
 void TFormSetUp::BAutoAudioClick() {
@@ -631,11 +630,11 @@ void TFormSetUp::BAutoAudioClick() {
             MessageBox("Error: No QUIB found!\rTerminating Auto-Setup.", "Error", MB_OK | MB_ICONERROR);
         return;
     }
-    if (App.OperationMode != 0) {
+    if (App.OperationMode != OperationModeNetworkAnalyzer) {
         MessageBox("Switching QUIB to QUIB mode!", "Auto-Setup", MB_OK | MB_ICONINFORMATION);
         SelectNetworkAnalyzerMode();
     }
-    if (App.InstrumentType == 3) {
+    if (App.InstrumentType == BuiltInModel3) {
         if (ComboPre->currentIndex() == 9) {
             if (MessageBox("QUIB3 is in external clock source mode!\rRemove external clock source from QUIB!\r\rSetting "
                            "premultiplier to default value x3 for internal clock.",
@@ -676,7 +675,7 @@ void TFormSetUp::BAutoAudioClick() {
 }
 
 int32_t TFormSetUp::AutoSetup(int32_t calibrate) {
-    if (App.InstrumentType < 1 || App.InstrumentType > 3) return 1;
+    if (App.InstrumentType < BuiltInModel1 || App.InstrumentType > BuiltInModel3) return 1;
     PrepareAutoSetup(false);
     struct TBusyGuard {
         bool& Flag;
@@ -684,7 +683,7 @@ int32_t TFormSetUp::AutoSetup(int32_t calibrate) {
     } busy{AutoSetupBusy};
     if (!CheckInstrumentPresent(false)) return AutoSetupCancelled ? 3 : 2;
     SelectNetworkAnalyzerMode();
-    if (App.InstrumentType == 3) {
+    if (App.InstrumentType == BuiltInModel3) {
         if (ComboPre->currentIndex() == 9) return 4;
         if (std::abs(Core.DDS2Clock - 12e6) > 1200) {
             Edit3->setText("12");

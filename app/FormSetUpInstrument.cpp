@@ -1,4 +1,3 @@
-// app/FormSetUpInstrument.cpp
 // The interface and instrument tabs: interface choice, model and its preset, injection, S11
 // polarity, test set, custom sweep scheme, the DDS chips' types, clocks and multipliers, the
 // clock calibration and the instrument profiles.
@@ -89,20 +88,22 @@ void TFormSetUp::RefreshInstrumentTab() {
     // Injection, model, and the model the interface detected.
     ComboInjection->setCurrentIndex(Core.LOInjection < 0 ? 1 : 0);
     ComboInjectionChange();
-    if (App.InstrumentType >= 0 && App.InstrumentType < ComboQUIB_->count()) ComboQUIB_->setCurrentIndex(App.InstrumentType);
-    const bool reached = App.ControlMode < 2 || Instrument.USBDeviceOpen;
-    if (reached && Instrument.PreviousInstrumentType != App.InstrumentType && App.InstrumentType >= 0 &&
-        App.InstrumentType <= 3) {
+    if (App.InstrumentType >= BuiltInModelFirst && App.InstrumentType < ComboQUIB_->count())
+        ComboQUIB_->setCurrentIndex(App.InstrumentType);
+    const bool reached = IsParallelPortControl(App.ControlMode) || Instrument.USBDeviceOpen;
+    if (reached && Instrument.PreviousInstrumentType != App.InstrumentType &&
+        App.InstrumentType >= BuiltInModelFirst && App.InstrumentType <= BuiltInModel3) {
         // The model the interface detected gets its preset once.
         ComboQUIB_->setCurrentIndex(App.InstrumentType);
-        App.InstrumentType = -2;
+        // No model has this code: the change handler takes the combo's model as a new one.
+        App.InstrumentType = InstrumentTypeLibraryFirst;
         ComboQUIB_Change();
         Instrument.PreviousInstrumentType = App.InstrumentType;
     }
 
     // The custom sweep scheme, B values in MHz.
-    GroupCSweep->setVisible((App.OperationMode == 3 && App.SASubMode == 2) ||
-                            (App.OperationMode != 3 && Sweep.OfsSweepMode == 1));
+    GroupCSweep->setVisible((App.OperationMode == OperationModeSpectrumAnalyzer && App.SASubMode == 2) ||
+                            (App.OperationMode != OperationModeSpectrumAnalyzer && Sweep.OfsSweepMode == 1));
     const std::array<std::pair<QLineEdit*, int>, 6> scheme{
         {{ERA, 3}, {ERB, 4}, {ERC, 5}, {ELA, 0}, {ELB, 1}, {ELC, 2}}};
     for (const auto& [edit, index] : scheme) {
@@ -131,11 +132,13 @@ void TFormSetUp::ShowEffectiveClocks() {
 // ---- Interface ---------------------------------------------------------------------------------
 
 void TFormSetUp::R0Click() {
-    const int32_t mode = R0->isChecked() ? 0 : R1->isChecked() ? 1 : 2;
+    const int32_t mode = R0->isChecked()   ? ControlModeLPT0
+                         : R1->isChecked() ? ControlModeLPT1
+                                           : ControlModeUSB;
     if (mode == App.ControlMode) return;
     App.ControlMode = mode;
-    if (mode < 2 && Instrument.USBDeviceOpen) CloseUSBDevice();
-    if (mode == 2) {
+    if (IsParallelPortControl(mode) && Instrument.USBDeviceOpen) CloseUSBDevice();
+    if (mode == ControlModeUSB) {
         RecomputeSweepTiming();
         if (Instrument.USBDeviceOpen) FillFrequencyGrid();
         BuildUSBSegments();
@@ -150,14 +153,15 @@ void TFormSetUp::R0Click() {
     if (Instrument.LPTDriverReady && R0->isChecked()) UpdateLPTStatusLights();
     if (UpdatingControls) return;
 
-    SetTabShown(TabCal, mode == 0);
-    SetTabShown(TabUSB, mode == 2);
+    SetTabShown(TabCal, mode == ControlModeLPT0);
+    SetTabShown(TabUSB, mode == ControlModeUSB);
     ReopenInterface();
-    if (mode == 2 && Instrument.USBDeviceOpen) SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
-    PanelLPT1->setVisible(mode < 2);
-    PanelLPT2->setVisible(mode < 2);
+    if (mode == ControlModeUSB && Instrument.USBDeviceOpen)
+        SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
+    PanelLPT1->setVisible(IsParallelPortControl(mode));
+    PanelLPT2->setVisible(IsParallelPortControl(mode));
     // The auxiliary input needs the USB interface.
-    if (mode < 2) App.AuxAudioAvailable = false;
+    if (IsParallelPortControl(mode)) App.AuxAudioAvailable = false;
     ComboInjection->setEnabled(true);
     SetTabShown(TabAuxAudioLevel, App.AuxAudioAvailable);
     FormCreate();
@@ -184,7 +188,7 @@ void TFormSetUp::ComboQUIB_Change() {
     if (UpdatingControls) ComboPreChange();
     const int32_t selected = ComboQUIB_->currentIndex();
     if (selected != App.InstrumentType) {
-        if (App.InstrumentType > 0 && !SaveMultiplierTableFiles())
+        if (App.InstrumentType > BuiltInModel0 && !SaveMultiplierTableFiles())
             ShowStatus("Error: the clock-multiplier tables could not be saved!");
         if (ComboPre->currentIndex() < 0) {
             ComboPre->setCurrentIndex(1);
@@ -207,7 +211,7 @@ void TFormSetUp::ComboQUIB_Change() {
     ComboQUIBChange();
     LoadMultiplierTableFiles();
     CheckOverclock();
-    if (FormMain) FormMain->HardresetDDS1->setVisible(App.EnableReset && App.InstrumentType == 3);
+    if (FormMain) FormMain->HardresetDDS1->setVisible(App.EnableReset && App.InstrumentType == BuiltInModel3);
     SelectMultiplierTable();
     UpdatingControls = false;
 }
@@ -223,7 +227,7 @@ void TFormSetUp::ComboQUIBChange() {
             default: QUIB30(); break;
         }
     }
-    const bool crystalOut = App.InstrumentType == 1 && Core.DDS2Type == DDSTypeAD9951;
+    const bool crystalOut = App.InstrumentType == BuiltInModel1 && Core.DDS2Type == DDSTypeAD9951;
     CRFXout->setVisible(crystalOut);
     CLOXout->setVisible(crystalOut);
 }
@@ -314,7 +318,7 @@ void TFormSetUp::ApplyPreset(int model) {
         Core.Premultiplier = 1;
         Core.PremultiplierIndex = AutoPremultiplierIndex;
         Core.AutoPremultiplier = false;
-        if (Instrument.LPTDriverReady && App.ControlMode < 2) {
+        if (Instrument.LPTDriverReady && IsParallelPortControl(App.ControlMode)) {
             SetS11S21Switch();
             SetDDSFrequencies();
         }
@@ -327,7 +331,7 @@ void TFormSetUp::QUIB2x() { ApplyPreset(2); }
 void TFormSetUp::QUIB30() { ApplyPreset(3); }
 
 void TFormSetUp::SpeedLevelClick() {
-    if (App.ControlMode > 1) {
+    if (!IsParallelPortControl(App.ControlMode)) {
         SpeedLevel->setChecked(false);
         ShowMessage("USB device does not support power control");
         return;
@@ -500,7 +504,7 @@ void TFormSetUp::ApplyPremultiplierSelection() {
     Core.PremultiplierIndex = index;
     Core.Premultiplier = Core.PremultiplierTable[size_t(index)];
     Core.AutoPremultiplier = index == AutoPremultiplierIndex;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         try {
             SetUSBPreMult();
         } catch (const EUSBError& e) {
@@ -510,7 +514,7 @@ void TFormSetUp::ApplyPremultiplierSelection() {
 }
 
 void TFormSetUp::ComboPreChange() {
-    if (App.InstrumentType <= 2) return;
+    if (App.InstrumentType <= BuiltInModel2) return;
     ApplyPremultiplierSelection();
     const int index = ComboPre->currentIndex();
     Label26->setText(AnsiToQString(PremultiplierLabelText(index)));
@@ -565,12 +569,13 @@ void TFormSetUp::CLOXoutClick() {
 void TFormSetUp::ProgramTestTone(double rfHz) {
     const int32_t loMult = Core.DDS1Mult;
     const int32_t rfMult = Core.DDS2Mult;
-    if (App.InstrumentType > 1) ClockCalibrationMultipliers(Core.DDS1Clock, Core.Premultiplier, Core.DDS1Mult, Core.DDS2Mult);
+    if (App.InstrumentType > BuiltInModel1)
+        ClockCalibrationMultipliers(Core.DDS1Clock, Core.Premultiplier, Core.DDS1Mult, Core.DDS2Mult);
     Core.DDS2Freq = rfHz;
     Core.DDS1Freq = (App.IFFrequency + App.IFOffset) * Core.LOInjection + rfHz;
-    if (Instrument.LPTDriverReady && App.ControlMode < 2)
+    if (Instrument.LPTDriverReady && IsParallelPortControl(App.ControlMode))
         SetS11S21Switch();
-    else if (App.ControlMode == 2 && Instrument.USBDeviceOpen)
+    else if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen)
         SetDDSFrequencies();
     Core.DDS1Mult = loMult;
     Core.DDS2Mult = rfMult;
@@ -607,7 +612,7 @@ void TFormSetUp::BFDoneClick() {
     Edit3Change();
     Edit1Exit();
     for (QWidget* w : std::initializer_list<QWidget*>{LFCal1, EFCal, LFCal2, BFDone, BFCancel}) w->hide();
-    if (App.InstrumentType >= 2) ProgramTestTone(ClockCalFrequency);
+    if (App.InstrumentType >= BuiltInModel2) ProgramTestTone(ClockCalFrequency);
     TabInstrumentHide();
 }
 
@@ -672,7 +677,7 @@ void TFormSetUp::BLoadClick() {
     if (r.Injection) {
         ComboInjection->setEnabled(true);
         // The USB models measure with high side injection whatever the file says.
-        ComboInjection->setCurrentIndex(App.ControlMode == 2 ? 0 : *r.Injection);
+        ComboInjection->setCurrentIndex(App.ControlMode == ControlModeUSB ? 0 : *r.Injection);
         ComboInjectionChange();
     }
     if (r.DDS1XOut) Core.DDS1XOut = *r.DDS1XOut;

@@ -1,4 +1,3 @@
-// app/FormSetUpLevel.cpp
 // The test capture and the level tabs: the instrument is tuned to a fixed test frequency so both
 // channels carry the IF tone, and the tabs show the live signal of every channel with its
 // extremes, so the user can set the volumes and see which channel is the reference.
@@ -83,7 +82,7 @@ void TFormSetUp::RecordSpeedButtonClick() {
     }
     TrackBarLeftChange();
     SpeedButton1Click();
-    if (App.ControlMode >= 2)
+    if (!IsParallelPortControl(App.ControlMode))
         USBTestAudio();
     else
         LPTTestAudio();
@@ -131,7 +130,7 @@ void TFormSetUp::LPTTestAudio() {
         return;
     }
     const uint8_t mask = SpeedButton1->isChecked() ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits;
-    Core.ControlByte = uint8_t(mask + (App.InstrumentType == 0 ? App.RFLevel : 0));
+    Core.ControlByte = uint8_t(mask + (App.InstrumentType == BuiltInModel0 ? App.RFLevel : 0));
     Core.ControlByteRest = Core.ControlByte;
     LevelSampleCount = 4 * Sweep.SamplesPerPeriod;
     LayoutLevelTabs();
@@ -343,7 +342,7 @@ void TFormSetUp::SpeedButton1Click() {
     const uint8_t mask = thru ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits;
     Core.ControlByteRest = uint8_t(mask + App.RFLevel);
     SpeedButton1->setText(thru ? "Reflect" : "Thru");
-    if (App.ControlMode == 2) {
+    if (App.ControlMode == ControlModeUSB) {
         SetUSBS11S21Switch(thru ? Sweep.TransmissionSwitchBit : Sweep.ReflectionSwitchBit);
     } else {
         Core.ControlByte = Core.ControlByteRest;

@@ -1,4 +1,3 @@
-// app/FormSetUpMisc.cpp
 // The misc tab: the default master calibration, data logging, the post-processing library,
 // sweep and debug options, a signal generator that sets both DDS directly, and the
 // instrument's temperature with its offset correction.
@@ -91,7 +90,8 @@ void TFormSetUp::TabMiscShow() {
         TimerTemp->start();
     else
         TimerTemp->stop();
-    if (!CaptureRunning && (App.ControlMode < 2 || Instrument.USBDeviceOpen)) Edit2Change();
+    if (!CaptureRunning && (IsParallelPortControl(App.ControlMode) || Instrument.USBDeviceOpen))
+        Edit2Change();
 }
 
 void TFormSetUp::TabMiscHide() { TimerTemp->stop(); }
@@ -108,7 +108,7 @@ void TFormSetUp::EditTOffsChange() {
         return;
     }
     Instrument.TemperatureOffset = 340 - correction;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && Instrument.TemperatureSensor != 0 &&
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && Instrument.TemperatureSensor != 0 &&
         QStringToAnsi(EditTOffs->text()) != "340")
         SetUSBTemperatureOffset();
 }

@@ -1,4 +1,3 @@
-// app/FormSetUpTiming.cpp
 // The sample-rate measurement of the setup dialog ("Calibrate Sample Rate"): the USB instrument
 // sends two marks a known time apart, the dialog finds them in the captured audio and divides
 // the samples between them by that time.
@@ -44,7 +43,7 @@ void TFormSetUp::Button7Click() {
     ProgressBar1->setValue(0);
     MainMarkFound = AuxMarkFound = false;
     R0Click();
-    const bool usb = App.ControlMode > 1;
+    const bool usb = !IsParallelPortControl(App.ControlMode);
     if (usb ? !Instrument.USBDeviceOpen : !EnableDirectPortAccess(uint16_t(Core.LPTAddress))) {
         // Linux reaches a parallel port only through the kernel's ppdev driver: say which port
         // was looked for, so the user can tell a missing port from a missing instrument.
@@ -221,7 +220,7 @@ void TFormSetUp::WMRateCalBlock(TMessage& message, bool aux) {
         return;
     }
     // On the parallel port an edge before the timer has sent the second mark is not that mark.
-    const bool lpt = App.ControlMode < 2;
+    const bool lpt = IsParallelPortControl(App.ControlMode);
     if (k > FirstMarkBufferLimit && edge >= 0 && (!lpt || RateCalSecondMarkSent.load(std::memory_order_acquire))) {
         second = position;
         if (lpt) {
@@ -235,7 +234,7 @@ void TFormSetUp::WMRateCalBlock(TMessage& message, bool aux) {
             CaptureRunning = false;
             if (CaptureThreadMain) CaptureThreadMain->StopCapture();
         }
-        if (App.ControlMode == 2 && Instrument.USBDeviceOpen) StopUSBSweep();
+        if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) StopUSBSweep();
         const double measured = MeasuredSampleRate(first, second, RateCalIntervalMs);
         (aux ? App.AuxSampleRate : App.SampleRate) = measured;
         (aux ? App.AuxFrameRateFactor : App.FrameRateFactor) = measured / App.NominalSampleRate;
@@ -276,7 +275,7 @@ void TFormSetUp::StopRateCalibration() {
     StopSweepTimer();
     TimerUSBStartSweep->stop();
     ShutdownCapture(1);
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) StopUSBSweep();
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) StopUSBSweep();
     CaptureRunning = false;
     RateCalRunning = false;
     ProgressBar1->hide();

@@ -1,4 +1,3 @@
-// app/FormSetUpUSB.cpp
 // The setup dialog's USB tab: finding and choosing the analyzer, the link test, the firmware
 // check and rewrite, the USB identifier and the power settings; and the parallel-port tools of
 // the interface tab.
@@ -87,7 +86,8 @@ void TFormSetUp::ButtonScanClick() {
         QApplication::processEvents();
         if (Core.DebugLevel == 1) WriteDebugLog("Selected Device " + IntToStr(Instrument.SelectedDeviceIndex));
         FormCreate();
-        if (App.ControlMode == 2 && Instrument.USBDeviceOpen) SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
+        if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen)
+            SetUSBPower(Instrument.USB_EnergyMode > 0 ? 1 : 0);
         UpdateAutoSetupButton();
         ScanningDevices = false;
     }
@@ -121,7 +121,8 @@ void TFormSetUp::ComboDevsChange() {
 
     // The model the device reported gets its preset.
     ComboQUIB_->setCurrentIndex(App.InstrumentType);
-    App.InstrumentType = -999;
+    // No model has this code: the change handler takes the combo's model as a new one.
+    App.InstrumentType = InstrumentTypeLibraryLast;
     ComboQUIB_Change();
     ComboEnergyChange();
 }
@@ -129,11 +130,11 @@ void TFormSetUp::ComboDevsChange() {
 // ---- The link test ------------------------------------------------------------------------------
 
 void TFormSetUp::ButtonTestClick() {
-    if (App.ControlMode == 2 && Instrument.USBDeviceFound && Instrument.USBTrafficBlocked) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceFound && Instrument.USBTrafficBlocked) {
         ShowFirmwareWarning();
         return;
     }
-    if (App.ControlMode == 2) ButtonScanClick();
+    if (App.ControlMode == ControlModeUSB) ButtonScanClick();
     const auto endTest = [this] {
         App.USBTestRunning = false;
         Gauge1->hide();
@@ -269,7 +270,7 @@ void TFormSetUp::ButtonFlashClick() {
 
 void TFormSetUp::ButtonVerifyClick() {
     ListBox1->clear();
-    if (App.ControlMode == 2 && Instrument.USBDeviceFound && Instrument.USBTrafficBlocked) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceFound && Instrument.USBTrafficBlocked) {
         ShowFirmwareWarning();
         return;
     }
@@ -378,7 +379,7 @@ void TFormSetUp::TabUSBShow() {
 void TFormSetUp::TabUSBExit() {
     ListBox1->setMinimumHeight(0);
     ListBox1->setMaximumHeight(QWIDGETSIZE_MAX);
-    if (App.ControlMode == 2) ButtonScanClick();
+    if (App.ControlMode == ControlModeUSB) ButtonScanClick();
 }
 
 void TFormSetUp::ComboEnergyChange() {

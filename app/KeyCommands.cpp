@@ -1,4 +1,3 @@
-// app/KeyCommands.cpp
 #include "app/KeyCommands.h"
 
 #include "core/StringUtils.h"
@@ -42,7 +41,9 @@ TKeyAction PlainKey(int32_t key, const TKeyConditions& c) {
         case KeyF5: return Run(TKeyCommand::SaveScreen);
         case KeyF6: return Run(TKeyCommand::Print);
         case KeyF9:
-            return c.InstrumentType == 3 && !c.SweepRunning ? Run(TKeyCommand::MultiplierQuickChange) : TKeyAction{};
+            return c.InstrumentType == BuiltInModel3 && !c.SweepRunning
+                       ? Run(TKeyCommand::MultiplierQuickChange)
+                       : TKeyAction{};
         default: return {};
     }
 }

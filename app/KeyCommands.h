@@ -1,5 +1,6 @@
-// app/KeyCommands.h
 #pragma once
+#include "state/AppCodes.h"
+
 #include <cstdint>
 
 namespace quib {
@@ -66,7 +67,7 @@ struct TKeyConditions {
     bool SigGenPanelVisible = false;   // the signal generator's panel takes the keys itself
     bool DirectionMenuOffered = true;  // the menu "&Direction" is enabled and visible
     bool SweepRunning = false;
-    int32_t InstrumentType = 0;
+    int32_t InstrumentType = BuiltInModel0;
     bool OldSystem = false;            // Windows XP or older: never on this system
     bool PowerLevelsAvailable = false;
 };

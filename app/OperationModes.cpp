@@ -1,4 +1,3 @@
-// app/OperationModes.cpp
 #include "app/OperationModes.h"
 
 #include "core/Rounding.h"
@@ -37,8 +36,8 @@ void SetSpectrumParameterSet(const TModeParameters& p) {
 }
 
 TModeParameters ExchangeParameterSets(int32_t leaving, int32_t entering) {
-    if (leaving == 3) SetSpectrumParameterSet(CurrentModeParameters());
-    if (entering != 3) {
+    if (leaving == OperationModeSpectrumAnalyzer) SetSpectrumParameterSet(CurrentModeParameters());
+    if (entering != OperationModeSpectrumAnalyzer) {
         // The analyzer modes take their rate, samples per period and time from their set; the
         // points shown are the set's too.
         return NetworkParameterSet();
@@ -59,21 +58,21 @@ void ApplyModeParameters(const TModeParameters& p) {
 }
 
 void SetModeCaptureBuffer(int32_t mode) {
-    if (mode != 0 && mode != 3) return;
+    if (mode != OperationModeNetworkAnalyzer && mode != OperationModeSpectrumAnalyzer) return;
     const double samples = std::round(App.NominalSampleRate * App.NormBufferSize);
     if (!std::isfinite(samples) || samples < 8 || samples > 1e7) return;
     App.CaptureBufferSamples = int32_t(samples) / 8 * 8;
 }
 
 void SetModeTestSetAndAuxAudio(int32_t mode) {
-    if (mode == 2) {
+    if (mode == OperationModeRFIV) {
         App.AuxAudioAvailable = false;
         App.TestSetAvailable = true;
         App.TestSetAuto = true;
         return;
     }
     App.AuxAudioAvailable = App.AuxCodecAvailable;
-    if (mode == 4) {
+    if (mode == OperationModeTwoBridges) {
         App.TestSetAvailable = true;
         App.TestSetAuto = true;
     }

@@ -1,5 +1,6 @@
-// app/OperationModes.h
 #pragma once
+#include "state/AppCodes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,8 +11,6 @@ namespace quib {
 // 3 spectrum analyzer, 4 internal and external bridge. Each has its own calibration file and
 // master calibration file in the program folder; the spectrum analyzer keeps its own set of sweep
 // parameters, the other modes share the network analyzer's.
-
-inline constexpr int32_t OperationModeCount = 5;
 
 // The main window's caption, and the text each mode adds to it.
 inline constexpr const char* MainCaption = "QX7MRL  -  Vector Network Analyzer Software";

@@ -76,7 +76,7 @@ void PrepareSweep() {
 
 void StoreReversePass() {
     Sweep.MeasDirection = Sweep.MeasSlot = 2;
-    for (int32_t i = 0; i < Points; ++i) StoreTransmissionPoint(i, ReverseReadings[i]);
+    for (int32_t i = 0; i < Points; ++i) StoreTransmissionPoint({i, 2, 2, ReverseReadings[i]});
 }
 
 void ComputeSixTraces() {

@@ -1,4 +1,3 @@
-// calibration/ErrorCorrection.cpp
 #include "calibration/ErrorCorrection.h"
 
 #include "calibration/CalKitModel.h"
@@ -177,8 +176,12 @@ bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
 }  // namespace
 
 void CorrectOnePort(const TComplex& measured, int32_t point, TComplex& corrected) {
+    CorrectOnePort(measured, point, Sweep.MeasDirection, corrected);
+}
+
+void CorrectOnePort(const TComplex& measured, int32_t point, int32_t slot, TComplex& corrected) {
     const TComplex m = measured;
-    const TOnePortTerms k = Terms(Sweep.MeasDirection, point);
+    const TOnePortTerms k = Terms(slot, point);
     corrected = k.Valid() ? OnePort(k, m) : m;
 }
 
@@ -237,8 +240,9 @@ void Correct12TermAll() {
     if (view) view->ShowTwelveTermIndicator(false);
 }
 
-double ScaleByCalTerm(int32_t point, double x) {
-    const int32_t s = Sweep.MeasDirection;
+double ScaleByCalTerm(int32_t point, double x) { return ScaleByCalTerm(point, Sweep.MeasDirection, x); }
+
+double ScaleByCalTerm(int32_t point, int32_t s, double x) {
     const TComplex* shortReading = At(Calibration.MeasShort, s, point);
     const TComplex* openReading = At(Calibration.MeasOpen, s, point);
     const TComplex* loadReading = At(Calibration.MeasLoad, s, point);

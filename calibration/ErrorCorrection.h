@@ -1,4 +1,3 @@
-// calibration/ErrorCorrection.h
 #pragma once
 #include "state/FloatTypes.h"
 
@@ -17,9 +16,10 @@ namespace quib {
 // forms of calibration/PointArithmetic.h). A slot or point the arrays do not cover writes
 // nothing (CorrectOnePort passes the reading through).
 
-// One-port correction of the raw reflection M with the terms of slot Sweep.MeasDirection. When
-// the division is refused (a divisor part beyond 1e100) G is the numerator B - A M.
+// One-port correction of the raw reflection M with the terms of slot Sweep.MeasDirection, or of
+// slot Slot. When the division is refused (a divisor part beyond 1e100) G is the numerator B - A M.
 void CorrectOnePort(const TComplex& measured, int32_t point, TComplex& corrected);
+void CorrectOnePort(const TComplex& measured, int32_t point, int32_t slot, TComplex& corrected);
 // The raw reading that slot Slot maps to Gamma.
 void UncorrectOnePort(const TComplex& gamma, int32_t point, int32_t slot, TComplex& raw);
 // The source match Es = -C/A of the slot.
@@ -44,10 +44,11 @@ void Correct12Term(int32_t point);
 // Correct12Term for every point in ascending order; the arrays are looked up once for the sweep.
 void Correct12TermAll();
 
-// Scalar (magnitude-only) reflection with slot Sweep.MeasDirection: the load reading is the
-// zero and the mean of the short and open readings the full scale, real parts only; X itself
-// when that mean is 0.
+// Scalar (magnitude-only) reflection with slot Sweep.MeasDirection, or with slot Slot: the load
+// reading is the zero and the mean of the short and open readings the full scale, real parts
+// only; X itself when that mean is 0.
 double ScaleByCalTerm(int32_t point, double x);
+double ScaleByCalTerm(int32_t point, int32_t slot, double x);
 
 // For each of forward reflect, thru, thru match, reverse reflect, thru, thru match, the slot
 // that supplies it into CalSourceSlots: the current one when its status has the bits, else the

@@ -1,4 +1,3 @@
-// calibration/MasterCal.cpp
 #include "calibration/MasterCal.h"
 
 #include "calibration/CalibrationMath.h"
@@ -68,9 +67,11 @@ void UpdateSourcesAndLabel() {
 
 int32_t MasterCalKindIndex() {
     const int32_t type = App.InstrumentType;
-    if (type >= -999 && type <= -2) return 0;
-    if (type == -1) return 1;
-    if (type >= 0 && type <= 999 && App.OperationMode >= 0 && App.OperationMode <= 4) return 2 + App.OperationMode;
+    if (IsInstrumentLibrary(type)) return 0;
+    if (IsQF6TFamily(type)) return 1;
+    if (IsBuiltInModel(type) && App.OperationMode >= OperationModeNetworkAnalyzer &&
+        App.OperationMode < OperationModeCount)
+        return 2 + App.OperationMode;
     return -1;
 }
 

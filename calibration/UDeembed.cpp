@@ -1,4 +1,3 @@
-// calibration/UDeembed.cpp
 #include "calibration/UDeembed.h"
 
 #include "calibration/CalibrationMath.h"
@@ -28,7 +27,9 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 
 TPortNetworkView* NetworkView = nullptr;
 
-bool SpectrumAnalyzerMode() { return App.InstrumentType >= 0 && App.OperationMode == 3; }
+bool SpectrumAnalyzerMode() {
+    return App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeSpectrumAnalyzer;
+}
 
 size_t Points() { return static_cast<size_t>(std::max(Sweep.NumPoints, 0)); }
 

@@ -170,4 +170,36 @@ bool ExtractFromZip(const std::string& zipFile, const std::string& destDir, cons
     return true;
 }
 
+bool ReadZipEntry(const std::string& zipFile, const std::string& entryName, size_t maxBytes, std::string& bytes) {
+    int error = 0;
+    std::unique_ptr<zip_t, TZipClose> z(zip_open(zipFile.c_str(), ZIP_RDONLY, &error));
+    if (!z) return false;
+    const zip_int64_t index = zip_name_locate(z.get(), entryName.c_str(), ZIP_FL_ENC_GUESS);
+    if (index < 0 || !IsRegularEntry(z.get(), zip_uint64_t(index))) return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z.get(), zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > maxBytes)
+        return false;
+    zip_file_t* zf = zip_fopen_index(z.get(), zip_uint64_t(index), 0);
+    if (!zf) return false;
+    std::string content;
+    char buf[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        // The content may not exceed what the directory declared.
+        if (content.size() + size_t(n) > st.size) {
+            ok = false;
+            break;
+        }
+        content.append(buf, size_t(n));
+    }
+    zip_fclose(zf);
+    if (!ok || content.size() != st.size) return false;
+    bytes = std::move(content);
+    return true;
+}
+
 }  // namespace quib

@@ -28,4 +28,9 @@ bool AddFilesToZip(const std::string& zipFile, const std::string& folder, const 
 bool ExtractFromZip(const std::string& zipFile, const std::string& destDir, const std::string& mask,
                     int64_t maxBytes = MaxExtractBytes);
 
+// The content of the regular file entry named exactly EntryName, read into memory: nothing is
+// written to disk. False when the archive cannot be read, has no such entry, the entry is a link
+// or another special file, or it holds more than MaxBytes.
+bool ReadZipEntry(const std::string& zipFile, const std::string& entryName, size_t maxBytes, std::string& bytes);
+
 }  // namespace quib

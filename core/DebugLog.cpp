@@ -115,6 +115,16 @@ bool StartDebugLog(const std::string& fileName) {
     return Core.DebugLogOn;
 }
 
+bool ResumeDebugLog(const std::string& fileName, int32_t level) {
+    StopDebugLog();
+    std::lock_guard guard(LogLock);
+    LogFd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (LogFd < 0) return false;
+    Core.DebugLevel = level;
+    Core.DebugLogOn = true;
+    return true;
+}
+
 void StopDebugLog() {
     std::lock_guard guard(LogLock);
     Core.DebugLevel = -100;

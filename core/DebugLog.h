@@ -22,6 +22,8 @@ namespace quib {
 bool StartDebugLog(const std::string& fileName = ProgramFolder() + "Debug.txt");
 // Shutdown: Core.DebugLevel := -100, Core.DebugLogOn := False, the file is closed.
 void StopDebugLog();
+// Opens the log again to go on appending at Level, after StopDebugLog closed it for a copy.
+bool ResumeDebugLog(const std::string& fileName, int32_t level);
 
 // The time column: "Msg" right-aligned in 50 characters, " at ", the milliseconds since
 // Core.DebugTimeBase ("%50s at %11.3f ms").

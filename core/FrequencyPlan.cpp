@@ -1,4 +1,3 @@
-// core/FrequencyPlan.cpp
 #include "core/FrequencyPlan.h"
 
 #include "state/AppState.h"
@@ -44,28 +43,32 @@ double GetIFFrequency() { return (App.IFFrequency + App.IFOffset) * Core.LOInjec
 void UpdateFrequencyPlan() {
     auto& p = Core.FrequencyPlan;
     switch (App.OperationMode) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-        if (Sweep.OfsSweepMode != 0)
-            p = Core.OffsetPlan;
-        else
-            ResetFrequencyPlan();
-        break;
-    case 3:
-        switch (App.SASubMode) {
-        case 0:  // receiver at the displayed frequency: LO = F, RF = F + offset - IF
-            p[0] = 1, p[1] = 0, p[2] = 0, p[3] = 1, p[4] = Sweep.SA_F_Offset, p[5] = -1;
+        case OperationModeNetworkAnalyzer:
+        case OperationModeExternalBridge:
+        case OperationModeRFIV:
+        case OperationModeTwoBridges:
+            if (Sweep.OfsSweepMode != 0)
+                p = Core.OffsetPlan;
+            else
+                ResetFrequencyPlan();
             break;
-        case 1:  // transmitter at the displayed frequency: LO = F - offset + IF, RF = F
-            p[0] = 1, p[1] = -Sweep.SA_F_Offset, p[2] = 1, p[3] = 1, p[4] = 0, p[5] = 0;
+        case OperationModeSpectrumAnalyzer:
+            switch (App.SASubMode) {
+                case 0:  // receiver at the displayed frequency: LO = F, RF = F + offset - IF
+                    p[0] = 1, p[1] = 0, p[2] = 0, p[3] = 1, p[4] = Sweep.SA_F_Offset, p[5] = -1;
+                    break;
+                case 1:  // transmitter at the displayed frequency: LO = F - offset + IF, RF = F
+                    p[0] = 1, p[1] = -Sweep.SA_F_Offset, p[2] = 1, p[3] = 1, p[4] = 0, p[5] = 0;
+                    break;
+                case 2:
+                    p = Core.OffsetPlan;
+                    break;
+                default:
+                    break;
+            }
             break;
-        case 2: p = Core.OffsetPlan; break;
-        default: break;
-        }
-        break;
-    default: break;
+        default:
+            break;
     }
     // LO / RF ratio; a plan without RF term keeps the previous ratio.
     const double ratio = p[0] / p[3];
@@ -99,14 +102,15 @@ void USBTimerForValue(int32_t n, int32_t& count, int32_t& prescaler) {
 double SliderToTimePerPoint(int pos) {
     const double t = SliderPositionToMs(pos);
     switch (App.ControlMode) {
-    case 0:
-    case 1: return SafeRound(0.99 * t + 1);  // whole milliseconds of the port's sweep timer
-    case 2: {
-        // The instrument's timer runs at 187.5 kHz: count a times prescaler b.
-        int32_t a = 0, b = 0;
-        USBTimerForValue(SafeRound(1.51 * t - 1), a, b);
-        return b * a / 187.5;
-    }
+        case ControlModeLPT0:
+        case ControlModeLPT1:
+            return SafeRound(0.99 * t + 1);  // whole milliseconds of the port's sweep timer
+        case ControlModeUSB: {
+            // The instrument's timer runs at 187.5 kHz: count a times prescaler b.
+            int32_t a = 0, b = 0;
+            USBTimerForValue(SafeRound(1.51 * t - 1), a, b);
+            return b * a / 187.5;
+        }
     default: return t;
     }
 }
@@ -159,7 +163,7 @@ bool SendUSBDDS() {
 
 bool ProgramDDS(TPremultHandling handling, double p) {
     SetOutputs();
-    if (App.ControlMode < 2) {
+    if (IsParallelPortControl(App.ControlMode)) {
         if (IsAD985x(Core.DDS1Type) && IsAD985x(Core.DDS2Type))
             LoadAD985xPair();
         else if (Core.DDS1Type == DDSTypeAD9951 && Core.DDS2Type == DDSTypeAD9951)
@@ -217,7 +221,7 @@ void ApplySignalGeneratorFrequencies(const std::function<void(double)>& selectCl
 }
 
 void SetS11S21Switch() {
-    if (App.ControlMode == 2) {
+    if (App.ControlMode == ControlModeUSB) {
         // Transmission when the detector bits of the control byte are those of the transmission
         // position; the instrument gets the switch bit of that position.
         const uint8_t mask = Sweep.ReflectionControlBits | Sweep.TransmissionControlBits;
@@ -226,7 +230,7 @@ void SetS11S21Switch() {
             hardware->SetUSBS11S21Switch(transmission ? Sweep.TransmissionSwitchBit : Sweep.ReflectionSwitchBit);
         return;
     }
-    if (App.ControlMode > 2) return;
+    if (App.ControlMode > ControlModeUSB) return;
     // On the parallel port the switch bits travel in the upper nibble of every port byte: load
     // the DDS pair again to put them out.
     SetOutputs();
@@ -238,12 +242,14 @@ void SetS11S21Switch() {
 }
 
 double GetDDSFrequencyError() {
-    if (App.InstrumentType < 2 || App.ControlMode < 2 || App.StartingUp || !Instrument.USBDeviceOpen) return 0;
+    if (App.InstrumentType < BuiltInModel2 || IsParallelPortControl(App.ControlMode) || App.StartingUp ||
+        !Instrument.USBDeviceOpen)
+        return 0;
     if (Sweep.FStart != Sweep.FStop || Sweep.FStart == 0) return 0;
     TDDSHardware* hardware = DDSHardware();
     if (!hardware) return 0;
     double c = hardware->GetUSBDDSMultiplier() * Core.DDS2Clock;
-    if (App.InstrumentType == 3) {
+    if (App.InstrumentType == BuiltInModel3) {
         // The index comes from the instrument: one outside the table gives no reading.
         const uint8_t index = hardware->GetUSBPreMultIndex();
         if (index >= Core.PremultiplierTable.size()) return 0;
@@ -268,12 +274,14 @@ void CopyMultipliers(TMultipliersAy& dest, const TMultipliersAy& src, int highIn
 // without a table.
 static TMultipliersAy* CurrentStoredTable() {
     switch (App.InstrumentType) {
-    case 1:
-    case 2: return &Core.StoredMultipliers[0];
-    case 3:
-        if (Core.AutoPremultiplier) return &Core.StoredMultipliers[2];
-        return Core.Premultiplier != 1 ? &Core.StoredMultipliers[1] : &Core.StoredMultipliers[3];
-    default: return nullptr;
+        case BuiltInModel1:
+        case BuiltInModel2:
+            return &Core.StoredMultipliers[0];
+        case BuiltInModel3:
+            if (Core.AutoPremultiplier) return &Core.StoredMultipliers[2];
+            return Core.Premultiplier != 1 ? &Core.StoredMultipliers[1] : &Core.StoredMultipliers[3];
+        default:
+            return nullptr;
     }
 }
 

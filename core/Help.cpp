@@ -62,6 +62,16 @@ void InitHelpSystem() {
     }
 }
 
+void ApplyHelpSettings() {
+    if (Core.HelpByExe == 1 && !Core.HelpViewer.empty() && CheckFileExists(Core.HelpViewer)) {
+        Core.HelpMode = 1;
+        Core.HelpViewerPath = Core.HelpViewer;
+    } else if (Core.HelpByExe == 2 && !Core.HelpPDF.empty() && CheckFileExists(Core.HelpPDF)) {
+        Core.HelpMode = 2;
+        Core.HelpPDFPath = Core.HelpPDF;
+    }
+}
+
 bool HasWinHelpViewer() { return false; }
 
 void RunAndWait(const std::string& fileName) {

@@ -10,6 +10,11 @@ namespace quib {
 // value. There is no system help viewer on Linux to prefer over them.
 void InitHelpSystem();
 
+// The help the user chose in the help configuration, kept in the settings ("HelpByExe=" 1 with
+// "HelpViewer=", the HTML manual, or 2 with "HelpPDF="): it stands when its file exists. Called
+// once the settings are read.
+void ApplyHelpSettings();
+
 // The system's own help viewer is installed: never on Linux.
 bool HasWinHelpViewer();
 

@@ -1,4 +1,3 @@
-// core/Identity.cpp
 #include "core/Identity.h"
 
 #include "state/AppState.h"
@@ -17,7 +16,7 @@ void GetInstallationID(std::string& s) {
 
 void BuildClientDescriptor(const TClientInfo& info, std::string& s) {
     s = info.VersionText + "_" + (info.AutoUpdateCheck ? "1" : "0") + "_";
-    if (info.InstrumentType > 0) {
+    if (info.InstrumentType > BuiltInModel0) {
         if (info.USBDeviceOpen)
             s += IntToStr(info.FirmwareMajor) + "." + IntToStr(info.FirmwareMinor) + "_" +
                  IntToStr(info.InstrumentType);
@@ -25,9 +24,9 @@ void BuildClientDescriptor(const TClientInfo& info, std::string& s) {
             s += "disc_";
         s += info.AuxCodecAvailable ? "E" : "_";
         s += "_";
-    } else if (info.InstrumentType == 0) {
+    } else if (info.InstrumentType == BuiltInModel0) {
         s += "QUIB0_";
-    } else if (info.InstrumentType == -1) {
+    } else if (IsQF6TFamily(info.InstrumentType)) {
         s += "QF6T_";
     } else {
         s += GetFileBaseName(info.LibraryFileName);

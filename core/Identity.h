@@ -1,5 +1,6 @@
-// core/Identity.h
 #pragma once
+#include "state/AppCodes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,12 +14,12 @@ void GetInstallationID(std::string& s);
 struct TClientInfo {
     std::string VersionText;       // program version, "%d.%d.%d.%d"
     bool AutoUpdateCheck = false;  // automatic update checks are on
-    int32_t InstrumentType = 0;    // > 0 built-in USB model, 0, -1 QF6T, < -1 instrument library
+    int32_t InstrumentType = BuiltInModel0;  // > 0 built-in USB model, 0, -1 QF6T, < -1 instrument library
     bool USBDeviceOpen = false;
     int FirmwareMajor = 0;
     int FirmwareMinor = 0;
     bool AuxCodecAvailable = false;
-    std::string LibraryFileName;   // the selected instrument library (InstrumentType < -1)
+    std::string LibraryFileName;  // the selected instrument library (InstrumentType < InstrumentTypeQF6T)
 };
 
 // Version "_" update flag "_" and the instrument part: for a built-in model

@@ -1,4 +1,3 @@
-// core/InstrumentLevels.cpp
 #include "core/InstrumentLevels.h"
 
 #include "state/AppState.h"
@@ -21,22 +20,22 @@
 namespace quib {
 
 int32_t GetMaxDataPoints() {
-    if (App.InstrumentType >= 0) return 65000;
-    if (App.InstrumentType == -1) return 8192;
+    if (App.InstrumentType >= BuiltInModelFirst) return 65000;
+    if (IsQF6TFamily(App.InstrumentType)) return 8192;
     return 1048576;
 }
 
 bool IsForwardOnly() {
-    if (App.InstrumentType == -1) return !Instrument.QF6TTestbox || Instrument.QF6TRFIVMode;
-    if (App.InstrumentType >= 0) return !App.TestSetAvailable;
+    if (IsQF6TFamily(App.InstrumentType)) return !Instrument.QF6TTestbox || Instrument.QF6TRFIVMode;
+    if (App.InstrumentType >= BuiltInModelFirst) return !App.TestSetAvailable;
     return !Instrument.DLLTestSetAvailable;
 }
 
 bool HasAutoTestSet() {
     const int32_t type = App.InstrumentType;
-    if (type >= -999 && type <= -2) return Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto;
-    if (type == -1) return Instrument.QF6TTestbox && Instrument.QF6TTestBoxAuto;
-    if (type >= 0 && type <= 999) return App.TestSetAvailable && App.TestSetAuto;
+    if (IsInstrumentLibrary(type)) return Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto;
+    if (IsQF6TFamily(type)) return Instrument.QF6TTestbox && Instrument.QF6TTestBoxAuto;
+    if (IsBuiltInModel(type)) return App.TestSetAvailable && App.TestSetAuto;
     return false;
 }
 
@@ -67,8 +66,9 @@ static std::string TXLevelText(int32_t code) {
 TTXLevelLabels BuildTXLevelLabels(bool sigGenPanelVisible) {
     TTXLevelLabels labels;
     labels.TXLabelVisible = App.PowerLevelsAvailable && Instrument.ShowLevel && !sigGenPanelVisible;
-    labels.QF6TLabelVisible = App.InstrumentType == -1 && Instrument.QF6TAtten >= 0 && Instrument.QF6TInterface != 0;
-    labels.QF6TFamily = App.InstrumentType == -1;
+    labels.QF6TLabelVisible =
+        IsQF6TFamily(App.InstrumentType) && Instrument.QF6TAtten >= 0 && Instrument.QF6TInterface != 0;
+    labels.QF6TFamily = IsQF6TFamily(App.InstrumentType);
     if (labels.QF6TFamily) {
         labels.QF6TCaption = "TX Att. = " + IntToStr(int64_t(Instrument.QF6TAtten) * 10) + " dB";
         return labels;
@@ -99,7 +99,9 @@ void UpdateAMDepth() {
 }
 
 std::string GetTemperatureText() {
-    if (App.InstrumentType != 3 || !Instrument.USBDeviceOpen || Instrument.TemperatureOffset <= -1e99) return {};
+    if (App.InstrumentType != BuiltInModel3 || !Instrument.USBDeviceOpen ||
+        Instrument.TemperatureOffset <= -1e99)
+        return {};
     TDDSHardware* hardware = DDSHardware();
     if (!hardware) return {};
     return FloatToStr(SafeRound(hardware->GetUSBTemperature() * 10) / 10.0);

@@ -1,4 +1,3 @@
-// files/AllSettings.cpp
 #include "files/AllSettings.h"
 
 #include "calibration/MasterCal.h"
@@ -48,7 +47,9 @@ const char* const UsageHints =
     "by selecting Help-Help from the menu.";
 
 // A built-in model above 0 whose first DDS is an AD9951 keeps clock-multiplier tables.
-bool UsesMultiplierTables() { return App.InstrumentType > 0 && App.InstrumentType <= 999 && Core.DDS1Type == 2; }
+bool UsesMultiplierTables() {
+    return App.InstrumentType > BuiltInModel0 && App.InstrumentType <= BuiltInModelLast && Core.DDS1Type == 2;
+}
 
 }  // namespace
 
@@ -66,7 +67,7 @@ void LoadAllSettings() {
     }
     ReadCommonIni();
     if (UsesMultiplierTables()) LoadMultiplierTableFiles();
-    if (App.SecondFamilyOption && App.InstrumentType == -1) ReadQF6TIni();
+    if (App.SecondFamilyOption && IsQF6TFamily(App.InstrumentType)) ReadQF6TIni();
     const int32_t kind = MasterCalKindIndex();
     Calibration.MasterCalFileName = kind >= 0 ? Calibration.MasterCalFileNames[size_t(kind)] : "";
 }
@@ -80,12 +81,12 @@ bool SaveAllSettings(std::string* failures) {
     std::string why;
     note(CommonIniName, WriteCommonIni("", &why), why);
     note(IStatesIniName, WriteIStatesIni("", &why), why);
-    if (App.InstrumentType == -1) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         note(QF6TIniName, WriteQF6TIni("", &why), why);
         // The instrument file keeps the built-in models' hardware settings; only the selected
         // instrument changes.
         ReadInstrumentIni();
-        App.InstrumentType = -1;
+        App.InstrumentType = InstrumentTypeQF6T;
     }
     note(InstrumentIniName, WriteInstrumentIni("", &why), why);
     if (UsesMultiplierTables()) note("clock multiplier tables", SaveMultiplierTableFiles(), "");

@@ -1,4 +1,4 @@
-// files/CalFile.cpp: the calibration file between the program's state and the disk.
+// The calibration file between the program's state and the disk.
 #include "files/CalFile.h"
 
 #include "calibration/CalKitFile.h"
@@ -37,17 +37,21 @@ const char* const ReadErrorTitle = "Error reading Cal file!";
 // Names of the instrument kinds -2..3 and the operation modes 0..4 in the refusal message.
 const char* TypeName(int32_t type) {
     static const char* const names[] = {"DLL VNA", "QF6T VNA", "QUIB1", "QUIB2.0", "QUIB2", "QUIB3"};
-    return type >= -2 && type <= 3 ? names[type + 2] : nullptr;
+    return type >= InstrumentTypeLibraryFirst && type <= BuiltInModel3
+               ? names[type - InstrumentTypeLibraryFirst]
+               : nullptr;
 }
 
 const char* ModeName(int32_t mode) {
     static const char* const names[] = {"QUIB", "ext. bridge", "RF-IV", "SA", "int. + ext. bridge"};
-    return mode >= 0 && mode <= 4 ? names[mode] : nullptr;
+    return mode >= OperationModeNetworkAnalyzer && mode < OperationModeCount ? names[mode] : nullptr;
 }
 
 // The running instrument adopts a file's point count: the instrument libraries, the QF6T family
 // and the built-in models. Any other kind keeps its own.
-bool AdoptsPointCount(int32_t type) { return type >= -999 && type <= 999; }
+bool AdoptsPointCount(int32_t type) {
+    return type >= InstrumentTypeLibraryLast && type <= BuiltInModelLast;
+}
 
 void ShowReadFailure(const std::string& fileName, const std::string& why) {
     ShowMessage(std::string(ReadErrorTitle) + "\r\nFile = " + fileName + "\r\n" + why +
@@ -255,7 +259,7 @@ void CaptureCalFile(TCalFile& f, const std::string& comment) {
     f = TCalFile{};
     f.InstrumentType = App.InstrumentType;
     f.OperationMode = App.OperationMode;
-    if (App.InstrumentType < -1) f.LibraryName = GetDLLDeviceName();
+    if (App.InstrumentType < InstrumentTypeQF6T) f.LibraryName = GetDLLDeviceName();
     f.TestSetAvailable = App.TestSetAvailable;
     f.DisplayCalOption = c.DisplayCalOption;
     f.AcquisitionCalOption = c.AcquisitionCalOption;
@@ -338,8 +342,9 @@ bool WriteCalFile(const std::string& fileName, const std::string& comment) {
 }
 
 std::string CalFileMismatchMessage(const TCalFile& file, const std::string& fileName, bool& fits) {
-    const int32_t fileType = std::max(file.InstrumentType, -2);
-    const int32_t runningType = std::max(App.InstrumentType, -2);
+    // Every instrument library counts as the first one: the library's name tells them apart.
+    const int32_t fileType = std::max(file.InstrumentType, InstrumentTypeLibraryFirst);
+    const int32_t runningType = std::max(App.InstrumentType, InstrumentTypeLibraryFirst);
     fits = true;
     const std::string head = std::string(ReadErrorTitle) + "\r\nWrong VNA type or wrong mode indicated.\r\nFile = " +
                              fileName + " for ";
@@ -347,16 +352,18 @@ std::string CalFileMismatchMessage(const TCalFile& file, const std::string& file
         fits = false;
         const char* fileTypeName = TypeName(fileType);
         const char* runningTypeName = TypeName(runningType);
-        const char* fileModeName = file.InstrumentType >= 0 ? ModeName(file.OperationMode) : "";
-        const char* runningModeName = App.InstrumentType >= 0 ? ModeName(App.OperationMode) : "";
+        const char* fileModeName =
+            file.InstrumentType >= BuiltInModelFirst ? ModeName(file.OperationMode) : "";
+        const char* runningModeName =
+            App.InstrumentType >= BuiltInModelFirst ? ModeName(App.OperationMode) : "";
         if (!fileTypeName || !runningTypeName || !fileModeName || !runningModeName) return "";
         std::string text = head + fileTypeName;
-        if (file.InstrumentType >= 0) text += std::string(",    Mode = ") + fileModeName;
+        if (file.InstrumentType >= BuiltInModelFirst) text += std::string(",    Mode = ") + fileModeName;
         text += std::string("\r\nCurrently running: ") + runningTypeName;
-        if (App.InstrumentType >= 0) text += std::string(",  Mode = ") + runningModeName;
+        if (App.InstrumentType >= BuiltInModelFirst) text += std::string(",  Mode = ") + runningModeName;
         return text;
     }
-    if (fileType == -2 && file.LibraryName != GetDLLDeviceName()) {
+    if (fileType == InstrumentTypeLibraryFirst && file.LibraryName != GetDLLDeviceName()) {
         fits = false;
         return head + file.LibraryName + "\r\nCurrently running: " + GetDLLDeviceName();
     }

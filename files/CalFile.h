@@ -1,5 +1,5 @@
-// files/CalFile.h
 #pragma once
+#include "state/AppCodes.h"
 #include "state/FloatTypes.h"
 #include "state/SplineTypes.h"
 
@@ -46,8 +46,8 @@ struct TCalFileDirection {
 // The contents of a calibration file, named as the program's state they come from. Records that
 // a file's version does not have keep the values below.
 struct TCalFile {
-    int32_t InstrumentType = 0;
-    int32_t OperationMode = 0;
+    int32_t InstrumentType = BuiltInModel0;
+    int32_t OperationMode = OperationModeNetworkAnalyzer;
     std::string LibraryName;  // only for an instrument library (InstrumentType below -1)
     bool TestSetAvailable = false;
     int32_t DisplayCalOption = 3;
@@ -128,6 +128,12 @@ struct TCalFileReading {
 TCalFileReading ParseCalFile(std::string_view text, TCalFile& file);
 // The same from a file on disk; a file that cannot be opened is not Complete and not HeaderRead.
 TCalFileReading LoadCalFile(const std::string& fileName, TCalFile& file);
+// Only the head: everything up to the port extensions and the forward direction's status line
+// (Directions[0].Measured and Status), R_Load as written (0 stays 0). Complete when all of it
+// was read; the browser lists the files whose head is complete, without reading their
+// measurements.
+TCalFileReading ParseCalFileHead(std::string_view text, TCalFile& file);
+TCalFileReading LoadCalFileHead(const std::string& fileName, TCalFile& file);
 // The version-10 text of File.
 std::string FormatCalFile(const TCalFile& file);
 

@@ -1,4 +1,4 @@
-// files/CalFileFormat.cpp: the calibration file's text, read into a TCalFile and written from one.
+// The calibration file's text, read into a TCalFile and written from one.
 #include "files/CalFile.h"
 
 #include "core/NumberFormat.h"
@@ -308,9 +308,12 @@ bool ReadLists(TCalReader& r, TCalFile& f) {
     return true;
 }
 
-bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
+// The records up to the port extensions; R_Load as the file has it.
+bool ReadCalHead(TCalReader& r, TCalFile& f, TCalFileReading& result) {
     if (!r.Fields({f.InstrumentType, f.OperationMode})) return false;
-    if (std::max(f.InstrumentType, -2) == -2 && !r.Text(f.LibraryName)) return false;
+    if (std::max(f.InstrumentType, InstrumentTypeLibraryFirst) == InstrumentTypeLibraryFirst &&
+        !r.Text(f.LibraryName))
+        return false;
     result.HeaderRead = true;
 
     int32_t testSet = 0;
@@ -324,14 +327,33 @@ bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
     int32_t w = 0;
     if (!r.Fields({w, f.DelayOpen, f.DelayShort, f.R_Load, f.C_Load, f.DisplayCalOption, f.AcquisitionCalOption}))
         return false;
-    if (f.R_Load == 0) f.R_Load = 50;
     f.CalStandardModel = w & 65535;
     f.Version = static_cast<int32_t>(static_cast<uint32_t>(w) >> 16);
+    return ReadKit(r, f) && ReadPortExtensions(r, f);
+}
 
-    if (!ReadKit(r, f) || !ReadPortExtensions(r, f)) return false;
+bool ReadCalRecords(TCalReader& r, TCalFile& f, TCalFileReading& result) {
+    if (!ReadCalHead(r, f, result)) return false;
+    if (f.R_Load == 0) f.R_Load = 50;
     for (TCalFileDirection& d : f.Directions)
         if (!ReadDirection(r, f.NumPoints, d)) return false;
     return ReadLists(r, f);
+}
+
+// The head and the forward direction's status line.
+TCalFileReading ReadHeadLines(TLineSource& in, TCalFile& file) {
+    file = TCalFile{};
+    TCalFileReading result;
+    TCalReader reader(in, result);
+    int32_t measured = 0, status = 0;
+    result.Complete = ReadCalHead(reader, file, result) && reader.Fields({measured, status});
+    if (result.Complete) {
+        file.Directions[0].Measured = static_cast<uint32_t>(measured);
+        file.Directions[0].Status = static_cast<uint32_t>(status);
+        result.Line = 0;
+        result.Reason.clear();
+    }
+    return result;
 }
 
 TCalFileReading ReadLines(TLineSource& in, TCalFile& file) {
@@ -411,6 +433,28 @@ TCalFileReading ParseCalFile(std::string_view text, TCalFile& file) {
     return ReadLines(lines, file);
 }
 
+TCalFileReading ParseCalFileHead(std::string_view text, TCalFile& file) {
+    TTextLines lines(text);
+    return ReadHeadLines(lines, file);
+}
+
+TCalFileReading LoadCalFileHead(const std::string& fileName, TCalFile& file) {
+    TTextFile f;
+    if (!OpenTextFile(f, fileName)) {
+        file = TCalFile{};
+        TCalFileReading result;
+        result.Reason = "the file cannot be opened";
+        return result;
+    }
+    TFileLines lines(f);
+    TCalFileReading result = ReadHeadLines(lines, file);
+    if (f.Failed()) {
+        result.Complete = false;
+        result.Reason = "the file cannot be read";
+    }
+    return result;
+}
+
 TCalFileReading LoadCalFile(const std::string& fileName, TCalFile& file) {
     TTextFile f;
     if (!OpenTextFile(f, fileName)) {
@@ -432,7 +476,7 @@ std::string FormatCalFile(const TCalFile& f) {
     TCalWriter w;
     const int32_t n = f.NumPoints;
     w.Int(f.InstrumentType).Int(f.OperationMode).End();
-    if (f.InstrumentType < -1) w.TextLine(f.LibraryName);
+    if (f.InstrumentType < InstrumentTypeQF6T) w.TextLine(f.LibraryName);
     w.Int(f.TestSetAvailable ? 1 : 0).End();
     w.Int(f.DisplayCalOption).Int(f.AcquisitionCalOption).Int(n).Int(f.SweepType).End();
     w.Int(f.fUnit).Raw(" " + Format("%13.7f %13.7f", {f.FStart, f.FStop})).End();

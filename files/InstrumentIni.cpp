@@ -1,4 +1,3 @@
-// files/InstrumentIni.cpp
 #include "files/InstrumentIni.h"
 
 #include "core/DebugLog.h"
@@ -56,7 +55,7 @@ private:
 
 void TInstrumentKeys::InstrumentKey() {
     // A library by its file name; a library position without a library stays a number.
-    std::string text = App.InstrumentType >= -1 || Instrument.DLLDevicePath.empty()
+    std::string text = App.InstrumentType >= InstrumentTypeQF6T || Instrument.DLLDevicePath.empty()
                            ? IntToStr(App.InstrumentType)
                            : ExtractFileName(Instrument.DLLDevicePath);
     const bool found = Io.Text("QUIB=", text);
@@ -69,7 +68,7 @@ void TInstrumentKeys::InstrumentKey() {
     if (IsIntegerText(text)) {
         int32_t type = 0;
         if (TryStrToInt(text, type))
-            App.InstrumentType = std::max(type, -2);
+            App.InstrumentType = std::max(type, InstrumentTypeLibraryFirst);
         else
             Complete = false;
         return;
@@ -77,7 +76,7 @@ void TInstrumentKeys::InstrumentKey() {
     // An instrument library: only from the program's library folder, by its plain name.
     const std::string library = ProgramFolder() + "dll_devices/" + text;
     if (IsBareFileName(text) && CheckFileExists(library)) {
-        App.InstrumentType = -2;
+        App.InstrumentType = InstrumentTypeLibraryFirst;
         Instrument.DLLDevicePath = library;
     } else {
         WriteDebugLog("Instrument library " + text + " not found, using the built-in analyzer");
@@ -134,7 +133,8 @@ void TInstrumentKeys::SoundKeys() {
     Io.Exp("AuxFrameRateFactor=", factor);
     App.AuxFrameRateFactor = factor;
     if (Io.Reading()) {
-        App.NominalSampleRate = App.OperationMode == 3 ? App.SASampleRate : App.QUIBSampleRate;
+        App.NominalSampleRate =
+            App.OperationMode == OperationModeSpectrumAnalyzer ? App.SASampleRate : App.QUIBSampleRate;
         App.SampleRate = App.NominalSampleRate * App.FrameRateFactor;
         App.AuxSampleRate = App.NominalSampleRate * App.AuxFrameRateFactor;
     }
@@ -177,7 +177,9 @@ void TInstrumentKeys::SweepKeys() {
     };
     positive("QUIB_SamplesPerPeriod=", Sweep.QUIBSamplesPerPeriod);
     if (positive("SA_SamplesPerPeriod=", Sweep.SASamplesPerPeriod))
-        Sweep.SamplesPerPeriod = App.OperationMode == 3 ? Sweep.SASamplesPerPeriod : Sweep.QUIBSamplesPerPeriod;
+        Sweep.SamplesPerPeriod = App.OperationMode == OperationModeSpectrumAnalyzer
+                                     ? Sweep.SASamplesPerPeriod
+                                     : Sweep.QUIBSamplesPerPeriod;
     Required(Io.Int("Presamples=", Sweep.Presamples));
     Required(Io.Int("Postsamples=", Sweep.Postsamples));
     Required(Io.Int("QUIB_MillisecsPerPoint=", Sweep.QUIBMillisecsPerPoint));
@@ -187,7 +189,9 @@ void TInstrumentKeys::SweepKeys() {
     Io.Flag("OfsSweepVis=", Sweep.OfsSweepVis);
     Io.Int("OfsSweepMode=", Sweep.OfsSweepMode);
     if (Required(Io.Int("SA_MillisecsPerPoint=", Sweep.SAMillisecsPerPoint)))
-        Sweep.MillisecsPerPoint = App.OperationMode == 3 ? Sweep.SAMillisecsPerPoint : Sweep.QUIBMillisecsPerPoint;
+        Sweep.MillisecsPerPoint = App.OperationMode == OperationModeSpectrumAnalyzer
+                                      ? Sweep.SAMillisecsPerPoint
+                                      : Sweep.QUIBMillisecsPerPoint;
     Required(Io.Int("AudioDelay=", Sweep.AudioDelay));
     Required(Io.Int("DeadZone=", Sweep.DeadZone));
     Required(Io.Flag("LeftChannel=", Sweep.LeftChannel));
@@ -267,7 +271,7 @@ void TInstrumentKeys::SignalGeneratorKeys() {
     // Only the models from 2 on have the frequency meter.
     bool meter = Sweep.FreqMeterOn;
     Io.Flag("FreqMeter=", meter);
-    Sweep.FreqMeterOn = meter && App.InstrumentType >= 2;
+    Sweep.FreqMeterOn = meter && App.InstrumentType >= BuiltInModel2;
     Io.Int("FreqDisp=", Sweep.FreqDisp);
     Io.Int("FreqUnit=", Sweep.FreqUnit);
     Io.Int("FreqSource=", Sweep.FreqSource);
@@ -305,13 +309,13 @@ void TInstrumentKeys::AuxAudioKeys() {
 void TInstrumentKeys::Run() {
     InstrumentKey();
     // The second family is not offered without its files: the built-in analyzer instead.
-    if (Io.Reading() && App.InstrumentType == -1 && !App.SecondFamilyOption) {
-        App.InstrumentType = 0;
+    if (Io.Reading() && IsQF6TFamily(App.InstrumentType) && !App.SecondFamilyOption) {
+        App.InstrumentType = BuiltInModel0;
         Complete = false;
     }
     if (!Io.Reading()) {
         // The library's identifier, unsigned; 0 for the built-in models and the second family.
-        std::string id = IntToStr(App.InstrumentType >= -1 ? 0 : Instrument.DLLDeviceId);
+        std::string id = IntToStr(App.InstrumentType >= InstrumentTypeQF6T ? 0 : Instrument.DLLDeviceId);
         Io.Text("DLL_ID=", id);
     }
     int32_t mode = App.SASubMode * 256 + App.OperationMode;
@@ -337,7 +341,8 @@ void TInstrumentKeys::Run() {
     Io.Flag("DispTemp=", App.DispTemp);
     Required(Io.Int("ControlMode=", App.ControlMode));
     // The first model has no USB.
-    if (Io.Reading() && App.InstrumentType == 0) App.ControlMode = std::min(App.ControlMode, 1);
+    if (Io.Reading() && App.InstrumentType == BuiltInModel0)
+        App.ControlMode = std::min(App.ControlMode, ControlModeLPT1);
     int32_t rfOff = (Core.DDS2Off ? 1 : 0) | (Core.DDS1Off ? 2 : 0);
     if (Required(Io.Int("RF_off=", rfOff))) {
         Core.DDS2Off = rfOff & 1;
@@ -354,7 +359,7 @@ void TInstrumentKeys::Run() {
     // Only model 3 has a premultiplier; index 10 is the automatic one.
     if (!Io.Reading()) {
         Io.Int("DDSPreMultN=", Core.PremultiplierIndex);
-    } else if (App.InstrumentType == 3) {
+    } else if (App.InstrumentType == BuiltInModel3) {
         int32_t index = Core.PremultiplierIndex;
         const bool found = Io.Int("DDSPreMultN=", index) && index >= 0 && index <= 10;
         if (Required(found)) {

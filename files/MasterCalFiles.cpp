@@ -1,4 +1,3 @@
-// files/MasterCalFiles.cpp
 #include "files/MasterCalFiles.h"
 
 #include "calibration/CalibrationView.h"
@@ -37,9 +36,10 @@ constexpr double TestSetSwitchMs = 100;
 
 std::string CalModeFileName() {
     const int32_t type = App.InstrumentType;
-    if (type >= -999 && type <= -2) return GetDLLDeviceName() + ".cal";
-    if (type == -1) return "QF6T.cal";
-    if (type >= 0 && type <= 999 && App.OperationMode >= 0 && App.OperationMode <= 4)
+    if (IsInstrumentLibrary(type)) return GetDLLDeviceName() + ".cal";
+    if (IsQF6TFamily(type)) return "QF6T.cal";
+    if (IsBuiltInModel(type) && App.OperationMode >= OperationModeNetworkAnalyzer &&
+        App.OperationMode < OperationModeCount)
         return ModeCalFileNames[static_cast<size_t>(App.OperationMode)];
     return "";
 }
@@ -55,7 +55,7 @@ void LoadMasterCalibration() {
 }
 
 void ReloadCalibrationState() {
-    const bool builtIn = App.InstrumentType >= 0 && App.InstrumentType <= 999;
+    const bool builtIn = IsBuiltInModel(App.InstrumentType);
     if (builtIn) Sweep.USBReloadNeeded = true;
     // The data of the last run, when the user asked for it; a remote-controlled run starts empty.
     const bool retrieve = App.StartingUp && Files.AutoretrieveMemorySpaces && !Scripting.RemoteMode;
@@ -72,7 +72,7 @@ void ReloadCalibrationState() {
     // The sweep timing of the mode's time slider, which the calibration's point count may have
     // left behind.
     if (builtIn) {
-        const bool spectrum = App.OperationMode == 3;
+        const bool spectrum = App.OperationMode == OperationModeSpectrumAnalyzer;
         ApplyTimeSliderPosition(spectrum ? Sweep.SASliderPos : Sweep.NetworkSliderPos,
                                 spectrum ? TSweepDialogKind::SpectrumAnalyzer : TSweepDialogKind::Network);
     }

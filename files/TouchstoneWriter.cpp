@@ -1,4 +1,3 @@
-// files/TouchstoneWriter.cpp
 #include "files/TouchstoneWriter.h"
 
 #include "core/ComplexMath.h"
@@ -233,7 +232,8 @@ bool WriteTraceS1PFile(const std::string& fileName, const std::string& comment, 
     if (!GridAvailable() || offset < 0 || Sweep.DataSpaces.size() < size_t(offset) + n)
         return Refuse(error, "no data to export");
     TTouchstoneHead head = SweepHead(comment, false, format);
-    if (Sweep.FStart == Sweep.FStop && App.InstrumentType > 1 && App.ControlMode == 2)
+    if (Sweep.FStart == Sweep.FStop && App.InstrumentType > BuiltInModel1 &&
+        App.ControlMode == ControlModeUSB)
         head.ExtraLines = ZeroSpanLines();
     std::string text;
     AppendTouchstoneHead(text, head);

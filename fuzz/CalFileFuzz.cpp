@@ -42,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TCalFile f;
     const TCalFileReading reading = ParseCalFile(text, f);
+    // The browser's head reading agrees with the whole reading wherever that reads the file.
+    TCalFile head;
+    const TCalFileReading headReading = ParseCalFileHead(text, head);
+    if (reading.Complete)
+        Check(headReading.Complete && head.NumPoints == f.NumPoints && head.Version == f.Version &&
+              head.Directions[0].Measured == f.Directions[0].Measured && head.PortExtMode == f.PortExtMode);
     if (!reading.Complete) {
         Check(!reading.Reason.empty() && reading.Line >= 1);
         return 0;

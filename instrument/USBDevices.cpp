@@ -1,4 +1,3 @@
-// instrument/USBDevices.cpp
 #include "instrument/USBDevices.h"
 
 #include "core/DebugLog.h"
@@ -409,7 +408,7 @@ void ApplyFeatures(uint8_t f) {
     if (f & 0x01) return;
 
     Instrument.USBExtendedProtocol = true;
-    if (App.InstrumentType != 3 || Core.AutoPremultiplier || Core.Premultiplier > 1) {
+    if (App.InstrumentType != BuiltInModel3 || Core.AutoPremultiplier || Core.Premultiplier > 1) {
         double clock = 0;
         if (GetUSBReferenceClock(clock)) {
             Core.DDS2Clock = clock;
@@ -418,7 +417,7 @@ void ApplyFeatures(uint8_t f) {
     }
     uint32_t options = 0;
     if (ReadUSBOptions(options)) {
-        if (App.OperationMode != 2) {
+        if (App.OperationMode != OperationModeRFIV) {
             App.TestSetAvailable = options & 0x01;
             App.TestSetAuto = options & 0x02;
             App.ControlTestSet = options & 0x04;
@@ -435,14 +434,14 @@ void ApplyFeatures(uint8_t f) {
 void IdentifyDevice() {
     Instrument.PreviousInstrumentType = App.InstrumentType;
     if (Instrument.USBProduct == AnalyzerProduct)
-        App.InstrumentType = std::min(2, App.InstrumentType);
+        App.InstrumentType = std::min(BuiltInModel2, App.InstrumentType);
     else if (StartsWith(Instrument.USBProduct, Model3ProductPrefix))
-        App.InstrumentType = 3;
+        App.InstrumentType = BuiltInModel3;
     int32_t address = 0;
     uint8_t extra = 0;
     if (GetUSBIdentifierAddress(address, extra)) Instrument.SerialStringAddress = address;
     GetUSBFirmwareVersion(Instrument.FirmwareVersion);
-    if (App.StartingUp && !App.InstrumentSettingsValid && App.InstrumentType == 3) {
+    if (App.StartingUp && !App.InstrumentSettingsValid && App.InstrumentType == BuiltInModel3) {
         Core.DDS1Clock = 12000000;
         Core.DDS2Clock = 12000000;
         Sweep.LeftChannel = true;
@@ -464,7 +463,7 @@ bool InitInterface(bool quiet) {
     Instrument.TemperatureSensor = 0;
     SetPowerLevelsAvailable(false);
 
-    const bool usb = App.ControlMode == 2;
+    const bool usb = App.ControlMode == ControlModeUSB;
     if (usb && Instrument.LibUSBLoaded && !Instrument.USBDeviceOpen) OpenForInitialisation();
     if (usb && Instrument.USBDeviceOpen) IdentifyDevice();
 
@@ -485,7 +484,7 @@ bool InitInterface(bool quiet) {
 
     // An error or a warning stays in the status bar; only a clean start says so.
     bool problem = false;
-    if (App.ControlMode < 2) {
+    if (IsParallelPortControl(App.ControlMode)) {
         Instrument.LPTDriverReady = EnableDirectPortAccess(static_cast<uint16_t>(Core.LPTAddress));
         if (!Instrument.LPTDriverReady) {
             problem = true;
@@ -505,10 +504,11 @@ bool InitInterface(bool quiet) {
         LogUSB("USB firmware not functional, blocked.");
         if (!Instrument.LaunchFirmwareWizard && !quiet) ShowFirmwareWarning();
     }
-    if (!problem && App.ControlMode >= 0 && App.ControlMode <= 2)
-        ShowInstrumentStatus(App.ControlMode == 2 ? "QUIB USB Mode started."
-                                                  : "QUIB LPT Mode " + IntToStr(App.ControlMode) + " started.");
-    if (App.ControlMode < 2 && Instrument.LPTDriverReady) SetS11S21Switch();
+    if (!problem && App.ControlMode >= ControlModeLPT0 && App.ControlMode <= ControlModeUSB)
+        ShowInstrumentStatus(App.ControlMode == ControlModeUSB
+                                 ? "QUIB USB Mode started."
+                                 : "QUIB LPT Mode " + IntToStr(App.ControlMode) + " started.");
+    if (IsParallelPortControl(App.ControlMode) && Instrument.LPTDriverReady) SetS11S21Switch();
     return result;
 }
 

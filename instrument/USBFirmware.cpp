@@ -1,4 +1,3 @@
-// instrument/USBFirmware.cpp
 #include "instrument/USBFirmware.h"
 
 #include "core/BusyWait.h"
@@ -166,7 +165,9 @@ bool VerifyUSBFlash(const std::string& fileName) {
 bool CheckFirmwareOutdated(const std::array<uint8_t, 2>& version, std::array<uint8_t, 2>& recommended) {
     const uint8_t major = version[0];
     const uint8_t minor = version[1];
-    if ((App.InstrumentType == 2 && major != 4) || (App.InstrumentType == 3 && major != 5)) return false;
+    if ((App.InstrumentType == BuiltInModel2 && major != 4) ||
+        (App.InstrumentType == BuiltInModel3 && major != 5))
+        return false;
     if (major == 4 || major == 5) {
         const auto& releases = major == 4 ? Model2Releases : Model3Releases;
         if (minor >= releases.back()) return false;

@@ -1,4 +1,3 @@
-// instrument/USBMaintenance.cpp
 #include "instrument/USBMaintenance.h"
 
 #include "core/DebugLog.h"
@@ -50,7 +49,7 @@ int32_t WaitUSBModulationStopped(int32_t n) {
 
 bool ReadUSBFlash() {
     RequireUSBDevice();
-    const int32_t pages = App.InstrumentType < 3 ? 128 : 512;
+    const int32_t pages = App.InstrumentType < BuiltInModel3 ? 128 : 512;
     for (int32_t page = 0; page < pages; ++page)
         if (ReadUSBFlashPage(64 * page, Core.FlashReadBuffer.data() + 64 * page) < 0) return false;
     return true;

@@ -1,4 +1,3 @@
-// instrument/USBMaintenance.h
 #pragma once
 #include <cstdint>
 
@@ -16,7 +15,7 @@ double GetMaxIFFrequency();
 // application process its events between the requests. The number of tries, or -1 when more
 // than 500 did not stop it. At Core.DebugLevel > 10 the status bar shows the time taken.
 int32_t WaitUSBModulationStopped(int32_t n);
-// Reads the flash into Core.FlashReadBuffer: 8 KB (128 pages) for App.InstrumentType < 3, else
+// Reads the flash into Core.FlashReadBuffer: 8 KB (128 pages) for App.InstrumentType < BuiltInModel3, else
 // 32 KB (512 pages). Raises the no-device error without a device; False when a page could not
 // be read.
 bool ReadUSBFlash();

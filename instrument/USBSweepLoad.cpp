@@ -1,4 +1,3 @@
-// instrument/USBSweepLoad.cpp
 #include "instrument/USBSweepLoad.h"
 
 #include "core/DdsHardware.h"
@@ -65,7 +64,7 @@ private:
 void SetSweepClockSegmentSelector(void (*selector)()) { SweepClockSegmentSelector = selector; }
 
 void BuildUSBSegments() {
-    if (!BuildUSBSegmentTable() || App.ControlMode != 2) return;
+    if (!BuildUSBSegmentTable() || App.ControlMode != ControlModeUSB) return;
     // Part of a table would leave the instrument with a sweep that is not this one.
     const std::string overflow = USBSegmentOverflowText();
     if (!overflow.empty()) {

@@ -1,4 +1,3 @@
-// measure/AudioAnalysis.cpp
 #include "measure/AudioAnalysis.h"
 
 #include "core/ComplexMath.h"
@@ -363,8 +362,8 @@ void StorePairs() {
     for (int32_t i = Sweep.StoredPointCount; i < ready; ++i) {
         const TComplex reflection = i < static_cast<int32_t>(Sweep.MeasS[slot + 1].size()) ? Sweep.MeasS[slot + 1][i] : TComplex{};
         const TComplex transmission = i < static_cast<int32_t>(Sweep.MeasS[slot].size()) ? Sweep.MeasS[slot][i] : TComplex{};
-        StoreReflectionPoint(i, reflection);
-        StoreTransmissionPoint(i, transmission);
+        StoreReflectionPoint(ReadingOfPass(i, reflection));
+        StoreTransmissionPoint(ReadingOfPass(i, transmission));
         Sweep.StoredPointCount += 1;
     }
     if (Core.DebugLevel >= 15)
@@ -375,7 +374,7 @@ void StorePairs() {
 // The next point of the channel whose window is complete, or False.
 bool NextCompletePoint(const TChannel& ch, int64_t& start) {
     if (ch.Point > Sweep.LastPointIndex) return false;
-    if (!ch.Aux && App.ControlMode < 2 && ch.Point + 1 > Sweep.PointsIssued) return false;
+    if (!ch.Aux && IsParallelPortControl(App.ControlMode) && ch.Point + 1 > Sweep.PointsIssued) return false;
     const int32_t n = WindowFrames();
     if (n < 1 || !ChannelPointStart(ch, ch.Point, start)) return false;
     return start + n < ch.SamplesReceived;
@@ -391,10 +390,9 @@ void DetectPoints(const TChannel& ch) {
             ParkReading(Sweep.MeasSlot, ch.Point, reading);  // the auxiliary receiver measures transmission
         else if (App.AuxAudioAvailable)
             ParkReading(Sweep.MeasSlot + 1, ch.Point, reading);  // and the main one reflection
-        else if (TransmissionPosition())
-            StoreTransmissionPoint(ch.Point, reading);
         else
-            StoreReflectionPoint(ch.Point, reading);
+            StoreReading(TransmissionPosition() ? TReadingKind::Transmission : TReadingKind::Reflection,
+                         ReadingOfPass(ch.Point, reading));
         ch.Point += 1;
     }
     if (App.AuxAudioAvailable) StorePairs();
@@ -407,11 +405,11 @@ void AnalyzeSpectrum(const TChannel& ch) {
         MeasureRms(ch, start, left, right);
         const TComplex level = ch.ReferenceLeft() ? right : left;
         if (ch.Aux)
-            StoreSpectrumTransmission(ch.Point, level);
+            StoreSpectrumTransmission(ReadingOfPass(ch.Point, level));
         else if (!TransmissionPosition())
-            StoreSpectrumReflection(ch.Point, level);
+            StoreSpectrumReflection(ReadingOfPass(ch.Point, level));
         else if (!App.AuxAudioAvailable)
-            StoreSpectrumTransmission(ch.Point, level);
+            StoreSpectrumTransmission(ReadingOfPass(ch.Point, level));
         ch.Point += 1;
     }
 }
@@ -434,8 +432,8 @@ int32_t FindSync(const TChannel& ch, int32_t start) {
 void ApplyNoSyncPolicy(const TChannel& ch) {
     if (!Sweep.NoSyncFlag) AppendStatisticsLine(ch.NoSyncText);
     if (!Sweep.SilentNoSync) Sweep.NoSyncFlag = true;
-    const bool parallelMode1 = !ch.Aux && App.ControlMode == 1;
-    if (Sweep.StopOnNosync && UninterruptibleUSBSweep()) {
+    const bool parallelMode1 = !ch.Aux && App.ControlMode == ControlModeLPT1;
+    if (Sweep.StopOnNosync && UninterruptibleSweep()) {
         // The instrument sweeps on regardless: measure it with the previous sweep's timing.
         ch.AudioDelay = ch.PreviousSyncSample;
         ch.StopSample = SaturatedSum(ch.AudioDelay, Sweep.SweepSamples);
@@ -447,9 +445,9 @@ void ApplyNoSyncPolicy(const TChannel& ch) {
                 StopUSBSweep();
                 Sweep.StopSample = 0;
             }
-        } else if (App.ControlMode == 1) {
+        } else if (App.ControlMode == ControlModeLPT1) {
             KillSweepTimer();
-        } else if (App.ControlMode == 2) {
+        } else if (App.ControlMode == ControlModeUSB) {
             StopUSBSweep();
         }
     } else {
@@ -476,7 +474,7 @@ void SearchSync(const TChannel& ch) {
             WriteDebugLog(ch.SyncText + IntToStr(ch.SyncSample) + " found, ADC values: L=" + IntToStr(l) +
                           " R=" + IntToStr(r));
         }
-        if (!ch.Aux && App.ControlMode == 1) {
+        if (!ch.Aux && App.ControlMode == ControlModeLPT1) {
             ch.AudioDelay = SaturatedSum(ch.SyncSample, -int64_t(TicksToSamples(Sweep.LPTStartTicks)));
         } else {
             ch.AudioDelay = ch.SyncSample;
@@ -530,11 +528,11 @@ void RefreshProgress(const TChannel& ch) {
 // The main channel's immediate stop on an overload. True when the analysis must end.
 bool OverloadStop() {
     if (!Sweep.StopAtOnceOnOverload || !Sweep.OverloadFlag) return false;
-    if (UninterruptibleUSBSweep()) {
+    if (UninterruptibleSweep()) {
         Sweep.StopAfterSweep = true;
         return false;
     }
-    if (App.ControlMode < 2)
+    if (IsParallelPortControl(App.ControlMode))
         KillSweepTimer();
     else
         StopUSBSweep();
@@ -563,7 +561,7 @@ void EndChannel(const TChannel& ch) {
         PostSweepDone(SweepDoneComplete);
     else
         ch.ChannelDone = true;
-    if (Sweep.ContinuousCapture && App.ControlMode == 2)
+    if (Sweep.ContinuousCapture && App.ControlMode == ControlModeUSB)
         ch.CaptureStopPending = true;
     else
         StopCaptureThread(ch.CaptureThread);
@@ -577,7 +575,7 @@ void AnalyzeAudio(const TChannel& ch, std::span<const uint8_t> block) {
     CopyIntoRing(ch, block);
     if (Sweep.Debug) DumpRawFrames(ch, block);
 
-    if (Sweep.SweepStopRequested && App.ControlMode == 2) {
+    if (Sweep.SweepStopRequested && App.ControlMode == ControlModeUSB) {
         ShutdownCapture(3);
         ch.StopSample = 0;
         Sweep.SweepStopRequested = false;
@@ -589,12 +587,13 @@ void AnalyzeAudio(const TChannel& ch, std::span<const uint8_t> block) {
         return;
     }
 
-    if (App.ControlMode > 0 && ch.SyncSample == -2) SearchSync(ch);
+    if (App.ControlMode > ControlModeLPT0 && ch.SyncSample == -2) SearchSync(ch);
     // A parallel-port sweep's first point starts one point time before its second.
     std::vector<int64_t>& ticks = Instrument.PointStartTicks;
-    if (!ch.Aux && App.ControlMode < 2 && ticks.size() >= 2) ticks[0] = ticks[1] - MsToTicks(Sweep.PointTimeMs);
+    if (!ch.Aux && IsParallelPortControl(App.ControlMode) && ticks.size() >= 2)
+        ticks[0] = ticks[1] - MsToTicks(Sweep.PointTimeMs);
 
-    if (App.OperationMode == 3)
+    if (App.OperationMode == OperationModeSpectrumAnalyzer)
         AnalyzeSpectrum(ch);
     else if (ch.Aux)
         DetectAuxPoints();
@@ -620,7 +619,7 @@ void AnalyzeAudio(const TChannel& ch, std::span<const uint8_t> block) {
 }
 
 void ProcessBuffer(const TChannel& ch, std::span<const uint8_t> block) {
-    if (App.ControlMode == 0 && ch.Point == 0) ch.ShownPoint = -1;
+    if (App.ControlMode == ControlModeLPT0 && ch.Point == 0) ch.ShownPoint = -1;
     if (ch.CaptureStopPending) {
         // The capture of a finished sweep of a continuous series: nothing to analyse.
         ch.BufferCount = 0;
@@ -634,7 +633,8 @@ void ProcessBuffer(const TChannel& ch, std::span<const uint8_t> block) {
     ch.BufferCount = ch.FirstBuffer ? 0 : ch.BufferCount + 1;
     // The instrument starts its sweep only once every capture device delivers, so that the
     // sync pulse is recorded.
-    if (App.ControlMode == 2 && ch.BufferCount == 0 && ch.OtherBufferArrived && Sweep.CaptureStartPhase != 4)
+    if (App.ControlMode == ControlModeUSB && ch.BufferCount == 0 && ch.OtherBufferArrived &&
+        Sweep.CaptureStartPhase != 4)
         StartDelayedUSBSweep();
     ch.FirstBuffer = false;
     AnalyzeAudio(ch, block);

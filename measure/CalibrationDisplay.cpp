@@ -1,4 +1,3 @@
-// measure/CalibrationDisplay.cpp
 #include "measure/CalibrationDisplay.h"
 
 #include "calibration/OnePortTerms.h"
@@ -77,10 +76,10 @@ TCalibrationLook CalibrationStateLook(bool recompute) {
         l.ShapeColor = GroupColor(c.MeasuredStandards[0], c.MeasuredStandards[2], CalLLCFirst << k);
     }
 
-    if (App.InstrumentType >= -999 && App.InstrumentType <= -2)
+    if (IsInstrumentLibrary(App.InstrumentType))
         SetError(look, int32_t(Sweep.DLLSweepRefused) + 2 * int32_t(Sweep.DLLRangeExceeded), "Error: Sweep failed!",
                  "Error: Out of range!", "Error!");
-    else if (App.InstrumentType >= 0 && App.InstrumentType <= 999)
+    else if (IsBuiltInModel(App.InstrumentType))
         SetError(look, int32_t(Sweep.OverloadFlag) + 2 * int32_t(Sweep.NoSyncFlag), "Error: Overload!",
                  "Error: No Sync!", "Overload and no sync!");
     return look;

@@ -1,9 +1,9 @@
-// measure/CalibrationSteps.cpp
 #include "measure/CalibrationSteps.h"
 
 #include "core/FrequencyPlan.h"
 #include "measure/CalibrationDisplay.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -20,20 +20,23 @@ constexpr int32_t MaskS11 = 1, MaskS21 = 2, MaskS22 = 4, MaskS12 = 8;
 constexpr int32_t KindTransmission = 1, KindReflection = 2;
 
 constexpr std::array<TCalStepInfo, 8> Steps{{
-    {"Connect SHORT to NWA output!", 1, 0, 16},
-    {"Connect OPEN to NWA output!", 0, 1, 20},
-    {"Connect LOAD to NWA output!", 2, 2, 24},
-    {"Connect/adjust SLIDING LOAD to NWA output!", 4, 2, 25},
-    {"Disconnect all NWA ports!", 4, -1, 1},
-    {"Connect NWA input with output!", 3, 3, 2},
-    {"Connect NWA input with output!", 3, 3, 32},
-    {"", 4, -1, 33},
+    {"Connect SHORT to NWA output!", 1, 0, RequesterShort},
+    {"Connect OPEN to NWA output!", 0, 1, RequesterOpen},
+    {"Connect LOAD to NWA output!", 2, 2, RequesterLoad},
+    {"Connect/adjust SLIDING LOAD to NWA output!", 4, 2, RequesterSlidingLoad},
+    {"Disconnect all NWA ports!", 4, -1, RequesterIsolation},
+    {"Connect NWA input with output!", 3, 3, RequesterThru},
+    {"Connect NWA input with output!", 3, 3, RequesterThruMatch},
+    {"", 4, -1, RequesterLowLossCapacitor},
 }};
 
-bool BuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
-
 // The RF-IV configurations measure an impedance through the transmission channel.
-bool RFIV() { return (BuiltIn() && App.OperationMode == 2) || (App.InstrumentType == -1 && Instrument.QF6TRFIVMode); }
+bool RFIV() { return ActiveSweepDriver().RFIV(); }
+
+// An operation mode of the built-in analyzer is in force.
+bool InOperationMode(int32_t mode) {
+    return ActiveSweepDriver().HasOperationModes() && App.OperationMode == mode;
+}
 
 // The reflect steps: everything measured on one port.
 bool ReflectStep(TCalStep step) {
@@ -41,7 +44,7 @@ bool ReflectStep(TCalStep step) {
            step == TCalStep::SlidingLoad || step == TCalStep::LLC;
 }
 
-bool BridgeMode() { return BuiltIn() && App.OperationMode == 4; }
+bool BridgeMode() { return InOperationMode(OperationModeTwoBridges); }
 
 // The switch value the step's reading needs.
 uint8_t SwitchBase(TCalStep step, bool forwardChecked) {
@@ -52,7 +55,7 @@ uint8_t SwitchBase(TCalStep step, bool forwardChecked) {
         default: break;
     }
     if (BridgeMode()) return forwardChecked ? Sweep.ReflectionControlBits : Sweep.TransmissionControlBits;
-    return BuiltIn() && App.OperationMode == 2 ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits;
+    return InOperationMode(OperationModeRFIV) ? Sweep.TransmissionControlBits : Sweep.ReflectionControlBits;
 }
 
 }  // namespace
@@ -74,9 +77,9 @@ TCalStepSweep CalStepSweep(TCalStep step, bool forwardChecked) {
 }
 
 void PrepareCalibrationSwitch(TCalStep step, bool forwardChecked) {
-    if (ReflectStep(step) && App.InstrumentType == -1) return;
+    if (ReflectStep(step) && IsQF6TFamily(App.InstrumentType)) return;
     Core.ControlByte = SwitchBase(step, forwardChecked);
-    if (App.InstrumentType >= 0) SetS11S21Switch();
+    if (App.InstrumentType >= BuiltInModelFirst) SetS11S21Switch();
 }
 
 void StartCalibrationSweep(TCalStep step, bool forwardChecked) {
@@ -106,7 +109,7 @@ void StartCalibrationSweep(TCalStep step, bool forwardChecked) {
     }
     Sweep.SweepRequester = CalStepInfo(step).Requester;
 
-    if (App.ControlMode == 2) SetTestSetSwitches();
+    if (App.ControlMode == ControlModeUSB) SetTestSetSwitches();
     MarkSweepRunning();
     // The standard's sweep is a series of its own: a stop must find it running.
     Sweep.SweepIdle = false;

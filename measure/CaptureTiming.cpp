@@ -1,4 +1,3 @@
-// measure/CaptureTiming.cpp
 #include "measure/CaptureTiming.h"
 
 #include "core/Conversions.h"
@@ -119,8 +118,8 @@ TColor BlendColors(TColor c1, TColor c2, int32_t p) {
 }
 
 TColor StatusColor(int32_t index, TColor defaultColor) {
-    const bool rfiv = (App.InstrumentType >= 0 && App.OperationMode == 2) ||
-                      (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
+    const bool rfiv = (App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeRFIV) ||
+                      (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
     switch (index) {
         case 0: return MakeColor(255, 0, 0);
         case 1: return rfiv ? MakeColor(0, 255, 0) : MakeColor(0, 0, 255);

@@ -1,4 +1,3 @@
-// measure/CustomTraceEvaluation.cpp
 #include "measure/CustomTraceEvaluation.h"
 
 #include "core/Analysis.h"
@@ -285,7 +284,7 @@ void Evaluate(int32_t h, bool byRuns) {
     bool libraryData = false;
     for (const TLoad& load : loads)
         if (load.Kind == TLoadKind::LibraryData) libraryData = true;
-    libraryData = libraryData && App.InstrumentType < -1 && !Instrument.DLLData.empty();
+    libraryData = libraryData && App.InstrumentType < InstrumentTypeQF6T && !Instrument.DLLData.empty();
     if (libraryData) Instrument.DLLData.resize(8 * points);
 
     if (byRuns && EvaluateByRuns(h, parser, args, data, points)) return;

@@ -1,4 +1,3 @@
-// measure/DataSpaces.cpp
 #include "measure/DataSpaces.h"
 
 #include "calibration/CalibrationView.h"
@@ -176,7 +175,7 @@ bool DiscardAllCalibrations() {
 
 void SetReflectionSwitchCodes() {
     bool inverted = App.ControlS11S21;
-    if (App.OperationMode == 1) inverted = !inverted;
+    if (App.OperationMode == OperationModeExternalBridge) inverted = !inverted;
     Sweep.ReflectionControlBits = inverted ? 0 : 16;
     Sweep.TransmissionControlBits = inverted ? 16 : 0;
     Sweep.TransmissionSwitchBit = inverted ? 0 : 1;

@@ -1,4 +1,3 @@
-// measure/FrequencyCounter.cpp
 #include "measure/FrequencyCounter.h"
 
 #include "core/FrequencyPlan.h"
@@ -88,8 +87,8 @@ bool CalibrateSystemClock() {
         App.QUIB_IntClock = c;
     else
         App.QUIB_ExtClock = c;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen && Instrument.USBExtendedProtocol &&
-        (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == 2))
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen && Instrument.USBExtendedProtocol &&
+        (Core.Premultiplier > 1 || Core.AutoPremultiplier || App.InstrumentType == BuiltInModel2))
         WriteUSBClock(c);
     // The sweep's frequency words are made of the clock: the next sweep must load new ones.
     FillFrequencyGrid();

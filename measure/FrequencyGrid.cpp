@@ -1,4 +1,3 @@
-// measure/FrequencyGrid.cpp
 #include "measure/FrequencyGrid.h"
 
 #include "core/FrequencyPlan.h"
@@ -66,7 +65,7 @@ void FillFrequencyGrid() {
     TFloatArray& freqs = Sweep.Frequencies;
     const int32_t n = static_cast<int32_t>(freqs.size());
     if (n == 0) return;
-    const bool builtIn = App.InstrumentType >= 0;
+    const bool builtIn = App.InstrumentType >= BuiltInModelFirst;
     if (n == 1) {
         freqs[0] = Sweep.FStart;
         if (!builtIn) return;
@@ -77,7 +76,7 @@ void FillFrequencyGrid() {
             if (!GridValue(i, n, value)) break;
             freqs[static_cast<size_t>(i)] = scaled ? value * Sweep.fScale + Sweep.fOffset : value;
         }
-        if (!builtIn || App.ControlMode != 2) return;
+        if (!builtIn || App.ControlMode != ControlModeUSB) return;
     }
     if (!App.StartingUp) BuildUSBSegments();
     Sweep.USBReloadNeeded = true;
@@ -112,7 +111,8 @@ void SelectSweepClockSegment() {
 void SelectClockMultipliers(double f) {
     if (!Sweep.DDSAutoMult || Core.ActiveMultipliers.empty()) return;
     double base = Core.DDS1Clock;
-    if (App.InstrumentType == 3 && !Core.AutoPremultiplier) base = Core.DDS1Clock * Core.Premultiplier;
+    if (App.InstrumentType == BuiltInModel3 && !Core.AutoPremultiplier)
+        base = Core.DDS1Clock * Core.Premultiplier;
     const TMultiplierEntry& row =
         Core.ActiveMultipliers[static_cast<size_t>(FindMultiplierRow(Core.ActiveMultipliers, ClockRatio(f, base)))];
     Core.DDS1Mult = row.LOMult;

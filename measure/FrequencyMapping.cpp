@@ -1,4 +1,3 @@
-// measure/FrequencyMapping.cpp
 #include "measure/FrequencyMapping.h"
 
 #include "core/ComplexMath.h"
@@ -18,10 +17,10 @@ namespace quib {
 
 namespace {
 
-bool IsQF6T() { return App.InstrumentType == -1; }
-
 // A shown frequency as the QF6T family's grid holds it.
-double ToGrid(double f) { return IsQF6T() ? f * Sweep.fScale + Sweep.fOffset : f; }
+double ToGrid(double f) {
+    return IsQF6TFamily(App.InstrumentType) ? f * Sweep.fScale + Sweep.fOffset : f;
+}
 
 double L(double f) { return std::log10(std::max(1.0, f)); }
 
@@ -64,7 +63,7 @@ double PointToFrequency(double x) {
     const TFloatArray& freqs = Sweep.Frequencies;
     const int32_t n = std::min<int32_t>(Sweep.NumPoints, static_cast<int32_t>(freqs.size()));
     double f0, f1;
-    if (IsQF6T()) {
+    if (IsQF6TFamily(App.InstrumentType)) {
         f0 = Sweep.FStart;
         f1 = Sweep.FStop;
     } else {
@@ -170,7 +169,7 @@ double FractionToFrequency(double p) {
             const double k = std::clamp(Display.ZoomStartIndex + std::nearbyint(Display.DispPoints * p), 0.0,
                                         static_cast<double>(freqs.size() - 1));
             const double g = freqs[static_cast<size_t>(k)];
-            if (!IsQF6T()) return g;
+            if (!IsQF6TFamily(App.InstrumentType)) return g;
             const double shown = (g - Sweep.fOffset) / Sweep.fScale;
             return std::isfinite(shown) ? shown : g;
         }
@@ -222,7 +221,7 @@ void UpdateShapeMarkers() {
 }
 
 double PointsToSeconds(double points) {
-    if (App.ControlMode == 2) return points * Sweep.TimePerPointMs * 0.001;
+    if (App.ControlMode == ControlModeUSB) return points * Sweep.TimePerPointMs * 0.001;
     return points * Sweep.PointTimeMs * 0.001;
 }
 

@@ -1,4 +1,3 @@
-// measure/MeasureCommands.cpp
 #include "measure/MeasureCommands.h"
 
 #include "core/NumberFormat.h"
@@ -40,7 +39,7 @@ void StopForAudioError(int64_t code, int64_t node) {
 }
 
 bool StopForLostAnalyzer() {
-    if (!USBAnalyzerLost()) return false;
+    if (!InstrumentLost()) return false;
     if (Sweep.SweepIdle) {
         ShutdownCapture(3);
         if (TSweepView* view = SweepView()) view->ShowStatus(USBNoDeviceText(false));

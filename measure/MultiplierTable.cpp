@@ -1,4 +1,3 @@
-// measure/MultiplierTable.cpp
 #include "measure/MultiplierTable.h"
 
 #include "core/FileUtils.h"
@@ -32,17 +31,21 @@ std::string NotAFloat(const std::string& token) { return "'" + token + "' is not
 
 }  // namespace
 
-bool MultiplierPremultColumns() { return Core.AutoPremultiplier && App.InstrumentType == 3; }
+bool MultiplierPremultColumns() {
+    return Core.AutoPremultiplier && App.InstrumentType == BuiltInModel3;
+}
 
 double MultiplierBaseClock() {
-    if (App.InstrumentType == 3 && !Core.AutoPremultiplier) return Core.DDS1Clock * Core.Premultiplier;
+    if (App.InstrumentType == BuiltInModel3 && !Core.AutoPremultiplier)
+        return Core.DDS1Clock * Core.Premultiplier;
     return Core.DDS1Clock;
 }
 
 std::string MultiplierCaption() {
     const std::string clock = FloatToStr(std::nearbyint(Core.DDS1Clock * 1e-5) * 0.1);
     std::string caption = "Auto Clock Multiplier Settings: Base-Clock = ";
-    if (App.InstrumentType == 3 && !Core.AutoPremultiplier) caption += FloatToStr(Core.Premultiplier) + " \xB7 ";
+    if (App.InstrumentType == BuiltInModel3 && !Core.AutoPremultiplier)
+        caption += FloatToStr(Core.Premultiplier) + " \xB7 ";
     return caption + clock + " MHz";
 }
 
@@ -176,7 +179,7 @@ bool ApplyMultiplierTable(TMultipliersAy table) {
 
 bool RestoreDefaultMultiplierTable(std::string& fileName) {
     int index = 0;
-    if (App.InstrumentType == 3) {
+    if (App.InstrumentType == BuiltInModel3) {
         if (Core.AutoPremultiplier)
             index = 2;
         else
@@ -190,7 +193,7 @@ bool RestoreDefaultMultiplierTable(std::string& fileName) {
 
 void ReloadSweepAfterMultiplierChange() {
     FillFrequencyGrid();
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         if (!App.StartingUp) BuildUSBSegments();
         try {
             StopUSBSweep();

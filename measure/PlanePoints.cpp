@@ -1,4 +1,3 @@
-// measure/PlanePoints.cpp
 #include "measure/PlanePoints.h"
 
 #include "calibration/CalibrationMath.h"
@@ -71,7 +70,7 @@ void Radar(int32_t trace, int32_t n, bool db, const Values& value) {
     Sweep.DispPointsB.resize(static_cast<size_t>(n));
     const size_t t = static_cast<size_t>(trace);
     const double start = Traces.AngStart[t], span = Traces.AngStop[t] - start;
-    const double factor = App.OperationMode == 3 ? Sweep.SALevelFactor : 1;
+    const double factor = App.OperationMode == OperationModeSpectrumAnalyzer ? Sweep.SALevelFactor : 1;
     for (int32_t i = 0; i < n; ++i) {
         const double m = AbsComplex(value(i)) * factor;
         double level = m, r = 0;

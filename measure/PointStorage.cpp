@@ -1,4 +1,3 @@
-// measure/PointStorage.cpp
 #include "measure/PointStorage.h"
 
 #include "calibration/CalKitModel.h"
@@ -6,9 +5,9 @@
 #include "calibration/UDeembed.h"
 #include "core/ComplexMath.h"
 #include "measure/DataSpaces.h"
+#include "measure/SweepDriver.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
-#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 
 #include <cstddef>
@@ -17,25 +16,13 @@ namespace quib {
 
 namespace {
 
-// Sets the calibration slot the one-port routines use and puts the old one back on every path.
-class TSlotOverride {
-public:
-    explicit TSlotOverride(int32_t slot) : Saved(Sweep.MeasDirection) { Sweep.MeasDirection = slot; }
-    ~TSlotOverride() { Sweep.MeasDirection = Saved; }
-    TSlotOverride(const TSlotOverride&) = delete;
-    TSlotOverride& operator=(const TSlotOverride&) = delete;
-
-private:
-    int32_t Saved;
-};
-
 bool HasBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
 
-// The direction variables name a direction (0 or 2) and the point lies in every array the
-// storage writes.
-bool Storable(int32_t i) {
-    if (Sweep.MeasSlot != 0 && Sweep.MeasSlot != 2) return false;
-    if (Sweep.MeasDirection != 0 && Sweep.MeasDirection != 2) return false;
+// The reading names a direction (0 or 2) and its point lies in every array the storage writes.
+bool Storable(const TReading& r) {
+    if (r.Slot != 0 && r.Slot != 2) return false;
+    if (r.Direction != 0 && r.Direction != 2) return false;
+    const int32_t i = r.Point;
     if (i < 0 || i >= Sweep.NumPoints) return false;
     const size_t n = static_cast<size_t>(i);
     for (const TComplexArray& a : Sweep.MeasS)
@@ -50,12 +37,10 @@ bool Storable(int32_t i) {
 TComplex CorrectReflection(const TComplex& reading, int32_t i, int32_t current) {
     TComplex g = reading;
     if (HasBits(Calibration.CalStatus[static_cast<size_t>(current)], CalReflect)) {
-        TSlotOverride slot(current);
-        CorrectOnePort(reading, i, g);
+        CorrectOnePort(reading, i, current, g);
     } else if (Calibration.MasterCalActive &&
                HasBits(Calibration.MasterCalStoredStatus[static_cast<size_t>(current / 2)], CalReflect)) {
-        TSlotOverride slot(current + 1);
-        CorrectOnePort(reading, i, g);
+        CorrectOnePort(reading, i, current + 1, g);
     }
     return g;
 }
@@ -73,15 +58,16 @@ TComplex Quotient(const TComplex& a, const TComplex& b) {
     return q;
 }
 
-// The transmission reading R normalised with the isolation and thru readings that the direction's
-// source code selects: Q before the thru standard's factor, and whether a thru takes part.
+// The transmission reading R of point I in direction C (0 or 2) normalised with the isolation and
+// thru readings that the direction's source code selects: Q before the thru standard's factor,
+// and whether a thru takes part.
 struct TNormalised {
     TComplex Q;
     bool WithThru = false;
 };
 
-TNormalised NormaliseTransmission(const TComplex& r, int32_t i) {
-    const int32_t c = Sweep.MeasDirection, m = c + 1;
+TNormalised NormaliseTransmission(const TComplex& r, int32_t i, int32_t c) {
+    const int32_t m = c + 1;
     const auto iso = [&](int32_t slot) { return SlotValue(Calibration.MeasIsolation, slot, i); };
     const auto thru = [&](int32_t slot) { return SlotValue(Calibration.MeasThru, slot, i); };
     TComplex a, b;
@@ -127,14 +113,12 @@ int32_t EnhancedForm(uint32_t status) {
     return 0;
 }
 
-// S = Q (1 - G Es) T'(Es, 0) or Q (1 - G Es) / (1 - Es El) T'(Es, El), G being this direction's
-// reflection corrected with slot k, Es its source match and El the load match behind the thru.
-TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t k, bool withLoadMatch) {
+// S = Q (1 - G Es) T'(Es, 0) or Q (1 - G Es) / (1 - Es El) T'(Es, El), G being the reflection
+// that the direction with transmission slot Slot measured, corrected with slot k, Es its source
+// match and El the load match behind the thru.
+TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t slot, int32_t k, bool withLoadMatch) {
     TComplex g{0, 0};
-    {
-        TSlotOverride slot(k);
-        CorrectOnePort(Sweep.MeasS[static_cast<size_t>(Sweep.MeasSlot) + 1][static_cast<size_t>(i)], i, g);
-    }
+    CorrectOnePort(Sweep.MeasS[static_cast<size_t>(slot) + 1][static_cast<size_t>(i)], i, k, g);
     TComplex es{0, 0}, el{0, 0}, ges, s, t{1, 0};
     CalcSourceMatchNeg(i, k, es);
     if (withLoadMatch) CorrectThruMatch(i, k, el);
@@ -150,8 +134,10 @@ TComplex EnhancedThru(const TComplex& q, int32_t i, int32_t k, bool withLoadMatc
     return s;
 }
 
-bool RFIVMode() {
-    return (App.InstrumentType >= 0 && App.OperationMode == 2) || (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
+// TwoPortCorrectionDue with the driver looked up already: a transmission asks it once.
+bool TwoPortDue(const TSweepDriver& driver) {
+    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    return driver.TwoPortCompleteOnTransmission(Sweep.SeqState, Sweep.SweepMask);
 }
 
 void StoreTwoPortPoint(int32_t i) {
@@ -162,40 +148,46 @@ void StoreTwoPortPoint(int32_t i) {
 
 }  // namespace
 
-void StoreReflectionPoint(int32_t i, const TComplex& reading) {
-    if (!Storable(i)) return;
+TReading ReadingOfPass(int32_t point, const TComplex& value) {
+    return {point, Sweep.MeasDirection, Sweep.MeasSlot, value};
+}
+
+void StoreReflectionPoint(const TReading& r) {
+    if (!Storable(r)) return;
+    const int32_t i = r.Point;
     const size_t n = static_cast<size_t>(i);
-    Sweep.MeasS[static_cast<size_t>(Sweep.MeasSlot) + 1][n] = reading;
+    Sweep.MeasS[static_cast<size_t>(r.Slot) + 1][n] = r.Value;
     if (TwoPortCorrectionDueOnReflection()) {
         StoreTwoPortPoint(i);
         return;
     }
-    const TComplex g = CorrectReflection(reading, i, Sweep.MeasDirection);
-    if (Sweep.MeasSlot == 0) {
+    const TComplex g = CorrectReflection(r.Value, i, r.Direction);
+    if (r.Slot == 0) {
         Calibration.UndeembeddedS[1][n] = g;
-        DeembedPoints(i, 1, false);
+        DeembedPoints(i, 1, true);
     } else {
         Calibration.UndeembeddedS[3][n] = g;
         DeembedPoints(i, 4, false);
     }
 }
 
-void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
-    if (!Storable(i)) return;
+void StoreTransmissionPoint(const TReading& r) {
+    if (!Storable(r)) return;
+    const int32_t i = r.Point;
     const size_t n = static_cast<size_t>(i);
-    if (App.InstrumentType >= 0 && App.OperationMode == 4) {
-        // The external bridge's reading is the reflection at port 2.
-        Sweep.MeasDirection = 2;
-        Sweep.MeasSlot = 2;
-        StoreReflectionPoint(i, reading);
+    const TSweepDriver& driver = ActiveSweepDriver();
+    if (App.OperationMode == OperationModeTwoBridges && driver.HasOperationModes()) {
+        // The external bridge's reading is the reflection at port 2. The bridges are driven
+        // forward: the program's direction is forward again after it.
+        StoreReflectionPoint({i, 2, 2, r.Value});
         Sweep.MeasDirection = 0;
         Sweep.MeasSlot = 0;
         return;
     }
-    const int32_t slot = Sweep.MeasSlot;
-    Sweep.MeasS[static_cast<size_t>(slot)][n] = reading;
+    const int32_t slot = r.Slot;
+    Sweep.MeasS[static_cast<size_t>(slot)][n] = r.Value;
 
-    if (RFIVMode()) {
+    if (driver.RFIV()) {
         // The impedance reading is the ratio of the two channels, a reflection of the forward port.
         const TComplex g = Quotient(Sweep.MeasS[2][n], Sweep.MeasS[0][n]);
         Sweep.MeasS[1][n] = g;
@@ -203,12 +195,12 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
         DeembedPoints(i, 1, true);
         return;
     }
-    if (TwoPortCorrectionDue()) {
+    if (TwoPortDue(driver)) {
         StoreTwoPortPoint(i);
         return;
     }
 
-    const TNormalised norm = NormaliseTransmission(reading, i);
+    const TNormalised norm = NormaliseTransmission(r.Value, i, r.Direction);
     TComplex s = norm.Q;
     TComplex thruT{1, 0};
     if (norm.WithThru) {
@@ -216,53 +208,53 @@ void StoreTransmissionPoint(int32_t i, const TComplex& reading) {
         MulComplex(norm.Q, thruT, s);
     }
     if (Sweep.SweepKinds & 2) {
-        const int32_t c = Sweep.MeasDirection, m = c + 1;
+        const int32_t c = r.Direction, m = c + 1;
         int32_t form = EnhancedForm(Calibration.CalStatus[static_cast<size_t>(c)]);
         int32_t k = c;
         if (form == 0) {
             form = EnhancedForm(Calibration.CalStatus[static_cast<size_t>(m)]);
             k = m;
         }
-        if (form != 0) s = EnhancedThru(norm.Q, i, k, form == 2);
+        if (form != 0) s = EnhancedThru(norm.Q, i, slot, k, form == 2);
     }
     Calibration.UndeembeddedS[static_cast<size_t>(slot)][n] = s;
     DeembedPoints(i, 2 << slot, false);
 }
 
-bool TwoPortCorrectionDue() {
-    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
-    const int32_t seq = Sweep.SeqState, mask = Sweep.SweepMask;
-    if (App.InstrumentType >= 0)
-        return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && App.AuxAudioAvailable) || seq == 15;
-    if (App.InstrumentType == -1) return seq >= 3 && mask >= 4;
-    if (!Instrument.DLLHasReflection || !Instrument.DLLHasTransmission) return false;
-    return (seq == 7 && mask >= 8) || (seq == 3 && mask >= 4 && Instrument.DLLPairedReadings) || seq == 15;
-}
+bool TwoPortCorrectionDue() { return TwoPortDue(ActiveSweepDriver()); }
 
 bool TwoPortCorrectionDueOnReflection() {
-    if (App.InstrumentType < 0 || !Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
-    return Sweep.SeqState == 15 || (Sweep.SeqState == 3 && Sweep.SweepMaskAtStart > 3 && App.AuxAudioAvailable);
+    if (!Sweep.BothDirectionsCalibrated || Calibration.DisplayCalOption < 3) return false;
+    return ActiveSweepDriver().TwoPortCompleteOnReflection(Sweep.SeqState, Sweep.SweepMaskAtStart);
 }
 
-void StoreSpectrumTransmission(int32_t i, const TComplex& level) {
-    if (!Storable(i)) return;
-    const int32_t slot = Sweep.MeasSlot;
-    Sweep.MeasS[static_cast<size_t>(slot)][static_cast<size_t>(i)] = level;
-    if (TComplex* block = DataSpaceBlock(slot)) block[i] = NormaliseTransmission(level, i).Q;
+void StoreSpectrumTransmission(const TReading& r) {
+    if (!Storable(r)) return;
+    const int32_t i = r.Point, slot = r.Slot;
+    Sweep.MeasS[static_cast<size_t>(slot)][static_cast<size_t>(i)] = r.Value;
+    if (TComplex* block = DataSpaceBlock(slot)) block[i] = NormaliseTransmission(r.Value, i, r.Direction).Q;
 }
 
-void StoreSpectrumReflection(int32_t i, const TComplex& level) {
-    if (!Storable(i)) return;
-    const int32_t slot = Sweep.MeasSlot, d = Sweep.MeasDirection;
-    Sweep.MeasS[static_cast<size_t>(slot) + 1][static_cast<size_t>(i)] = level;
-    TComplex l = level;
+void StoreSpectrumReflection(const TReading& r) {
+    if (!Storable(r)) return;
+    const int32_t i = r.Point, slot = r.Slot, d = r.Direction;
+    Sweep.MeasS[static_cast<size_t>(slot) + 1][static_cast<size_t>(i)] = r.Value;
+    TComplex l = r.Value;
     if (HasBits(Calibration.CalStatus[static_cast<size_t>(d)], CalReflect)) {
-        l = {ScaleByCalTerm(i, level.Re), 0};
+        l = {ScaleByCalTerm(i, d, r.Value.Re), 0};
     } else if (Calibration.MasterCalActive && HasBits(Calibration.CalStatus[static_cast<size_t>(d) + 1], CalReflect)) {
-        TSlotOverride master(d + 1);
-        l = {ScaleByCalTerm(i, level.Re), 0};
+        l = {ScaleByCalTerm(i, d + 1, r.Value.Re), 0};
     }
     if (TComplex* block = DataSpaceBlock(slot + 1)) block[i] = l;
+}
+
+void StoreReading(TReadingKind kind, const TReading& reading) {
+    switch (kind) {
+        case TReadingKind::Transmission: StoreTransmissionPoint(reading); break;
+        case TReadingKind::Reflection: StoreReflectionPoint(reading); break;
+        case TReadingKind::SpectrumTransmission: StoreSpectrumTransmission(reading); break;
+        case TReadingKind::SpectrumReflection: StoreSpectrumReflection(reading); break;
+    }
 }
 
 }  // namespace quib

@@ -1,4 +1,3 @@
-// measure/SignalGenerator.cpp
 #include "measure/SignalGenerator.h"
 
 #include "core/FrequencyPlan.h"
@@ -164,7 +163,8 @@ std::string ProgramSigGenFrequency(double f, bool outputOn, bool loOn) {
 }
 
 void PrepareSigGenOutput(bool thru) {
-    if (App.ControlMode == 2) SetUSBSwitchBox(Sweep.SigGenPort != 0 ? App.ReverseSwitchBit : App.ForwardSwitchBit);
+    if (App.ControlMode == ControlModeUSB)
+        SetUSBSwitchBox(Sweep.SigGenPort != 0 ? App.ReverseSwitchBit : App.ForwardSwitchBit);
     SetUSBS11S21Switch(thru ? Sweep.TransmissionSwitchBit : Sweep.ReflectionSwitchBit);
     SetUSBStackLimit(Sweep.ModStack + StackLimitBase);
     SetUSBModulationDelay(Sweep.ModDelay);
@@ -179,8 +179,8 @@ void ApplySigGenLevel(int32_t code, bool outputOn, bool singleSweepDown) {
 void InvalidateModulationCache() { Sweep.ModulationCache = TSweepState::TModulationSettings{}; }
 
 bool ModulationTickDue(bool outputOn) {
-    return !App.StartingUp && Sweep.ModMode > 0 && Instrument.ModulationAvailable && Instrument.USBDeviceOpen &&
-           App.ControlMode != -3 && outputOn;
+    return !App.StartingUp && Sweep.ModMode > 0 && Instrument.ModulationAvailable &&
+           Instrument.USBDeviceOpen && App.ControlMode != ControlModeNoModulation && outputOn;
 }
 
 void SendModFrequency() {

@@ -1,4 +1,3 @@
-// measure/SweepControl.cpp
 #include "measure/SweepControl.h"
 
 #include "calibration/CalibrationView.h"
@@ -18,10 +17,10 @@
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepDone.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepGroups.h"
 #include "measure/SweepProcessing.h"
 #include "measure/SweepView.h"
-#include "measure/USBSweepStart.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -33,10 +32,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace quib {
 
@@ -48,10 +45,6 @@ bool ContButtonState = false;
 
 constexpr int32_t ForwardBits = 3;   // S11, S21
 constexpr int32_t ReverseBits = 12;  // S22, S12
-
-bool IsLibrary() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; }
-bool IsQF6T() { return App.InstrumentType == -1; }
-bool IsBuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
 
 void ShowStatus(const std::string& text) {
     if (TSweepView* view = SweepView()) view->ShowStatus(text);
@@ -66,16 +59,6 @@ void HideSyncLabels() {
 }
 
 bool DirectionIsForward() { return Sweep.MeasDirection == 0; }
-
-void PlainSleepMs(int32_t ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Bit 7 of the parallel port's control byte is set while a parallel-port sweep runs.
-void EndParallelPortSweepBit() {
-    Core.ControlByte = static_cast<uint8_t>(Core.ControlByte & 0x7F);
-    PortOut(static_cast<uint16_t>(Core.LPTAddress), Core.ControlByte);
-}
 
 void KillSweepTimer() {
     if (Sweep.SweepTimerId != -1)
@@ -132,11 +115,6 @@ void NothingToSweep() {
     if (remote) remote->NotifySweepEnd(3);
 }
 
-void SendPowerLevels() {
-    // Only the USB analyzer takes levels here; the parallel-port models have no such request.
-    if (App.ControlMode == 2) SendUSBPowerLevels();
-}
-
 // The button went down: a sweep (of a series) starts.
 void StartSweepFromButton() {
     Sweep.OverloadFlag = false;
@@ -144,22 +122,11 @@ void StartSweepFromButton() {
     HideSyncLabels();
     MarkSweepRunning();
 
-    if (IsBuiltIn() && App.ControlMode == 2 && !Instrument.USBDeviceOpen) {
-        try {
-            Find_USB_Devices();
-            InitInterface(true);
-            SetUSBPower(Instrument.USB_EnergyMode != 0 ? 1 : 0);
-        } catch (const EUSBError&) {
-            // The device check below reports it.
-        }
-        Sweep.USBReloadNeeded = true;
-    }
+    ActiveSweepDriver().PrepareStart();
 
     if (!CheckDeviceOnline()) {
         NotifySweepAbandoned();
-        // The QF6T family's parallel port has no tools to tell; its USB interface would be
-        // brought up once more here, but that interface is not available in this program.
-        if (IsQF6T() && Instrument.QF6TInterface == 0) return;
+        if (!ActiveSweepDriver().OfflineEndsToolMeasurements()) return;
         if (TToolSweepView* tools = ToolSweepView()) {
             tools->EndSpecMeasurement(true);
             tools->StopPowerSweepSequence(1);
@@ -177,7 +144,7 @@ void StartSweepFromButton() {
 
     Sweep.SweepMask = SelectSweepSParameters();
     Sweep.SweepMaskAtStart = Sweep.SweepMask;
-    Sweep.SweepRequester = 0;
+    Sweep.SweepRequester = RequesterSweepButtons;
     Sweep.RemoteSweepMask = Sweep.SweepMask;
     PrepareSweepDirection();
 
@@ -186,15 +153,12 @@ void StartSweepFromButton() {
         return;
     }
 
-    if (IsLibrary() || IsQF6T())
-        Sweep.SweepIdle = false;
-    else
-        PrepareSweepSwitches();
+    ActiveSweepDriver().PrepareFirstPass();
 
     if (Core.DebugLevel >= 1) ResetDebugTime("Sweep started");
-    if (UninterruptibleUSBSweep())
+    if (UninterruptibleSweep())
         if (TSweepView* view = SweepView()) view->RemoveFrequencyLabelMenus();
-    if (IsBuiltIn() && App.PowerLevelsAvailable) SendPowerLevels();
+    ActiveSweepDriver().SendPowerLevels();
     InitSweep();
 }
 
@@ -205,15 +169,7 @@ void StopSweepFromButton() {
     Sweep.AnalysisActive = false;
     Sweep.AuxAnalysisActive = false;
 
-    if (IsQF6T()) {
-        StopQF6TSweep();
-    } else if (IsBuiltIn() && App.ControlMode == 2) {
-        StopUSBSweep();
-    } else if (IsBuiltIn()) {
-        KillSweepTimer();
-        EndParallelPortSweepBit();
-    }
-    // An instrument library's sweep cannot be reached: no library sweeps in this program.
+    ActiveSweepDriver().Stop();
 
     MarkSweepStopped();
     ShutdownCapture(3);
@@ -276,15 +232,6 @@ uint8_t ApplyOps(uint8_t b, const char* ops) {
     return b;
 }
 
-// The settling time of an automatic test set after a direction switch between passes.
-void WaitTestSetSettling() {
-    if (IsQF6T()) {
-        if (Instrument.QF6TTestBoxAuto) PlainSleepMs(Instrument.QF6TSBoxDelay);
-    } else if (IsBuiltIn()) {
-        if (App.TestSetAuto) PlainSleepMs(App.SwitchDelayMs);
-    }
-}
-
 }  // namespace
 
 void SelectForward() {
@@ -321,15 +268,7 @@ void SetContButton(bool down) {
     if (TSweepView* view = SweepView()) view->SetContButtonDown(down);
 }
 
-bool USBAnalyzerLost() {
-    // Only an analyzer that was opened can be lost; its handle stays until the next opening.
-    if (!IsBuiltIn() || App.ControlMode != 2 || !Instrument.USBHandle) return false;
-    // A request to a device that has gone fails and closes it; where the bus does not say so at
-    // once, a scan of the bus does.
-    if (Instrument.USBDeviceOpen) StopUSBSweep();
-    if (Instrument.USBDeviceOpen) USBDeviceStillAttached();
-    return !Instrument.USBDeviceOpen;
-}
+bool InstrumentLost() { return ActiveSweepDriver().DeviceLost(); }
 
 void NotifySweepAbandoned() {
     TRemoteSweepView* remote = RemoteSweepView();
@@ -365,8 +304,8 @@ void AbandonSweep(const std::string& status) {
 }
 
 void InterruptSequence() {
-    if (Sweep.SweepRequester != 128) return;
-    Sweep.SweepRequester = 0;
+    if (Sweep.SweepRequester != RequesterTwoPortSequence) return;
+    Sweep.SweepRequester = RequesterSweepButtons;
     if (TSweepView* view = SweepView()) view->SParameterSequenceInterrupted();
 }
 
@@ -386,23 +325,9 @@ void MarkSweepStopped() {
     UnlockCalibrationForm();
 }
 
-bool UninterruptibleUSBSweep() {
-    return App.InstrumentType > 0 && App.ControlMode == 2 && (Sweep.TimerPrescaler < 125 || Core.IsWin9xFlag);
-}
+bool UninterruptibleSweep() { return !ActiveSweepDriver().CanStopAtOnce(); }
 
-void GetDeviceOfflineText(std::string& text) {
-    text.clear();
-    if (IsLibrary()) {
-        // No instrument library can be bound in this program, so none is ever online.
-        text = "Error: Instrument library not available!";
-    } else if (IsQF6T()) {
-        // The QF6T drivers report their detectors in QF6TDetectorMask; without them none is found.
-        if (Instrument.QF6TDetectorMask == 0 || (Instrument.QF6TInterface == 0 && !Instrument.LPTDriverReady))
-            text = "Error: QF6T-VNA not found!";
-    } else if (!Instrument.USBDeviceOpen && !Instrument.LPTDriverReady) {
-        text = "Error: Driver or connection problem!";
-    }
-}
+void GetDeviceOfflineText(std::string& text) { text = ActiveSweepDriver().OfflineText(); }
 
 bool CheckDeviceOnline() {
     std::string text;
@@ -424,7 +349,7 @@ void SpeedButtonSweepClick() {
     if (!down)
         if (TCalibrationView* calibration = CalibrationView()) calibration->ShowTwelveTermIndicator(false);
     // Only a running sweep can be left to finish: a stop while idle must not block the next start.
-    if (!down && !Sweep.SweepIdle && UninterruptibleUSBSweep()) {
+    if (!down && !Sweep.SweepIdle && UninterruptibleSweep()) {
         Sweep.StopAfterSweep = true;
         ShowStatus("Please wait until sweep has terminated!");
         return;
@@ -471,7 +396,7 @@ void SpeedButtonContClick() {
 }
 
 void StopSweep() {
-    if (UninterruptibleUSBSweep() && SweepButtonIsDown()) {
+    if (UninterruptibleSweep() && SweepButtonIsDown()) {
         ShowStatus("Wait until sweep has terminated and try again!");
         Sweep.StopAfterSweep = true;
         return;
@@ -481,16 +406,12 @@ void StopSweep() {
 }
 
 void InitSweep() {
-    TRemoteSweepView* remote = RemoteSweepView();
-    if (IsLibrary()) {
-        MarkSweepStopped();
-        ShowStatus("Error: Instrument library not available!");
-        if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
-        InterruptSequence();
-        NotifySweepAbandoned();
-        return;
-    }
+    if (!ActiveSweepDriver().StartPass()) return;
+    if (TRemoteSweepView* remote = RemoteSweepView()) remote->SendSweepData(0, Sweep.RemoteSweepMask);
+    Sweep.RemoteSweepMask = 0;
+}
 
+void PrepareDetection() {
     Sweep.SweepStopRequested = false;
     const double rate = std::round(App.SampleRate);
     double limit = 0;
@@ -511,25 +432,10 @@ void InitSweep() {
     Sweep.NoSyncFlag = false;
     HideSyncLabels();
     Sweep.LastPointIndex = Sweep.NumPoints - 1;
-
-    if (IsBuiltIn() && App.ControlMode == 2) {
-        // A pass that did not start sends no start to the data clients: no end would follow.
-        if (!InitUSBSweep()) {
-            Sweep.RemoteSweepMask = 0;
-            return;
-        }
-    } else {
-        // The parallel-port sweeps and the QF6T family's sweeps are not part of this program.
-        AbandonSweep(IsQF6T() ? "Error: QF6T sweep not available!" : "Error: Parallel port sweep not available!");
-        return;
-    }
-    if (remote) remote->SendSweepData(0, Sweep.RemoteSweepMask);
-    Sweep.RemoteSweepMask = 0;
 }
 
 int32_t SelectSweepSParameters() {
-    if ((IsBuiltIn() && App.OperationMode == 2) || (IsQF6T() && Instrument.QF6TRFIVMode)) return 10;
-    if (IsBuiltIn() && App.OperationMode == 4) return 3;
+    if (const int32_t fixed = ActiveSweepDriver().FixedSweepMask()) return fixed;
 
     // Per data source, what a trace showing it needs.
     auto sourceBits = [](int32_t source) {
@@ -557,16 +463,9 @@ int32_t SelectSweepSParameters() {
     if (Calibration.DisplayCalOption == 4 && Sweep.BothDirectionsCalibrated) mask = 15;
 
     const int32_t direction = DirectionIsForward() ? ForwardBits : ReverseBits;
-    if (IsLibrary()) {
-        if (!(Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto)) mask &= direction;
-        mask &= (Instrument.DLLHasTransmission ? 10 : 0) | (Instrument.DLLHasReflection ? 5 : 0);
-    } else if (IsQF6T()) {
-        if (!(Instrument.QF6TTestbox && Instrument.QF6TTestBoxAuto)) mask &= direction;
-    } else if (!(App.TestSetAvailable && App.TestSetAuto)) {
-        mask &= direction;
-    }
+    mask = ActiveSweepDriver().ReachableSweepMask(mask, direction);
 
-    if (App.InstrumentType >= 2 && IsBuiltIn() && App.ControlMode == 2)
+    if (ActiveSweepDriver().SweepsCounterSource())
         if (TSweepView* view = SweepView()) {
             const int32_t source = view->FrequencyCounterSource();
             if (source >= 0 && source <= 3) mask |= std::array<int32_t, 4>{2, 1, 8, 4}[static_cast<size_t>(source)];
@@ -578,14 +477,9 @@ void PrepareSweepDirection() {
     if (!HasAutoTestSet()) return;
     if (Sweep.SweepMask & ForwardBits)
         SelectForward();
-    else if ((Sweep.SweepMask & ReverseBits) || IsLibrary())
+    else if ((Sweep.SweepMask & ReverseBits) || ActiveSweepDriver().ReverseUnlessForward())
         SelectReverse();
-    if (IsLibrary()) return;
-    Repaint();
-    if (IsQF6T())
-        PlainSleepMs(Instrument.QF6TSBoxDelay);
-    else
-        WaitMs(App.SwitchDelayMs);
+    ActiveSweepDriver().SettleFirstDirection();
 }
 
 void PrepareSweepSwitches() {
@@ -593,7 +487,7 @@ void PrepareSweepSwitches() {
     if (group == 0) group = LowestSweepBit(Sweep.SweepMaskAtStart);
     Core.ControlByte = (group & 5) ? Sweep.ReflectionControlBits : Sweep.TransmissionControlBits;
     Core.ControlByteRest = Core.ControlByte;
-    if (App.ControlMode == 2) SetTestSetSwitches();
+    if (App.ControlMode == ControlModeUSB) SetTestSetSwitches();
     if (Sweep.SweepIdle) {
         try {
             InitInterface(false);
@@ -647,11 +541,11 @@ void SwitchDirectionForNextGroup() {
     }
     if (!switched) return;
     Repaint();
-    WaitTestSetSettling();
+    ActiveSweepDriver().SettleDirectionSwitch();
 }
 
 void SetDetectorSwitchForGroup() {
-    if (!IsBuiltIn()) return;
+    if (!ActiveSweepDriver().SwitchesPerPass()) return;
     if (App.AuxAudioAvailable) {
         Core.ControlByte = Sweep.ReflectionControlBits;
         return;

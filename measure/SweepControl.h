@@ -1,4 +1,3 @@
-// measure/SweepControl.h
 #pragma once
 #include "platform/Messages.h"
 
@@ -28,7 +27,7 @@ void InitSweep();
 void MarkSweepRunning();
 void MarkSweepStopped();
 
-// A sweep of the two-port sequence (SweepRequester 128) ended before its last pass (stopped,
+// A sweep of the two-port sequence (RequesterTwoPortSequence) ended before its last pass (stopped,
 // refused, failed): the sequence ends with it, so that it gives the main window and the
 // calibration option back.
 void InterruptSequence();
@@ -41,10 +40,10 @@ void NotifySweepAbandoned();
 // two-port sequence ends, the text in the status bar, and NotifySweepAbandoned.
 void AbandonSweep(const std::string& status);
 
-// The built-in analyzer that was opened under USB control is gone: a failed request closed it
+// The instrument that was opened is gone: for the USB analyzer a failed request closed it
 // already, or a stop request or a scan of the bus finds it gone now. False when none was opened,
-// and for the other instruments, which have no such test.
-bool USBAnalyzerLost();
+// and for the instruments that have no such test.
+bool InstrumentLost();
 
 // The direction commands "&Forward (S11,S21)" and "&Reverse (S22,S12)" of the main window, or
 // without one the direction alone.
@@ -57,9 +56,9 @@ void SetSweepButton(bool down);
 bool ContButtonIsDown();
 void SetContButton(bool down);
 
-// A built-in instrument's USB sweep with a timer prescaler below 125 runs to its end once
-// started: a stop then waits for that end.
-bool UninterruptibleUSBSweep();
+// The selected instrument's sweep runs to its end once started (the USB analyzer's with a timer
+// prescaler below 125): a stop then waits for that end.
+bool UninterruptibleSweep();
 
 // Empty when the selected instrument is reachable, else the text that says why not.
 void GetDeviceOfflineText(std::string& text);

@@ -1,4 +1,3 @@
-// measure/SweepDone.cpp
 #include "measure/SweepDone.h"
 
 #include "calibration/CalibrationView.h"
@@ -15,6 +14,7 @@
 #include "measure/DataSpaces.h"
 #include "measure/RemoteSweepView.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepProcessing.h"
 #include "measure/SweepView.h"
 #include "state/AppState.h"
@@ -33,11 +33,12 @@ namespace quib {
 namespace {
 
 constexpr intptr_t RestartRequest = -1;
-constexpr intptr_t LibrarySweepFailed = -99;
 
-bool IsLibrary() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; }
-bool IsBuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
-bool CalibrationRequester(int32_t requester) { return requester >= 1 && requester <= 32; }
+// A standard's sweep other than the low-loss capacitor's: the pending stop's refresh of the
+// calibration window and the direction of the two-bridges mode leave that one out.
+bool StandardOtherThanLLC(int32_t requester) {
+    return IsCalibrationRequester(requester) && requester != RequesterLowLossCapacitor;
+}
 
 void ShowStatus(const std::string& text) {
     if (TSweepView* view = SweepView()) view->ShowStatus(text);
@@ -65,11 +66,7 @@ void NotifyRemoteEnd(int32_t state) {
 }
 
 void ShowTemperature() {
-    std::string text;
-    if (App.DispTemp && App.InstrumentType == 3 && App.ControlMode == 2 && Instrument.USBDeviceOpen) {
-        const std::string t = GetTemperatureText();
-        if (!t.empty()) text = "T=" + t + "\xB0" + "C";
-    }
+    const std::string text = ActiveSweepDriver().TemperatureLabel();
     if (TSweepView* view = SweepView()) view->SetTemperatureLabel(text);
 }
 
@@ -89,7 +86,7 @@ void HonourPendingStop() {
     Sweep.StopAfterSweep = false;
     EndSeries();
     ShowStatus("");
-    if (CalibrationRequester(Sweep.SweepRequester)) ShowCalibrationState();
+    if (StandardOtherThanLLC(Sweep.SweepRequester)) ShowCalibrationState();
     InterruptSequence();
 }
 
@@ -117,7 +114,7 @@ void HandBackCalibrationStep() {
     ShowCalibrationState();
     EndSeries();
     if (TCalibrationSweepView* view = CalibrationSweepView()) {
-        if (Sweep.SweepRequester == 25)
+        if (Sweep.SweepRequester == RequesterSlidingLoad)
             view->SlidingLoadSweepDone();
         else
             view->CalibrationSweepDone();
@@ -126,10 +123,11 @@ void HandBackCalibrationStep() {
     NotifyRemoteEnd(4);
 }
 
-// After a complete pass of a built-in model with automatic clock multipliers the generators go
-// back to the multipliers of the sweep's first clock segment.
+// After a complete pass of an instrument with automatic clock multipliers the generators go back
+// to the multipliers of the sweep's first clock segment.
 void ResetClockMultipliers() {
-    if (!IsBuiltIn() || !Sweep.DDSAutoMult || Sweep.SweepClockSegments.empty()) return;
+    if (!ActiveSweepDriver().SwitchesPerPass() || !Sweep.DDSAutoMult || Sweep.SweepClockSegments.empty())
+        return;
     Core.DDS1Mult = Sweep.SweepClockSegments.front().LOMult;
     Core.DDS2Mult = Sweep.SweepClockSegments.front().RFMult;
     SetS11S21Switch();
@@ -137,7 +135,7 @@ void ResetClockMultipliers() {
 
 void PrepareNextPassSwitches() {
     SetDetectorSwitchForGroup();
-    if (IsBuiltIn()) PrepareSweepSwitches();
+    if (ActiveSweepDriver().SwitchesPerPass()) PrepareSweepSwitches();
     if (HasAutoTestSet()) SwitchDirectionForNextGroup();
 }
 
@@ -160,23 +158,20 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
 
     WMStopSweepTimer();
     if (TCalibrationView* calibration = CalibrationView()) calibration->ShowTwelveTermIndicator(false);
-    if (!IsLibrary())
+    if (ActiveSweepDriver().ReportsPassEndToDataClients())
         if (TRemoteSweepView* remote = RemoteSweepView()) remote->SendSweepData(2, 0);
-    if (!(Sweep.ContinuousCapture && IsBuiltIn() && App.ControlMode == 2)) ShutdownCapture(3);
+    if (!(Sweep.ContinuousCapture && ActiveSweepDriver().KeepsCaptureBetweenSweeps())) ShutdownCapture(3);
     Sweep.CaptureStartPhase = 0;
     if (Core.DebugLevel >= 1) WriteDebugLog("Sweep done");
     ShowTemperature();
 
-    if (IsLibrary() && lParam == LibrarySweepFailed) {
+    if (const std::string failure = ActiveSweepDriver().PassFailure(lParam); !failure.empty()) {
         ErrorBeep();
         MarkSweepStopped();
-        ShowStatus("Sweep error in DLL Device. Sweep terminated.");
+        ShowStatus(failure);
         return;
     }
-    if (IsBuiltIn() && App.ControlMode < 2) {
-        Core.ControlByte = static_cast<uint8_t>(Core.ControlByte & 0x7F);
-        PortOut(static_cast<uint16_t>(Core.LPTAddress), Core.ControlByte);
-    }
+    ActiveSweepDriver().FinishPass();
     TSweepView* view = SweepView();
     if (view) view->StoreScreenTraces();
 
@@ -193,10 +188,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         return;
     }
     if (wParam == RestartRequest && ContButtonIsDown()) {
-        if (App.ControlMode == 2) {
-            StopUSBSweep();
-            Sweep.USBReloadNeeded = true;
-        }
+        ActiveSweepDriver().PrepareRestart();
         SpeedButtonSweepClick();
         return;
     }
@@ -205,7 +197,8 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     const int32_t requester = Sweep.SweepRequester;
     if (Sweep.SweepMask == 0) {
         SwitchDirectionForNextGroup();
-        if (!IsLibrary() && App.OperationMode == 4 && CalibrationRequester(requester)) {
+        if (ActiveSweepDriver().HasOperationModes() && App.OperationMode == OperationModeTwoBridges &&
+            StandardOtherThanLLC(requester)) {
             const TCalibrationSweepView* calibration = CalibrationSweepView();
             const bool forward = !calibration || calibration->ForwardChecked();
             Sweep.MeasDirection = Sweep.MeasSlot = forward ? 0 : 2;
@@ -213,7 +206,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         StoreCalibrationSweep();
     }
 
-    if (requester >= 1 && requester <= 33) {
+    if (IsCalibrationRequester(requester)) {
         if (Sweep.SweepMask != 0) {
             PrepareSweepSwitches();
             SwitchDirectionForNextGroup();
@@ -224,7 +217,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         HandBackCalibrationStep();
         return;
     }
-    if (requester == 64 && Sweep.SweepMask == 0) {
+    if (requester == RequesterCrystalTool && Sweep.SweepMask == 0) {
         EndSeries();
         if (TToolSweepView* tools = ToolSweepView()) tools->CrystalSweepDone();
         return;
@@ -242,7 +235,7 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     ResetClockMultipliers();
     PrepareNextPassSwitches();
 
-    if (requester == 128) {
+    if (requester == RequesterTwoPortSequence) {
         if (Sweep.SweepMask != 0) {
             Repaint();
             WaitMs(500);
@@ -252,12 +245,12 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
         }
         return;
     }
-    if (requester == 64) {
+    if (requester == RequesterCrystalTool) {
         WaitMs(50);
         InitSweep();
         return;
     }
-    if (requester == 0 && Sweep.SweepMask != 0) {
+    if (requester == RequesterSweepButtons && Sweep.SweepMask != 0) {
         Repaint();
         InitSweep();
         return;

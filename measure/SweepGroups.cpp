@@ -1,21 +1,9 @@
-// measure/SweepGroups.cpp
 #include "measure/SweepGroups.h"
 
-#include "state/AppState.h"
-#include "state/InstrumentState.h"
+#include "measure/SweepDriver.h"
 #include "state/SweepState.h"
 
 namespace quib {
-
-namespace {
-
-bool PairedPasses() {
-    if (App.InstrumentType < -1) return Instrument.DLLPairedReadings;
-    if (App.InstrumentType == -1) return Instrument.QF6TDetectorMask == 3;
-    return App.AuxAudioAvailable;
-}
-
-}  // namespace
 
 int32_t LowestSweepBit(int32_t mask) {
     static constexpr int32_t Bits[] = {1, 2, 4, 8};
@@ -26,7 +14,7 @@ int32_t LowestSweepBit(int32_t mask) {
 
 int32_t CurrentSweepGroup() {
     const int32_t bit = LowestSweepBit(Sweep.SweepMask);
-    if (bit == 0 || !PairedPasses()) return bit;
+    if (bit == 0 || !ActiveSweepDriver().PairedReadings()) return bit;
     return bit <= 2 ? 3 : 12;
 }
 

@@ -1,4 +1,3 @@
-// measure/SweepProcessing.cpp
 #include "measure/SweepProcessing.h"
 
 #include "calibration/CalibrationView.h"
@@ -63,22 +62,30 @@ bool StoreStandard(int32_t target, int32_t source) {
     };
 
     switch (Sweep.SweepRequester) {
-        case 1:
+        case RequesterIsolation:
             CopyPoints(Calibration.MeasIsolation[t], transmission);
             measured |= CalIsolation;
             status |= CalIsolation;
             break;
-        case 2:
+        case RequesterThru:
             CopyPoints(Calibration.MeasThru[t], transmission);
             measured |= CalThru;
             status |= CalThru;
             if (has(CalThruMatch) && has(OnePortBits)) status |= CalThruMatch | OnePortBits;
             break;
-        case 16: reflect(Calibration.MeasShort[t], CalShort); break;
-        case 20: reflect(Calibration.MeasOpen[t], CalOpen); break;
-        case 24: reflect(Calibration.MeasLoad[t], CalLoad); break;
-        case 25: CopyPoints(Calibration.SlidingLoadMeasurement, reflection); return false;
-        case 32:
+        case RequesterShort:
+            reflect(Calibration.MeasShort[t], CalShort);
+            break;
+        case RequesterOpen:
+            reflect(Calibration.MeasOpen[t], CalOpen);
+            break;
+        case RequesterLoad:
+            reflect(Calibration.MeasLoad[t], CalLoad);
+            break;
+        case RequesterSlidingLoad:
+            CopyPoints(Calibration.SlidingLoadMeasurement, reflection);
+            return false;
+        case RequesterThruMatch:
             CopyPoints(Calibration.MeasThruMatch[t], reflection);
             measured |= CalThruMatch;
             if (has(OnePortBits)) {
@@ -86,7 +93,7 @@ bool StoreStandard(int32_t target, int32_t source) {
                 if (has(CalThru)) status |= CalThruMatch | CalThru;
             }
             break;
-        case 33: {
+        case RequesterLowLossCapacitor: {
             const int32_t k = Calibration.SelectedLLCStandard;
             if (k < 0 || k > 7) return false;
             CopyPoints(Calibration.LLCMeasured[t][static_cast<size_t>(k)], reflection);
@@ -185,7 +192,7 @@ void StoreCalibrationSweep() {
     if (Sweep.OverloadFlag && (Sweep.StopAtOnceOnOverload || Sweep.StopOnOvld || Sweep.StopAfterSweep)) return;
     if (Sweep.NoSyncFlag) return;
     const int32_t d = Sweep.MeasDirection;
-    if (Sweep.SweepRequester >= 1 && Sweep.SweepRequester <= 33 && (d == 0 || d == 2)) {
+    if (IsCalibrationRequester(Sweep.SweepRequester) && (d == 0 || d == 2)) {
         const bool stored = StoreStandard(d, d);
         // An instrument without test set measures one direction for both.
         if (stored && IsForwardOnly()) StoreStandard(2 - d, d);

@@ -1,4 +1,3 @@
-// measure/SweepProcessing.h
 #pragma once
 #include <string>
 
@@ -6,7 +5,7 @@ namespace quib {
 
 // The work that follows a completed measurement, for the sweep-done handler. GUI thread only.
 
-// A calibration standard's sweep (Sweep.SweepRequester 1..33) into the standard arrays of the
+// A calibration standard's sweep (IsCalibrationRequester) into the standard arrays of the
 // measured direction (and, for an instrument that measures one direction only, of the other
 // one too), with the status words. Nothing is stored from a sweep without sync, or with an
 // overload while an overload stop was due; requesters 0 and above 33 store nothing.

@@ -1,4 +1,3 @@
-// measure/SweepProgress.cpp
 #include "measure/SweepProgress.h"
 
 #include "core/InstrumentLevels.h"
@@ -23,8 +22,6 @@ namespace {
 const char* const CaptionBase = "QX7MRL  -  Vector Network Analyzer Software";
 const char* const FullProgress = "Sweep Progress = 100%";
 
-bool InstrumentLibrary() { return App.InstrumentType < -1; }
-
 // A unit index of the settings, kept inside the unit tables.
 int32_t UnitIndex(int32_t u) { return std::clamp(u, 0, 3); }
 
@@ -47,7 +44,7 @@ int32_t DisplayTimerInterval(int32_t numPoints, int32_t currentMs) {
     else if (numPoints < 10000)
         ms = 100;
     // Wide QF6T traces take long to draw.
-    if (App.InstrumentType == -1 && Display.TraceLineWidth > 1) ms = 200;
+    if (IsQF6TFamily(App.InstrumentType) && Display.TraceLineWidth > 1) ms = 200;
     return ms;
 }
 
@@ -82,7 +79,7 @@ TSweepRangeLabels BuildSweepRangeLabels() {
     TSweepRangeLabels labels;
     const double fStart = Sweep.FStart, fStop = Sweep.FStop;
 
-    if (InstrumentLibrary() && Instrument.AnalyzerDLLLoaded) {
+    if (App.InstrumentType < InstrumentTypeQF6T && Instrument.AnalyzerDLLLoaded) {
         labels.LibraryRange = true;
         const double fMin = Instrument.DLLFreqMin, fMax = Instrument.DLLFreqMax;
         Sweep.DLLRangeExceeded = fMin - 0.001 > fStart || fMax + 0.001 < fStop || fStop < fMin || fStart > fMax;
@@ -95,7 +92,7 @@ TSweepRangeLabels BuildSweepRangeLabels() {
     }
 
     std::string prefix;
-    if (App.OperationMode == 3) {
+    if (App.OperationMode == OperationModeSpectrumAnalyzer) {
         if (App.SASubMode == 0) prefix = "Rx ";
         if (App.SASubMode == 1) prefix = "Tx ";
     }
@@ -141,11 +138,11 @@ TSweepControls BuildSweepControls(bool enable, bool sigGenPanelVisible) {
     c.EnabledPanelHidden = enable && !sigGenPanelVisible;
     c.SetSweepButtons = sigGenPanelVisible;
     c.SweepButtonsEnabled = enable;
-    c.OperationModeVisible = App.InstrumentType >= 0;
+    c.OperationModeVisible = App.InstrumentType >= BuiltInModelFirst;
 
     const int32_t type = Sweep.SweepType;
     // A library that sets the range itself offers no sweep types.
-    const bool rangeOffered = !(InstrumentLibrary() && Instrument.DLLSweepControl == 2);
+    const bool rangeOffered = !(App.InstrumentType < InstrumentTypeQF6T && Instrument.DLLSweepControl == 2);
     c.FrequencyRangeVisible = rangeOffered;
     c.LinearSweepVisible = rangeOffered && type != 1;
     c.LogarithmicSweepVisible = rangeOffered && type != 2;
@@ -153,32 +150,32 @@ TSweepControls BuildSweepControls(bool enable, bool sigGenPanelVisible) {
     c.ListEditorVisible = rangeOffered && type == 3;
 
     c.HideDataClientItems = App.DataClientMode;
-    c.SweepSettingsVisible = !InstrumentLibrary() || Instrument.DLLHasOpenSettings;
+    c.SweepSettingsVisible = App.InstrumentType >= InstrumentTypeQF6T || Instrument.DLLHasOpenSettings;
     return c;
 }
 
 TDisplayTimerLook BuildDisplayTimerLook() {
     TDisplayTimerLook look;
     const int32_t type = App.InstrumentType;
-    if (type >= 0) {
+    if (type >= BuiltInModelFirst) {
         look.Caption = std::string(CaptionBase) + " " + Instrument.ModeCaptionSuffix;
         if (Instrument.PostProcessingMode > 0)
             look.PostCaption =
                 "PostProcessing activated! #Threads=" + IntToStr(Instrument.PostProcessThreadCount) + " ";
         look.SetOffLook = true;
-        if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+        if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
             look.SetTemperature = true;
             look.TemperatureShown = App.DispTemp;
             look.InstrumentOff = Instrument.USB_EnergyMode == 0;
         }
-    } else if (type == -1) {
+    } else if (IsQF6TFamily(type)) {
         look.Caption = std::string(CaptionBase) +
                        (Instrument.QF6TRFIVMode ? " - QF6T RF-IV Mode" : " - QF6T VNA Mode");
     } else {
         look.Caption = std::string(CaptionBase) + " - " + Instrument.DLLDeviceName + " Mode";
     }
-    look.LoggingVisible = App.DataLogging > 0 && type >= 0;
-    look.PostVisible = Instrument.PostProcessingMode > 0 && type >= 0;
+    look.LoggingVisible = App.DataLogging > 0 && type >= BuiltInModelFirst;
+    look.PostVisible = Instrument.PostProcessingMode > 0 && type >= BuiltInModelFirst;
     look.DebugVisible = Core.DebugLogOn;
     look.OffsetVisible = Sweep.OfsSweepMode == 1;
     return look;

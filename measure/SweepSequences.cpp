@@ -1,4 +1,3 @@
-// measure/SweepSequences.cpp
 #include "measure/SweepSequences.h"
 
 #include "calibration/CalibrationView.h"
@@ -11,6 +10,7 @@
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepDriver.h"
 #include "measure/SweepView.h"
 #include "platform/Dialogs.h"
 #include "platform/ParallelPort.h"
@@ -36,9 +36,6 @@ constexpr int32_t ReverseMask = 12;    // S22, S12
 constexpr int32_t AllFour = 15;
 // The test-set word a sequence starts its directions from: reflection first, transmission second.
 constexpr uint16_t SequenceSwitchWord = 258;
-
-bool IsLibrary() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; }
-bool IsBuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
 
 void ShowStatus(const std::string& text) {
     if (TSweepView* view = SweepView()) view->ShowStatus(text);
@@ -79,7 +76,9 @@ void EndHold() { Hold.reset(); }
 
 // The pass the step handed on is running: the engine's sweep-done handler calls the next step.
 // A start that failed has ended the sequence already or left the sweep stopped.
-bool PassRunning() { return Hold && Sweep.SweepRequester == 128 && SweepButtonIsDown(); }
+bool PassRunning() {
+    return Hold && Sweep.SweepRequester == RequesterTwoPortSequence && SweepButtonIsDown();
+}
 
 // Ends the hold when a step returns without a running pass.
 struct TStepGuard {
@@ -114,7 +113,7 @@ void RestoreAnalyzerPortExtensions() {
 // The detector at reflection, the test-set word at the sequence's base, the direction chosen.
 void PrepareDirection(bool forward) {
     Core.ControlByte = Sweep.ReflectionControlBits;
-    if (IsBuiltIn()) SetS11S21Switch();
+    if (ActiveSweepDriver().SwitchesPerPass()) SetS11S21Switch();
     Sweep.TestSetSwitchWord = SequenceSwitchWord;
     if (forward)
         SelectForward();
@@ -125,14 +124,14 @@ void PrepareDirection(bool forward) {
 // The passes of SweepMask start. Under USB control the switch word follows the mask, so that
 // an analyzer with a direction switch measures each direction with its own switch setting.
 void StartPasses() {
-    if (App.ControlMode == 2) SetTestSetSwitches();
+    if (App.ControlMode == ControlModeUSB) SetTestSetSwitches();
     SetSweepButton(true);
     MarkSweepRunning();
     InitSweep();
 }
 
 void StepStart(bool autoTestSet, TStepGuard& guard) {
-    if (IsBuiltIn() && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
+    if (ActiveSweepDriver().SwitchesPerPass() && Sweep.DDSAutoMult && !Core.ActiveMultipliers.empty()) {
         Core.DDS1Mult = Core.ActiveMultipliers.front().LOMult;
         Core.DDS2Mult = Core.ActiveMultipliers.front().RFMult;
         SetS11S21Switch();
@@ -214,13 +213,13 @@ void MeasureSParameters(TSequenceWindow& window) {
 
     // Without a reachable instrument the sequence cannot go on: it ends here, and whatever an
     // earlier step took (the window, the calibration option) is given back.
-    if (!IsLibrary() && !Instrument.USBDeviceOpen && !Instrument.LPTDriverReady) {
+    if (!ActiveSweepDriver().InterfaceReady()) {
         EndHold();
         MessageDlg("Error: Driver or connection problem!", mtError, {mbOK});
         return;
     }
     const bool autoTestSet = HasAutoTestSet();
-    Sweep.SweepRequester = 128;
+    Sweep.SweepRequester = RequesterTwoPortSequence;
     if (!Hold) Hold = std::make_unique<TSequenceHold>(window);
     TStepGuard guard;
 
@@ -304,19 +303,7 @@ void UpdateSweepDirection() {
         SelectReverse();
 }
 
-void SwitchTestSetDirection(int32_t direction) {
-    if (!IsBuiltIn() || !App.TestSetAvailable) return;
-    const int32_t forward = App.ForwardSwitchBit, reverse = App.ReverseSwitchBit;
-    const int32_t code = direction == 0 ? forward : reverse;
-    if (App.ControlMode < 2) {
-        // The test set hangs on the parallel port's control register: its other lines stay.
-        if (!Instrument.LPTDriverReady) return;
-        const auto control = static_cast<uint16_t>(Core.LPTAddress + LPTControlRegister);
-        PortOut(control, static_cast<uint8_t>((PortReadB(control) & ~(forward | reverse)) | code));
-    } else if (Instrument.USBDeviceOpen) {
-        SetUSBSwitchBox(code);
-    }
-}
+void SwitchTestSetDirection(int32_t direction) { ActiveSweepDriver().SwitchTestSet(direction); }
 
 void IsolationOff() {
     Calibration.CalStatus[0] &= ~CalIsolation;

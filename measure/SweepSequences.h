@@ -1,4 +1,3 @@
-// measure/SweepSequences.h
 #pragma once
 #include "platform/Messages.h"
 
@@ -13,7 +12,7 @@ namespace quib {
 // runs the passes of both directions and fills the two-port buffer; the three-port sequence
 // repeats it for the terminal pairs (1, 2), (1, 3), (2, 3) and assembles the three-port matrix in
 // data spaces 14..22. The passes between the prompts are run by the sweep-done handler
-// (SweepRequester 128), which calls the main window's MeasureSParameters when the passes of a
+// (RequesterTwoPortSequence), which calls the main window's MeasureSParameters when the passes of a
 // direction are done. GUI thread only.
 
 // What a sequence needs of the main window beyond its sweep view.
@@ -69,8 +68,8 @@ void CopyPairToThreePortBlocks(int32_t i, int32_t j);
 // The direction the sequence began with, selected again.
 void UpdateSweepDirection();
 
-// The switches of the selected direction (0 forward, 2 reverse): a built-in model's test set,
-// on the parallel port or through the USB switch-box request.
+// The test set of the selected instrument switched to Direction (0 forward, 2 reverse) by its
+// sweep driver: the built-in model's on the parallel port or by the USB switch-box request.
 void SwitchTestSetDirection(int32_t direction);
 
 // Points an instrument library hands over during its sweep (message 1125): with Count 0 or

@@ -1,4 +1,3 @@
-// measure/SweepSettings.cpp
 #include "measure/SweepSettings.h"
 
 #include "calibration/CalibrationView.h"
@@ -30,15 +29,12 @@ constexpr double CalibratedSweepSeconds = 30;
 // The correction's answer when no position of the slider leaves enough samples.
 constexpr int32_t NoSafePosition = 401;
 
-bool IsUSB() { return App.ControlMode == 2; }
-bool IsParallelPort() { return App.ControlMode < 2; }
-
 // The hardware timing of one position: the parallel port's ticks or the USB timer, the time per
 // point the dialog keeps, and the usable samples of a point (a multiple of 4).
 int64_t ApplyPositionTiming(double t) {
     const int32_t v = HardwareTimingValue(t);
     int64_t samples;
-    if (IsParallelPort()) {
+    if (IsParallelPortControl(App.ControlMode)) {
         Sweep.PointTimeMs = v;
         // The port's point ends 20 us before its last tick.
         samples = MsToSamples(v - 1 + 0.98) - Sweep.Presamples - Sweep.Postsamples;
@@ -82,7 +78,7 @@ double DialogSliderToMs(int32_t position) {
 }
 
 int32_t HardwareTimingValue(double t) {
-    if (IsUSB()) {
+    if (IsUSBControl(App.ControlMode)) {
         // The instrument's 16-bit count at prescaler 125 reaches the long times directly.
         if (t == 170) return 255;
         if (t == 340) return 512;
@@ -100,7 +96,7 @@ TTimeSliderResult ApplyTimeSliderPosition(int32_t position, TSweepDialogKind kin
     const double t = DialogSliderToMs(position);
     const double keptTime = Sweep.DialogTimePerPoint;
 
-    if (IsParallelPort() || IsUSB()) {
+    if (IsParallelPortControl(App.ControlMode) || IsUSBControl(App.ControlMode)) {
         result.Timed = true;
         const int64_t samples = ApplyPositionTiming(t);
         if (!network) Sweep.DialogTimePerPoint = keptTime;
@@ -112,7 +108,7 @@ TTimeSliderResult ApplyTimeSliderPosition(int32_t position, TSweepDialogKind kin
             return result;
         }
         double sweepSeconds;
-        if (IsParallelPort()) {
+        if (IsParallelPortControl(App.ControlMode)) {
             const int32_t v = Sweep.PointTimeMs;
             sweepSeconds = double(v) * Sweep.NumPoints / 1000;
             result.TimePerPointText = "Time per data point ~ " + IntToStr(v) + " ms";
@@ -127,10 +123,10 @@ TTimeSliderResult ApplyTimeSliderPosition(int32_t position, TSweepDialogKind kin
     }
 
     if (network) {
-        if (App.OperationMode != 3) Sweep.TimeSliderPos = position;
+        if (App.OperationMode != OperationModeSpectrumAnalyzer) Sweep.TimeSliderPos = position;
         Sweep.NetworkSliderPos = position;
     } else {
-        if (App.OperationMode == 3) Sweep.TimeSliderPos = position;
+        if (App.OperationMode == OperationModeSpectrumAnalyzer) Sweep.TimeSliderPos = position;
         Sweep.SASliderPos = position;
     }
     return result;
@@ -168,8 +164,9 @@ bool CheckPointCountText(const std::string& text, int32_t& count, std::string& s
 }
 
 bool PointCountDialogActive(TSweepDialogKind kind) {
-    if (App.InstrumentType < 0) return false;
-    return (App.OperationMode == 3) == (kind == TSweepDialogKind::SpectrumAnalyzer);
+    if (App.InstrumentType < BuiltInModelFirst) return false;
+    return (App.OperationMode == OperationModeSpectrumAnalyzer) ==
+           (kind == TSweepDialogKind::SpectrumAnalyzer);
 }
 
 bool ApplyPointCount(int32_t count, TSweepDialogKind kind) {
@@ -224,7 +221,7 @@ TPointSpacingText PointSpacingText(int32_t rateIndex) {
 void SelectCaptureSampleRate(int32_t rateIndex) {
     if (rateIndex < 0 || rateIndex >= static_cast<int32_t>(SampleRates.size())) return;
     const int32_t rate = SampleRates[static_cast<size_t>(rateIndex)];
-    if (App.OperationMode == 3) Sweep.SA_SampleRate = rate;
+    if (App.OperationMode == OperationModeSpectrumAnalyzer) Sweep.SA_SampleRate = rate;
     // The measured rate factor of each device stays with the device.
     const double nominal = App.NominalSampleRate > 0 ? App.NominalSampleRate : rate;
     const double mainFactor = App.SampleRate / nominal, auxFactor = App.AuxSampleRate / nominal;

@@ -1,4 +1,3 @@
-// measure/TraceValues.cpp
 #include "measure/TraceValues.h"
 
 #include "core/ComplexMath.h"
@@ -27,7 +26,9 @@ double OrFault(double v, double fault) { return std::isfinite(v) ? v : fault; }
 double Reciprocal(double x) { return (x == 0 || !std::isfinite(x)) ? ImpedanceFault : OrFault(1 / x, ImpedanceFault); }
 double NegReciprocal(double x) { return (x == 0 || !std::isfinite(x)) ? ImpedanceFault : OrFault(-1 / x, ImpedanceFault); }
 
-bool SpectrumMode() { return App.OperationMode == 3; }
+bool SpectrumMode() {
+    return App.OperationMode == OperationModeSpectrumAnalyzer;
+}
 
 double DbOfPower(double p) {
     if (std::isinf(p)) p = 1e-200;  // an overflowing square reads as a vanishing one

@@ -1,4 +1,3 @@
-// measure/USBSweepStart.cpp
 #include "measure/USBSweepStart.h"
 
 #include "core/Conversions.h"
@@ -95,7 +94,7 @@ bool StartCapture() {
 }  // namespace
 
 uint8_t USBPrePointCount(double timePerPointMs, int32_t operationMode) {
-    if (operationMode == 3) {
+    if (operationMode == OperationModeSpectrumAnalyzer) {
         const int64_t n = SafeTrunc(300 / timePerPointMs);
         return static_cast<uint8_t>(n >= 253 ? 254 : std::max<int64_t>(n + 1, 1));
     }
@@ -172,7 +171,7 @@ bool InitUSBSweep() {
     if (!started) {
         // The analyzer's codec leaves with the analyzer: a capture that does not start while the
         // analyzer no longer answers is the analyzer's absence, not the sound device's settings.
-        if (USBAnalyzerLost())
+        if (InstrumentLost())
             AbandonSweep(USBNoDeviceText(false));
         else
             AbandonSweep("ERROR: Sound Device does not support chosen settings!");

@@ -24,7 +24,7 @@ declare -A Rank=(
   [measure]=5
   [display]=6 [files]=6
   [instrument/gui]=7 [calibration/gui]=7 [measure/gui]=7 [display/gui]=7
-  [display/diagrams/gui]=7 [display/traces/gui]=7 [files/gui]=7 [scripting]=7 [tools]=7
+  [display/diagrams/gui]=7 [display/traces/gui]=7 [files/gui]=7 [files/components]=7 [scripting]=7 [tools]=7
   [app]=8
   # Companions and the emulator: above everything, but see Apart.
   [lanbridge]=9 [drawlet]=9 [zoca]=9 [emulator]=9

@@ -58,3 +58,9 @@ if [ ! -e "$home/QUIB.ini" ]; then
     "$rate" "$rate" >> "$home/QUIB.ini.tmp"
   mv "$home/QUIB.ini.tmp" "$home/QUIB.ini"
 fi
+
+# An emulated analyzer's program folder asks no update service at start: the version check goes
+# to a port of this machine where nothing answers, and fails at once.
+if [ ! -e "$home/update.ini" ]; then
+  printf 'VersionAddress=https://127.0.0.1:1/versioninfo.txt\r\n' > "$home/update.ini"
+fi

@@ -1,5 +1,8 @@
-// state/AppState.h
+// The program-wide state of the application shell: the selected instrument and its operation,
+// the capture settings of the hardware setup and the start-up bookkeeping.
 #pragma once
+#include "state/AppCodes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,9 +30,10 @@ struct TAppState {
     // The file "ForceASCII" in the program folder at start: the unit texts use plain ASCII ("u"
     // for the micro sign, "deg" for the degree sign), for desktops whose fonts lack them.
     bool ForceASCIIMode = false;
-    int32_t ControlMode = 2;  // "ControlMode=": 2 USB, 0 and 1 parallel port
-    int32_t InstrumentType = 3;      // 0..999 built-in models, -1 the QF6T family, -999..-2 a library
-    int32_t OperationMode = 0;       // 3 spectrum analyzer
+    // The selected instrument and how it runs; state/AppCodes.h names the codes.
+    int32_t ControlMode = ControlModeUSB;    // "ControlMode="
+    int32_t InstrumentType = BuiltInModel3;  // "QUIB="
+    int32_t OperationMode = OperationModeNetworkAnalyzer;
     int32_t SASubMode = 0;           // spectrum-analyzer sub-mode (high byte of the mode key)
     bool StartingUp = true;          // until the main window has finished its start-up
     // The program runs as a data client beside a first copy ("forcedataclient" marker file):
@@ -86,7 +90,7 @@ struct TAppState {
     int32_t PresetKind = 0;
     // The operation mode to return to when the built-in family is selected again, kept while
     // another family is selected.
-    int32_t ReturnOperationMode = 0;
+    int32_t ReturnOperationMode = OperationModeNetworkAnalyzer;
 
     void Reset() { *this = TAppState{}; }
 
@@ -147,6 +151,9 @@ struct TAppState {
     bool FirstStart = false;
     // The first start's overclocking consent asks model 3 for the automatic premultiplier once.
     bool DefaultPremultRequest = false;
+    // Where the debug report of the About window is mailed: the maker's address, a setting of
+    // the deployment.
+    std::string MakerEmail = "debug@qx7mrl.example";
 
     // The hardware setup: the buffer length as edited (frames; "NormBufferSize=" keeps it as a
     // duration), the parallel-port RF level bits or-ed into the control byte (0 low, 32 high).

@@ -1,5 +1,6 @@
-// state/InstrumentState.h
+// The program-wide state of the instrument access and the value types it holds.
 #pragma once
+#include "state/AppCodes.h"
 #include "state/FloatTypes.h"
 
 #include <array>
@@ -80,7 +81,7 @@ struct TInstrumentState {
     bool USBTrafficBlocked = false;  // the firmware is marked not functional, or "BlockUSB=" is 1
     int32_t SerialStringAddress = 0; // flash address of the first serial-number character
     std::array<uint8_t, 2> FirmwareVersion{};  // major, minor ("Firmware=")
-    int32_t PreviousInstrumentType = 0;
+    int32_t PreviousInstrumentType = BuiltInModel0;  // App.InstrumentType before the last initialisation
     bool USBExtendedProtocol = false;  // floating-point IF and ratio words; clock, options read
     bool LaunchFirmwareWizard = false; // the main window shows the upgrade wizard when activated
     bool LPTDriverReady = false;       // the parallel port could be opened

@@ -1,6 +1,8 @@
-// state/SweepState.h
+// The program-wide state of the measurement engine: the sweep, its arrays and data spaces, the
+// capture analysis and the bookkeeping of the sweep control.
 #pragma once
 #include "state/FloatTypes.h"
+#include "state/SweepRequesters.h"
 
 #include <array>
 #include <cstdint>
@@ -183,9 +185,8 @@ struct TSweepState {
 
     // Sweep bookkeeping of the sweep control.
     int32_t RemoteSweepMask = 0;     // SweepMask for the remote data server at the next hardware start
-    // Who started the sweep: 0 ordinary, 1 isolation, 2 thru, 16 short, 20 open, 24 load,
-    // 25 sliding load, 32 thru match, 33 low-loss capacitor, 64 crystal tool, 128 two-port sequence.
-    int32_t SweepRequester = 0;
+    // Who started the sweep (state/SweepRequesters.h).
+    int32_t SweepRequester = RequesterSweepButtons;
     bool SweepLocked = false;        // the instrument selection is reconfiguring: no sweep may start
     // Frequency-axis requests that arrived during a sweep, carried out when it ends:
     // PendingAxisEdit -1 none, 1 start, 2 stop, 3 centre, at PendingAxisFrequency (Hz).

@@ -140,7 +140,7 @@ void TCustomPlotEngine::EvaluatePoints() {
     const bool dirValid = dir >= 0 && dir <= 3;
     const size_t d = dirValid ? size_t(dir) : 0;
     const uint32_t measured = dirValid ? Calibration.MeasuredStandards[d] : 0;
-    const bool library = App.InstrumentType < -1 && Instrument.DLLData.size() >= 6 * n && n > 0;
+    const bool library = App.InstrumentType < InstrumentTypeQF6T && Instrument.DLLData.size() >= 6 * n && n > 0;
     const bool delaysUsed = usedAny(VarDelay, 8);
     const bool phasesUsed = usedAny(VarPhase, 8);
 

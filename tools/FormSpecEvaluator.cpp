@@ -50,8 +50,8 @@ namespace {
 
 // A built-in analyzer under USB control must have its device open to measure.
 bool BuiltInUSBDeviceClosed() {
-    const bool builtIn = App.InstrumentType >= 0;
-    const bool usbControl = App.ControlMode == 2;
+    const bool builtIn = App.InstrumentType >= BuiltInModelFirst;
+    const bool usbControl = IsUSBControl(App.ControlMode);
     return builtIn && usbControl && !Instrument.USBDeviceOpen;
 }
 

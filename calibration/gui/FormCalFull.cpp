@@ -1,4 +1,3 @@
-// calibration/gui/FormCalFull.cpp
 // The Full Calibration window: its controls, its status display and its life cycle. The steps,
 // sequences, keys and commands are in FormCalFullSteps.cpp.
 #include "calibration/gui/FormCalFull.h"
@@ -57,9 +56,6 @@ void SetTextColor(QWidget* widget, const QColor& color) {
     p.setColor(QPalette::WindowText, color);
     widget->setPalette(p);
 }
-
-bool BuiltIn() { return App.InstrumentType >= 0 && App.InstrumentType <= 999; }
-bool Library() { return App.InstrumentType >= -999 && App.InstrumentType <= -2; }
 
 // A label that is part of its circle: a click on it is a click on the circle.
 class TClickLabel : public QLabel {
@@ -528,16 +524,18 @@ void TFormCalFull::FormShow() {
     ShapeProgress->resize(0, 12);
 
     bool twoPort = true;
-    if (Library())
+    if (IsInstrumentLibrary(App.InstrumentType))
         twoPort = Instrument.DLLHasTransmission;
-    else if (App.InstrumentType == -1)
+    else if (IsQF6TFamily(App.InstrumentType))
         twoPort = !Instrument.QF6TRFIVMode;
-    else if (BuiltIn())
-        twoPort = App.OperationMode != 1 && App.OperationMode != 2 && App.OperationMode != 4;
+    else if (IsBuiltInModel(App.InstrumentType))
+        twoPort = App.OperationMode != OperationModeExternalBridge &&
+                  App.OperationMode != OperationModeRFIV && App.OperationMode != OperationModeTwoBridges;
     GroupBox2->setVisible(twoPort);
     GroupDir->setVisible(twoPort);
-    const bool rfiv = (BuiltIn() && App.OperationMode == 2) || (App.InstrumentType == -1 && Instrument.QF6TRFIVMode);
-    if (rfiv || (BuiltIn() && App.OperationMode == 4)) {
+    const bool rfiv = (IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeRFIV) ||
+                      (IsQF6TFamily(App.InstrumentType) && Instrument.QF6TRFIVMode);
+    if (rfiv || (IsBuiltInModel(App.InstrumentType) && App.OperationMode == OperationModeTwoBridges)) {
         if (TSweepView* view = SweepView()) view->ForwdClick();
         ShowCalibrationState(false);
     }
@@ -566,12 +564,13 @@ void TFormCalFull::FormActivate() {
     }
 
     bool direction = false;
-    if (Library())
+    if (IsInstrumentLibrary(App.InstrumentType))
         direction = Instrument.DLLTestSetAvailable;
-    else if (App.InstrumentType == -1)
+    else if (IsQF6TFamily(App.InstrumentType))
         direction = Instrument.QF6TTestbox && !Instrument.QF6TRFIVMode;
-    else if (BuiltIn())
-        direction = App.OperationMode == 4 || (App.OperationMode != 2 && App.TestSetAvailable);
+    else if (IsBuiltInModel(App.InstrumentType))
+        direction = App.OperationMode == OperationModeTwoBridges ||
+                    (App.OperationMode != OperationModeRFIV && App.TestSetAvailable);
     GroupDir->setVisible(direction);
     Updating = true;
     (Sweep.MeasDirection == 0 ? RadioFWD : RadioBWD)->setChecked(true);

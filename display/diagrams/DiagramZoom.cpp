@@ -1,4 +1,3 @@
-// display/diagrams/DiagramZoom.cpp
 #include "display/diagrams/DiagramZoom.h"
 
 #include "core/NumberFormat.h"
@@ -203,8 +202,8 @@ TAxisWheel WheelFrequencyLabel(TAxisLabel label, int32_t delta) {
 
 bool ZoomCanKeepAllScales() {
     const int32_t type = App.InstrumentType;
-    if (type >= -999 && type <= -2) return Instrument.DLLSweepControl != 2;
-    return type >= -1 && type <= 999;
+    if (IsInstrumentLibrary(type)) return Instrument.DLLSweepControl != 2;
+    return type >= InstrumentTypeQF6T && type <= BuiltInModelLast;
 }
 
 }  // namespace quib

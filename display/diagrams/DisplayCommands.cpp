@@ -1,4 +1,3 @@
-// display/diagrams/DisplayCommands.cpp
 #include "display/diagrams/DisplayCommands.h"
 
 #include "core/Rounding.h"
@@ -32,7 +31,7 @@ TFrequencyMarkerLine FrequencyMarkerLine(intptr_t wParam, intptr_t lParam) {
 }
 
 bool SetSignalGeneratorPort(int32_t port) {
-    if (App.ControlMode != 2 || port < 0 || port > 1) return false;
+    if (App.ControlMode != ControlModeUSB || port < 0 || port > 1) return false;
     Sweep.SigGenPort = port;
     SetUSBSwitchBox(port != 0 ? App.ReverseSwitchBit : App.ForwardSwitchBit);
     return true;

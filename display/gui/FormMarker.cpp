@@ -1,4 +1,3 @@
-// display/gui/FormMarker.cpp
 #include "display/gui/FormMarker.h"
 
 #include "core/NumberFormat.h"
@@ -233,7 +232,7 @@ void TFormMarker::FormShow() {
     KeepOnScreen(this);
     Timer->start();
     Traces.WindowActive = 1;
-    const bool analyser = App.OperationMode == 3;
+    const bool analyser = App.OperationMode == OperationModeSpectrumAnalyzer;
     CExt->setVisible(!analyser);
     CTrack->setVisible(analyser);
     if (analyser) {

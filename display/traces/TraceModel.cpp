@@ -1,4 +1,3 @@
-// display/traces/TraceModel.cpp
 #include "display/traces/TraceModel.h"
 
 #include "core/NumberFormat.h"
@@ -153,7 +152,8 @@ bool FormatOffered(int32_t trace, int32_t format) {
 }
 
 bool FrequencyFormatsOffered() {
-    return Sweep.FStart == Sweep.FStop && App.InstrumentType >= 0 && App.ControlMode == 2;
+    return Sweep.FStart == Sweep.FStop && App.InstrumentType >= BuiltInModelFirst &&
+           App.ControlMode == ControlModeUSB;
 }
 
 std::optional<std::string> TracePointsHint(int32_t trace) {

@@ -117,11 +117,14 @@ TFDrop::TFDrop(QWidget* parent) : QWidget(parent, Qt::Window) {
         menu->addAction(QStringLiteral("Clear ALL"), this, [this] { ClearALL1Click(); });
     }
     connect(PopupDrop, &QMenu::aboutToShow, this, [this] { PopupDropPopup(); });
-    PopupE->addAction(QStringLiteral("Edit Source String"), this, [this] { EditSource1Click(); });
+    PopupE->addAction(QStringLiteral("Edit Source String"), this, [this] { ECClick(); });
     PopupE->addAction(QStringLiteral("Copy Text to Clipboard"), this, [this] { CopytoClipboard1Click(); });
 
     const char* tabNames[3] = {"Sij", "Mem", "Plot"};
     QWidget** tabs[3] = {&TabSij, &TabMem, &TabPlot};
+    QLabel** headers[3] = {&LMC1, &LMC2, &LMC3};
+    QLabel** aliases[2] = {&LAC1, &LAC2};
+    QLabel** sources[3] = {&LFC1, &LFC2, &LFC3};
     for (int32_t t = 0; t < 3; ++t) {
         QWidget* tab = new QWidget;
         *tabs[t] = tab;
@@ -132,14 +135,17 @@ TFDrop::TFDrop(QWidget* parent) : QWidget(parent, Qt::Window) {
         header->setToolTip(QStringLiteral("Click to reset form"));
         header->installEventFilter(this);
         HeaderPanels[size_t(t)] = header;
+        *headers[t] = header;
         grid->addWidget(header, 0, 0);
         if (t < 2) {
             QLabel* alias = BoldUnderlined(QStringLiteral("Alias"), tab);
             alias->setObjectName(QStringLiteral("LAC%1").arg(t + 1));
+            *aliases[t] = alias;
             grid->addWidget(alias, 0, 1);
         }
         QLabel* source = BoldUnderlined(QStringLiteral("Source"), tab);
         source->setObjectName(QStringLiteral("LFC%1").arg(t + 1));
+        *sources[t] = source;
         grid->addWidget(source, 0, 2);
         for (int32_t row = FirstRows[t]; row <= LastRows[t]; ++row) {
             const int32_t line = row - FirstRows[t] + 1;
@@ -297,6 +303,8 @@ void TFDrop::EditSource1Click() {
     E->raise();
     E->setFocus();
 }
+
+void TFDrop::ECClick() { EditSource1Click(); }
 
 void TFDrop::EKeyPress(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

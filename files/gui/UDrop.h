@@ -43,8 +43,16 @@ public:
     QWidget* TabSij;
     QWidget* TabMem;
     QWidget* TabPlot;
-    // The tabs' header panels LMC1..LMC3 ("Memory", a click resets the tab); the column captions
-    // are named LAC1, LAC2 ("Alias") and LFC1..LFC3 ("Source").
+    // The tabs' header panels ("Memory", a click resets the tab) and the column captions "Alias"
+    // and "Source", which the rows line up with; HeaderPanels holds LMC1..LMC3 by tab.
+    QLabel* LMC1 = nullptr;
+    QLabel* LMC2 = nullptr;
+    QLabel* LMC3 = nullptr;
+    QLabel* LAC1 = nullptr;
+    QLabel* LAC2 = nullptr;
+    QLabel* LFC1 = nullptr;
+    QLabel* LFC2 = nullptr;
+    QLabel* LFC3 = nullptr;
     std::array<QLabel*, 3> HeaderPanels{};
     std::array<QLabel*, DropRowCount> TargetPanels{};
     std::array<QLabel*, DropRowCount> AliasLabels{};  // rows 0..13
@@ -69,6 +77,9 @@ public:
     void HeaderClick(int32_t tab);      // a header panel: every row of its tab reset
     void PasteDataClick();
     void EditSource1Click();
+    // "Edit Source String" of the source texts' menu: the row menu's command, for the row whose
+    // source text was right-clicked.
+    void ECClick();
     void EKeyPress(int key);
     void CopytoClipboard1Click();
     void keepfirstpointClick(bool negateFirst);

@@ -1,4 +1,3 @@
-// measure/gui/FFList.cpp
 #include "measure/gui/FFList.h"
 
 #include "core/NumberFormat.h"
@@ -126,7 +125,8 @@ void TFFList::FormActivate() { OpenedFreqs = Sweep.Frequencies; }
 
 void TFFList::FormShow() {
     KeepOnScreen(this);
-    if (App.ControlMode == 2) SG->setRowCount(std::max(SG->rowCount(), static_cast<int>(Sweep.ListSegments.size()) + 1));
+    if (App.ControlMode == ControlModeUSB)
+        SG->setRowCount(std::max(SG->rowCount(), static_cast<int>(Sweep.ListSegments.size()) + 1));
     ShowSegments();
     FormActivate();
 }

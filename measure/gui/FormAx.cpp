@@ -1,4 +1,3 @@
-// measure/gui/FormAx.cpp
 #include "measure/gui/FormAx.h"
 
 #include "calibration/UDeembed.h"
@@ -214,8 +213,10 @@ void TFormAx::UpdateFields() {
 
 void TFormAx::FormActivate() {
     // The spike-free grid moves a linear grid of the models with a clock step to avoid.
-    Adjustfrequencygridforminimumspikes1->setVisible(App.InstrumentType >= 1 && Sweep.SweepType == 1);
-    Generatefrequencygridformastercalibration1->setVisible(App.InstrumentType >= 1 && Sweep.DDSAutoMult);
+    Adjustfrequencygridforminimumspikes1->setVisible(App.InstrumentType >= BuiltInModel1 &&
+                                                     Sweep.SweepType == 1);
+    Generatefrequencygridformastercalibration1->setVisible(App.InstrumentType >= BuiltInModel1 &&
+                                                           Sweep.DDSAutoMult);
 }
 
 void TFormAx::FormClose() {
@@ -367,7 +368,7 @@ void TFormAx::ComboSTypeChange() {
     TSweepSetupView* view = SweepSetupView();
     if (Display.ZoomActive && view) view->Unzoom();
     const int32_t type = ComboSType->currentIndex() + 1;
-    Adjustfrequencygridforminimumspikes1->setVisible(App.InstrumentType >= 1 && type == 1);
+    Adjustfrequencygridforminimumspikes1->setVisible(App.InstrumentType >= BuiltInModel1 && type == 1);
     if (!ChangeSweepType(type)) return;
     ShowSweepTypeControls();
     FixHeight();

@@ -1,4 +1,3 @@
-// measure/gui/SweepSetupView.cpp
 #include "measure/gui/SweepSetupView.h"
 
 #include "core/NumberFormat.h"
@@ -23,12 +22,12 @@ void SetSweepSetupView(TSweepSetupView* view) { RegisteredView = view; }
 TSweepSetupView* SweepSetupView() { return RegisteredView; }
 
 void SetNumPointsThroughDialogs(int32_t n) {
-    if (App.InstrumentType < 0) {
+    if (App.InstrumentType < BuiltInModelFirst) {
         SetNumberOfPoints(n);
         return;
     }
     const QString text = AnsiToQString(IntToStr(n));
-    if (App.OperationMode == 3) {
+    if (App.OperationMode == OperationModeSpectrumAnalyzer) {
         if (!FormSA) return;
         FormSA->EditNPts->setText(text);
         FormSA->EditNPtsChange();

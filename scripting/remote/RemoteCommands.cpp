@@ -222,7 +222,7 @@ void TimePerPoint(TRemoteCommand& c) {
 void SetTXPower(TRemoteCommand& c) {
     if (c.FromMessage()) return c.Ops.SetTXPower(int32_t(c.Parameter & 0x7FFFFFFF));
     // A client asks the instrument it has: only the models with power levels take one.
-    if (c.Source == TCommandSource::Tcp && App.InstrumentType < 1) return c.Refuse(1);
+    if (c.Source == TCommandSource::Tcp && App.InstrumentType < BuiltInModel1) return c.Refuse(1);
     int32_t level = 0;
     if (!c.Integer(level)) return c.Finish(1);
     level = std::clamp(level, 0, 0x3FFF);
@@ -296,8 +296,8 @@ void SetSignalFrequency(TRemoteCommand& c) { c.Ops.SetSignalFrequency(c.Paramete
 void SignalGenerator(TRemoteCommand& c) {
     // The generator exists on the USB models 2 and 3 with the device open.
     const std::string word = c.Word();
-    if (App.InstrumentType != 2 && App.InstrumentType != 3) Scripting.RemoteStatus = 1;
-    else if (App.ControlMode != 2) Scripting.RemoteStatus = 2;
+    if (App.InstrumentType != BuiltInModel2 && App.InstrumentType != BuiltInModel3) Scripting.RemoteStatus = 1;
+    else if (!IsUSBControl(App.ControlMode)) Scripting.RemoteStatus = 2;
     else if (!Instrument.USBDeviceOpen) Scripting.RemoteStatus = 3;
     else if (TRemoteMainView* main = RemoteMainView()) Scripting.RemoteStatus = main->SignalGeneratorCommand(c.Command, word);
     else Scripting.RemoteStatus = 4;

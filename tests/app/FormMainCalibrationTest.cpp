@@ -105,6 +105,9 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
         TTestDialogs dialogs;
         dialogs.AnswerOpen(file);
         Form->RetrieveCalibration1->trigger();
+        // The calibration file browser chooses (here as the prompt a test answers).
+        ASSERT_FALSE(dialogs.Shown().empty());
+        EXPECT_EQ(dialogs.Shown().back().Caption, "Open Calibration File");
     }
     EXPECT_EQ(Calibration.CalStatus[0], CalReflect);
     EXPECT_EQ(Files.CalFileComment, "from the menu");

@@ -311,11 +311,11 @@ TEST_F(FormMainKeys, EveryEnabledItemRunsACommand) {
     }
     EXPECT_GT(checked, 200);
 
-    for (QAction* item : {Form->PwrSweep, Form->CrystalAnalyzer1, Form->About1, Form->DefineTXLevel1,
-                          Form->ConfigureHelp1})
+    for (QAction* item : {Form->PwrSweep, Form->CrystalAnalyzer1, Form->DefineTXLevel1})
         EXPECT_FALSE(item->isEnabled()) << Caption(item);
     for (QAction* item : {Form->SpecificationTester1, Form->MatchingTool1, Form->N3PortAnalyzer1, Form->CustomPlotter1,
-                          Form->ConfigureTools1, Form->from3s2pFiles1})
+                          Form->ConfigureTools1, Form->from3s2pFiles1, Form->About1, Form->ConfigureHelp1,
+                          Form->CheckforSoftwareUpdates1, Form->AnyASCIIImport1, Form->ASCIIDataImportTool1})
         EXPECT_TRUE(item->isEnabled()) << Caption(item);
     EXPECT_EQ(Caption(Form->SpecificationTester1), "Specification Tester");
 }

@@ -272,11 +272,15 @@ TEST_F(FormMainMarkerCommands, CaptionClickCopiesAndColumnZeroDragsUnlessLocked)
     EXPECT_EQ(Traces.MarCapLeft, left + 30);
     EXPECT_EQ(Traces.MarCapTop, top + 20);
     Form->LockPosition1->trigger();
-    EXPECT_EQ(Form->LockPosition1->text(), "Unlock Position");
     Mouse(column0, QEvent::MouseButtonPress, {2, 2});
     Mouse(column0, QEvent::MouseMove, {32, 22});
     Mouse(column0, QEvent::MouseButtonRelease, {32, 22});
     EXPECT_EQ(Traces.MarCapLeft, left + 30);
+    Form->UnlockPosition2->trigger();
+    Mouse(column0, QEvent::MouseButtonPress, {2, 2});
+    Mouse(column0, QEvent::MouseMove, {32, 22});
+    Mouse(column0, QEvent::MouseButtonRelease, {32, 22});
+    EXPECT_EQ(Traces.MarCapLeft, left + 60);
 }
 
 TEST_F(FormMainMarkerCommands, ReferenceLabelSnapsToTwentiethsOfADivision) {
@@ -350,9 +354,6 @@ TEST_F(FormMainMarkerCommands, VirtualKeyboardByNameFromTheSearchPath) {
     Form->VirtualKeyboard1Click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder + "/onboard.ran"); }));
     qputenv("PATH", oldPath);
-    // No data import window: its entries stay disabled.
-    EXPECT_FALSE(Form->AnyASCIIImport1->isEnabled());
-    EXPECT_FALSE(Form->ASCIIDataImportTool1->isEnabled());
 }
 
 TEST_F(FormMainMarkerCommands, PressAfterTheScaleDialogIsIgnoredOnce) {

@@ -86,6 +86,9 @@ TEST_F(FormMainStates, SaveChangeLoadThroughTheMenus) {
         TTestDialogs dialogs;
         dialogs.AnswerOpen(zis);
         form.InstrumentState4->trigger();
+        // The state manager chooses (here as the prompt a test answers).
+        ASSERT_FALSE(dialogs.Shown().empty());
+        EXPECT_EQ(dialogs.Shown().back().Caption, "Instrument State Manager");
     }
     EXPECT_EQ(Sweep.FStart, 4e6);
     EXPECT_EQ(Files.StateComment, "bench");

@@ -125,7 +125,7 @@ TEST_F(SweepEngine, ReleasingContinuousLetsTheRunningSweepFinish) {
 
 TEST_F(SweepEngine, AStopOfASweepThatCannotBeInterruptedWaitsForItsEnd) {
     TwoPortSeries("", 63);
-    ASSERT_TRUE(UninterruptibleUSBSweep());
+    ASSERT_TRUE(UninterruptibleSweep());
     Window.PressCont();
     ASSERT_TRUE(PumpUntil([] { return Sweep.SeriesSweepCount >= 1; }));
     const int sweeps = Sweep.SeriesSweepCount;

@@ -190,8 +190,8 @@ void MeasureDevice(const TScene& scene, const TCorrectionKind& kind) {
         const double f = Frequency(i);
         const TRawReadings raw = MeasureThroughErrorBox(scene.Forward.At(f), scene.Reverse.At(f),
                                                         kind.Embed(scene.Device.At(f), i));
-        StoreReflectionPoint(i, ToT(raw.S11));
-        StoreTransmissionPoint(i, ToT(raw.S21));
+        StoreReflectionPoint(ReadingOfPass(i, ToT(raw.S11)));
+        StoreTransmissionPoint(ReadingOfPass(i, ToT(raw.S21)));
     }
     Sweep.MeasDirection = Sweep.MeasSlot = 2;
     Sweep.SeqState = 7;
@@ -200,8 +200,8 @@ void MeasureDevice(const TScene& scene, const TCorrectionKind& kind) {
         const double f = Frequency(i);
         const TRawReadings raw = MeasureThroughErrorBox(scene.Forward.At(f), scene.Reverse.At(f),
                                                         kind.Embed(scene.Device.At(f), i));
-        StoreReflectionPoint(i, ToT(raw.S22));
-        StoreTransmissionPoint(i, ToT(raw.S12));
+        StoreReflectionPoint(ReadingOfPass(i, ToT(raw.S22)));
+        StoreTransmissionPoint(ReadingOfPass(i, ToT(raw.S12)));
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(PointStorage, TransmissionNormalisedByTheSourceCode) {
         Calibration.MeasThru[direction + 1][2] = ToT(tm);
         for (int32_t code = 0; code <= 8; ++code) {
             Calibration.CalSourceCode = {direction == 0 ? code : 0, direction == 2 ? code : 0};
-            StoreTransmissionPoint(2, ToT(r));
+            StoreTransmissionPoint(ReadingOfPass(2, ToT(r)));
             ExpectComplexNear(Sweep.MeasS[direction][2], r, 0, "raw");
             ExpectComplexNear(Calibration.UndeembeddedS[direction][2], expected[code], 1e-15, "corrected");
             ExpectComplexNear(Block(direction, 2), expected[code], 1e-15, "data space");  // S21 or S12
@@ -69,7 +69,7 @@ TEST_F(PointStorage, TransmissionNormalisedByTheSourceCode) {
 TEST_F(PointStorage, ThruEqualToTheReadingGivesOne) {
     Calibration.CalSourceCode = {6, 0};
     Calibration.MeasThru[0][1] = {0.3, -0.7};
-    StoreTransmissionPoint(1, {0.3, -0.7});
+    StoreTransmissionPoint(ReadingOfPass(1, {0.3, -0.7}));
     ExpectComplexNear(Calibration.UndeembeddedS[0][1], 1.0, 1e-15);
 }
 
@@ -112,10 +112,9 @@ TEST_F(PointStorage, EnhancedThruCorrection) {
             const TTwoPort dut{std::polar(0.4, 0.3 * i), std::polar(0.7, -1.0 + 0.2 * i), 0.0,
                                c.matchedLoad ? std::polar(0.3, 1.0) : TCx(0)};
             const TRawReadings raw = MeasureThroughErrorBox(f, ReverseErrors(i), dut);
-            StoreReflectionPoint(i, ToT(raw.S11));
-            StoreTransmissionPoint(i, ToT(raw.S21));
-            ExpectComplexNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12,
-                              c.option == 2 && c.termSlot ? "S21 master" : "S21");
+            StoreReflectionPoint(ReadingOfPass(i, ToT(raw.S11)));
+            StoreTransmissionPoint(ReadingOfPass(i, ToT(raw.S21)));
+            ExpectComplexNear(Calibration.UndeembeddedS[0][i], dut.S21, 1e-12, c.option == 2 && c.termSlot ? "S21 master" : "S21");
             EXPECT_EQ(Sweep.MeasDirection, 0);
         }
     }
@@ -131,11 +130,11 @@ TEST_F(PointStorage, WithoutEnhancementOnlyTheThruFactor) {
     Calibration.MeasIsolation[0][0] = {0, 0};
     Sweep.SweepKinds = 1;  // no reflection measured: no enhancement whatever the option
     Calibration.DisplayCalOption = 2;
-    StoreTransmissionPoint(0, {1, 0});
+    StoreTransmissionPoint(ReadingOfPass(0, {1, 0}));
     ExpectComplexNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
     Sweep.SweepKinds = 3;
     Calibration.DisplayCalOption = 0;  // option 0: neither form
-    StoreTransmissionPoint(0, {1, 0});
+    StoreTransmissionPoint(ReadingOfPass(0, {1, 0}));
     ExpectComplexNear(Calibration.UndeembeddedS[0][0], 0.25, 1e-15);
 }
 
@@ -156,7 +155,7 @@ TEST_F(PointStorage, ReflectionCurrentThenMasterThenRaw) {
         Calibration.MasterCalActive = c.masterActive;
         Calibration.MasterCalStoredStatus = {0, c.stored};
         const TCx m = MeasureReflection(c.box, g);
-        StoreReflectionPoint(1, ToT(m));
+        StoreReflectionPoint(ReadingOfPass(1, ToT(m)));
         ExpectComplexNear(Sweep.MeasS[3][1], m, 0, "raw S22");
         ExpectComplexNear(Calibration.UndeembeddedS[3][1], c.corrected ? g : m, 1e-12, "S22");
         ExpectComplexNear(Block(3, 1), c.corrected ? g : m, 1e-12, "block 3");
@@ -182,7 +181,7 @@ TEST_F(PointStorage, FullTwoPortPointsAndTheBufferFlag) {
         Sweep.MeasS[1][i] = ToT(raw.S11);
         Sweep.MeasS[3][i] = ToT(raw.S22);
         Sweep.MeasDirection = Sweep.MeasSlot = 2;
-        StoreTransmissionPoint(i, ToT(raw.S12));
+        StoreTransmissionPoint(ReadingOfPass(i, ToT(raw.S12)));
         EXPECT_EQ(Sweep.S2PBufferValid, i == N - 1) << i;
         const TTwoPort dut = SampleDevice(i);
         ExpectComplexNear(Block(0, i), dut.S21, 1e-12, "S21");
@@ -236,7 +235,7 @@ TEST_F(PointStorage, RFIVReadingIsTheRatioOfTheChannels) {
     App.InstrumentType = 2;
     App.OperationMode = 2;
     Sweep.MeasS[2][1] = {0.5, 0.5};
-    StoreTransmissionPoint(1, {0, 2});
+    StoreTransmissionPoint(ReadingOfPass(1, {0, 2}));
     ExpectComplexNear(Sweep.MeasS[0][1], TCx(0, 2), 0);
     ExpectComplexNear(Sweep.MeasS[1][1], TCx(0.25, -0.25), 1e-15);
     ExpectComplexNear(Block(1, 1), TCx(0.25, -0.25), 1e-15);
@@ -251,14 +250,14 @@ TEST_F(PointStorage, RFIVReadingIsTheRatioOfTheChannels) {
     Calibration.CalStatus[0] = 7;
     const TCx g(0.1, -0.3);
     Sweep.MeasS[2][1] = ToT(MeasureReflection(ForwardErrors(2), g));
-    StoreTransmissionPoint(1, {1, 0});
+    StoreTransmissionPoint(ReadingOfPass(1, {1, 0}));
     ExpectComplexNear(Block(1, 1), g, 1e-12);
 }
 
 TEST_F(PointStorage, ExternalBridgeTransmissionIsPort2Reflection) {
     App.InstrumentType = 3;
     App.OperationMode = 4;
-    StoreTransmissionPoint(3, {0.2, 0.1});
+    StoreTransmissionPoint(ReadingOfPass(3, {0.2, 0.1}));
     ExpectComplexNear(Sweep.MeasS[3][3], TCx(0.2, 0.1), 0);
     ExpectComplexNear(Block(3, 3), TCx(0.2, 0.1), 0);
     ExpectComplexNear(Sweep.MeasS[0][3], 0.0, 0);
@@ -271,7 +270,7 @@ TEST_F(PointStorage, SpectrumLevels) {
     Calibration.MeasIsolation[0][0] = {0.1, 0};
     Calibration.CalStandardModel = 0;
     Calibration.CalTThru = 0.5;  // no thru factor for levels
-    StoreSpectrumTransmission(0, {0.6, 0});
+    StoreSpectrumTransmission(ReadingOfPass(0, {0.6, 0}));
     ExpectComplexNear(Block(0, 0), 0.5, 1e-15);
     ExpectComplexNear(Sweep.MeasS[0][0], 0.6, 0);
 
@@ -289,20 +288,61 @@ TEST_F(PointStorage, SpectrumLevels) {
     for (const auto& c : cases) {
         Calibration.CalStatus = {c.current, c.master, 0, 0};
         Calibration.MasterCalActive = c.active;
-        StoreSpectrumReflection(0, {0.6, 0.3});
+        StoreSpectrumReflection(ReadingOfPass(0, {0.6, 0.3}));
         ExpectComplexNear(Block(1, 0), TCx(c.expected, c.active || c.current ? 0 : 0.3), 1e-15);
         EXPECT_EQ(Sweep.MeasDirection, 0);
     }
 }
 
 TEST_F(PointStorage, PointsOutsideTheSweepAreIgnored) {
-    StoreTransmissionPoint(N, {1, 1});
-    StoreReflectionPoint(-1, {1, 1});
-    StoreSpectrumReflection(N + 5, {1, 1});
+    StoreTransmissionPoint(ReadingOfPass(N, {1, 1}));
+    StoreReflectionPoint(ReadingOfPass(-1, {1, 1}));
+    StoreSpectrumReflection(ReadingOfPass(N + 5, {1, 1}));
     Sweep.MeasSlot = 1;  // no direction
-    StoreReflectionPoint(0, {1, 1});
+    StoreReflectionPoint(ReadingOfPass(0, {1, 1}));
     for (int32_t block = 0; block < 4; ++block)
         for (int32_t i = 0; i < N; ++i) EXPECT_EQ(Block(block, i).Re, 0);
     for (const auto& a : Sweep.MeasS)
         for (const TComplex& z : a) EXPECT_EQ(z.Re, 0);
+}
+
+// The detector's readings go to the storage as values: each lands in the arrays of its own
+// direction and slot, corrected with its direction's terms, whatever direction the program has
+// selected meanwhile, and the selection stays as it was.
+TEST_F(PointStorage, ReadingsLandInTheirOwnDirection) {
+    // Reverse reflect terms at point 2; the forward direction has none.
+    const TCx g = std::polar(0.5, -0.7);
+    const TPortErrors reverse = ReverseErrors(2);
+    const TCx rawReverse = MeasureReflection(reverse, g);
+    struct Case {
+        TReadingKind kind;
+        TReading reading;
+        int32_t measSlot;    // where the raw value lands in Sweep.MeasS
+        int32_t block;       // and the value in the data spaces (0 S21, 1 S11, 2 S12, 3 S22)
+        TCx expected;        // the stored, corrected value
+    } cases[] = {
+        {TReadingKind::Transmission, {1, 0, 0, {0.3, 0.1}}, 0, 0, {0.3, 0.1}},
+        {TReadingKind::Reflection, {1, 0, 0, {0.2, -0.4}}, 1, 1, {0.2, -0.4}},
+        {TReadingKind::Transmission, {3, 2, 2, {-0.6, 0.5}}, 2, 2, {-0.6, 0.5}},
+        {TReadingKind::Reflection, {2, 2, 2, ToT(rawReverse)}, 3, 3, g},  // corrected with slot 2's terms
+        {TReadingKind::SpectrumTransmission, {0, 2, 2, {0.7, 0}}, 2, 2, {0.7, 0}},
+    };
+    for (int32_t selected : {0, 2}) {
+        for (const Case& c : cases) {
+            SetUp();
+            InstallOnePort(2, 2, reverse);
+            Calibration.CalStatus = {0, 0, CalReflect, 0};
+            Sweep.MeasDirection = Sweep.MeasSlot = selected;
+            StoreReading(c.kind, c.reading);
+            const int32_t i = c.reading.Point;
+            ExpectComplexNear(Sweep.MeasS[c.measSlot][i], TCx(c.reading.Value.Re, c.reading.Value.Im), 0, "raw");
+            ExpectComplexNear(Block(c.block, i), c.expected, 1e-12, "data space");
+            for (int32_t b = 0; b < 4; ++b) {
+                if (b == c.block) continue;
+                EXPECT_EQ(Block(b, i).Re, 0) << "block " << b << " of point " << i;
+            }
+            EXPECT_EQ(Sweep.MeasDirection, selected);
+            EXPECT_EQ(Sweep.MeasSlot, selected);
+        }
+    }
 }

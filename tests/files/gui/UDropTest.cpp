@@ -13,7 +13,9 @@
 #include "state/TraceState.h"
 #include "tests/support/TestFiles.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStatusBar>
@@ -156,6 +158,26 @@ TEST_F(DropWindow, EditTheSourceTextInPlace) {
     window.MenuRow = 3;
     window.PopupDropPopup();
     EXPECT_FALSE(window.EditSource1->isVisible());
+}
+
+// The source text's own menu edits the row whose text was right-clicked, and only a loaded one.
+TEST_F(DropWindow, SourceTextMenuEditsItsRow) {
+    TFDrop window;
+    window.show();
+    window.SetRowLoaded(6, "mem3.s1p", "");
+    window.MenuRow = 1;
+    const auto editFromTextMenu = [&](int32_t row) {
+        emit window.SourceLabels[size_t(row)]->customContextMenuRequested(QPoint(1, 1));
+        window.PopupE->close();
+        for (QAction* item : window.PopupE->actions())
+            if (item->text() == "Edit Source String") item->trigger();
+    };
+    editFromTextMenu(7);  // empty row
+    EXPECT_FALSE(window.E->isVisible());
+    editFromTextMenu(6);
+    ASSERT_TRUE(window.E->isVisible());
+    EXPECT_EQ(window.E->text(), "mem3.s1p");
+    EXPECT_EQ(window.EditRow, 6);
 }
 
 TEST_F(DropWindow, KeptRowsAndAliasesShowAtCreation) {
