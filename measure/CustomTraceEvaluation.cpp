@@ -155,7 +155,7 @@ void FillBlock(TComplex* block, size_t points, const TComplex& value) {
 // before its reader (its data space then holds this evaluation's values); and no formula fails
 // at any point. False, with nothing changed that the point-by-point loop would not write again,
 // where it is not taken.
-bool EvaluateByRuns(int32_t h, TComplexParser& parser, TComplexArray& args, TComplexArray& data, size_t points) {
+bool EvaluateByRuns(int32_t h, TComplexParser& parser, TComplexArray& args, TDataSpaceArray& data, size_t points) {
     const int32_t n = Sweep.NumPoints;
     const TFloatArray& freq = Sweep.Frequencies;
     auto first = [&data, points](int32_t b) { return data.data() + static_cast<size_t>(b) * points; };
@@ -243,7 +243,7 @@ void Evaluate(int32_t h, bool byRuns) {
 
     const int32_t n = Sweep.NumPoints;
     const size_t points = static_cast<size_t>(n);
-    TComplexArray& data = Sweep.DataSpaces;
+    TDataSpaceArray& data = Sweep.DataSpaces;
     const TFloatArray& freq = Sweep.Frequencies;
     // The arrays are sized by the sweep engine; a grid that does not match is left alone.
     if (n < 1 || data.size() < 99 * points || freq.size() < points) return;

@@ -38,7 +38,9 @@ struct TSnapshot {
     double Omega;
 };
 
-TSnapshot Take() { return {Sweep.DataSpaces, Scripting.CustomArgs, Scripting.CurrentOmega}; }
+TSnapshot Take() {
+    return {{Sweep.DataSpaces.begin(), Sweep.DataSpaces.end()}, Scripting.CustomArgs, Scripting.CurrentOmega};
+}
 void Restore(const TSnapshot& s) {
     Sweep.DataSpaces.assign(s.Spaces.begin(), s.Spaces.end());
     Scripting.CustomArgs = s.Args;
