@@ -83,9 +83,20 @@ TFigure InChild(Work work) {
     return f;
 }
 
+bool Load(const std::string& name) {
+    App.InstrumentType = -2;  // an instrument library
+    App.StartingUp = true;
+    Sweep.NumPoints = 1001;
+    AllocatePointArrays();
+    std::string fileName = name;
+    return ReadDataFile(2, 0, fileName) && Sweep.NumPoints == Points;
+}
+
 }  // namespace
 
-int main() {
+// With a file name: only loads that file, in this process (for a profiler).
+int main(int argc, char** argv) {
+    if (argc == 2) return Load(argv[1]) ? 0 : 1;
     char folder[] = "/tmp/quib-million-XXXXXX";
     if (!mkdtemp(folder)) return 2;
     const std::string name = std::string(folder) + "/million.s2p";
@@ -99,19 +110,16 @@ int main() {
             TTouchstoneData data;
             return ReadTouchstoneFile(name, 2, MaxPointCount, data) == TTouchstoneResult::Read && data.Rows == Points;
         });
-        const TFigure l = InChild([&] {
-            App.InstrumentType = -2;  // an instrument library
-            App.StartingUp = true;
-            Sweep.NumPoints = 1001;
-            AllocatePointArrays();
-            std::string fileName = name;
-            return ReadDataFile(2, 0, fileName) && Sweep.NumPoints == Points;
-        });
+        const TFigure l = InChild([&] { return Load(name); });
         floor = {std::min(floor.Ms, f.Ms), std::min(floor.PeakMB, f.PeakMB)};
         load = {std::min(load.Ms, l.Ms), std::min(load.PeakMB, l.PeakMB)};
     }
-    std::remove(name.c_str());
-    rmdir(folder);
+    if (!std::getenv("QUIB_KEEP_FILE")) {
+        std::remove(name.c_str());
+        rmdir(folder);
+    } else {
+        std::printf("file kept: %s\n", name.c_str());
+    }
     std::printf("first load of %d points: %.0f ms, floor (the file read alone) %.0f ms: %.2fx (goal: under 600 ms)\n",
                 Points, load.Ms, floor.Ms, load.Ms / floor.Ms);
     std::printf("peak memory: %.0f MB, floor %.0f MB: %.2fx (goal: under 800 MB)\n", load.PeakMB, floor.PeakMB,

@@ -30,6 +30,7 @@ struct TZeroedAllocator {
     T* allocate(std::size_t n) {
         void* p = std::calloc(n, sizeof(T));
         if (!p) throw std::bad_alloc();
+        AdviseLargePages(p, n * sizeof(T));
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }

@@ -33,8 +33,8 @@ constexpr int32_t Points = 700;
 bool Same(const TComplex& a, const TComplex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct TSnapshot {
-    std::vector<TComplex> Spaces;
-    std::vector<TComplex> Args;
+    TComplexArray Spaces;
+    TComplexArray Args;
     double Omega;
 };
 

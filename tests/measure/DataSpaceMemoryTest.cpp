@@ -74,3 +74,23 @@ TEST(DataSpaceArray, ElementsThatComeBackReadZero) {
         EXPECT_TRUE(AllBits(a, 0, 100, c.Value));
     }
 }
+
+// The other per-point arrays grow the same way: no memory until written, zeros where an element
+// comes back after a shrink.
+TEST(ComplexArray, GrowsIntoZeroedMemoryAndZeroesWhatComesBack) {
+    constexpr size_t Elements = size_t(1) << 25;  // 512 MiB
+    const int64_t before = ResidentBytes();
+    TComplexArray a(Elements);
+    EXPECT_LT(ResidentBytes() - before, int64_t(64) << 20);
+    a.resize(4);
+    for (TComplex& v : a) v = {-0.0, 3};
+    a.resize(2);
+    a.resize(8);
+    for (size_t i = 2; i < 8; ++i) EXPECT_EQ(std::memcmp(&a[i], "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0) << i;
+    a.clear();
+    a.push_back({1, 1});
+    a.pop_back();
+    a.resize(1);
+    EXPECT_EQ(a[0].Re, 0);
+    EXPECT_EQ(a[0].Im, 0);
+}
