@@ -39,7 +39,7 @@ AlwaysInline double OutsideNormal(double s, double top) { return (s >= MinNormal
 // iteration depends on another (the output column is never an input column).
 
 template <typename Lane, TUnaryFn F>
-void UnaryPass(const TRunStep& step, TRunFrame& frame, int count) {
+AlwaysInline void UnaryPassBody(const TRunStep& step, TRunFrame& frame, int count) {
     const double* ar = frame.Re(step.A);
     const double* ai = frame.Im(step.A);
     double* outRe = frame.Re(step.Out);
@@ -65,7 +65,7 @@ void UnaryPass(const TRunStep& step, TRunFrame& frame, int count) {
 }
 
 template <typename Lane, TBinaryFn F>
-void BinaryPass(const TRunStep& step, TRunFrame& frame, int count) {
+AlwaysInline void BinaryPassBody(const TRunStep& step, TRunFrame& frame, int count) {
     const double* ar = frame.Re(step.A);
     const double* ai = frame.Im(step.A);
     const double* br = frame.Re(step.B);
@@ -259,13 +259,13 @@ struct QuotientLane {  // Operator<Quotient>: a divisor without a normal recipro
 // Square roots of a pass whose operands all lie on the positive real axis (a denominator under a
 // root usually does) take SqrtOf's own first path: one root per point instead of every branch.
 template <TUnaryFn F>
-void SqrtPass(const TRunStep& step, TRunFrame& frame, int count) {
+AlwaysInline void SqrtPassBody(const TRunStep& step, TRunFrame& frame, int count) {
     const double* ar = frame.Re(step.A);
     const double* ai = frame.Im(step.A);
     double off = 0;
     IndependentIterations
     for (int k = 0; k < count; ++k) off = (ai[k] == 0) & (ar[k] > 0) ? off : 1.0;
-    if (off != 0) return UnaryPass<SqrtLane, F>(step, frame, count);
+    if (off != 0) return UnaryPassBody<SqrtLane, F>(step, frame, count);
     double* outRe = frame.Re(step.Out);
     double* outIm = frame.Im(step.Out);
     double* slow = frame.Slow();
@@ -288,30 +288,83 @@ void SqrtPass(const TRunStep& step, TRunFrame& frame, int count) {
     }
 }
 
-template <TUnaryFn F, bool ReadsOmega>
+// Each pass twice: for any processor of the family, and for those with 256-bit vectors (four
+// points per instruction instead of two). Both run the same IEEE operations on each point (no
+// fused multiply-add: the wide form is compiled without it), so they give the same bits; the
+// value functions of the rare paths stay the common ones.
+template <typename Lane, TUnaryFn F>
+void UnaryPass(const TRunStep& step, TRunFrame& frame, int count) {
+    UnaryPassBody<Lane, F>(step, frame, count);
+}
+template <typename Lane, TUnaryFn F>
+[[gnu::target("avx2")]] void UnaryPassWide(const TRunStep& step, TRunFrame& frame, int count) {
+    UnaryPassBody<Lane, F>(step, frame, count);
+}
+template <typename Lane, TBinaryFn F>
+void BinaryPass(const TRunStep& step, TRunFrame& frame, int count) {
+    BinaryPassBody<Lane, F>(step, frame, count);
+}
+template <typename Lane, TBinaryFn F>
+[[gnu::target("avx2")]] void BinaryPassWide(const TRunStep& step, TRunFrame& frame, int count) {
+    BinaryPassBody<Lane, F>(step, frame, count);
+}
+template <TUnaryFn F>
+void SqrtPass(const TRunStep& step, TRunFrame& frame, int count) {
+    SqrtPassBody<F>(step, frame, count);
+}
+template <TUnaryFn F>
+[[gnu::target("avx2")]] void SqrtPassWide(const TRunStep& step, TRunFrame& frame, int count) {
+    SqrtPassBody<F>(step, frame, count);
+}
+
+template <typename Lane, TUnaryFn F, bool Wide>
+constexpr TRunKernel Unary() {
+    if constexpr (Wide) return UnaryPassWide<Lane, F>;
+    else return UnaryPass<Lane, F>;
+}
+template <typename Lane, TBinaryFn F, bool Wide>
+constexpr TRunKernel Binary() {
+    if constexpr (Wide) return BinaryPassWide<Lane, F>;
+    else return BinaryPass<Lane, F>;
+}
+
+template <TUnaryFn F, bool ReadsOmega, bool Wide>
 constexpr TRunKernel UnaryKernel() {
-    if constexpr (F == &Faulting<AbsOf>) return UnaryPass<AbsLane, F>;
-    else if constexpr (F == &Faulting<AbsSqrOf>) return UnaryPass<AbsSqrLane, F>;
-    else if constexpr (F == &Faulting<Square>) return UnaryPass<SquareLane, F>;
-    else if constexpr (F == &Faulting<SqrtOf>) return SqrtPass<F>;
-    else if constexpr (F == &Exact<ConjOf>) return UnaryPass<ConjLane, F>;
-    else if constexpr (F == &Exact<ReOf>) return UnaryPass<ReLane, F>;
-    else if constexpr (F == &Exact<ImagOf>) return UnaryPass<ImagLane, F>;
-    else if constexpr (F == &Exact<ImOf>) return UnaryPass<ImLane, F>;
+    if constexpr (F == &Faulting<AbsOf>) return Unary<AbsLane, F, Wide>();
+    else if constexpr (F == &Faulting<AbsSqrOf>) return Unary<AbsSqrLane, F, Wide>();
+    else if constexpr (F == &Faulting<Square>) return Unary<SquareLane, F, Wide>();
+    else if constexpr (F == &Faulting<SqrtOf>) return Wide ? SqrtPassWide<F> : SqrtPass<F>;
+    else if constexpr (F == &Exact<ConjOf>) return Unary<ConjLane, F, Wide>();
+    else if constexpr (F == &Exact<ReOf>) return Unary<ReLane, F, Wide>();
+    else if constexpr (F == &Exact<ImagOf>) return Unary<ImagLane, F, Wide>();
+    else if constexpr (F == &Exact<ImOf>) return Unary<ImLane, F, Wide>();
     else return UnaryByPoint<F, ReadsOmega>;
 }
 
-template <size_t... I>
-constexpr std::array<TRunKernel, sizeof...(I)> MakeFunctionKernels(std::index_sequence<I...>) {
-    return {UnaryKernel<FormulaFunctions[I].Value, FormulaFunctions[I].ReadsOmega>()...};
-}
-constexpr auto FunctionKernels = MakeFunctionKernels(std::make_index_sequence<FormulaFunctionCount>());
+// The kernels of one width.
+struct TKernelSet {
+    std::array<TRunKernel, FormulaFunctionCount> Functions;
+    TRunKernel Operators[OperatorCount];
+    TRunKernel Negative;
+    TRunKernel Square;
+};
 
-constexpr TRunKernel OperatorKernels[OperatorCount] = {
-    BinaryPass<AddLane, Operator<Add>>, BinaryPass<SubLane, Operator<Sub>>, BinaryPass<MulLane, Operator<Mul>>,
-    BinaryPass<QuotientLane, Operator<Quotient>>, BinaryByPoint<Operator<Power>>};
-constexpr TRunKernel NegativeKernel = UnaryPass<NegativeLane, Negative>;
-constexpr TRunKernel SquareKernel = UnaryKernel<Faulting<Square>, false>();
+template <bool Wide, size_t... I>
+constexpr TKernelSet MakeKernelSet(std::index_sequence<I...>) {
+    return {{UnaryKernel<FormulaFunctions[I].Value, FormulaFunctions[I].ReadsOmega, Wide>()...},
+            {Binary<AddLane, Operator<Add>, Wide>(), Binary<SubLane, Operator<Sub>, Wide>(),
+             Binary<MulLane, Operator<Mul>, Wide>(), Binary<QuotientLane, Operator<Quotient>, Wide>(),
+             BinaryByPoint<Operator<Power>>},
+            Unary<NegativeLane, Negative, Wide>(),
+            UnaryKernel<Faulting<Square>, false, Wide>()};
+}
+constexpr TKernelSet KernelSets[2] = {MakeKernelSet<false>(std::make_index_sequence<FormulaFunctionCount>()),
+                                      MakeKernelSet<true>(std::make_index_sequence<FormulaFunctionCount>())};
+
+bool ProcessorIsWide() { return __builtin_cpu_supports("avx2"); }
+// The wide kernels where the processor has them (a test may ask for the others).
+bool WideKernels = ProcessorIsWide();
+const TKernelSet& Kernels() { return KernelSets[WideKernels ? 1 : 0]; }
 
 int OperatorId(const std::string& sign) {
     if (sign == "+") return OpAdd;
@@ -331,8 +384,14 @@ struct TOperand {
 
 }  // namespace
 
+bool SetWideKernels(bool wide) {
+    WideKernels = wide && ProcessorIsWide();
+    return WideKernels == wide;
+}
+
 bool BuildRunProgram(const std::vector<TParseResult>& list, const std::vector<int>& used, TRunProgram& program) {
     program = {};
+    const TKernelSet& kernels = Kernels();
     std::vector<TOperand> stack;
     // Two columns per place of the stack: an operation writes the one its operand is not in.
     std::vector<int32_t> current;
@@ -387,12 +446,12 @@ bool BuildRunProgram(const std::vector<TParseResult>& list, const std::vector<in
                 stack.pop_back();
                 pushConstant(Negative(value), nullptr);
             } else {
-                emit(NegativeKernel, 1);
+                emit(kernels.Negative, 1);
             }
         } else if (entry.Kind == "Function") {
             const int k = FindFormulaFunction(entry.Token);
             if (k < 0 || stack.empty()) return false;
-            emit(FunctionKernels[size_t(k)], 1);
+            emit(kernels.Functions[size_t(k)], 1);
             if (FormulaFunctions[size_t(k)].ReadsOmega) program.ReadsOmega = true;
         } else if (entry.Kind == "Operator") {
             const int id = OperatorId(entry.Token);
@@ -406,7 +465,7 @@ bool BuildRunProgram(const std::vector<TParseResult>& list, const std::vector<in
                 const TComplex e = exponent->Value;
                 if (e.Re == 2 && e.Im == 0) {
                     stack.pop_back();
-                    emit(SquareKernel, 1);
+                    emit(kernels.Square, 1);
                     continue;
                 }
                 if (e.Im == 0 && e.Re >= 1 && e.Re <= MaxWholeExponent && e.Re == std::floor(e.Re)) {
@@ -415,7 +474,7 @@ bool BuildRunProgram(const std::vector<TParseResult>& list, const std::vector<in
                     continue;
                 }
             }
-            emit(OperatorKernels[id], 2);
+            emit(kernels.Operators[id], 2);
         } else {
             return false;
         }

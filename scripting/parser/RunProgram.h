@@ -71,6 +71,11 @@ private:
     std::vector<double> Parts;
 };
 
+// Which passes the programs built from now on take: those on 256-bit vectors (the default where
+// the processor has them) or those for any processor of the family. Both give the same bits; tests
+// hold each to the point-by-point evaluation. False when the processor has no wide ones.
+bool SetWideKernels(bool wide);
+
 // The run program of a postfix list that compiled (its numbers convert, its functions exist);
 // used is the sorted list of the variables it reads. False where the list is not one.
 bool BuildRunProgram(const std::vector<TParseResult>& list, const std::vector<int>& used, TRunProgram& program);

@@ -8,6 +8,7 @@
 #include "instrument/InstrumentStartup.h"
 #include "scripting/parser/CustomParser.h"
 #include "scripting/parser/ExpressionEditor.h"
+#include "scripting/parser/RunProgram.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
@@ -93,6 +94,14 @@ protected:
         Scripting.CustomExpressions.fill("1");
         Scripting.CustomAliases.fill("");
     }
+    // Both widths of passes, where the processor has the wide ones.
+    static std::vector<bool> Widths() {
+        std::vector<bool> widths{false};
+        if (formula::SetWideKernels(true)) widths.push_back(true);
+        formula::SetWideKernels(false);
+        return widths;
+    }
+    static void TearDownTestSuite() { formula::SetWideKernels(true); }
     // Trace h's formula and the sub-expressions (alias, formula), compiled as at start-up.
     void Compile(int h, const std::string& formula, const std::vector<std::pair<std::string, std::string>>& subs) {
         Scripting.CustomExpressions[size_t(h - 1)] = formula;
@@ -131,8 +140,10 @@ protected:
 };
 
 TEST_F(CustomTraceRuns, ReadyMadeFormulasGiveTheSameValues) {
+    for (bool wide : Widths())
     for (const TExpressionTemplate& t : ExpressionTemplates) {
-        SCOPED_TRACE(t.Item);
+        formula::SetWideKernels(wide);
+        SCOPED_TRACE(std::string(t.Item) + (wide ? ", wide" : ""));
         std::vector<std::pair<std::string, std::string>> subs;
         for (int k = 0; k < t.RowCount; ++k)
             subs.push_back({t.Rows[size_t(k)].Alias, t.Rows[size_t(k)].Formula ? t.Rows[size_t(k)].Formula : "1"});
@@ -164,8 +175,10 @@ TEST_F(CustomTraceRuns, RarePathsGiveTheSameValues) {
         {"sub3 + f + n + delay_s21 + cphase_s11", {}},           // variables loaded point by point
         {"sub1", {{"a", "1/(s11-0.75)"}}},                      // a sub fails at some points
     };
+    for (bool wide : Widths())
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Trace);
+        formula::SetWideKernels(wide);
+        SCOPED_TRACE(std::string(c.Trace) + (wide ? ", wide" : ""));
         Compile(3, c.Trace, c.Subs);
         ExpectSameBothWays(3);
         TearDown();
