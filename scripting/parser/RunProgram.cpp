@@ -29,7 +29,7 @@ AlwaysInline double Suspect(double re, double im) { return std::fabs(re + im) <=
 // Either mark, without a branch.
 AlwaysInline double Either(double a, double b) { return a + b != 0 ? 1.0 : 0.0; }
 // 1 outside the normal range of doubles.
-AlwaysInline double OutsideNormal(double s, double top) { return (s >= MinNormal) & (s <= top) ? 0.0 : 1.0; }
+AlwaysInline double OutsideNormal(double s, double top) { return ((s >= MinNormal) & (s <= top)) ? 0.0 : 1.0; }
 
 // ---- The passes ----------------------------------------------------------------------------
 // A pass of an operation with a value function F computes each point's candidate result with the
@@ -218,9 +218,9 @@ struct SqrtLane {
         const bool realPositive = real & (x > 0), realNegative = real & (x < 0), zero = real & (x == 0);
         re = realPositive ? axis : re;
         im = realNegative ? -axis : im;
-        re = realNegative | zero ? 0.0 : re;
+        re = (realNegative | zero) ? 0.0 : re;
         im = zero ? 0.0 : im;
-        const double general = realPositive | realNegative | zero ? 0.0 : modulusRedo;
+        const double general = (realPositive | realNegative | zero) ? 0.0 : modulusRedo;
         redo = Either(general, Suspect(re, im));
     }
 };
@@ -264,7 +264,7 @@ AlwaysInline void SqrtPassBody(const TRunStep& step, TRunFrame& frame, int count
     const double* ai = frame.Im(step.A);
     double off = 0;
     IndependentIterations
-    for (int k = 0; k < count; ++k) off = (ai[k] == 0) & (ar[k] > 0) ? off : 1.0;
+    for (int k = 0; k < count; ++k) off = ((ai[k] == 0) & (ar[k] > 0)) ? off : 1.0;
     if (off != 0) return UnaryPassBody<SqrtLane, F>(step, frame, count);
     double* outRe = frame.Re(step.Out);
     double* outIm = frame.Im(step.Out);
