@@ -91,6 +91,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     CreateKeyPreview();
     // The set-up windows take the range labels, the progress shape and the diagrams as they are.
     CreateSweepSetup();
+    CreateLibraryMenus();
     CreateFileShellCommands();
     DisableCommandsWithoutWindow();
 

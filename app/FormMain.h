@@ -18,6 +18,7 @@
 #include "measure/AudioAnalysisView.h"
 #include "measure/SignalGenerator.h"
 #include "measure/SweepView.h"
+#include "plugins/PluginCommon.h"
 #include "platform/Dialogs.h"
 
 #include <QImage>
@@ -57,6 +58,8 @@ class QToolButton;
 namespace quib {
 
 class TFormMarker;
+class TMyInstanceControl;
+struct TLibraryGrid;
 
 // The main window. It carries the diagrams and, around them, the labels through which the
 // other subsystems show the instrument's state; the client area is laid out by hand, as the
@@ -989,8 +992,6 @@ public:
     QAction* N1dB1;            // "+/- 1 dB"
     QAction* N5dB1;            // "+/- 5 dB"
     QAction* N10dB1;           // "+/- 10 dB"
-    // The TX reference level window: the tools create it at start and set it here.
-    QWidget* FTXLevel = nullptr;
     void PowerLevelsClick();
     void DefineTXLevel1Click();
     void DefineTXLevel2Click();
@@ -1220,6 +1221,8 @@ public:
     void WMPowerBroadcast(int32_t event);
     // This copy may run beside a first one: a data client.
     bool IsDataClientInstance() const;
+    // The single-instance guard found a copy running: a data client may run beside it.
+    void MyInstanceControlMaxInstancesReachedException(TMyInstanceControl& sender, bool& raiseLimit);
     // Restored and brought to the front (another copy of the program was started).
     void BringToFront();
     // Closing the window ends the program's event loop (the program's own window).
@@ -1519,6 +1522,12 @@ public:
 public:
     QAction* from3s2pFiles1 = nullptr;  // "&File" > "&Import Data" > "s&3p" > "from 3 s&2p Files"
     void CreateToolCommands();
+    void CrystalAnalyzer1Click();  // "Crystal &Analyzer" (key x)
+    void PwrSweepClick();          // "Power Sweep"
+    // The TX reference level window ("Define TX Level", the power sweep's "Calibrate Level").
+    QWidget* TXLevelWindow();
+    void CloseToolWindows();       // on closing: the tools close too, the power sweep's data is kept
+    void ShowToolProgress();       // the sweep's progress in the tool window that started it
     void CustomPlotter1Click();
     void ConfigureTools1Click();
     void from3s2pFiles1Click();
@@ -1536,6 +1545,61 @@ public:
     void EnsureAllanPlot();
     // The main window's diagrams were drawn anew: the custom plot follows while it is shown.
     void DiagramsRedrawn();
+
+    // ---- Plug-in libraries: instrument libraries, the counter's library, the data client -------
+    // (FormMainLibraries.cpp, FormMainCounter.cpp, FormMainDataClient.cpp)
+    std::vector<QAction*> DLLSelectItems;  // "Select Instrument": library k of the list
+    std::vector<QAction*> DLLListItems;    // "Add to / Remove from Select List": library k
+    // Scans "dll_devices" and gives each library its two items (inserted into the menus with
+    // InsertItems); the number of libraries.
+    int32_t ScanDLLDeviceMenus(bool insertItems);
+    void ToggleDLLDeviceListed(int32_t k);
+    void SetDLLDeviceMenuItems(bool checked);
+    void SelectDLLDeviceClick(int32_t k);
+    // The library App.InstrumentType names, at start and after a state was loaded.
+    void SelectDLLDevice();
+    void DeselectDLLDevice();
+    // Only item K of the libraries (none for -1) and neither built-in family checked.
+    void CheckDLLDeviceItem(int32_t k);
+    void ShowDLLDeviceCaption(int32_t k);
+    // The library dictates start, stop and points (SweepControl 2).
+    void ApplyDLLSweepRange();
+    void RunDLLSetUp();
+    void OpenDLLSettings();
+    // _SaveState, then the calibration into the library's own ".cal".
+    void SaveDLLDeviceState();
+    TPluginComplex* DLLGridCallback(const TLibraryGrid& grid, int32_t mode);
+    // The libraries the settings name (switch, post-processing, counter), at start or after a
+    // state was loaded; those outside the program's folders only after the user agreed.
+    // Agreed: the user has agreed to the libraries of a state just loaded.
+    void LoadSettingsLibraries(bool agreed = false);
+    bool ConfirmLibraryFromSettings(const std::string& fileName);
+    bool SettingsLibrariesAgreed = false;
+
+    QAction* loadpostcounter = nullptr;               // "load postprocessing DLL"
+    QAction* unloadpostprocessingDLL1 = nullptr;      // "unload postprocessing DLL"
+    QAction* loadnewpostprocessingDLL1 = nullptr;     // "load new postprocessing DLL"
+    QAction* reinitializeprstprocessingDLL1 = nullptr;  // "reinitialize postprocessing DLL"
+    TOpenDialog OpenDLL;                              // the counter library's file
+    void loadpostcounterClick();
+    void unloadpostprocessingDLL1Click();
+    void loadnewpostprocessingDLL1Click();
+    void reinitializeprstprocessingDLL1Click();
+    void LoadPostProcessDLLFromSettings(const std::string& fileName);
+    bool LoadCounterLibrary(const std::string& fileName);
+    void ShowCounterDLL(bool loaded, const std::string& fileName);
+
+    QAction* DataClient1 = nullptr;            // "Open"
+    QAction* SendSijdatatoclient1 = nullptr;   // "Send Sij-data to client"
+    bool DataClientLaunched = false;
+    std::vector<qint64> DataClientPids;        // the client copies this one started
+    void CreateLibraryMenus();
+    void DataClient1Click();
+    void SendSijdatatoclient1Click();
+    // At close: the started clients asked to end, the servers off.
+    void CloseDataClients();
+    // At close: every plug-in library closed and freed, the instrument library last.
+    void ReleaseLibraries();
     // ---- Files and shell: plot slots and view switches, the file tools and the shell's own
     // windows (app/FormMainFileShell.cpp) ----
 public:
@@ -1574,6 +1638,13 @@ public:
     // Message 0x407: the check at start found a newer version; the user may look at it.
     void WMNewVersion(struct TMessage& message);
 };
+
+// The data client's folder, and its preparation there: the marker file, the data-client library
+// and the address of this copy's data server. False when the library or a file is missing.
+std::string DataClientFolder();
+bool PrepareDataClientFolder(const std::string& folder, int32_t dataPort);
+// The program a data client runs; empty for this one (tests name the real program).
+void SetDataClientProgram(const std::string& program);
 
 // The one main window of the run, while it exists.
 inline TFormMain* FormMain = nullptr;

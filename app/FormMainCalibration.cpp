@@ -8,6 +8,7 @@
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/ErrorCorrection.h"
 #include "calibration/MasterCal.h"
+#include "calibration/gui/CalibrationCompanions.h"
 #include "calibration/gui/FCalImag.h"
 #include "calibration/gui/FmCom.h"
 #include "calibration/gui/FormCalFull.h"
@@ -91,6 +92,7 @@ void TFormMain::CreateCalibrationWindows() {
     FormCalStd = new TFormCalStd(FormCalFull);
     FmCom = new TFmCom(this);
     FCalImag = new TFCalImag(this);
+    SetCalibrationCompanions(&CalibrationWindowCompanions());
     CreateCalibrationMenus();
     SetCalibrationView(this);
     SetCalCommandView(this);
@@ -98,6 +100,7 @@ void TFormMain::CreateCalibrationWindows() {
 
 void TFormMain::DestroyCalibrationWindows() {
     SetCalFileView(nullptr);
+    SetCalibrationCompanions(nullptr);
     delete FCalImag;
     delete FmCom;
     delete FormCalFull;  // with its prompt
@@ -121,6 +124,9 @@ void TFormMain::CreateCalibrationMenus() {
     SaveCalibration1 = Save1->addAction("&Calibration");
     RetrieveCalibration1 = Retrieve1->addAction("&Calibration");
     Mastercalibration1 = Retrieve1->addAction("&Mastercalibration");
+    SaveCalibration1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    RetrieveCalibration1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    Mastercalibration1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     connect(SaveCalibration1, &QAction::triggered, this, [this] { SaveCalibration1Click(); });
     connect(RetrieveCalibration1, &QAction::triggered, this, [this] { RetrieveCalibration1Click(); });
     connect(Mastercalibration1, &QAction::triggered, this, [this] { Mastercalibration1Click(); });

@@ -12,6 +12,7 @@
 #include "core/TextFiles.h"
 #include "display/diagrams/DiagramZoom.h"
 #include "files/DataExport.h"
+#include "instrument/PostProcessLibrary.h"
 #include "platform/AnsiText.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -296,6 +297,8 @@ void TFormMain::Off6Click() {
 
 void TFormMain::off4Click() {
     Instrument.PostProcessingMode = 0;
+    // The library goes once its running jobs are done.
+    UnloadPostProcessDLL();
     LPost->hide();
     FormResize();
 }

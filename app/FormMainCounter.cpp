@@ -4,10 +4,13 @@
 
 #include "core/FileUtils.h"
 #include "core/Rounding.h"
+#include "instrument/ProcessLibraries.h"
 #include "measure/FrequencyCounter.h"
 #include "platform/AnsiText.h"
+#include "platform/Dialogs.h"
 #include "state/AppState.h"
 #include "state/FilesState.h"
+#include "state/InstrumentState.h"
 #include "state/SweepState.h"
 
 #include <QAction>
@@ -139,6 +142,19 @@ void TFormMain::CreateCounterControls() {
     connect(CPPM, &QComboBox::currentIndexChanged, this, [this] { CFUnitChange(); });
     connect(CSource, &QComboBox::currentIndexChanged, this, [this] { CSourceChange(); });
     new TDoubleClickHook(LTime, [this] { LTimeDblClick(); });
+
+    // The counter's library: loaded from a dialog; unloaded, replaced or started afresh.
+    PopupFC->addSeparator();
+    loadpostcounter = PopupFC->addAction("load postprocessing DLL");
+    unloadpostprocessingDLL1 = PopupFC->addAction("unload postprocessing DLL");
+    loadnewpostprocessingDLL1 = PopupFC->addAction("load new postprocessing DLL");
+    reinitializeprstprocessingDLL1 = PopupFC->addAction("reinitialize postprocessing DLL");
+    connect(loadpostcounter, &QAction::triggered, this, [this] { loadpostcounterClick(); });
+    connect(unloadpostprocessingDLL1, &QAction::triggered, this, [this] { unloadpostprocessingDLL1Click(); });
+    connect(loadnewpostprocessingDLL1, &QAction::triggered, this, [this] { loadnewpostprocessingDLL1Click(); });
+    connect(reinitializeprstprocessingDLL1, &QAction::triggered, this, [this] { reinitializeprstprocessingDLL1Click(); });
+    OpenDLL.Filter = "plug-in libraries (*.so)|*.so";
+    ShowCounterDLL(false, {});
 }
 
 void TFormMain::FrequencyMeterClick() {
@@ -182,9 +198,73 @@ void TFormMain::UpdateFrequencyMeter() {
 int32_t TFormMain::FrequencyCounterSource() const { return FrequencyMeter->isChecked() ? CSource->currentIndex() : -1; }
 
 void TFormMain::UpdateFrequencyCounter() {
+    // The counter library's text after every sweep: in the status bar and behind the log line.
+    std::string libraryText;
+    if (CounterDLLLoaded()) {
+        libraryText = GetCounterDLLText();
+        ShowStatus(libraryText);
+        libraryText += ' ';
+    }
     if (!FrequencyMeter->isChecked()) return;
     UpdateFrequencyMeter();
-    if (autolog->isChecked()) AppendCounterLog(SaveFreq.FileName, CF->currentIndex(), std::string());
+    if (autolog->isChecked()) AppendCounterLog(SaveFreq.FileName, CF->currentIndex(), libraryText);
+}
+
+// ---- The counter's library -----------------------------------------------------------------------
+
+void TFormMain::ShowCounterDLL(bool loaded, const std::string& fileName) {
+    LDLL->setVisible(loaded);
+    LDLL->setToolTip(loaded ? AnsiToQString(fileName + " loaded") : QString());
+    loadpostcounter->setVisible(!loaded);
+    for (QAction* item : {unloadpostprocessingDLL1, loadnewpostprocessingDLL1, reinitializeprstprocessingDLL1})
+        item->setVisible(loaded);
+    Instrument.FreqDLLLoaded = loaded;
+    if (loaded) Instrument.FreqDLL = fileName;
+}
+
+bool TFormMain::LoadCounterLibrary(const std::string& fileName) {
+    const int32_t result = LoadCounterDLL(fileName);
+    if (result != 0) {
+        MessageBox(ProcessLibraryResultText(result), "Error", MB_OK | MB_ICONERROR);
+        ShowCounterDLL(false, {});
+        return false;
+    }
+    ShowCounterDLL(true, fileName);
+    return true;
+}
+
+void TFormMain::loadpostcounterClick() {
+    OpenDLL.InitialDir = ExtractFilePath(Files.DLLDir);
+    if (!OpenDLL.Execute()) return;
+    Files.DLLDir = MakeFileMask(OpenDLL.FileName);
+    LoadCounterLibrary(OpenDLL.FileName);
+}
+
+void TFormMain::unloadpostprocessingDLL1Click() {
+    UnloadCounterDLL();
+    ShowCounterDLL(false, {});
+}
+
+void TFormMain::loadnewpostprocessingDLL1Click() {
+    unloadpostprocessingDLL1Click();
+    loadpostcounterClick();
+}
+
+void TFormMain::reinitializeprstprocessingDLL1Click() {
+    const std::string file = Instrument.FreqDLL.empty() ? OpenDLL.FileName : Instrument.FreqDLL;
+    unloadpostprocessingDLL1Click();
+    if (!file.empty()) LoadCounterLibrary(file);
+}
+
+void TFormMain::LoadPostProcessDLLFromSettings(const std::string& fileName) {
+    UnloadCounterDLL();
+    // A library the settings name outside the program's folders is loaded only when the user
+    // agrees; its result is reported like any other.
+    if (!fileName.empty() && ConfirmLibraryFromSettings(fileName) && LoadCounterDLL(fileName) == 0) {
+        ShowCounterDLL(true, fileName);
+        return;
+    }
+    ShowCounterDLL(false, {});
 }
 
 void TFormMain::autologClick() {

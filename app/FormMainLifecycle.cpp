@@ -21,9 +21,12 @@
 #include "core/gui/ScreenHelpers.h"
 #include "files/DataFileReader.h"
 #include "files/MasterCalFiles.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "instrument/CaptureThread.h"
 #include "instrument/CodecLibrary.h"
 #include "instrument/LibUSBBinding.h"
+#include "instrument/PostProcessLibrary.h"
+#include "instrument/ProcessLibraries.h"
 #include "instrument/USBMaintenance.h"
 #include "instrument/USBSweepLoad.h"
 #include "instrument/UUSB.h"
@@ -68,8 +71,6 @@ bool HardwareAnswered() {
            (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen);
 }
 
-// The data-client library's identifier in "DLL_ID=".
-constexpr int32_t DataClientLibraryId = 15728642;
 
 // Waits after the system has resumed until the USB bus is back, and between the two direction
 // switches that wake a test set.
@@ -98,7 +99,14 @@ void TFormMain::FormCreate() {
     }
     QF6TVNA2->setVisible(HasSecondFamilyFiles() != 0);
     SetZoomMenus(false);
+    // The libraries are listed before the settings are read (a stored library is named by its
+    // place in the list) and again after, when the settings have said which ones are listed.
+    if (App.StartingUp) ScanDLLDeviceMenus(false);
     LoadAllSettings();
+    if (App.StartingUp) {
+        ScanDLLDeviceMenus(true);
+        LoadSettingsLibraries();
+    }
 
     LoadMultiplierTables();
 
@@ -122,7 +130,9 @@ void TFormMain::FormCreate() {
     AutoretrieveMemorySpaces1->setChecked(Files.AutoretrieveMemorySpaces);
     AllocatePointArrays();
 
-    if (IsQF6TFamily(App.InstrumentType)) {
+    if (IsInstrumentLibrary(App.InstrumentType)) {
+        if (!AnalyzerDLLLoaded()) SelectDLLDevice();
+    } else if (IsQF6TFamily(App.InstrumentType)) {
         // The QF6T family has no driver in this program: nothing answers.
         QF6TVNA1->setVisible(true);
         QF6TVNA1->setChecked(true);
@@ -167,7 +177,7 @@ bool TFormMain::IsDataClientInstance() const {
     TTextFile f;
     if (!f.Open(ProgramFolder() + "QUIB.ini")) return false;
     int32_t id = 0;
-    return ReadKeyInteger(f, "DLL_ID=", id) && id == DataClientLibraryId;
+    return ReadKeyInteger(f, "DLL_ID=", id) && id == DLLIDDataClient;
 }
 
 void TFormMain::InitializeData() {
@@ -353,6 +363,7 @@ void TFormMain::FormClose() {
         }
     }
     if (LibUSB().usb_shutdown) LibUSB().usb_shutdown();
+    CloseDataClients();
     Timer1->stop();
     Timer2->stop();
     CustomParser.reset();
@@ -362,11 +373,21 @@ void TFormMain::FormClose() {
     if (saveMemorySpaces && ShellHooks.SaveMemorySpaces && !ShellHooks.SaveMemorySpaces())
         Log(-1, "Memory spaces not saved");
     SaveFrequencyList();
+    CloseToolWindows();
     SaveSettingsOnClose();
     HoldOffScreenSaver(false);
+    ReleaseLibraries();
     StopDebugLog();
     UnloadLibUSB();
     ResetToDefaults(App.PresetKind);
+}
+
+void TFormMain::ReleaseLibraries() {
+    UnloadSwitchDLL();
+    UnloadPostProcessDLL();
+    UnloadCounterDLL();
+    // Before the defaults replace the instrument code, which would no longer name the library.
+    if (AnalyzerDLLLoaded()) DeselectDLLDevice();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 // the window's messages of the capture and the sequences.
 #include "app/FormMain.h"
 
+#include "instrument/AnalyzerDLLInterface.h"
 #include "app/SoftwareUpdate.h"
 
 #include "calibration/CalibrationView.h"
@@ -122,6 +123,8 @@ void TFormMain::WMNextPortPair(TMessage&) {
 
 
 void TFormMain::WindowMessage(TMessage& message) {
+    // What an instrument library posted before it was unloaded finds nothing to act on.
+    if (!IsCurrentLibraryMessage(message)) return;
     switch (message.Msg) {
         case WM_NEXT_PORT_PAIR: WMNextPortPair(message); return;
         case WM_MAIN_AUDIO: WMMainAudio(message); return;
@@ -136,7 +139,12 @@ void TFormMain::WindowMessage(TMessage& message) {
 }
 
 // The status bar shows the text as it stands when the message arrives, the one text of the bar.
-void TFormMain::WMLibraryStatus(TMessage&) { ShowStatus(Instrument.InstrumentLibraryStatus); }
+void TFormMain::WMLibraryStatus(TMessage& message) {
+    // The text as the library showed it when it posted.
+    if (const TLibraryMessage* library = message.BlockValue<TLibraryMessage>())
+        Instrument.InstrumentLibraryStatus = library->StatusText;
+    ShowStatus(Instrument.InstrumentLibraryStatus);
+}
 
 void TFormMain::WMMainAudio(TMessage& message) { ProcessAudioMessage(message); }
 void TFormMain::WMAuxAudio(TMessage& message) { ProcessAudioMessage(message); }

@@ -81,9 +81,9 @@ void TFormMain::CreateMainMenu() {
     ConfigureHelp1 = Help1->addAction("Configure Help");
 }
 
-std::vector<QAction*> TFormMain::CommandsWithoutWindow() const {
-    return {PwrSweep, CrystalAnalyzer1, DefineTXLevel1, DefineTXLevel2};
-}
+// Every command's window is built now; a command added before its window goes here so that it
+// shows disabled rather than doing nothing.
+std::vector<QAction*> TFormMain::CommandsWithoutWindow() const { return {}; }
 
 void TFormMain::DisableCommandsWithoutWindow() {
     for (QAction* item : CommandsWithoutWindow()) item->setEnabled(false);

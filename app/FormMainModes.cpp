@@ -165,6 +165,8 @@ void TFormMain::ShowOperationMode() {
 void TFormMain::AutosaveCalOnModeChange() {
     // An instrument library, the QF6T family, or the built-in model in its mode: each has its file.
     AutosaveCalibrationTo(CalModeFileName());
+    // A library is let go with its calibration.
+    if (IsInstrumentLibrary(App.InstrumentType)) DeselectDLLDevice();
 }
 
 // ---- Instrument families -------------------------------------------------------------------------
@@ -246,6 +248,7 @@ void TFormMain::QF6TVNA2Click() {
 }
 
 void TFormMain::SelectAll1Click() {
+    SetDLLDeviceMenuItems(true);
     if (!QUIB2->isChecked()) {
         QUIB2->setChecked(true);
         QUIB2Click();
@@ -257,6 +260,7 @@ void TFormMain::SelectAll1Click() {
 }
 
 void TFormMain::RemoveAll1Click() {
+    SetDLLDeviceMenuItems(false);
     if (QUIB2->isChecked()) {
         QUIB2->setChecked(false);
         QUIB2Click();

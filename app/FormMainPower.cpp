@@ -90,17 +90,17 @@ void TFormMain::PowerLevelsClick() {
 }
 
 void TFormMain::DefineTXLevel1Click() {
-    if (!FTXLevel) return;
-    FTXLevel->move(x() + LPower->x() + 200, y() + 150);
-    FTXLevel->show();
-    FTXLevel->raise();
+    QWidget* window = TXLevelWindow();
+    window->move(x() + LPower->x() + 200, y() + 150);
+    window->show();
+    window->raise();
 }
 
 void TFormMain::DefineTXLevel2Click() {
-    if (!FTXLevel) return;
-    FTXLevel->move(x() + LPower->x() + 20, std::max(0, y() + LPower->y() - LPower->height() - 20));
-    FTXLevel->show();
-    FTXLevel->raise();
+    QWidget* window = TXLevelWindow();
+    window->move(x() + LPower->x() + 20, std::max(0, y() + LPower->y() - LPower->height() - 20));
+    window->show();
+    window->raise();
 }
 
 void TFormMain::N01dB1Click() { Instrument.TXLevelWheelStep = 0.1; }

@@ -10,6 +10,11 @@ namespace quib {
 // The built-in models, the first one included (it has nothing but this dialog to describe its
 // parallel port), open the hardware setup; the other families have setups of their own.
 void TFormMain::SetupClick() {
+    // An instrument library has a setup of its own.
+    if (IsInstrumentLibrary(App.InstrumentType)) {
+        RunDLLSetUp();
+        return;
+    }
     if (App.InstrumentType < BuiltInModelFirst) return;
     // A window of its own rather than a child: disabling the main window while the dialog is
     // shown must leave the dialog enabled.

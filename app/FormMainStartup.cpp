@@ -121,6 +121,7 @@ void TFormMain::LayoutTraceControls() {
 }
 
 void TFormMain::ShutdownInstrument() {
+    CloseDataClients();
     Timer1->stop();
     Timer2->stop();
     SaveFrequencyList();
@@ -136,6 +137,7 @@ void TFormMain::ShutdownInstrument() {
         }
     }
     SaveSettingsOnClose();
+    ReleaseLibraries();
     UnloadLibUSB();
     StopDebugLog();
 }

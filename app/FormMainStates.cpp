@@ -6,6 +6,9 @@
 // switches.
 #include "app/FormMain.h"
 
+#include "files/LibraryStateFiles.h"
+#include "instrument/AnalyzerDLLInterface.h"
+
 #include "app/ShellHooks.h"
 
 #include "core/FileUtils.h"
@@ -15,6 +18,8 @@
 #include "core/Rounding.h"
 #include "core/TextFiles.h"
 #include "display/diagrams/StorageScreen.h"
+#include "files/LibraryStateFiles.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "files/CommonIni.h"
 #include "files/SettingsFile.h"
 #include "files/gui/F_OpenIState.h"
@@ -24,6 +29,7 @@
 #include "files/MemorySpaces.h"
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
+#include "state/AppState.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/DisplayState.h"
@@ -194,6 +200,8 @@ void TFormMain::MemorySpacesfromFile1Click() {
 
 bool TFormMain::WriteInstrumentState(const std::string& stateFile, bool withMemorySpaces) {
     AutosaveInstrumentState(Files.AutosaveMemorySpaces);
+    // The selected instrument library's own state and calibration go with the state's copies.
+    SaveDLLDeviceState();
     // The state takes the specification tester's working files as they are on its window now.
     if (FormSpec && FormSpec->isVisible()) {
         FormSpec->SaveSpec(ProgramFolder() + "QUIB.spec");
@@ -294,8 +302,14 @@ bool TFormMain::LoadInstrumentState(const std::string& stateFile, bool full) {
     Files.StorageReloadPending = true;
     // The settings are read as at start; the master calibration names and the optimizer picture
     // now come from the restored files.
+    // A library the state restores the files of is let go first, and selected anew after.
+    if (full && AnalyzerDLLLoaded()) DeselectDLLDevice();
     LoadAllSettings();
     RestoreStateFilesAfterSettings(chosen);
+    RestoreDLLDeviceFiles(chosen, full);
+    if (IsInstrumentLibrary(App.InstrumentType) && !AnalyzerDLLLoaded()) SelectDLLDevice();
+    // The libraries the restored settings name; those from elsewhere were agreed to above.
+    LoadSettingsLibraries(true);
     ReloadCalibrationState();
     RefreshDisplayLabels();
     if (memorySpaces) LoadMemorySpaces(MemorySpacesFile());

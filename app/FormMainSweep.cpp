@@ -7,7 +7,10 @@
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
 #include "display/gui/FormAA.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "measure/AnalysisHelpers.h"
+#include "measure/LibrarySweep.h"
+#include "measure/PlotSpaces.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepDriver.h"
 #include "measure/SweepProgress.h"
@@ -243,6 +246,7 @@ void TFormMain::ShowSweepProgressLook(const std::optional<std::string>& statusTe
     if (statusText) StatusBar1->showMessage(AnsiToQString(*statusText));
     if (Sweep.ProgressBarOn) ShapeProgress->resize(SweepProgressWidth(PaintBox1->width()), ShapeProgress->height());
     ShowCalibrationProgress();
+    ShowToolProgress();
 }
 
 void TFormMain::ShowSweepRange() {
@@ -352,6 +356,13 @@ void TFormMain::Timer2Timer() {
     } else if (IsBuiltInModel(type)) {
         if (Display.RedrawRequested) RedrawDiagrams();
     } else if (IsInstrumentLibrary(type)) {
+        if (Instrument.DLLSweepPosition != DLLSweepIdle) AnalyzeDLLDeviceData();
+        // The data client's plot spaces follow the grid it takes over.
+        if (AnalyzerDLLLoaded() && Instrument.DLLDeviceId == DLLIDDataClient && Display.RedrawRequested) {
+            const int32_t shown = ShownPlotSpaceMask();
+            for (int32_t k = 0; k <= 9; ++k)
+                if (shown & (1 << k)) ResamplePlotSpace(k);
+        }
         if (Display.RedrawRequested && Traces.Hilbert) HilbertTransformToPlotSpace(Traces.HSrc, Traces.HDest);
         if (Display.RedrawRequested) RedrawDiagrams();
     }

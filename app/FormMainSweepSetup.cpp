@@ -155,6 +155,7 @@ void TFormMain::CreateSweepSetup() {
 }
 
 void TFormMain::Sweep1Click() {
+    if (IsInstrumentLibrary(App.InstrumentType)) return OpenDLLSettings();
     if (App.InstrumentType < BuiltInModelFirst)
         return;  // the other instruments have sweep dialogs of their own
     if (App.OperationMode == OperationModeSpectrumAnalyzer) {

@@ -1,12 +1,22 @@
 // app/FormMainTools.cpp
 // The analysis tools' windows as the main window opens them: the custom plotter, the tools
 // configuration, the matching tool, the three-port analyzer and the combining of three two-port
-// files, the Smith chart's reference impedance and the Allan deviation. Each window is made at
+// files, the Smith chart's reference impedance, the Allan deviation, the crystal analyzer, the
+// power sweep and the TX reference level. Each window is made at
 // the start; one that is not there yet (a window made without the program's start) is made on
 // first use and ends with this window.
 #include "app/FormMain.h"
 
+#include "calibration/CalibrationView.h"
+#include "core/DebugLog.h"
+#include "core/FileUtils.h"
 #include "core/gui/WindowList.h"
+#include "platform/Dialogs.h"
+#include "state/AppCodes.h"
+#include "state/AppState.h"
+#include "state/SweepRequesters.h"
+#include "state/SweepState.h"
+#include "state/ToolsState.h"
 #include "tools/FAllanPlot.h"
 #include "tools/FCombine.h"
 #include "tools/FCustomPlot.h"
@@ -15,12 +25,16 @@
 #include "tools/FormMatch.h"
 #include "tools/FormTools.h"
 #include "tools/FSmithR.h"
+#include "tools/UCrystal.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 #include <functional>
 #include <vector>
@@ -95,6 +109,8 @@ void TFormMain::CreateToolCommands() {
         connect(from3s2pFiles1, &QAction::triggered, this, [this] { from3s2pFiles1Click(); });
     }
     for (QLabel* label : {LabelReZ0, LabelImZ0}) new TLabelDoubleClick(label, [this] { LabelReZ0DblClick(); });
+    connect(CrystalAnalyzer1, &QAction::triggered, this, [this] { CrystalAnalyzer1Click(); });
+    connect(PwrSweep, &QAction::triggered, this, [this] { PwrSweepClick(); });
 }
 
 void TFormMain::CustomPlotter1Click() { Show(Ensure(FCustomPlot, this)); }
@@ -117,6 +133,68 @@ void TFormMain::ShowProposedPortExtensions() { Ensure(FormDelay, this)->Execute(
 bool TFormMain::ResetThreePortTo50Ohm() { return Ensure(Form3Port, this)->ResetTo50Ohm(); }
 
 void TFormMain::EnsureAllanPlot() { Ensure(FAllanPlot, this); }
+
+void TFormMain::CrystalAnalyzer1Click() {
+    TFormXtal* xtal = Ensure(FormXtal, this);
+    Show(xtal);
+    xtal->EnableControls();
+    xtal->SpeedCont->setChecked(false);
+}
+
+QWidget* TFormMain::TXLevelWindow() { return Ensure(FTXLevel, this); }
+
+void TFormMain::PwrSweepClick() {
+    TFPSweep* sweep = Ensure(FPSweep, this);
+    // "Calibrate Level" shows the reference level window.
+    TXLevelWindow();
+    if (sweep->isVisible()) {
+        BringWindowToFront(sweep);
+        return;
+    }
+    const char* const tail =
+        "Calibration will be invalidated.\rMaster-Calibration will be deactivated.\r\rYou may perform a thu "
+        "calibration after activation of the power sweep tool.\r\rThis message may be suppressed in Power Sweep "
+        "info tab.";
+    bool warned = false;
+    if (App.OperationMode != OperationModeNetworkAnalyzer) {
+        if (Tools.PSWarning) {
+            warned = true;
+            if (MessageBox(std::string("Instrument automatically switches to QUIB-mode.\r") + tail, "Warning",
+                           MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                return;
+        }
+        // The tool measures in the network-analyzer mode, whether the warning was shown or not.
+        MenuQUIBClick();
+    }
+    if (Tools.PSWarning && !warned) {
+        const QString cal = LabelCal->text();
+        if ((cal == "Cal" || cal == "MC") &&
+            MessageBox(tail, "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+            return;
+    }
+    linearsweepClick();
+    MasterCaloffClick();
+    InvalidateCalibration();
+    sweep->PSweepRunning = false;
+    if (App.InstrumentType >= BuiltInModel2) Show(sweep);
+}
+
+void TFormMain::CloseToolWindows() {
+    if (FormXtal && FormXtal->isVisible()) FormXtal->close();
+    if (FPSweep && FPSweep->isVisible()) FPSweep->close();
+    TPSweepSettings settings;
+    settings.LastResult = Tools.PSweepLastResult;
+    settings.Levels = Tools.PSweepLevels;
+    settings.Mems = Tools.PSweepMems;
+    settings.MemOffset = Tools.PSweepMemOffset;
+    settings.MemRefLevel = Tools.PSweepMemRefLevel;
+    if (FPSweep && !SavePSweepSettings(settings)) WriteDebugLog("PSweep.dat not saved");
+}
+
+void TFormMain::ShowToolProgress() {
+    if (FormXtal && Sweep.SweepRequester == RequesterCrystalTool) FormXtal->ShowProgress(Sweep.SweepPoint, Sweep.NumPoints);
+    if (FPSweep) FPSweep->ShowProgress(Sweep.SweepPoint, Sweep.NumPoints);
+}
 
 void TFormMain::DiagramsRedrawn() {
     if (FCustomPlot) FCustomPlot->InvalidatePlots();

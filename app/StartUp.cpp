@@ -32,6 +32,9 @@
 #include "tools/FormTools.h"
 #include "tools/FSmithR.h"
 #include "tools/FormSpec.h"
+#include "tools/UCrystal.h"
+#include "tools/UPSweep.h"
+#include "tools/UTXLevel.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -113,17 +116,17 @@ const std::vector<TStartupWindow>& FirstWindows() {
 
 const std::vector<TStartupWindow>& LaterWindows() {
     static const std::vector<TStartupWindow> windows{
-        {"TFPSweep", {}},     {"TF_snp", {}},        {"TFAllanPlot", [] { return new TFAllanPlot; }},   {"TFCustomPlot", [] { return new TFCustomPlot; }},
+        {"TFPSweep", [] { return new TFPSweep; }},     {"TF_snp", {}},        {"TFAllanPlot", [] { return new TFAllanPlot; }},   {"TFCustomPlot", [] { return new TFCustomPlot; }},
         {"TFCalImag", {}},    {"TFFit", [] { return new TFFit; }},
         {"TFGrid", {}},       {"TFLParser", {}},     {"TF_FUW", [] { return new TF_FUW; }},
-        {"TFPower", {}},      {"TFTXLevel", {}},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
+        {"TFPower", {}},      {"TFTXLevel", [] { return new TFTXLevel; }},     {"TF_Mults", {}},      {"TF_OpenCal", {}},
         {"TF_OpenCalStd", {}}, {"TFInput", {}},      {"TFormSoft", {}},     {"TFormSpec", [] { return new TFormSpec; }},
         {"TFCHelp", {}},      {"TF_Import", {}},     {"TFormAy", {}},       {"TFormAx", {}},
         {"TFormSettings", {}}, {"TFormMatch", [] { return new TFormMatch; }},   {"TFormPort", {}},     {"TFormAbout", {}},
         {"TFSmithR", [] { return new TFSmithR; }},     {"TFormCalFull", {}},  {"TFormSetUp", {}},    {"TFmCom", {}},
         {"TFormTime", {}},    {"TFParser", {}},      {"TFqf6tSetUp", {}},   {"TFormCalSettings", {}},
         {"TFQF6TSweep", {}},  {"TFFList", {}},       {"TFormMarker", {}},   {"TFormAA", {}},
-        {"TFormMult", {}},    {"TFormTools", [] { return new TFormTools; }},    {"TFormSA", {}},       {"TFormXtal", {}},
+        {"TFormMult", {}},    {"TFormTools", [] { return new TFormTools; }},    {"TFormSA", {}},       {"TFormXtal", [] { return new TFormXtal; }},
         {"TForm3Port", [] { return new TForm3Port; }},   {"TFormDelay", [] { return new TFormDelay; }},
         {"TFCombine", [] { return new TFCombine; }}};
     return windows;
@@ -256,13 +259,14 @@ int RunQuib(int argc, char** argv) {
         // brought the first copy's window to the front.
         TMyInstanceControl instanceControl(&form);
         instanceControl.MaxInstances = 1;
-        instanceControl.OnMaxInstancesReachedException = [&form](TMyInstanceControl&, bool& exception) {
-            exception = form.IsDataClientInstance();
+        instanceControl.OnMaxInstancesReachedException = [&form](TMyInstanceControl& sender, bool& exception) {
+            form.MyInstanceControlMaxInstancesReachedException(sender, exception);
         };
         instanceControl.OnMaxInstancesReached = [](TMyInstanceControl&, uint32_t) {
             Log(-1, "Another copy of the program runs");
         };
         instanceControl.OnRaiseRequest = [&form] { form.BringToFront(); };
+        App.DataClientInstance = form.IsDataClientInstance();
         instanceControl.Loaded();
         // The session's end saves the state; suspend and resume take the instrument along.
         TDesktopSession session;

@@ -3,6 +3,8 @@
 
 #include "calibration/CalibrationView.h"
 #include "calibration/ErrorCorrection.h"
+#include "calibration/InternalCalibrator.h"
+#include "core/CalibratorLibrary.h"
 #include "core/InstrumentLevels.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -15,6 +17,29 @@ namespace quib {
 namespace {
 
 TCalibratorControl* RegisteredControl = nullptr;
+
+// The calibrators as the program has them: the electronic calibrator through its library, the
+// built-in one through the selected instrument library.
+class TLibraryCalibratorControl : public TCalibratorControl {
+public:
+    bool ZentrimSetSOLT(int32_t state) override { return quib::ZentrimSetSOLT(state); }
+    bool ZentrimGetTemp(int32_t which, double& celsius) override { return quib::ZentrimGetTemp(which, celsius); }
+    bool InternalCalibratorOnline() override {
+        TInstrumentCalibratorAccess* access = InstrumentCalibratorAccess();
+        return access && access->DeviceCode() == DeviceCodeInternalCalibrator && access->DeviceOnline();
+    }
+    bool HasInternalCalibrator() override {
+        TInstrumentCalibratorAccess* access = InstrumentCalibratorAccess();
+        return access && access->HasSetCalibrator();
+    }
+    void SetInternalCalibrator(int32_t state) override {
+        TInstrumentCalibratorAccess* access = InstrumentCalibratorAccess();
+        if (access && access->HasSetCalibrator() && state >= 0 && state <= 3)
+            access->SetCalibrator(static_cast<uint8_t>(state));
+    }
+};
+
+TLibraryCalibratorControl LibraryControl;
 
 // The current direction's slot, 0 or 2 (anything else is taken as forward).
 size_t CurrentSlot() { return Sweep.MeasDirection == 2 ? 2 : 0; }
@@ -189,7 +214,7 @@ TCalSequenceAction AdvanceInternalCalibration() {
         step = 255;
         return TCalSequenceAction::None;
     }
-    if (TCalibratorControl* control = RegisteredControl) control->SetInternalCalibrator(step);
+    CalibratorControl()->SetInternalCalibrator(step);
     switch (step) {
         case 1: return TCalSequenceAction::MeasureShort;
         case 2: return TCalSequenceAction::MeasureOpen;
@@ -203,6 +228,6 @@ void StopCalibrationSequences() {
 }
 
 void SetCalibratorControl(TCalibratorControl* control) { RegisteredControl = control; }
-TCalibratorControl* CalibratorControl() { return RegisteredControl; }
+TCalibratorControl* CalibratorControl() { return RegisteredControl ? RegisteredControl : &LibraryControl; }
 
 }  // namespace quib

@@ -85,8 +85,9 @@ inline constexpr const char* ZentrimOneWayText = "One way calibrated.\r\nAlter m
 
 // The calibrators the sequences switch, as far as a binding provides them: the electronic
 // calibrator's states (0 SHORT, 1 OPEN, 2 LOAD, 3 THRU) and temperatures (0 present, 1
-// reference), and the fifth-generation analyzer's built-in calibrator. The binding that offers
-// them registers this; without one nothing can be switched.
+// reference), and the fifth-generation analyzer's built-in calibrator. Unless a stand-in is
+// registered, CalibratorControl() is the program's own: the electronic calibrator's library
+// (core/CalibratorLibrary.h) and the selected instrument library (InternalCalibrator.h).
 class TCalibratorControl {
 public:
     virtual ~TCalibratorControl() = default;
@@ -100,6 +101,7 @@ public:
     virtual void SetInternalCalibrator(int32_t state) = 0;
 };
 void SetCalibratorControl(TCalibratorControl* control);
+// Never null.
 TCalibratorControl* CalibratorControl();
 
 }  // namespace quib

@@ -1,8 +1,10 @@
 // calibration/CalibratorNumbers.cpp
 #include "calibration/CalibratorNumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace quib {
 
@@ -23,6 +25,28 @@ float UnpackFloat16(uint16_t w) {
     if (k & 0x40) k -= 0x80;  // seven bits, two's complement
     const uint32_t mantissa = uint32_t(w & 0xFF) << 15;
     return std::bit_cast<float>((sign << 31) | (uint32_t(k + 127) << 23) | mantissa);
+}
+
+void PackDouble48(std::array<uint8_t, 6>& r, double x) {
+    uint8_t bytes[8];
+    std::memcpy(bytes, &x, sizeof bytes);
+    std::memcpy(r.data(), bytes + 2, 6);
+}
+
+double UnpackDouble48(std::span<const uint8_t, 6> p) {
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes + 2, p.data(), 6);
+    double x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+uint16_t CalcEEPROMChecksum(std::span<const uint8_t> data, int32_t high) {
+    const size_t last = high < 0 ? 0 : std::min(data.size(), static_cast<size_t>(high) + 1);
+    uint16_t sum = 0;
+    for (size_t i = 5; i <= 255 && i < last; ++i) sum = static_cast<uint16_t>(sum + data[i]);
+    for (size_t i = 261; i <= 511 && i < last; ++i) sum = static_cast<uint16_t>(sum + data[i]);
+    return sum;
 }
 
 }  // namespace quib

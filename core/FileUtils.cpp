@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <system_error>
 #include <sys/stat.h>
@@ -554,9 +556,11 @@ public:
         std::string t;
         return In >> t && TryStrToFloat(t, v);
     }
+    // A number beyond the range of a single would be kept as infinite, which the writer cannot
+    // write back as a number: such a file is broken.
     bool Single(float& v) {
         double d;
-        if (!Float(d)) return false;
+        if (!Float(d) || !(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
         v = float(d);
         return true;
     }

@@ -333,6 +333,8 @@ void ToolKeys(TSettingsIO& io) {
     io.Flag("snp_user=", Files.SnpUser);
     io.Flag("snp_keep_f_unit=", Files.SnpKeepFUnit);
     io.Text("CalStdDir=", Calibration.CalStdDir);
+    // The site of the kit downloads: only after every key the settings files have always had.
+    io.Text("CalKitSite=", Calibration.KitDownloadSite);
 }
 
 void LabelKeys(TSettingsIO& io) {

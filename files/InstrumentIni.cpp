@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/StringUtils.h"
+#include "instrument/DLLDevices.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr std::array<const char*, 3> DDSTypeNames{"AD9850", "AD9851", "AD9951"};
 // A capture buffer the program can work with: at least one block of 8 frames, at most 16 M.
 constexpr int64_t MaxCaptureBufferSamples = 16 * 1024 * 1024;
+// More names on the instrument list than any folder of libraries holds come from no writer.
+constexpr int32_t MaxListedLibraries = 999;
 
 // The reading of one file: whether a required key was missing so far.
 class TInstrumentKeys {
@@ -47,6 +50,7 @@ private:
     void SweepKeys();
     void SignalGeneratorKeys();
     void AuxAudioKeys();
+    void LibraryListKeys();
     // A master calibration file name: only a plain name of the program folder is taken.
     void MasterCalKey(const char* key, size_t kind);
 
@@ -73,15 +77,10 @@ void TInstrumentKeys::InstrumentKey() {
             Complete = false;
         return;
     }
-    // An instrument library: only from the program's library folder, by its plain name.
-    const std::string library = ProgramFolder() + "dll_devices/" + text;
-    if (IsBareFileName(text) && CheckFileExists(library)) {
-        App.InstrumentType = InstrumentTypeLibraryFirst;
-        Instrument.DLLDevicePath = library;
-    } else {
-        WriteDebugLog("Instrument library " + text + " not found, using the built-in analyzer");
-        App.InstrumentType = TAppState{}.InstrumentType;
-    }
+    // An instrument library by its file name among those the scan found in "dll_devices".
+    App.InstrumentType = CheckDLLDeviceExists(text);
+    const int32_t k = SelectedDLLDeviceIndex();
+    Instrument.DLLDevicePath = k >= 0 ? Instrument.DLLDevices[size_t(k)].FileName : std::string();
 }
 
 void TInstrumentKeys::DDSKeys(int dds) {
@@ -281,6 +280,22 @@ void TInstrumentKeys::SignalGeneratorKeys() {
     Sweep.FreqLogFile = logFile;
     Io.Flag("FreqDLLLoaded=", Instrument.FreqDLLLoaded);
     Io.Text("FreqDLL=", Instrument.FreqDLL);
+    LibraryListKeys();
+}
+
+void TInstrumentKeys::LibraryListKeys() {
+    // The instrument libraries the user put on the instrument list, by their file names.
+    int32_t count = int32_t(Instrument.ListedDLLNames.size());
+    if (!Io.Int("VD_count=", count)) return;
+    if (Io.Reading()) {
+        Instrument.ListedDLLNames.clear();
+        count = std::clamp(count, 0, MaxListedLibraries);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        std::string name = Io.Reading() ? std::string() : Instrument.ListedDLLNames[size_t(n)];
+        if (Io.Text("VD" + IntToStr(n) + "_activated=", name) && Io.Reading() && IsBareFileName(name))
+            Instrument.ListedDLLNames.push_back(name);
+    }
 }
 
 void TInstrumentKeys::AuxAudioKeys() {

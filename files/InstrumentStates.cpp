@@ -7,6 +7,7 @@
 #include "core/StringUtils.h"
 #include "core/TextFiles.h"
 #include "files/CommonIni.h"
+#include "files/LibraryStateFiles.h"
 #include "files/MemorySpaces.h"
 #include "state/CalibrationState.h"
 #include "state/CoreState.h"
@@ -120,6 +121,7 @@ bool WriteStateCopies(const std::string& stateFile, bool withMemorySpaces, std::
             Note(failures, base + f.Tag);
         }
     }
+    if (!BackupDLLDeviceFiles(stateFile, failures)) ok = false;
     const std::string picture = OptImageName(Tools.OptImage);
     if (!picture.empty() && CheckFileExists(Tools.OptImage) &&
         !CopyFileWritable(Tools.OptImage, base + picture + OptImageTag, false)) {

@@ -151,17 +151,28 @@ std::vector<std::string> StateOwnFiles(const std::string& folder, const std::str
     return own;
 }
 
-bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
-                      std::string& error) {
+namespace {
+
+// A new name is a bare file name that no other state holds yet.
+bool CheckNewStateName(const std::string& folder, const std::string& oldName, const std::string& newName,
+                       std::string& error) {
     if (newName.empty() || !IsBareFileName(newName)) {
         error = "\"" + newName + "\" is no name for a state.";
         return false;
     }
-    if (newName == oldName) return true;
-    if (StateExists(folder, newName)) {
+    if (newName != oldName && StateExists(folder, newName)) {
         error = "State " + newName + " already exists.";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool RenameStateFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
+                      std::string& error) {
+    if (!CheckNewStateName(folder, oldName, newName, error)) return false;
+    if (newName == oldName) return true;
     for (const std::string& f : StateOwnFiles(folder, oldName, false)) {
         std::error_code e;
         fs::rename(folder + f, folder + newName + f.substr(oldName.size()), e);
@@ -175,15 +186,8 @@ bool RenameStateFiles(const std::string& folder, const std::string& oldName, con
 
 bool RenameStateArchive(const std::string& folder, const std::string& oldName, const std::string& newName,
                         std::string& error) {
-    if (newName.empty() || !IsBareFileName(newName)) {
-        error = "\"" + newName + "\" is no name for a state.";
-        return false;
-    }
+    if (!CheckNewStateName(folder, oldName, newName, error)) return false;
     if (newName == oldName) return true;
-    if (StateExists(folder, newName)) {
-        error = "State " + newName + " already exists.";
-        return false;
-    }
     QTemporaryDir dir;
     const std::string work = dir.path().toStdString() + "/";
     const std::string archive = folder + oldName + StateArchiveExt;

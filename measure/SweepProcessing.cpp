@@ -83,7 +83,7 @@ bool StoreStandard(int32_t target, int32_t source) {
             reflect(Calibration.MeasLoad[t], CalLoad);
             break;
         case RequesterSlidingLoad:
-            CopyPoints(Calibration.SlidingLoadMeasurement, reflection);
+            CopyPoints(Calibration.SlidingLoadCentre, reflection);
             return false;
         case RequesterThruMatch:
             CopyPoints(Calibration.MeasThruMatch[t], reflection);

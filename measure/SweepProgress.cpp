@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
+#include "instrument/PostProcessLibrary.h"
 #include "measure/FrequencyMapping.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
@@ -161,7 +162,7 @@ TDisplayTimerLook BuildDisplayTimerLook() {
         look.Caption = std::string(CaptionBase) + " " + Instrument.ModeCaptionSuffix;
         if (Instrument.PostProcessingMode > 0)
             look.PostCaption =
-                "PostProcessing activated! #Threads=" + IntToStr(Instrument.PostProcessThreadCount) + " ";
+                "PostProcessing activated! #Threads=" + IntToStr(PostProcessThreadCount()) + " ";
         look.SetOffLook = true;
         if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
             look.SetTemperature = true;

@@ -7,6 +7,7 @@
 #include "core/FrequencyPlan.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
+#include "instrument/ProcessLibraries.h"
 #include "instrument/UUSB.h"
 #include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
@@ -303,7 +304,11 @@ void UpdateSweepDirection() {
         SelectReverse();
 }
 
-void SwitchTestSetDirection(int32_t direction) { ActiveSweepDriver().SwitchTestSet(direction); }
+void SwitchTestSetDirection(int32_t direction) {
+    // An external switch follows the direction before any other switching.
+    SwitchDLLProcess(direction == 2 ? 1 : 0);
+    ActiveSweepDriver().SwitchTestSet(direction);
+}
 
 void IsolationOff() {
     Calibration.CalStatus[0] &= ~CalIsolation;
@@ -334,6 +339,7 @@ bool TakeLibraryPoints(int32_t n, int32_t count) {
         }
     }
     Sweep.SweepPoint = n;
+    Instrument.DLLSweepPosition = n;
     Display.RedrawRequested = true;
     return true;
 }

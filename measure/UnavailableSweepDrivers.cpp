@@ -1,5 +1,5 @@
 // The sweep drivers of the families whose sweeps this program does not run yet: the built-in
-// analyzer on the parallel port, the second family and the instrument libraries. Each answers
+// analyzer on the parallel port and the second family. Each answers
 // what the sweep engine asks of its family; a start ends the sweep with a text that says the
 // sweep is not available. A family's real driver replaces its class here.
 #include "measure/BuiltInSweepDriver.h"
@@ -83,45 +83,6 @@ public:
     }
 };
 
-class TLibrarySweepDriver final : public TSweepDriver {
-public:
-    bool HasReflection() const override { return Instrument.DLLHasReflection; }
-    bool HasTransmission() const override { return Instrument.DLLHasTransmission; }
-    bool PairedReadings() const override { return Instrument.DLLPairedReadings; }
-    bool PolledProgress() const override { return true; }
-    // A library hands its points over itself and tells the data clients of its end.
-    bool ReportsPassEndToDataClients() const override { return false; }
-
-    // No instrument library can be bound in this program, so none is ever online.
-    std::string OfflineText() const override { return "Error: Instrument library not available!"; }
-    bool InterfaceReady() const override { return true; }
-
-    int32_t ReachableSweepMask(int32_t mask, int32_t directionBits) const override {
-        if (!(Instrument.DLLTestSetAvailable && Instrument.DLLTestSetAuto)) mask &= directionBits;
-        return mask & ((Instrument.DLLHasTransmission ? 10 : 0) | (Instrument.DLLHasReflection ? 5 : 0));
-    }
-    bool ReverseUnlessForward() const override { return true; }
-
-    bool StartPass() override {
-        MarkSweepStopped();
-        if (TSweepView* view = SweepView()) view->ShowStatus("Error: Instrument library not available!");
-        if (TCalibrationSweepView* calibration = CalibrationSweepView())
-            calibration->ShowCalibrationState(false);
-        InterruptSequence();
-        NotifySweepAbandoned();
-        return false;
-    }
-    // A library's sweep cannot be reached: no library sweeps in this program.
-    void Stop() override {}
-
-    std::string PassFailure(intptr_t lParam) const override {
-        return lParam == LibrarySweepFailed ? "Sweep error in DLL Device. Sweep terminated." : "";
-    }
-
-private:
-    static constexpr intptr_t LibrarySweepFailed = -99;
-};
-
 // A code outside every family's range (only a hand-edited settings file holds one) is taken for
 // the built-in analyzer without its switches, as the hardware paths always took it.
 class TUnknownInstrumentSweepDriver final : public TSweepDriver {
@@ -151,7 +112,6 @@ public:
 
 TParallelPortSweepDriver ParallelPortDriver;
 TQF6TSweepDriver QF6TDriver;
-TLibrarySweepDriver LibraryDriver;
 TUnknownInstrumentSweepDriver UnknownInstrumentDriver;
 
 }  // namespace
@@ -159,8 +119,6 @@ TUnknownInstrumentSweepDriver UnknownInstrumentDriver;
 TSweepDriver& ParallelPortSweepDriver() { return ParallelPortDriver; }
 
 TSweepDriver& QF6TSweepDriver() { return QF6TDriver; }
-
-TSweepDriver& LibrarySweepDriver() { return LibraryDriver; }
 
 TSweepDriver& UnknownInstrumentSweepDriver() { return UnknownInstrumentDriver; }
 

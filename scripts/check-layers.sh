@@ -27,10 +27,10 @@ declare -A Rank=(
   [display/diagrams/gui]=7 [display/traces/gui]=7 [files/gui]=7 [files/components]=7 [scripting]=7 [tools]=7
   [app]=8
   # Companions and the emulator: above everything, but see Apart.
-  [lanbridge]=9 [drawlet]=9 [zoca]=9 [emulator]=9
+  [lanbridge]=9 [drawlet]=9 [zoca]=9 [emulator]=9 [dataclient]=9
 )
 # Folders whose files may include only the ground floor, core/ and their own folder.
-Apart=(lanbridge drawlet zoca emulator)
+Apart=(lanbridge drawlet zoca emulator dataclient)
 # Folders that may include anything (tests, benchmarks, fuzz targets, tools of the build).
 Free=(tests bench fuzz scripts cmake build)
 # Plain C interfaces of the plug-ins quib loads at run time: every layer may include them, as they

@@ -39,6 +39,10 @@ struct TAppState {
     // The program runs as a data client beside a first copy ("forcedataclient" marker file):
     // it shows data and leaves the instrument alone.
     bool DataClientMode = false;
+    // This copy runs beside a first one as its data client (data-client mode, or the data-client
+    // library is its stored instrument): it opens no TCP server of its own, which would take the
+    // first copy's ports. Decided once at start.
+    bool DataClientInstance = false;
     bool TestSetAvailable = false;
     bool TestSetAuto = false;
     bool ControlTestSet = false;     // "ControlTestSet=": the test set's direction line is "forward = low"

@@ -98,8 +98,16 @@ struct TCalibrationState {
 
     // The low-loss capacitor standard the calibration window measures next (0..7), -1 none.
     int32_t SelectedLLCStandard = -1;
-    // The reflection readings of the last sliding-load position measured.
-    TComplexArray SlidingLoadMeasurement;
+    // The sliding load: the positions measured per port (0 port 1, 1 port 2), each NumPoints
+    // raw reflections; the sweep frequencies in MHz; per point the fitted circle's centre, radius
+    // and rms radial error. SlidingLoadCentre is also where the sweep-done handler delivers the
+    // reflections of a position just measured. SlidingLoadPort is the port of the open window.
+    std::array<std::vector<TComplexArray>, 2> SlidingLoadData;
+    TFloatArray SlidingLoadFreqMHz;
+    TComplexArray SlidingLoadCentre;
+    TFloatArray SlidingLoadRadius;
+    TFloatArray SlidingLoadRmsError;
+    int32_t SlidingLoadPort = 0;
 
     // The corrected S-parameters of the last sweep before de-embedding: S21, S11, S12, S22.
     std::array<TComplexArray, 4> UndeembeddedS;
@@ -224,6 +232,10 @@ struct TCalibrationState {
     int32_t CalKitDirTreeWidth = -1;
     std::array<int32_t, 5> CalStdColWidth{150, 40, 100, 100, 10000};
     std::string CalStdDir;
+    // The kit download: 1 while a download runs; the vendor's site the download codes belong to
+    // ("CalKitSite=").
+    uint8_t KitDownloadActive = 0;
+    std::string KitDownloadSite = "https://calkits.quib.example/";
     void Reset() { *this = TCalibrationState{}; }
 };
 

@@ -49,6 +49,37 @@ using taSegBuf = std::vector<TUSBSegment>;
 
 // Program-wide state of the instrument access: the USB device, power levels, the QF6T family
 // and the instrument libraries.
+// What the program takes from an instrument library's interface record (plugins/InstrumentDLL.h):
+// a checked copy, texts as the library wrote them (Windows-1252).
+struct TInstrumentDLLInfo {
+    std::string Name;
+    double FreqMin = 0;         // Hz
+    double FreqMax = 0;
+    uint8_t SweepControl = 0;   // 1: the sweep must lie in the range; 2: the library sets the range
+    bool HasTransmission = false;
+    bool HasReflection = false;
+    bool PairedReadings = false;
+    uint8_t DataMode = 0;       // layout of the delivered data: 0, 1, 2, 4, 9, 15
+    bool AutoDirection = false;
+    std::string Title;
+    int32_t Port2Block = 0;     // DataMode 2: the blocks of the received and reference waves
+    int32_t Port1Block = 0;
+    int32_t ForwardRefBlock = 0;
+    int32_t ReverseRefBlock = 0;
+    int32_t Points = 0;         // the point count the library sets (SweepControl 2)
+    int32_t DLLID = 0;
+};
+
+// One instrument library of the folder "dll_devices", as the scan found it.
+struct T_VD_Devices {
+    TInstrumentDLLInfo Info;    // what its information export answered
+    std::string FileName;       // full path
+    bool Listed = false;        // shown in the instrument list
+};
+
+// DLLSweepPosition while no library sweep is taken.
+inline constexpr int32_t DLLSweepIdle = 2147483647;
+
 struct TInstrumentState {
     // The USB library.
     bool LibUSBLoaded = false;       // the library is bound and its functions may be called
@@ -154,6 +185,20 @@ struct TInstrumentState {
     int32_t QF6TSBoxDelay = 0;       // "S-Box-Delay=": ms the test box needs to settle after a switch
 
     std::string DLLDevicePath;         // the selected instrument library's file
+    // The instrument libraries of "dll_devices" in the order of their file names (bytes), so that
+    // a stored InstrumentType keeps naming the same library; the names the user put on the
+    // instrument list ("VD_count=", "VD<n>_activated="); a data-client library is among them.
+    std::vector<T_VD_Devices> DLLDevices;
+    int32_t DLLDeviceCount = 0;
+    std::vector<std::string> ListedDLLNames;
+    bool DataClientDLLFound = false;
+    // The running library sweep: the next point to take (DLLSweepIdle when none runs), what the
+    // library promised to deliver (mask bits as SweepMask) and the record as it stood at the start.
+    int32_t DLLSweepPosition = DLLSweepIdle;
+    int32_t DLLSweepResult = 0;
+    bool DLLReflectionValid = false;
+    bool DLLTransmissionValid = false;
+    TInstrumentDLLInfo DLLSweepInfo;
     // The selected instrument library's test set, as its interface record reports it.
     bool DLLTestSetAvailable = false;  // the library measures both directions
     bool DLLTestSetAuto = false;       // and switches them itself
@@ -195,11 +240,9 @@ struct TInstrumentState {
     double DLLFreqMax = 0;
     int32_t DLLSweepControl = 0;       // 1: the sweep must lie within the range; 2: the library sets the range
     bool DLLHasOpenSettings = false;   // the library has a settings dialog of its own
-    // The status text the library keeps in its record; message 1032 puts it in the status bar.
-    // No instrument library loads on this system, so it stays empty.
+    // The status text of the library's record as it stood when the library posted message 1032.
     std::string InstrumentLibraryStatus;
 
-    int32_t PostProcessThreadCount = 0;  // post-processing jobs at work
 
     // The settings of the instrument libraries and the audio devices kept in the settings files.
     uint32_t DLLDeviceId = 0;          // the selected instrument library's identifier ("DLL_ID=")

@@ -90,6 +90,13 @@ struct TToolsState {
     // memory curves), memory curves shown, page, warning, the analysis library and its
     // channel, the curve width, and the column widths of its two tables.
     TLevelAy PSweepLevels;
+    // The last level with a result (-1: none), the four memories of results with the 0 dB
+    // reference level (dBm) each was measured at and the offset added when it is drawn; all kept
+    // in "PSweep.dat". Index 0..3 for memories 1..4.
+    int32_t PSweepLastResult = -1;
+    std::array<TLevelAy, 4> PSweepMems;
+    std::array<float, 4> PSweepMemOffset{};
+    std::array<float, 4> PSweepMemRefLevel{-17, -17, -17, -17};
     std::string PSweepExpr = "db(S21)";
     bool PSweepNotNorm = true;
     bool PSweepPhaseRemove = true;

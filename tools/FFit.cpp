@@ -723,34 +723,24 @@ void TFFit::CFreqClick() {
         w->setEnabled(Tools.OptRestrictF);
 }
 
-namespace {
-// A range field in MHz into its setting in Hz; False (nothing set) when it does not convert.
-bool TakeMHz(QLineEdit* edit, double& setting) {
+void TFFit::TakeRangeMHz(QLineEdit* edit, double& setting, QLabel* error1, QLabel* error2) {
+    if (FitUpdating) return;
     double v = 0;
-    if (!TryStrToFloat(TextOf(edit), v)) return false;
-    setting = v * 1e6;
-    return true;
+    const bool ok = TryStrToFloat(TextOf(edit), v);
+    if (ok) setting = v * 1e6;
+    SetEditHighlight(edit, !ok);
+    if (!ok) {
+        error1->setText(QStringLiteral("Illegal numeric Input"));
+        error2->clear();
+    }
 }
-}  // namespace
 
 void TFFit::Ef1Change() {
-    if (FitUpdating) return;
-    const bool ok = TakeMHz(Ef1, Tools.OptF1);
-    SetEditHighlight(Ef1, !ok);
-    if (!ok) {
-        LErr1->setText(QStringLiteral("Illegal numeric Input"));
-        LErr2->clear();
-    }
+    TakeRangeMHz(Ef1, Tools.OptF1, LErr1, LErr2);
 }
 
 void TFFit::Ef2Change() {
-    if (FitUpdating) return;
-    const bool ok = TakeMHz(Ef2, Tools.OptF2);
-    SetEditHighlight(Ef2, !ok);
-    if (!ok) {
-        LErr1->setText(QStringLiteral("Illegal numeric Input"));
-        LErr2->clear();
-    }
+    TakeRangeMHz(Ef2, Tools.OptF2, LErr1, LErr2);
 }
 
 void TFFit::OptimizeModelPage() {

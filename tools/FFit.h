@@ -309,6 +309,9 @@ private:
     void BuildGridRows();
     void ValueWheel(int32_t row, bool up);
     void StepWheel(int32_t row, bool up);
+    // A frequency-range field in MHz into its setting in Hz; a field that does not convert is
+    // marked, says so on the page's error labels and leaves the setting.
+    void TakeRangeMHz(QLineEdit* edit, double& setting, QLabel* error1, QLabel* error2);
 
     TRowBuffer<TSubRow> SubBuffer;
     TRowBuffer<TVarRow> VarBuffer;

@@ -273,33 +273,12 @@ void TFFit::CSFreqClick() {
         w->setEnabled(Tools.OptSRestrictF);
 }
 
-namespace {
-bool TakeMHz(QLineEdit* edit, double& setting) {
-    double v = 0;
-    if (!TryStrToFloat(TextOf(edit), v)) return false;
-    setting = v * 1e6;
-    return true;
-}
-}  // namespace
-
 void TFFit::ESF1Change() {
-    if (FitUpdating) return;
-    const bool ok = TakeMHz(ESF1, Tools.OptSF1);
-    SetEditHighlight(ESF1, !ok);
-    if (!ok) {
-        LSErr1->setText(QStringLiteral("Illegal numeric Input"));
-        LSErr2->clear();
-    }
+    TakeRangeMHz(ESF1, Tools.OptSF1, LSErr1, LSErr2);
 }
 
 void TFFit::ESF2Change() {
-    if (FitUpdating) return;
-    const bool ok = TakeMHz(ESF2, Tools.OptSF2);
-    SetEditHighlight(ESF2, !ok);
-    if (!ok) {
-        LSErr1->setText(QStringLiteral("Illegal numeric Input"));
-        LSErr2->clear();
-    }
+    TakeRangeMHz(ESF2, Tools.OptSF2, LSErr1, LSErr2);
 }
 
 void TFFit::UpdateSplineVisibility() {

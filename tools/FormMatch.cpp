@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -257,6 +258,8 @@ TFormMatch::TFormMatch(QWidget* parent)
             ReadValues();
             Recalculate();
         });
+    for (QWidget* clickable : findChildren<QGroupBox*>()) clickable->installEventFilter(this);
+    for (QWidget* clickable : findChildren<QLabel*>()) clickable->installEventFilter(this);
     connect(CVI, &QComboBox::currentIndexChanged, this, [this] { UpdateNetworks(); });
     connect(CVO, &QComboBox::currentIndexChanged, this, [this] { UpdateNetworks(); });
 
@@ -376,6 +379,19 @@ void TFormMatch::Lock1Click() {
     SetLock(!Locked);
     ReadValues();
     Recalculate();
+}
+
+void TFormMatch::FormClick() {
+    if (Locked) SetLock(true);
+    ReadValues();
+    Recalculate();
+}
+
+bool TFormMatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        (qobject_cast<QGroupBox*>(watched) || qobject_cast<QLabel*>(watched)))
+        FormClick();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormMatch::WheelStep(int n, bool up) {

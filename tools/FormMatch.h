@@ -89,6 +89,9 @@ public:
     void EditChange(QLineEdit* edit);
     void WfChange();
     void Lock1Click();
+    // A click on a group box or a label of the window: the lock renewed, everything read and
+    // recalculated (after a new sweep this brings the display up to date).
+    void FormClick();
     // Mouse wheel over Edit1..Edit4 (N): plus or minus its step.
     void WheelStep(int n, bool up);
     void FormActivate();
@@ -98,6 +101,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetLock(bool on);

@@ -301,6 +301,12 @@ bool TXYGraph::ZoomTo(QPoint from, QPoint to) {
     return true;
 }
 
+std::array<double, 2> TXYGraph::VisibleX() const {
+    if (ZoomX) return *ZoomX;
+    if (!XMap.Log) return {XMap.Min, XMap.Max};
+    return {std::pow(10.0, XMap.Min), std::pow(10.0, XMap.Max)};
+}
+
 void TXYGraph::Unzoom() {
     ZoomX.reset();
     ZoomY = {};

@@ -67,6 +67,8 @@ public:
     double XToPixel(double x) const;
     double YToPixel(double y, TXYSide side) const;
     QRect PlotRect() const { return Plot; }
+    // The x range shown: the zoom's, else the last chart's; in the axis's values.
+    std::array<double, 2> VisibleX() const;
 
     // The rectangle zoom: the pixel rectangle From-To of the last chart's plot frame becomes
     // the ranges of all its axes. A rectangle of less than 3 pixels either way is no zoom (a

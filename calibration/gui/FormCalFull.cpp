@@ -392,9 +392,12 @@ void TFormCalFull::CreateMenus() {
     PopupZentrim = new QMenu(this);
     Invalid = PopupZentrim->addAction("Invalidate Full Calibration");
     Scan = PopupZentrim->addAction("Scan for Zentrim");
+    ZentrimDiagnosis = PopupZentrim->addAction("Zentrim Diagnosis");
+    ZentrimDiagnosis->setVisible(false);
     ZentrimM = PopupZentrim->addMenu("Zentrim");
     connect(Invalid, &QAction::triggered, this, [this] { InvalidClick(); });
     connect(Scan, &QAction::triggered, this, [this] { ScanClick(); });
+    connect(ZentrimDiagnosis, &QAction::triggered, this, [this] { ZentrimDiagnosisClick(); });
     connect(ZentrimM->addAction("SOL"), &QAction::triggered, this, [this] { AutoCalSOLClick(); });
     connect(ZentrimM->addAction("SOLT"), &QAction::triggered, this, [this] { AutoCalSOLTClick(); });
     ZentrimSOLTBoth = ZentrimM->addAction("SOLT both directions");

@@ -160,6 +160,7 @@ public:
     QMenu* PopupZentrim;
     QAction* Invalid;
     QAction* Scan;
+    QAction* ZentrimDiagnosis;  // "Zentrim Diagnosis": the calibrator's switch lines by hand
     QMenu* ZentrimM;
     QAction* ZentrimSOLTBoth;
     QMenu* PopUpKit;
@@ -200,6 +201,7 @@ public:
     // The electronic calibrator looked for again, the window showing what was found.
     void ScanClick();
     void SetZentrimState(int32_t state);
+    void ZentrimDiagnosisClick();
     void Timer1Timer();
     // Menus "SOL", "SOLT", "SOLT both directions".
     void AutoCalSOLClick();

@@ -8,6 +8,7 @@
 #include "calibration/gui/FmCom.h"
 #include "calibration/gui/FormCalSettings.h"
 #include "calibration/gui/FormCalStd.h"
+#include "calibration/gui/UZentrimDiag.h"
 #include "core/BusyWait.h"
 #include "core/CalibratorLibrary.h"
 #include "core/FileUtils.h"
@@ -207,7 +208,7 @@ void TFormCalFull::ScanClick() {
         bound = LoadZentrimDLL(ProgramFolder() + ZentrimLibraryName) == 0;
         mounted = bound && ZentrimMounted();
     }
-    for (QAction* item : {Scan, AutoCal->menuAction()}) item->setVisible(bound);
+    for (QAction* item : {Scan, AutoCal->menuAction(), ZentrimDiagnosis}) item->setVisible(bound);
     for (QAction* item : {DldMC, DownloadMC}) item->setVisible(bound && CalibrationCompanions());
     ZentrimM->menuAction()->setVisible(false);
     const int page = PageControl1->indexOf(TabZentrim);
@@ -233,6 +234,13 @@ void TFormCalFull::ScanClick() {
     for (QAction* item : {AutoCal->menuAction(), DldMC, DownloadMC}) item->setVisible(false);
     UnloadZentrimDLL();
     StatusBar1->hide();
+}
+
+void TFormCalFull::ZentrimDiagnosisClick() {
+    TFZentrimDiag* diagnosis = FZentrimDiag ? FZentrimDiag : new TFZentrimDiag(this);
+    diagnosis->show();
+    diagnosis->raise();
+    diagnosis->activateWindow();
 }
 
 void TFormCalFull::SetZentrimState(int32_t state) {

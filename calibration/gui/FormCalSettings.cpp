@@ -16,6 +16,7 @@
 #include "core/gui/ScreenHelpers.h"
 #include "core/gui/WheelEdit.h"
 #include "platform/AnsiText.h"
+#include "platform/Messages.h"
 #include "scripting/parser/ComplexParser.h"
 #include "state/CalibrationState.h"
 #include "state/DisplayState.h"
@@ -93,6 +94,14 @@ TFormCalSettings::TFormCalSettings(QWidget* parent) : QWidget(parent) {
     layout->addWidget(PageControl1, 1);
     layout->addWidget(SBar);
 
+    Messages = new TMessageWindow(this, [this](TMessage& message) {
+        switch (message.Msg) {
+            case WM_DOWNLOAD_PROGRESS: WMDownloadProgress(message); return;
+            case WM_DOWNLOAD_FAILED: WMDownloadError(message); return;
+            case WM_DOWNLOAD_DONE: WMDownloadDone(message); return;
+            default: return;
+        }
+    });
     CreateParams();
     FormCreate();
     FormCalSettings = this;
@@ -100,6 +109,10 @@ TFormCalSettings::TFormCalSettings(QWidget* parent) : QWidget(parent) {
 }
 
 TFormCalSettings::~TFormCalSettings() {
+    // A running download ends before the window that gets its messages.
+    if (DownloadThread) DownloadThread->Abort();
+    DownloadThread.reset();
+    Calibration.KitDownloadActive = 0;
     if (CalKitView() == this) SetCalKitView(nullptr);
     if (FormCalSettings == this) FormCalSettings = nullptr;
 }
@@ -135,8 +148,9 @@ QWidget* TFormCalSettings::CreateGeneralPage() {
     grid->addWidget(BLoad, 2, 1);
     grid->addWidget(LName, 3, 0, 1, 3);
     grid->addWidget(LComment, 4, 0, 1, 3);
-    grid->addWidget(Image, 5, 0, 1, 3);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(CreateDownloadPanel(), 5, 0, 1, 3);
+    grid->addWidget(Image, 6, 0, 1, 3);
+    grid->setRowStretch(6, 1);
     grid->setColumnStretch(2, 1);
 
     PopupLoad = new QMenu(this);
@@ -155,6 +169,7 @@ QWidget* TFormCalSettings::CreateGeneralPage() {
     popupOn(BLoad, PopupLoad);
     popupOn(Image, PopupImage);
     popupOn(LComment, PopupComment);
+    CreateCalibratorMenus();
 
     connect(ComboSOLT, &QComboBox::currentIndexChanged, this, [this] {
         if (!Updating) ComboSOLTChange();
@@ -367,11 +382,8 @@ QWidget* TFormCalSettings::CreateArbitraryPage() {
     SetOnKeyPress(WT, [this](char& key) { EditOpenLKeyPress(key); });
     WireWheelEdit(WT, true);
 
-    // The editors of the LLC standards and of the splines fill these pages.
-    TabLLC = new QWidget;
-    TabSplines = new QWidget;
-    PageControl2->addTab(TabLLC, "Low Loss C");
-    PageControl2->addTab(TabSplines, "Splines Definitions");
+    PageControl2->addTab(CreateLLCPage(), "Low Loss C");
+    PageControl2->addTab(CreateSplinesPage(), "Splines Definitions");
 
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget* page = PageControl2->widget(index);
@@ -444,8 +456,9 @@ QWidget* TFormCalSettings::CreateRecalcPage() {
     grid->addWidget(CheckGen, 0, 0, 1, 2);
     grid->addWidget(CheckRecal, 1, 0);
     grid->addWidget(Label47, 1, 1);
+    CreateWorkbench(grid);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(7, 1);
     connect(CheckGen, &QCheckBox::clicked, this, [this] { CheckGenClick(); });
     connect(CheckRecal, &QCheckBox::clicked, this, [this] { CheckRecalClick(); });
     SetOnClick(Label47, [this] { Label47Click(); });
@@ -548,6 +561,8 @@ void TFormCalSettings::FormCreate() {
         // The models compiled; the recalculation that follows them has no reading yet.
     }
     ShowModelErrors();
+    ShowLLCStandards();
+    ShowSplineModels();
 
     Updating = true;
     CheckGen->setChecked(Calibration.GenCal);
@@ -562,7 +577,11 @@ void TFormCalSettings::showEvent(QShowEvent* event) {
 
 void TFormCalSettings::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow())
+        FormActivate();
+    else
+        FormDeactivate();
 }
 
 void TFormCalSettings::closeEvent(QCloseEvent* event) {
@@ -622,6 +641,9 @@ void TFormCalSettings::FormActivate() {
     ShowKitValues();
     ShowCompatibilityDelay();
     ShowSimulationTexts();
+    // The pages are rebuilt when the list changed behind them; rebuilt on every activation they
+    // would take the edit the user just clicked into.
+    if (LLCPages.size() != Calibration.LLCStandards.size()) ShowLLCStandards();
 }
 
 bool TFormCalSettings::FormCloseQuery() {
@@ -643,11 +665,12 @@ bool TFormCalSettings::FormCloseQuery() {
         ExprEdits[static_cast<size_t>(i)]->setFocus();
         return false;
     }
-    for (size_t k = 0; k < Calibration.LLCStandards.size(); ++k) {
-        const std::string esr = Calibration.LLCStandards[k].ESR;
-        if (compiles([k, &esr] { return CompileLLCStandard(static_cast<int32_t>(k), esr, false); })) continue;
+    for (size_t k = 0; k < LLCPages.size(); ++k) {
+        if (CompileLLCStandard(static_cast<int32_t>(k), false)) continue;
         PageControl1->setCurrentWidget(TabSOLExt);
-        PageControl2->setCurrentWidget(TabLLC);
+        PageControl2->setCurrentWidget(TabMainLLC);
+        PageControl3->setCurrentIndex(static_cast<int>(k));
+        LLCPages[k].E4->setFocus();
         return false;
     }
     for (int32_t index = 0; index <= 1; ++index) {
@@ -663,6 +686,7 @@ bool TFormCalSettings::FormCloseQuery() {
 }
 
 void TFormCalSettings::FormClose() {
+    BDOKClick();
     TWindowBounds& b = Calibration.CalSettingsBounds;
     b.Left = x();
     b.Top = y();
@@ -1035,6 +1059,8 @@ void TFormCalSettings::ShowKitPicture(const std::string& fileName) {
 }
 
 void TFormCalSettings::CalKitChanged() {
+    ShowLLCStandards();
+    ShowSplineModels();
     ShowKitValues();
     ShowModelErrors();
     ShowCompatibilityDelay();

@@ -1,15 +1,25 @@
 // calibration/gui/FormCalSettings.h
 #pragma once
 #include "calibration/CalKitFile.h"
+#include "core/DownloadURL.h"
 #include "platform/Dialogs.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
+class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QGridLayout;
 class QComboBox;
+class QFrame;
+class QProgressBar;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +32,44 @@ class QTabWidget;
 namespace quib {
 
 class TWheelEdit;
+struct TMessage;
+class TMessageWindow;
+
+// The controls of one LLC standard's page on "Low Loss C".
+struct TLLCPage {
+    QWidget* Sheet = nullptr;
+    QLineEdit* E4 = nullptr;       // ESR expression; Enter or leaving compiles
+    TWheelEdit* W4 = nullptr;      // delay, ps
+    TWheelEdit* WLLC = nullptr;    // nominal capacitance, pF
+    QLabel* LD4 = nullptr;         // the one-way length of the delay
+    QLabel* Label15 = nullptr;     // unit and the measured capacitance
+    QLabel* LErr14 = nullptr;      // the expression up to the error
+    QLabel* LErr24 = nullptr;      // the parser's message
+    QLineEdit* Edit1 = nullptr;    // recommended range from, MHz (set from the capacitance only)
+    QLineEdit* Edit2 = nullptr;    // to, MHz
+    QCheckBox* CheckUse = nullptr; // "Use standard #" k
+};
+
+// The controls of one spline's page on "Splines Definitions".
+struct TSplinePanel {
+    QWidget* Sheet = nullptr;
+    QLineEdit* AliasEdit = nullptr;
+    QLabel* LastLabel = nullptr;   // "Derivative(s) last point"
+    std::array<QLineEdit*, 20> Grid{};  // MHz
+    std::array<QLineEdit*, 20> Y{};
+    std::array<QLineEdit*, 20> Z{};
+    QLineEdit* Yp0 = nullptr;
+    QLineEdit* Ypn = nullptr;
+    QLineEdit* Zp0 = nullptr;
+    QLineEdit* Zpn = nullptr;
+    QComboBox* OrderCombo = nullptr;  // "Order = 2", "Order = 3"
+    QComboBox* CountCombo = nullptr;  // "2" .. "20"
+    QComboBox* ModeCombo = nullptr;   // "Complex (Real + Imag)", "Complex (Mag + Phase)"
+};
+
+// The number in Edit times Factor into Value; an edit without a number is highlighted (and the
+// highlight taken away from one with a number).
+bool ReadEditNumber(QLineEdit* edit, double& value, double factor);
 
 // "Calibration Settings": the window in which the user defines the calibration kit. It is
 // created once at program start and kept; the model behind it lives in the calibration engine
@@ -83,7 +131,7 @@ public:
     QWidget* TabShort;
     QWidget* TabLoad;
     QWidget* TabThru;
-    QWidget* TabLLC;      // "Low Loss C": the LLC standards' editor
+    QWidget* TabMainLLC;  // "Low Loss C": the LLC standards' editor
     QWidget* TabSplines;  // "Splines Definitions": the spline editor
     // Per model 1..3 (OPEN, SHORT, LOAD): kind selector, expression, delay (ps), length label and
     // the two error labels; index 5 is the thru (expression ETT, delay WT).
@@ -243,6 +291,124 @@ public:
     void ES11KeyUp(QLineEdit* sender);
     void Label47Click();
 
+    // ---- Low-loss capacitor standards ("Low Loss C") ------------------------------------
+    QTabWidget* PageControl3;
+    QLabel* L_LLC;         // "Right-click to add low loss capacitor standard definitions."
+    QWidget* NamingArea;   // replaces PageControl3 while a name is typed
+    QLabel* Label28;       // "Assign unique name:"
+    QLineEdit* EName;
+    QPushButton* BOK;
+    QPushButton* BAbort;
+    QMenu* PopupLLC;
+    QAction* AddLLCStandard1;
+    QAction* RenameStandard1;
+    QAction* DeleteStandard1;
+    std::vector<TLLCPage> LLCPages;
+    void ShowLLCStandards();
+    void AddLLCPage();
+    void DeleteLLCStandard(int32_t k);
+    bool CompileLLCStandard(int32_t k, bool regenerate);
+    void addLLCstandard1Click();
+    void renamestandard1Click();
+    void deletestandard1Click();
+    void BOKClick();
+    void BAbortClick();
+    void CheckUseClick(int32_t k);
+    void E4Exit(int32_t k);
+    void E4KeyPress(int32_t k, char& key);
+    void W4Change(int32_t k);
+    void W4MouseWheelDown(int32_t k);
+    void W4MouseWheelUp(int32_t k);
+    void WLLCChange(int32_t k);
+    void Edit1Change(int32_t k);
+    void Edit2Change(int32_t k);
+    void Edit1KeyPress(char& key) { key = 0; }
+    void FormDeactivate();
+
+    // ---- Splines ("Splines Definitions") ---------------------------------------------------
+    QTabWidget* PageSplines;
+    QMenu* PopupSplines;
+    QAction* AddSpline1;
+    QAction* CopyFromOptimizer1;  // "fill in data from optimizer spline"
+    QAction* CopyToOptimizer1;    // "copy model to optimizer spline"
+    QAction* DeleteSpline1;       // "delete last spline"
+    std::vector<TSplinePanel> SplinePanels;
+    void add_spClick();
+    void del_spClick();
+    void cp_spClick();
+    void bcp_spClick();
+    void ShowSplineModels();
+    void BuildSplinePanel(int32_t index);
+    void BuildSplineFromPanel(TSplinePanel& panel, int32_t index);
+    bool CheckSplineAlias(const std::string& alias, int32_t index);
+    void SplineControlChange(QObject* sender);
+    void SplineEditKeyPress(QObject* sender, char& key);
+
+    // ---- Kit download (on "General Settings") ------------------------------------------------
+    QFrame* PDL;
+    QLineEdit* EDownload;
+    QPushButton* BDownload;  // toggles: "Download", "Abort" while a download runs
+    QPushButton* BDAbort;
+    QProgressBar* ProgressBar1;
+    QLabel* LResult;
+    QPushButton* BDOK;
+    QAction* DownloadCalKitFiles1;
+    std::unique_ptr<TURLDownloadWorker> DownloadThread;
+    std::string DownloadFolder;  // the private folder the archive goes to
+    void DownloadCalKitFiles1Click();
+    void BDownloadClick();
+    void BDOKClick();
+    void WMDownloadProgress(TMessage& message);
+    void WMDownloadError(TMessage& message);
+    void WMDownloadDone(TMessage& message);
+
+    // ---- The calibrators' models and the kit export --------------------------------------
+    QAction* LZentrim;     // "Download Model from Zentrim device"
+    QAction* LQUIB5;       // "Download Model from QUIB5"
+    QMenu* PopupSave;      // BSave's right-click menu
+    QAction* SaveZentrim;  // "Save current model to Zentrim Device": never offered
+    QAction* SaveQUIB5;
+    QAction* ClearQUIB5;
+    QAction* SavePico;
+    TSaveDialog SavePicoKit;
+    void BLoadMouseDown();
+    void BSaveMouseDown();
+    void LZentrimClick();
+    // The calibrator's model read into the kit; the status bar's text afterwards.
+    std::string LoadZentrimModel();
+    void LQUIB5Click();
+    void SaveQUIB5Click();
+    void ClearQUIB5Click();
+    void SavePicoClick();
+
+    // ---- Recalibration workbench ("SOLT Simulation Settings") -----------------------------
+    QFrame* Panel5;
+    QLabel* LEvalCal;
+    QFrame* POpen;
+    QFrame* PShort;
+    QFrame* PLoad;
+    QLabel* LOpen;
+    QLabel* LShort;
+    QLabel* LLoad;
+    QCheckBox* CheckAutoWrite;
+    void Panel5Click();
+    void Panel5MouseDown();
+    void Panel5MouseUp();
+    void POpenClick();
+    void PShortClick();
+    void PLoadClick();
+    void LOpenClick();
+    void LShortClick();
+    void LLoadClick();
+    void POpenMouseDown() { PanelPressed(POpen, true); }
+    void PShortMouseDown() { PanelPressed(PShort, true); }
+    void PLoadMouseDown() { PanelPressed(PLoad, true); }
+    void POpenMouseUp() { PanelPressed(POpen, false); }
+    void PShortMouseUp() { PanelPressed(PShort, false); }
+    void PLoadMouseUp() { PanelPressed(PLoad, false); }
+    // Files dropped at Global (screen coordinates) on the window.
+    void DropFiles(const std::vector<std::string>& files, QPoint global);
+
     // The kit state into every control.
     void CalKitChanged() override;
 
@@ -252,8 +418,32 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* CreateLLCPage();
+    QWidget* CreateSplinesPage();
+    QWidget* CreateDownloadPanel();
+    void CreateWorkbench(QGridLayout* grid);
+    void CreateCalibratorMenus();
+    void ShowLLCMenu();
+    void ShowSplineMenu();
+    int32_t LLCPageOf(QObject* control) const;
+    void SetLLCRange(int32_t k);
+    // The naming area over the LLC pages, opened for a new standard or a rename.
+    void OpenNamingArea(bool forNewStandard);
+    void CloseNamingArea();
+    bool NamingNewStandard = false;
+    int32_t ActiveLLCPage = 0;
+    int32_t SplinePanelOf(QObject* control) const;
+    // One standard file of the workbench: Bit 1 SHORT, 2 OPEN, 4 LOAD.
+    void LoadWorkbenchStandard(int32_t bit);
+    bool StoreDroppedStandard(int32_t bit, const std::string& fileName);
+    void PanelPressed(QFrame* panel, bool down);
+    void EndDownload();
+    TMessageWindow* Messages = nullptr;
+
     // Set while the window fills its own controls: their change handlers then leave the kit alone.
     bool Updating = false;
     std::string ImageFile;  // the picture file Image shows; empty when none

@@ -7,6 +7,7 @@
 #include "calibration/CalKitModel.h"
 #include "calibration/KitCommands.h"
 #include "calibration/MeasurementSimulation.h"
+#include "calibration/gui/F_OpenCalStd.h"
 #include "core/FileUtils.h"
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
@@ -188,6 +189,7 @@ void TFormCalSettings::BSaveClick() {
     }
     Calibration.CalStdComment = comment;
 
+    BDOKClick();
     SaveCK.FileName.clear();
     if (!SaveCK.Execute() || SaveCK.FileName.empty()) return;
     const std::string name = SaveCK.FileName;
@@ -208,12 +210,17 @@ void TFormCalSettings::BSaveClick() {
 }
 
 void TFormCalSettings::BLoadClick() {
-    // The plain open dialog chooses the kit file.
-    if (!OpenCK.Execute() || OpenCK.FileName.empty()) return;
-    SaveCK.InitialDir = OpenCK.InitialDir = ExtractFilePath(OpenCK.FileName);
+    // The kit file manager chooses the kit file, starting where the last kit came from.
+    TF_OpenCalStd* manager = F_OpenCalStd ? F_OpenCalStd : new TF_OpenCalStd(this);
+    if (!OpenCK.InitialDir.empty()) manager->Folder = OpenCK.InitialDir;
+    const std::string fileName = manager->Choose();
+    if (fileName.empty()) return;
+    OpenCK.FileName = fileName;
+    SaveCK.InitialDir = OpenCK.InitialDir = ExtractFilePath(fileName);
+    BDOKClick();
     try {
-        if (!OpenKitFile(OpenCK.FileName))
-            MessageDlg("The calibration kit " + OpenCK.FileName + " could not be read.", mtError, {mbOK});
+        if (!OpenKitFile(fileName))
+            MessageDlg("The calibration kit " + fileName + " could not be read.", mtError, {mbOK});
     } catch (const std::exception& e) {
         MessageDlg(e.what(), mtError, {mbOK});
     }

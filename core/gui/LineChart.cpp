@@ -26,7 +26,7 @@ QPointF TLineChart::Map(QPointF p, QSize size) const {
 
 void TLineChart::Render(QPainter& painter, QSize size) const {
     painter.save();
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    if (Background) painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (CentreLine) {
         painter.setPen(Qt::black);

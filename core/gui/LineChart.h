@@ -40,6 +40,7 @@ public:
 
     double XMin = 0, XMax = 1, YMin = 0, YMax = 1;
     bool Frame = true;         // a black frame around the chart
+    bool Background = true;    // a white background first; off, a chart draws over another
     bool CentreLine = false;   // a black horizontal line halfway down
     std::vector<TCurve> Curves;
     std::vector<TSegment> Segments;

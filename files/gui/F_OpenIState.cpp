@@ -71,43 +71,18 @@ TF_OpenIState::TF_OpenIState(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
-    SelectDir1 = bar->addAction(QStringLiteral("&Browse Path"), this, [this] { SelectDir1Click(); });
-    Home1 = bar->addAction(QStringLiteral("&Home"), this, [this] { Home1Click(); });
-    Home1->setToolTip(QStringLiteral("go to QUIB installation folder"));
+    AddFolderItems(bar, this, SelectDir1, Home1, [this] { SelectDir1Click(); }, [this] { Home1Click(); });
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    List1 = view->addAction(QStringLiteral("&List"), this, [this] { List1Click(); });
-    Details1 = view->addAction(QStringLiteral("&Details"), this, [this] { Details1Click(); });
-    List1->setCheckable(true);
-    Details1->setCheckable(true);
+    AddViewItems(view, this, List1, Details1, [this] { List1Click(); }, [this] { Details1Click(); });
     Rename1 = bar->addAction(QStringLiteral("&Rename State"), this, [this] { Rename1Click(); });
     ZipFile1 = bar->addAction(QStringLiteral("&Zip State"), this, [this] { ZipFile1Click(); });
     UnzipState1 = bar->addAction(QStringLiteral("Unzip State"), this, [this] { UnzipState1Click(); });
     Delete1 = bar->addAction(QStringLiteral("&Delete State"), this, [this] { Delete1Click(); });
 
-    Splitter = new QSplitter(this);
-    PDir = new TFolderPanel(Splitter);
-    ISView = new QTreeWidget(Splitter);
-    ISView->setRootIsDecorated(false);
-    ISView->setColumnCount(StateColumnCount);
-    QStringList titles;
-    for (const char* t : StateColumnTitles) titles << QString::fromLatin1(t);
-    ISView->setHeaderLabels(titles);
-    ISView->header()->setSectionsClickable(true);
+    Splitter = AddFolderAndList(layout, this, PDir, ISView, StateColumnTitles.data(), StateColumnCount);
     ISView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ISView->setContextMenuPolicy(Qt::CustomContextMenu);
-    Splitter->setStretchFactor(1, 1);
-    PDir->hide();
-    layout->addWidget(Splitter, 1);
-    auto* row = new QHBoxLayout;
-    EName = new QLineEdit(this);
-    BOpen = new QPushButton(QStringLiteral("Open"), this);
-    BAbort = new QPushButton(QStringLiteral("Abort"), this);
-    BOpen->setAutoDefault(false);
-    BAbort->setAutoDefault(false);
-    row->addWidget(EName, 1);
-    row->addWidget(BOpen);
-    row->addWidget(BAbort);
-    layout->addLayout(row);
+    AddNameRow(layout, this, EName, BOpen, BAbort);
     auto* row2 = new QHBoxLayout;
     CFType = new QComboBox(this);
     for (const char* item : StateKindItems) CFType->addItem(AnsiToQString(item));
@@ -115,11 +90,7 @@ TF_OpenIState::TF_OpenIState(QWidget* parent)
     row2->addWidget(CFType);
     row2->addWidget(CFull);
     layout->addLayout(row2);
-    LabelPath = new QLabel(this);
-    LabelPath->setToolTip(QStringLiteral("click to change"));
-    LabelPath->setCursor(Qt::PointingHandCursor);
-    LabelPath->installEventFilter(this);
-    layout->addWidget(LabelPath);
+    LabelPath = AddPathLabel(layout, this);
 
     PopupDel = new QMenu(this);
     PopupDel->addAction(QStringLiteral("Rename"), this, [this] { Rename1Click(); });
@@ -350,17 +321,11 @@ void TF_OpenIState::Home1Click() {
 }
 
 void TF_OpenIState::List1Click() {
-    List1->setChecked(true);
-    Details1->setChecked(false);
-    ISView->setHeaderHidden(true);
-    for (int c = 1; c < StateColumnCount; ++c) ISView->setColumnHidden(c, true);
+    ShowListDetails(ISView, List1, Details1, false);
 }
 
 void TF_OpenIState::Details1Click() {
-    Details1->setChecked(true);
-    List1->setChecked(false);
-    ISView->setHeaderHidden(false);
-    for (int c = 1; c < StateColumnCount; ++c) ISView->setColumnHidden(c, false);
+    ShowListDetails(ISView, List1, Details1, true);
 }
 
 void TF_OpenIState::Rename1Click() {

@@ -1,12 +1,23 @@
 // files/gui/FolderPanel.h
 #pragma once
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
+class QAction;
 class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QVBoxLayout;
 
 namespace quib {
 
@@ -40,5 +51,26 @@ private:
     void FillDirectory();
     std::string Current;
 };
+
+// The folder with its final separator ("" stays "").
+std::string WithFolderSeparator(std::string folder);
+
+// The controls the file browsers share, each added to Layout (or Bar) of Owner.
+// "&Browse Path" and "&Home" on the menu bar.
+void AddFolderItems(QMenuBar* bar, QObject* owner, QAction*& browse, QAction*& home,
+                    const std::function<void()>& onBrowse, const std::function<void()>& onHome);
+// "&List" and "&Details" of the "&View" menu, checkable.
+void AddViewItems(QMenu* view, QObject* owner, QAction*& list, QAction*& details,
+                  const std::function<void()>& onList, const std::function<void()>& onDetails);
+// The list shows its first column only ("List") or every column under its titles ("Details").
+void ShowListDetails(QTreeWidget* view, QAction* list, QAction* details, bool showDetails);
+// A splitter of the folder panel (hidden until a folder is browsed for) and a flat list with
+// the column titles, sorted by a click on a title.
+QSplitter* AddFolderAndList(QVBoxLayout* layout, QWidget* owner, TFolderPanel*& panel, QTreeWidget*& view,
+                            const char* const* titles, int count);
+// The name box with "Open" and "Abort" beside it; neither button takes Enter from the box.
+void AddNameRow(QVBoxLayout* layout, QWidget* owner, QLineEdit*& name, QPushButton*& open, QPushButton*& abort);
+// The label of the folder shown; a click on it is for Owner's event filter (a new folder).
+QLabel* AddPathLabel(QVBoxLayout* layout, QWidget* owner);
 
 }  // namespace quib

@@ -37,11 +37,6 @@ namespace {
 
 std::unique_ptr<TF_OpenCal> Window;
 
-std::string WithSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // Press events of the list, with their button.
 class TListPresses final : public QObject {
 public:
@@ -78,19 +73,14 @@ TF_OpenCal::TF_OpenCal(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
-    SelectDir1 = bar->addAction(QStringLiteral("&Browse Path"), this, [this] { SelectDir1Click(); });
-    Home1 = bar->addAction(QStringLiteral("&Home"), this, [this] { Home1Click(); });
-    Home1->setToolTip(QStringLiteral("go to QUIB installation folder"));
+    AddFolderItems(bar, this, SelectDir1, Home1, [this] { SelectDir1Click(); }, [this] { Home1Click(); });
     QMenu* extension = bar->addMenu(QStringLiteral("&Extension"));
     cal1 = extension->addAction(QStringLiteral("*.cal"), this, [this] { calClick(); });
     bak1 = extension->addAction(QStringLiteral("*.bak"), this, [this] { bakClick(); });
     all1 = extension->addAction(QStringLiteral("*.*"), this, [this] { allClick(); });
     for (QAction* item : {cal1, bak1, all1}) item->setCheckable(true);
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    List1 = view->addAction(QStringLiteral("&List"), this, [this] { List1Click(); });
-    Details1 = view->addAction(QStringLiteral("&Details"), this, [this] { Details1Click(); });
-    List1->setCheckable(true);
-    Details1->setCheckable(true);
+    AddViewItems(view, this, List1, Details1, [this] { List1Click(); }, [this] { Details1Click(); });
     DefaultColumnWidths1 =
         view->addAction(QStringLiteral("Reset Column Widths"), this, [this] { DefaultColumnWidths1Click(); });
     IMode1 =
@@ -98,41 +88,17 @@ TF_OpenCal::TF_OpenCal(QWidget* parent)
     IMode1->setCheckable(true);
     Delete1 = bar->addAction(QStringLiteral("&Delete File"), this, [this] { Delete1Click(); });
 
-    Splitter = new QSplitter(this);
-    PDir = new TFolderPanel(Splitter);
-    ListView1 = new QTreeWidget(Splitter);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setColumnCount(CalColumnCount);
-    QStringList titles;
-    for (const char* t : CalColumnTitles) titles << QString::fromLatin1(t);
-    ListView1->setHeaderLabels(titles);
-    ListView1->header()->setSectionsClickable(true);
+    Splitter = AddFolderAndList(layout, this, PDir, ListView1, CalColumnTitles.data(), CalColumnCount);
     ListView1->header()->setSortIndicatorShown(false);
     ListView1->viewport()->installEventFilter(new TListPresses(*this));
-    Splitter->setStretchFactor(1, 1);
-    PDir->hide();
-    layout->addWidget(Splitter, 1);
     LabelLast = new QLabel(this);
     layout->addWidget(LabelLast);
-    auto* row = new QHBoxLayout;
-    EName = new QLineEdit(this);
-    BOpen = new QPushButton(QStringLiteral("Open"), this);
-    BAbort = new QPushButton(QStringLiteral("Abort"), this);
-    BOpen->setAutoDefault(false);
-    BAbort->setAutoDefault(false);
-    row->addWidget(EName, 1);
-    row->addWidget(BOpen);
-    row->addWidget(BAbort);
-    layout->addLayout(row);
-    LabelPath = new QLabel(this);
+    AddNameRow(layout, this, EName, BOpen, BAbort);
+    LabelPath = AddPathLabel(layout, this);
     QFont bold = LabelPath->font();
     bold.setBold(true);
     LabelPath->setFont(bold);
     LabelPath->setStyleSheet(QStringLiteral("color: blue;"));
-    LabelPath->setToolTip(QStringLiteral("click to change"));
-    LabelPath->setCursor(Qt::PointingHandCursor);
-    LabelPath->installEventFilter(this);
-    layout->addWidget(LabelPath);
     PopupDel = new QMenu(this);
     PopupDel->addAction(QStringLiteral("Delete"), this, [this] { Delete1Click(); });
 
@@ -147,7 +113,7 @@ TF_OpenCal::TF_OpenCal(QWidget* parent)
     connect(Splitter, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
 
     ApplyWindowBounds(this, Files.WindowBounds[wtFOC]);
-    Folder = Files.CalDir.empty() ? ProgramFolder() : WithSeparator(ExtractFilePath(Files.CalDir));
+    Folder = Files.CalDir.empty() ? ProgramFolder() : WithFolderSeparator(ExtractFilePath(Files.CalDir));
     SetMask("*.cal");
     Details1Click();
     for (int c = 0; c < CalColumnCount; ++c) ListView1->setColumnWidth(c, Files.CalColWidth[size_t(c)]);
@@ -200,7 +166,7 @@ int TF_OpenCal::RowOf(const std::string& name) const {
 }
 
 void TF_OpenCal::FormActivate() {
-    Folder = Files.CalDir.empty() ? ProgramFolder() : WithSeparator(ExtractFilePath(Files.CalDir));
+    Folder = Files.CalDir.empty() ? ProgramFolder() : WithFolderSeparator(ExtractFilePath(Files.CalDir));
     if (!std::filesystem::is_directory(Folder)) Folder = ProgramFolder();
     ShowFolder();
     LabelLast->setText(Files.LastCalName.empty() ? QString()
@@ -343,17 +309,11 @@ void TF_OpenCal::IModeClick() {
 }
 
 void TF_OpenCal::Details1Click() {
-    Details1->setChecked(true);
-    List1->setChecked(false);
-    ListView1->setHeaderHidden(false);
-    for (int c = 1; c < CalColumnCount; ++c) ListView1->setColumnHidden(c, false);
+    ShowListDetails(ListView1, List1, Details1, true);
 }
 
 void TF_OpenCal::List1Click() {
-    List1->setChecked(true);
-    Details1->setChecked(false);
-    ListView1->setHeaderHidden(true);
-    for (int c = 1; c < CalColumnCount; ++c) ListView1->setColumnHidden(c, true);
+    ShowListDetails(ListView1, List1, Details1, false);
 }
 
 void TF_OpenCal::DefaultColumnWidths1Click() {

@@ -121,6 +121,8 @@ public:
     bool WriteCustomExpression(const std::string& expression, const std::string& fileName) override;
     void SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>& segments) override;
     bool LoadSpecFile(const std::string& fileName) override;
+    bool SetZentrimState(int32_t state) override;
+    bool DownloadZentrimModels() override;
     void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) override;
     void ReadSpecResult() override;
     void SetNumPoints(int32_t n) override;

@@ -6,7 +6,10 @@
 #include "calibration/CalKitFile.h"
 #include "calibration/MasterCal.h"
 #include "calibration/UDeembed.h"
+#include "calibration/ZentrimModels.h"
 #include "calibration/gui/FormCalFull.h"
+#include "calibration/gui/FormCalSettings.h"
+#include "core/CalibratorLibrary.h"
 #include "core/FileUtils.h"
 #include "core/FrequencyPlan.h"
 #include "core/InstrumentLevels.h"
@@ -17,6 +20,7 @@
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "files/DataFileReader.h"
+#include "instrument/DLLDevices.h"
 #include "instrument/UUSB.h"
 #include "measure/FrequencyAxis.h"
 #include "measure/FrequencyGrid.h"
@@ -154,6 +158,10 @@ void TFormRC::SetTXPower(int32_t level) {
 
 void TFormRC::SetTimePerPoint(uint32_t us) {
     const double t = us / 1000.0;
+    // An instrument library takes the time into its settings record, when it takes one at all;
+    // the second family has no time per point.
+    if (IsInstrumentLibrary(App.InstrumentType)) return Finish(SetDLLSettingsValue(t) ? 0 : 1);
+    if (IsQF6TFamily(App.InstrumentType)) return Finish(1);
     const TTimeSliderResult r = ApplyTimeSliderPosition(TimePerPointToSlider(t), TSweepDialogKind::Network);
     ShowStatus("Time per Data Point = " + FloatToStr(TruncToSignificant(2, SliderToTimePerPoint(r.Position))) + " ms");
     Finish(0);
@@ -186,6 +194,24 @@ bool TFormRC::LoadCalKit(const std::string& fileName) {
     const bool ok = LoadCalKitFile(name);
     if (!ok) ShowRefusal("The calibration kit " + name + " could not be read.");
     Finish(ok ? 0 : 2);
+    return ok;
+}
+
+bool TFormRC::SetZentrimState(int32_t state) {
+    const bool ok = LoadCalibratorDLL() && state >= 0 && state <= 3 && ZentrimSetSOLT(state);
+    Finish(ok ? 0 : 1);
+    return ok;
+}
+
+bool TFormRC::DownloadZentrimModels() {
+    if (!LoadCalibratorDLL()) {
+        Finish(1);
+        return false;
+    }
+    // Through the kit window when it is there, so that it shows what came.
+    const std::string status = FormCalSettings ? FormCalSettings->LoadZentrimModel() : DownloadZentrimModel().Status;
+    const bool ok = status.find("success") != std::string::npos;
+    Finish(ok ? 0 : 1);
     return ok;
 }
 
@@ -363,7 +389,7 @@ void TFormRC::SetFrequencyGrid(int32_t gridType, const std::vector<TGridSegment>
     SetNumPointsThroughDialogs(total);
     TFloatArray freqs;
     for (const TGridSegment& s : segments)
-        for (int32_t m = 0; m < s.Points; ++m) freqs.push_back(s.Start + (s.Stop - s.Start) * m / (s.Points - 1));
+        for (int32_t m = 0; m < s.Points; ++m) freqs.push_back(s.Start + (s.Stop - s.Start) * m / std::max(s.Points - 1, 1));
     Sweep.ListFreqs = freqs;
     Sweep.FStart = freqs.front();
     Sweep.FStop = freqs.back();

@@ -109,6 +109,11 @@ void TFormRC::SetCaption() {
 }
 
 void TFormRC::TCPIPClick() {
+    // A data client beside the first copy would take that copy's ports.
+    if (App.DataClientInstance) {
+        TCPIP->setChecked(Scripting.TCPRemoteActive);
+        return;
+    }
     TCPIP->setChecked(!TCPIP->isChecked());
     bool failed = false;
     if (TCPIP->isChecked()) {
@@ -155,6 +160,7 @@ bool TFormRC::SetTCPServers(bool on) {
 }
 
 bool TFormRC::SetDataServer(bool on) {
+    if (App.DataClientInstance) return false;
     if (on) {
         Scripting.TCPListenAddress = ListenAddressSetting();
         if (!ListenAt(DServer, Scripting.TCPBasePort + 1)) ReportServerFailure("TCP/IP data server not started");

@@ -7,6 +7,7 @@
 #include "core/NumberFormat.h"
 #include "core/ProgramFolder.h"
 #include "core/StringUtils.h"
+#include "instrument/AnalyzerDLLInterface.h"
 #include "measure/FrequencyAxis.h"
 #include "measure/SweepControl.h"
 #include "measure/SweepSettings.h"
@@ -384,6 +385,22 @@ void RmsDistance(TRemoteCommand& c) {
     c.Answer("rms_distance " + Format("%e ", {distance}) + std::string(1, '\0'));
 }
 
+// "zentrim" state: the electronic calibrator switched to a standard, named or by the
+// calibrator's own number (0 SHORT, 1 OPEN, 2 LOAD, 3 THRU). The names mean what they say: "open"
+// connects the OPEN.
+void Zentrim(TRemoteCommand& c) {
+    static const char* const Names[] = {"short", "open", "load", "thru"};
+    const std::string word = c.Word();
+    int32_t state = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        if (word == Names[i]) state = i;
+    if (state < 0 && !TryStrToInt(word, state)) return c.Refuse(1);
+    c.Ops.SetZentrimState(state);
+}
+
+// "download-zentrim-models": the calibrator's models into the kit.
+void DownloadZentrimModels(TRemoteCommand& c) { c.Ops.DownloadZentrimModels(); }
+
 const TRemoteCommandRow Table[] = {
     // word                    languages  code  handler
     {"hardware?",              OverTcp,   -1,   HardwareQuery},
@@ -398,6 +415,8 @@ const TRemoteCommandRow Table[] = {
     {"writes1p",               InBoth,     5,   WriteS1P},
     {"readsnp",                InBoth,    22,   ReadSnp},
     {"write-cust-expr",        OverTcp,   -1,   WriteCustomExpression},
+    {"zentrim",                OverTcp,   -1,   Zentrim},
+    {"download-zentrim-models", OverTcp,  -1,   DownloadZentrimModels},
     {"splineopt",              OverTcp,   -1,   SplineOpt},
     {"rms_distance",           OverTcp,   -1,   RmsDistance},
     {"stop",                   OverTcp,   -1,   StopSweepNow},
@@ -563,6 +582,12 @@ std::string HardwareAnswer() {
     } else if (type == -1) {
         capability = 3 + (HasAutoTestSet() ? 8 : 0);
         name = "QF6T VNA";
+    } else if (IsInstrumentLibrary(type)) {
+        online = DLLDeviceOnline();
+        const TInstrumentDLLInfo& info = AnalyzerDLLInfo();
+        capability = (info.HasReflection ? 1 : 0) + (info.HasTransmission ? 2 : 0) + (info.PairedReadings ? 4 : 0) +
+                     (info.AutoDirection ? 8 : 0);
+        name = Instrument.DLLDeviceName;
     }
     return std::string(online ? "online  " : "offline ") + IntToStr(capability) + " " + name;
 }

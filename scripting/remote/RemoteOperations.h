@@ -65,6 +65,11 @@ public:
     // answers once it is evaluated (status 8; 1 when nothing was measured); its verdict (status 0
     // PASS, 1 FAIL, 2 none yet).
     virtual bool LoadSpecFile(const std::string& fileName) = 0;
+    // The electronic calibrator's library loaded afresh; with a calibrator attached, State (0
+    // SHORT, 1 OPEN, 2 LOAD, 3 THRU) switched: status 0 when it switched, 1 otherwise.
+    virtual bool SetZentrimState(int32_t state) = 0;
+    // The calibrator's models downloaded into the kit: status 0 when the download succeeded.
+    virtual bool DownloadZentrimModels() = 0;
     virtual void StartSpecMeasurement(bool s21, bool s11, bool s12, bool s22) = 0;
     virtual void ReadSpecResult() = 0;
     struct TGridSegment {

@@ -9,10 +9,12 @@
 #include "tests/support/TestDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,11 @@ protected:
     }
     // The calibration label's menu as it opens.
     void OpenLabelMenu() { emit Form->PopupCal->aboutToShow(); }
+    // A key combination typed into the active main window, as its menu shortcuts receive it.
+    void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QApplication::setActiveWindow(Form.get());
+        QTest::keyClick(Form.get(), key, modifiers);
+    }
 
     std::unique_ptr<TFormMain> Form;
 };
@@ -94,7 +101,7 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
         TTestDialogs dialogs;
         Files.CalComment = "from the menu";
         dialogs.AnswerMessage("from the menu", mrOk, "Enter Comment").AnswerSave(file);
-        Form->SaveCalibration1->trigger();
+        Keys(Qt::Key_C, Qt::AltModifier);  // "Save" > "Calibration"
     }
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Files.LastCalName, file);
@@ -104,7 +111,7 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
     {
         TTestDialogs dialogs;
         dialogs.AnswerOpen(file);
-        Form->RetrieveCalibration1->trigger();
+        Keys(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);  // "Retrieve" > "Calibration"
         // The calibration file browser chooses (here as the prompt a test answers).
         ASSERT_FALSE(dialogs.Shown().empty());
         EXPECT_EQ(dialogs.Shown().back().Caption, "Open Calibration File");
@@ -112,6 +119,15 @@ TEST_F(FormMainCalibration, SavedCalibrationComesBackThroughTheMenus) {
     EXPECT_EQ(Calibration.CalStatus[0], CalReflect);
     EXPECT_EQ(Files.CalFileComment, "from the menu");
     EXPECT_EQ(Form->LabelCal->text(), "Cal");
+    {
+        // "Retrieve" > "Mastercalibration" chooses its file the same way; cancelled, nothing changes.
+        TTestDialogs dialogs;
+        dialogs.AnswerOpen("");
+        Keys(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown().back().Caption, "Open Calibration File");
+    }
+    EXPECT_EQ(Calibration.CalStatus[0], CalReflect);
 
     // Invalidating forgets which file the calibration came from.
     FormCalFull->InvalidateCalibration();

@@ -15,6 +15,8 @@
 #include "tools/FCustomPlot.h"
 #include "tools/Form3Port.h"
 #include "tools/FormMatch.h"
+#include "tools/UCrystal.h"
+#include "tools/UTXLevel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -154,24 +156,8 @@ TEST_F(FormMainKeys, SingleKeysOpenTheirWindowsAndPickTraces) {
     EXPECT_FALSE(Form->TraceCheckBoxes[1]->isChecked());
 }
 
-TEST_F(FormMainKeys, KeysOfToolsWithoutTheirWindowsDoNothing) {
-    const QWidgetList before = QApplication::topLevelWidgets();
-    std::vector<QWidget*> shownBefore;
-    for (QWidget* w : before)
-        if (w->isVisible()) shownBefore.push_back(w);
-    {
-        TTestDialogs dialogs;
-        for (char c : {'x', 'X'}) Key(c);
-        Key(Qt::Key_T, Qt::ControlModifier);  // "Define TX Level"
-    }
-    std::vector<QWidget*> shownAfter;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) shownAfter.push_back(w);
-    EXPECT_EQ(shownAfter, shownBefore);
-}
-
 // "m" the matching tool and "t" the 3-port analyzer, each after its buffer question; Ctrl+Alt+P
-// the custom plotter.
+// the custom plotter; "x" the crystal analyzer and Ctrl+T the TX reference level.
 TEST_F(FormMainKeys, KeysOfTheToolsOpenTheirWindows) {
     Sweep.S2PBufferValid = false;
     Sweep.S3PBufferValid = false;
@@ -182,10 +168,12 @@ TEST_F(FormMainKeys, KeysOfTheToolsOpenTheirWindows) {
         Key('m');
         Key('t');
         Key(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+        Key('x');
+        Key(Qt::Key_T, Qt::ControlModifier);
     }
     EXPECT_TRUE(Sweep.S2PBufferValid);
     EXPECT_TRUE(Sweep.S3PBufferValid);
-    for (QWidget* window : std::initializer_list<QWidget*>{FormMatch, Form3Port, FCustomPlot}) {
+    for (QWidget* window : std::initializer_list<QWidget*>{FormMatch, Form3Port, FCustomPlot, FormXtal, FTXLevel}) {
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible()) << window->windowTitle().toStdString();
     }
@@ -311,11 +299,10 @@ TEST_F(FormMainKeys, EveryEnabledItemRunsACommand) {
     }
     EXPECT_GT(checked, 200);
 
-    for (QAction* item : {Form->PwrSweep, Form->CrystalAnalyzer1, Form->DefineTXLevel1})
-        EXPECT_FALSE(item->isEnabled()) << Caption(item);
     for (QAction* item : {Form->SpecificationTester1, Form->MatchingTool1, Form->N3PortAnalyzer1, Form->CustomPlotter1,
                           Form->ConfigureTools1, Form->from3s2pFiles1, Form->About1, Form->ConfigureHelp1,
-                          Form->CheckforSoftwareUpdates1, Form->AnyASCIIImport1, Form->ASCIIDataImportTool1})
+                          Form->CheckforSoftwareUpdates1, Form->AnyASCIIImport1, Form->ASCIIDataImportTool1,
+                          Form->PwrSweep, Form->CrystalAnalyzer1, Form->DefineTXLevel1, Form->DefineTXLevel2})
         EXPECT_TRUE(item->isEnabled()) << Caption(item);
     EXPECT_EQ(Caption(Form->SpecificationTester1), "Specification Tester");
 }

@@ -16,6 +16,7 @@
 #include "tests/instrument/USBTestSupport.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
+#include "tools/UTXLevel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -408,16 +409,15 @@ TEST_F(FormMainPanels, LevelWindowOnlyForTheBuiltInModels) {
 }
 
 TEST_F(FormMainPanels, ReferenceLevelWindowIsPlacedBesideTheLabel) {
-    QWidget reference;
-    Form->FTXLevel = &reference;
+    TFTXLevel reference;
+    ASSERT_TRUE(Form->DefineTXLevel1->isEnabled());
     Form->move(100, 50);
-    Form->DefineTXLevel1Click();  // the menu item waits for the window, disabled
+    Form->DefineTXLevel1->trigger();
     EXPECT_EQ(reference.pos(), QPoint(Form->x() + Form->LPower->x() + 200, Form->y() + 150));
     EXPECT_TRUE(reference.isVisible());
-    Form->DefineTXLevel2Click();
+    Form->DefineTXLevel2->trigger();
     EXPECT_EQ(reference.pos(), QPoint(Form->x() + Form->LPower->x() + 20,
                                       std::max(0, Form->y() + Form->LPower->y() - Form->LPower->height() - 20)));
-    Form->FTXLevel = nullptr;
 }
 
 TEST_F(FormMainPanels, GeneratorEditsTakeOnlyNumberCharacters) {

@@ -1,13 +1,14 @@
 #include "core/CalibratorLibrary.h"
 
-#include "state/CoreState.h"
 #include "core/DebugLog.h"
 #include "core/InstrumentLevels.h"
 #include "core/LibraryFiles.h"
 #include "core/ProgramFolder.h"
+#include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "tests/support/EmulatedCalibrator.h"
+#include "tests/support/TestFiles.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,105 +16,129 @@
 #include <sstream>
 
 using namespace quib;
+using namespace quib::test;
 
 namespace {
 
-// The stand-in library in the program folder, opened by the test as well so that its counters
-// outlive the binding's unloading.
 class CalibratorLibrary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Instrument.Reset();
-        Path = ProgramFolder() + ZentrimLibraryName;
-        // A new file, never one that a mapped copy still uses.
-        std::filesystem::remove(Path);
-        std::filesystem::copy_file(QUIB_TEST_ZENTRIM, Path);
-        Own = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(Own, nullptr) << dlerror();
-        SetMounted = reinterpret_cast<void (*)(int32_t)>(dlsym(Own, "FakeZentrimSetMounted"));
-        InitCalls = reinterpret_cast<int32_t (*)()>(dlsym(Own, "FakeZentrimInitCalls"));
-        CloseCalls = reinterpret_cast<int32_t (*)()>(dlsym(Own, "FakeZentrimCloseCalls"));
-        ASSERT_TRUE(SetMounted && InitCalls && CloseCalls);
-        SetMounted(0);
-    }
+    void SetUp() override { Instrument.Reset(); }
     void TearDown() override {
         UnloadZentrimDLL();
-        if (Own) dlclose(Own);
-        std::filesystem::remove(Path);
         std::filesystem::remove(ProgramFolder() + "Debug.txt");
+        std::filesystem::remove(ProgramFolder() + "emulator.ini");
     }
-    std::string Path;
-    void* Own = nullptr;
-    void (*SetMounted)(int32_t) = nullptr;
-    int32_t (*InitCalls)() = nullptr;
-    int32_t (*CloseCalls)() = nullptr;
 };
 
 TEST_F(CalibratorLibrary, BindingResults) {
+    TEmulatedCalibrator calibrator(false);
     EXPECT_EQ(LoadZentrimDLL("Zentrim.so"), -1);  // no folder: never searched for
     EXPECT_EQ(LoadZentrimDLL(ProgramFolder() + "missing/Zentrim.so"), -1);
-    EXPECT_EQ(LoadZentrimDLL(QUIB_TEST_ZENTRIM_INCOMPLETE), -2);
+    EXPECT_EQ(LoadZentrimDLL(QUIB_EMULATED_ZENTRIM_NO_WRITE_BYTE), -2);  // a required export is missing
+    EXPECT_EQ(LoadZentrimDLL(QUIB_EMULATED_ZENTRIM_NO_RESET_TEMP), 0);    // the optional one may be
     // A library another user could have written is not run.
     const std::string writable = ProgramFolder() + "writable-Zentrim.so";
-    std::filesystem::copy_file(QUIB_TEST_ZENTRIM, writable, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(QUIB_EMULATED_ZENTRIM, writable, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(writable, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
     EXPECT_EQ(LoadZentrimDLL(writable), LibraryRefused);
     std::filesystem::remove(writable);
     EXPECT_FALSE(ZentrimLoaded());
     EXPECT_FALSE(ZentrimMounted());
 
-    const int32_t inits = InitCalls();
-    ASSERT_EQ(LoadZentrimDLL(Path), 0);
+    const int inits = calibrator.Count("_Init");
+    ASSERT_EQ(LoadZentrimDLL(calibrator.Path), 0);
     EXPECT_TRUE(ZentrimLoaded());
-    EXPECT_EQ(InitCalls(), inits + 1);
-    SetMounted(0x100);  // only the low byte counts
+    EXPECT_EQ(calibrator.Count("_Init"), inits + 1);
     EXPECT_FALSE(ZentrimMounted());
-    SetMounted(1);
+    calibrator.SetMounted(true);
     EXPECT_TRUE(ZentrimMounted());
 
-    const int32_t closes = CloseCalls();
-    ASSERT_EQ(LoadZentrimDLL(Path), 0);  // a bound library is closed before it is loaded again
-    EXPECT_EQ(CloseCalls(), closes + 1);
+    const int closes = calibrator.Count("_Close");
+    ASSERT_EQ(LoadZentrimDLL(calibrator.Path), 0);  // a bound library is closed before it is loaded again
+    EXPECT_EQ(calibrator.Count("_Close"), closes + 1);
     UnloadZentrimDLL();
-    EXPECT_EQ(CloseCalls(), closes + 2);
+    EXPECT_EQ(calibrator.Count("_Close"), closes + 2);
     EXPECT_FALSE(ZentrimLoaded());
     EXPECT_FALSE(ZentrimMounted());
     UnloadZentrimDLL();  // nothing bound: nothing closed
-    EXPECT_EQ(CloseCalls(), closes + 2);
+    EXPECT_EQ(calibrator.Count("_Close"), closes + 2);
+}
+
+// Unbound, every call answers that nothing is there, and the library is never reached.
+TEST_F(CalibratorLibrary, CallsWithoutALibrary) {
+    double t = 99;
+    TZentrimImage image;
+    image.fill(7);
+    EXPECT_FALSE(ZentrimSetSOLT(1));
+    EXPECT_EQ(ZentrimSetSOLTRaw(0, 0, 1, 1), -1);
+    EXPECT_FALSE(ZentrimGetTemp(0, t));
+    EXPECT_EQ(t, 99);
+    EXPECT_EQ(ZentrimGetFWVersion(), 0);
+    EXPECT_EQ(ZentrimReadEEPROM(image), -1);
+    EXPECT_EQ(image[10], 0);  // cleared, not left with what was there
+    EXPECT_EQ(ZentrimWriteEEPROM(image), -1);
+}
+
+TEST_F(CalibratorLibrary, TheCallsReachTheCalibrator) {
+    TEmulatedCalibrator calibrator(true);
+    ASSERT_EQ(LoadZentrimDLL(calibrator.Path), 0);
+    double t = 0;
+    ASSERT_TRUE(ZentrimGetTemp(0, t));
+    EXPECT_DOUBLE_EQ(t, 23.46);
+    ASSERT_TRUE(ZentrimGetTemp(1, t));
+    EXPECT_DOUBLE_EQ(t, 25.04);
+    EXPECT_EQ(ZentrimGetFWVersion(), 0x0301);
+
+    // Switching a standard connects it to the emulated analyzer.
+    EXPECT_TRUE(ZentrimSetSOLT(0));
+    EXPECT_NE(ReadFileBytes(ProgramFolder() + "emulator.ini").find("DUT=short"), std::string::npos);
+    EXPECT_TRUE(ZentrimSetSOLT(3));
+    EXPECT_NE(ReadFileBytes(ProgramFolder() + "emulator.ini").find("DUT=thru"), std::string::npos);
+    EXPECT_FALSE(ZentrimSetSOLT(4));
+
+    // The image travels whole both ways; the library writes a copy, never the program's buffer.
+    TZentrimImage image{};
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(ZentrimWriteEEPROM(image), 0);
+    EXPECT_EQ(calibrator.Count("_WriteEEPROM 511"), 1);
+    TZentrimImage back;
+    EXPECT_EQ(ZentrimReadEEPROM(back), 0);
+    EXPECT_EQ(back, image);
 }
 
 TEST_F(CalibratorLibrary, LoadKeepsTheLibraryOnlyWithACalibratorAttached) {
-    const int32_t closes = CloseCalls();
+    TEmulatedCalibrator calibrator(false);
+    const int closes = calibrator.Count("_Close");
     EXPECT_FALSE(LoadCalibratorDLL());
     EXPECT_FALSE(ZentrimLoaded());
-    EXPECT_EQ(CloseCalls(), closes + 1);
+    EXPECT_EQ(calibrator.Count("_Close"), closes + 1);
 
-    SetMounted(1);
+    calibrator.SetMounted(true);
     EXPECT_TRUE(LoadCalibratorDLL());
     EXPECT_TRUE(ZentrimLoaded());
 
     Instrument.LinuxWineDetected = true;  // under the LAN bridge the library stays unloaded
     UnloadZentrimDLL();
-    const int32_t inits = InitCalls();
+    const int inits = calibrator.Count("_Init");
     EXPECT_FALSE(LoadCalibratorDLL());
     EXPECT_FALSE(MountCalibrator());
-    EXPECT_EQ(InitCalls(), inits);
+    EXPECT_EQ(calibrator.Count("_Init"), inits);
     EXPECT_FALSE(ZentrimLoaded());
 }
 
 TEST_F(CalibratorLibrary, MountUsesTheLoadedLibraryOrLoadsIt) {
-    SetMounted(1);
-    const int32_t inits = InitCalls();
+    TEmulatedCalibrator calibrator(true);
+    const int inits = calibrator.Count("_Init");
     EXPECT_TRUE(MountCalibrator());  // loads
-    EXPECT_EQ(InitCalls(), inits + 1);
+    EXPECT_EQ(calibrator.Count("_Init"), inits + 1);
     EXPECT_TRUE(MountCalibrator());  // asks the loaded library
-    EXPECT_EQ(InitCalls(), inits + 1);
-    SetMounted(0);
+    EXPECT_EQ(calibrator.Count("_Init"), inits + 1);
+    calibrator.SetMounted(false);
     EXPECT_FALSE(MountCalibrator());
     EXPECT_TRUE(ZentrimLoaded());    // asking does not unload
 
     UnloadZentrimDLL();
-    std::filesystem::remove(Path);
+    std::filesystem::remove(calibrator.Path);
     EXPECT_FALSE(MountCalibrator());  // no library in the program folder
 }
 
@@ -130,14 +155,14 @@ std::string LogWithLevel(int32_t level) {
 }
 
 TEST_F(CalibratorLibrary, MountIsLoggedAtTheGeneralLevelsAndAtMinusFifty) {
-    SetMounted(1);
+    TEmulatedCalibrator calibrator(true);
     for (int32_t level : {-50, 0, 5}) {
         UnloadZentrimDLL();
         const std::string log = LogWithLevel(level);
         EXPECT_NE(log.find("Loading Zentrim dll: result=true"), std::string::npos) << level << "\n" << log;
         EXPECT_NE(log.find("Mounting Zentrim: result=true"), std::string::npos) << level;
     }
-    SetMounted(0);
+    calibrator.SetMounted(false);
     UnloadZentrimDLL();
     const std::string log = LogWithLevel(-50);
     EXPECT_NE(log.find("Loading Zentrim dll: result=false"), std::string::npos) << log;

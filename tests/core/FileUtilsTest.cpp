@@ -299,7 +299,9 @@ TEST_F(FileUtilsTest, BrokenPSweepFileLeavesTheSettings) {
     s.Levels = {{1, 2, 3, 4, 5}};
     for (const std::string& content : {std::string("1 2\r\n0 0 0\r\n"),     // ends early
                                        std::string("1 -2\r\n"),             // negative count
-                                       std::string("1 999999999\r\n")}) {  // absurd count
+                                       std::string("1 999999999\r\n"),     // absurd count
+                                       // a memory's reference level beyond a single's range
+                                       std::string("1 0\r\n0 0 -1.7E+201\r\n0 0 -17\r\n0 0 -17\r\n0 0 -17\r\n")}) {
         WriteFileBytes(ProgramFolder() + "PSweep.dat", content);
         TPSweepSettings t = s;
         EXPECT_FALSE(LoadPSweepSettings(t)) << content;

@@ -55,7 +55,7 @@ TEST(LibraryFileRefusal, OwnerAndRightsOfTheFileAndItsFolders) {
         const std::string folder = base + std::to_string(++n);
         fs::create_directories(folder);
         const std::string file = folder + "/lib.so";
-        fs::copy_file(QUIB_TEST_ZENTRIM, file);
+        fs::copy_file(QUIB_EMULATED_ZENTRIM, file);
         fs::permissions(file, c.fileRights);
         if (c.otherOwner) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
         fs::permissions(folder, c.folderRights);

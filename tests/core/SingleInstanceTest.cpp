@@ -149,6 +149,10 @@ TEST_F(SingleInstance, StoppedFirstCopyStillCounts) {
     // Where more than one copy may run, only the first copy's count could refuse one.
     THelper second(Args(1));
     THelper unlimited(Args(1, {"unlimited"}));
+    // A first copy that is gone (not stopped) would make the rest meaningless: say how it ended.
+    ASSERT_EQ(::kill(pid_t(firstPid), 0), 0) << "the stopped first copy ended: status " << first.Process.exitStatus()
+                                             << ", code " << first.Process.exitCode() << ", error "
+                                             << first.Process.error();
     EXPECT_EQ(second.ReadLine(), "refused " + std::to_string(firstPid));
     EXPECT_EQ(unlimited.ReadLine(), "counted 1");
     EXPECT_EQ(second.Finish(), 0);

@@ -10,6 +10,7 @@
 #include "state/SweepState.h"
 #include "tests/files/SettingsFixtures.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/TestDialogs.h"
 
 #include <QDir>
 
@@ -55,8 +56,9 @@ TEST(InstrumentIni, InitialStateGivesTheGoldenFile) {
 TEST(InstrumentIni, EveryKeyIsReadBackInItsForm) {
     // Kept: the instrument (another one reads other keys), the lines that are written only or
     // always alike, the DDS types and the port address (no number), the unit factors (the
-    // frequencies are stored in them), and the rates that the buffer length is derived from.
-    const std::set<std::string> keep{"QUIB=", "DLL_ID=", "DDS1Type=", "DDS2Type=", "LPTAdress=", "DDS1FU=",
+    // frequencies are stored in them), the rates that the buffer length is derived from, and the
+    // count of listed libraries (it follows from the names that come after it).
+    const std::set<std::string> keep{"QUIB=", "DLL_ID=", "VD_count=", "DDS1Type=", "DDS2Type=", "LPTAdress=", "DDS1FU=",
                                      "DDS2FU=", "QUIB_SampleRate=", "SA_SampleRate=", "AudioBuffers=",
                                      "QUIB_SamplesPerPeriod=", "SA_SamplesPerPeriod=", "DeltaF=", "AuxAudio=",
                                      "USB_MinTimermult=", "Firmware="};
@@ -84,20 +86,35 @@ TEST(InstrumentIni, EachRequiredKeyDecidesCompleteness) {
 
 TEST(InstrumentIni, ReadingRules) {
     const std::string full = FormatInstrumentIni();
-    QDir().mkpath(QString::fromStdString(ProgramFolder() + "dll_devices"));
-    WriteFileBytes(ProgramFolder() + "dll_devices/vna.so", "");
+    const std::string library = ProgramFolder() + "dll_devices/vna.so";
+    // The libraries as the folder scan found them before the settings are read.
+    const auto scanned = [library] {
+        T_VD_Devices other, vna;
+        other.FileName = ProgramFolder() + "dll_devices/other.so";
+        vna.FileName = library;
+        Instrument.DLLDevices = {other, vna};
+    };
+    // The library the settings name is not among them: the user is told.
+    TTestDialogs dialogs;
+    dialogs.AnswerMessage("Module \"../dll_devices/vna.so\" does not exist. Switching to QUIB mode", IDOK);
     const std::vector<TReadingCase> cases = {
         {"an instrument number below the libraries' first is the first library",
          [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=-5"); }, [] {}, [] { EXPECT_EQ(App.InstrumentType, -2); }},
-        {"an instrument library of the library folder",
-         [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=vna.so"); }, [] {},
-         [] {
-             EXPECT_EQ(App.InstrumentType, -2);
-             EXPECT_EQ(Instrument.DLLDevicePath, ProgramFolder() + "dll_devices/vna.so");
+        {"an instrument library of the library folder, by its place in the list",
+         [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=vna.so"); }, scanned,
+         [library] {
+             EXPECT_EQ(App.InstrumentType, -3);
+             EXPECT_EQ(Instrument.DLLDevicePath, library);
          }},
         {"a library that is missing, or named with a folder, leaves the built-in analyzer",
          [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=../dll_devices/vna.so"); },
-         [] { App.InstrumentType = 1; }, [] { EXPECT_EQ(App.InstrumentType, 3); EXPECT_EQ(Instrument.DLLDevicePath, ""); }},
+         [scanned] { scanned(); App.InstrumentType = 1; },
+         [] { EXPECT_EQ(App.InstrumentType, 3); EXPECT_EQ(Instrument.DLLDevicePath, ""); }},
+        {"the libraries on the instrument list, by plain file names only",
+         [](const std::string& t) {
+             return WithLine(t, "VD_count=", "VD_count=3\r\nVD0_activated=a.so\r\nVD1_activated=../b.so\r\nVD2_activated=c.so");
+         },
+         [] {}, [] { EXPECT_EQ(Instrument.ListedDLLNames, (std::vector<std::string>{"a.so", "c.so"})); }},
         {"the second family without its files becomes the first model",
          [](const std::string& t) { return WithLine(t, "QUIB=", "QUIB=-1"); }, [] {},
          [] { EXPECT_EQ(App.InstrumentType, 0); EXPECT_FALSE(Files.InstrumentIniComplete); }},

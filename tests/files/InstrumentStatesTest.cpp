@@ -1,6 +1,7 @@
 // Instrument states on disk: which program-folder files a state copies and restores, the ".zis"
 // archive, hostile archives, and the libraries and programs a state from elsewhere names.
 #include "files/InstrumentStates.h"
+#include "files/LibraryStateFiles.h"
 
 #include "core/FileUtils.h"
 #include "core/ProgramFolder.h"
@@ -141,6 +142,41 @@ TEST_F(InstrumentStates, RestoringPutsTheFilesBackInTwoSteps) {
     EXPECT_EQ(ReadFileBytes(ProgramFolder() + "CalKit.jpg"), "kit");
     EXPECT_EQ(ReadFileBytes(ProgramFolder() + "QUIB.spec"), "spec");
     EXPECT_FALSE(Exists(ProgramFolder() + "CalKit_Load.jpg")) << "kit pictures go even when the state has none";
+}
+
+// The instrument libraries' own calibration and settings go with the state; the settings only
+// come back with the hardware settings, and a copy whose name would leave the program folder or
+// belongs to another state stays where it is.
+TEST_F(InstrumentStates, TheLibrariesOwnFilesGoWithTheState) {
+    T_VD_Devices alpha, bravo;
+    alpha.FileName = ProgramFolder() + "dll_devices/alpha.so";
+    bravo.FileName = ProgramFolder() + "dll_devices/bravo.so";
+    Instrument.DLLDevices = {alpha, bravo};
+    WriteFileBytes(ProgramFolder() + "alpha.cal", "alpha cal");
+    WriteFileBytes(ProgramFolder() + "alpha.ini", "alpha ini");
+    WriteFileBytes(ProgramFolder() + "bravo.ini", "bravo ini");  // bravo has no calibration yet
+    ASSERT_TRUE(WriteStateCopies(States + "a.zis", false));
+    EXPECT_EQ(ReadFileBytes(States + "a.alpha.bck_dll_cal"), "alpha cal");
+    EXPECT_EQ(ReadFileBytes(States + "a.alpha.bck_dll_ini"), "alpha ini");
+    EXPECT_EQ(ReadFileBytes(States + "a.bravo.bck_dll_ini"), "bravo ini");
+    EXPECT_FALSE(Exists(States + "a.bravo.bck_dll_cal"));
+
+    WriteFileBytes(States + "A.alpha.bck_dll_cal", "another state's");
+    WriteFileBytes(States + "ab.alpha.bck_dll_cal", "another state's");
+    struct Case {
+        bool withIni;
+        int copied;
+        const char* alphaIni;
+    } const cases[] = {{false, 1, "changed"}, {true, 3, "alpha ini"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withIni ? "with the settings" : "calibration only");
+        for (const char* name : {"alpha.cal", "alpha.ini", "bravo.ini"}) WriteFileBytes(ProgramFolder() + name, "changed");
+        EXPECT_EQ(RestoreDLLDeviceFiles(States + "a.zis", c.withIni), c.copied);
+        EXPECT_EQ(ReadFileBytes(ProgramFolder() + "alpha.cal"), "alpha cal");
+        EXPECT_EQ(ReadFileBytes(ProgramFolder() + "alpha.ini"), c.alphaIni);
+    }
+    EXPECT_FALSE(Exists(ProgramFolder() + "bravo.cal"));
+    Instrument.DLLDevices.clear();
 }
 
 TEST_F(InstrumentStates, AStateWithoutMemorySpacesLeavesTheProgramFile) {

@@ -7,7 +7,10 @@
 #include "app/FormMain.h"
 
 #include "calibration/gui/FormCalFull.h"
+#include "calibration/gui/USlidingLoad.h"
+#include "calibration/gui/XYGraphics.h"
 #include "core/FileUtils.h"
+#include "core/NumberFormat.h"
 #include "core/TextFiles.h"
 #include "files/CalFile.h"
 #include "measure/DataSpaces.h"
@@ -15,17 +18,22 @@
 #include "state/DisplayState.h"
 #include "tests/integration/EmulatedSweepHarness.h"
 #include "tests/integration/EmulatedMainWindow.h"
+#include "tests/support/EmulatedCalibrator.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/ProgramState.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <complex>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -54,6 +62,19 @@ public:
             {"Disconnect all NWA ports!", "open"},
         };
         TPromptReply reply;
+        if (std::find(Expected.begin(), Expected.end(), prompt.Text) != Expected.end()) {
+            Prompts.push_back(prompt.Text);
+            reply.Answer = mrOk;
+            return reply;
+        }
+        if (prompt.Caption == "Calibration" && prompt.Text == "Connect/adjust SLIDING LOAD to NWA output!" &&
+            !SlidingPositions.empty()) {
+            Home.WriteEmulatorIni({{"DUT", SlidingPositions.front()}});
+            SlidingPositions.erase(SlidingPositions.begin());
+            Prompts.push_back(prompt.Text);
+            reply.Answer = mrOk;
+            return reply;
+        }
         for (const auto& [text, standard] : Standards) {
             if (prompt.Caption == "Calibration" && prompt.Text == text) {
                 Home.WriteEmulatorIni({{"DUT", standard}});
@@ -68,6 +89,10 @@ public:
     }
 
     std::vector<std::string> Prompts;
+    // The one-port files the slider's next positions present, in turn.
+    std::vector<std::string> SlidingPositions;
+    // Messages the test expects besides the prompts to connect.
+    std::vector<std::string> Expected;
 
 private:
     const TProgramHome& Home;
@@ -114,9 +139,9 @@ protected:
         Measure('r', CalThruMatch);
     }
 
-    // A sweep of all four S-parameters of the DUT file; each reads as the file within 0.05 dB
-    // and 0.5 degree at every point.
-    void ExpectTheDutCorrected(const std::string& when) {
+    // A sweep of all four S-parameters of the DUT file; each reads as the file within the limits
+    // (by default 0.05 dB and 0.5 degree) at every point.
+    void ExpectTheDutCorrected(const std::string& when, double dbLimit = 0.05, double degLimit = 0.5) {
         Home.WriteEmulatorIni({{"DUT", TwoPort}});
         ShowFourTraces();
         Form->SpeedButtonSweep->click();
@@ -133,7 +158,7 @@ protected:
                 const TCx expected = dut[static_cast<size_t>(i)].*which;
                 const double db = Db(ToCx(data[i])) - Db(expected);
                 const double deg = DegreesBetween(ToCx(data[i]), expected);
-                if (std::abs(db) > 0.05 || std::abs(deg) > 0.5) {
+                if (std::abs(db) > dbLimit || std::abs(deg) > degLimit) {
                     ++wrong;
                     ADD_FAILURE() << when << ": block " << block << " point " << i << " at " << Sweep.Frequencies[i]
                                   << " Hz: " << db << " dB, " << deg << " degrees off";
@@ -190,6 +215,134 @@ TEST_F(FullCalibration, SOLTOfBothDirectionsCorrectsTheErrorBoxAndComesBackFromI
     EXPECT_EQ(Calibration.CalStatus[2], Full);
     EXPECT_EQ(Form->LabelCal->text(), "Cal");
     ExpectTheDutCorrected("reloaded");
+}
+
+// The user who only starts the calibration: the electronic calibrator connects the standards.
+// Every box is recorded and confirmed; none may ask to connect anything.
+class TBoxRecorder : public TPromptResponder {
+public:
+    TBoxRecorder() { Previous = SetPromptResponder(this); }
+    ~TBoxRecorder() override { SetPromptResponder(Previous); }
+    TPromptReply Respond(const TPrompt& prompt) override {
+        Texts.push_back(prompt.Text);
+        EXPECT_EQ(prompt.Text.find("Connect"), std::string::npos) << prompt.Text;
+        TPromptReply reply;
+        reply.Answer = mrOk;
+        return reply;
+    }
+    std::vector<std::string> Texts;
+
+private:
+    TPromptResponder* Previous = nullptr;
+};
+
+TEST_F(FullCalibration, ElectronicCalibratorSOLTOfBothDirectionsWithItsOwnModels) {
+    TEmulatedCalibrator calibrator;  // Zentrim.so in the program folder, attached
+    Start();
+    SetSweep(41, 10e6, 60e6);
+    TBoxRecorder boxes;
+
+    Form->Calibrate1Click();
+    ASSERT_TRUE(FormCalFull->isVisible());
+    EXPECT_EQ(FormCalFull->windowTitle(), "Full Calibration - Zentrim auto-calibrator ONLINE!");
+    ASSERT_TRUE(FormCalFull->AutoCal->menuAction()->isVisible());
+
+    // The kit takes the calibrator's models: five splines of its own standards.
+    ASSERT_TRUE(FormCalFull->DownloadMC->isVisible());
+    FormCalFull->DownloadMC->trigger();
+    EXPECT_EQ(Calibration.CalStandardModel, 2);
+    EXPECT_EQ(Calibration.CalStdName, "Zentrim V1");
+    EXPECT_EQ(Calibration.CalExtModelExpr[1], "spline0");
+
+    FormCalFull->AutoSOLTBoth->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return Calibration.AutoCalStep == 255 && Idle() && FormCalFull->FormEnabled(); }))
+        << Form->StatusBar1->currentMessage().toStdString();
+
+    constexpr uint32_t SOLT = CalReflect | CalThru | CalThruMatch;
+    EXPECT_EQ(Calibration.CalStatus[0] & SOLT, SOLT);
+    EXPECT_EQ(Calibration.CalStatus[2] & SOLT, SOLT);
+    ASSERT_FALSE(boxes.Texts.empty());
+    EXPECT_EQ(boxes.Texts.back(), ZentrimSuccessText);
+    // Every standard of both directions was switched by the calibrator, none by a hand, and the
+    // calibrator went back to its thru at the end.
+    for (const char* line : {"_SetSOLT 0", "_SetSOLT 1", "_SetSOLT 2"}) EXPECT_GE(calibrator.Count(line), 2) << line;
+    EXPECT_GE(calibrator.Count("_SetSOLT 3"), 4);
+    EXPECT_NE(FormCalFull->StatusBar1->currentMessage().toStdString().find("successfully"), std::string::npos)
+        << FormCalFull->StatusBar1->currentMessage().toStdString();
+    QTest::keyClick(FormCalFull, Qt::Key_Escape);
+
+    ExpectTheDutCorrected("calibrated by the electronic calibrator", 0.1, 1.0);
+}
+
+// A one-port of constant reflection over the sweep's range, as the emulator's device.
+std::string OnePortFile(const std::string& file, TCx reflection) {
+    std::string text = "# MHz S RI R 50\n";
+    for (const char* mhz : {"1", "100"})
+        text += std::string(mhz) + " " + FloatToStr(reflection.real()) + " " + FloatToStr(reflection.imag()) + "\n";
+    WriteFileBytes(file, text);
+    return file;
+}
+
+// The LOAD of a one-port calibration from a sliding load: five slider positions whose
+// reflections lie on a circle around a perfect load, measured through the sliding-load window,
+// whose "Apply" makes the circles' centres the LOAD standard. A device measured afterwards reads
+// as it is, and a perfect load as nothing: had any single position been taken for the load it
+// would read 0.04.
+TEST_F(FullCalibration, SlidingLoadPositionsBecomeTheLoadStandard) {
+    Start();
+    SetSweep(21, 10e6, 60e6);
+    TStandardConnector user(Home);
+    for (int k = 0; k < 5; ++k)
+        user.SlidingPositions.push_back(OnePortFile(Home.Folder + "slider" + std::to_string(k) + ".s1p",
+                                                    std::polar(0.04, 2 * 3.14159265358979 * k / 5 + 0.2)));
+
+    Form->Calibrate1Click();
+    FormCalFull->RadioFWD->click();
+    Measure('s', CalShort);
+    Measure('o', CalOpen);
+    QTest::keyClick(FormCalFull, 'S');
+    ASSERT_NE(SlidingLoadForm, nullptr);
+    ASSERT_TRUE(SlidingLoadForm->isVisible());
+    EXPECT_FALSE(FormCalFull->FormEnabled()) << "the calibration window waits while the slider is measured";
+
+    user.Expected = {"Not enough measurements (n=0<3)!"};
+    SlidingLoadForm->Apply1->trigger();  // nothing measured yet: refused
+    EXPECT_EQ(user.Prompts.back(), "Not enough measurements (n=0<3)!");
+    EXPECT_EQ(Calibration.MeasuredStandards[0] & CalLoad, 0u);
+    for (size_t k = 1; k <= 5; ++k) {
+        SlidingLoadForm->Sweep1->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return Calibration.SlidingLoadData[0].size() == k && Idle(); }))
+            << "position " << k << ": " << Form->StatusBar1->currentMessage().toStdString();
+    }
+    EXPECT_TRUE(user.SlidingPositions.empty());
+    // The chart shows the point's five positions and the circle fitted through them, centred on
+    // their fitted centre.
+    const TXYGraphics& chart = *SlidingLoadForm->G;
+    ASSERT_EQ(chart.Traces.size(), 4u);
+    EXPECT_EQ(chart.Traces[0].Points.size(), 5u);
+    ASSERT_EQ(chart.Traces[1].Points.size(), 1u);
+    const TXYPoint centre = chart.Traces[1].Points[0];
+    for (const TXYPoint& p : chart.Traces[0].Points)
+        EXPECT_NEAR(std::hypot(p.X - centre.X, p.Y - centre.Y), Calibration.SlidingLoadRadius[0], 1e-3);
+    EXPECT_FALSE(SlidingLoadForm->G->grab().isNull());
+    SlidingLoadForm->Apply1->trigger();
+    ASSERT_TRUE(PumpUntil([] { return SlidingLoadForm == nullptr || !SlidingLoadForm->isVisible(); }));
+    EXPECT_NE(Calibration.MeasuredStandards[0] & CalLoad, 0u);
+    EXPECT_EQ(Calibration.CalStatus[0] & CalReflect, CalReflect);
+    QTest::keyClick(FormCalFull, Qt::Key_Escape);
+
+    const std::pair<const char*, TCx> devices[] = {{"load", TCx(0, 0)}, {"device", TCx(0.3, -0.25)}};
+    for (const auto& [name, reflection] : devices) {
+        const std::string dut = name == std::string("load") ? "load" : OnePortFile(Home.Folder + "dut.s1p", reflection);
+        Home.WriteEmulatorIni({{"DUT", dut}});
+        ShowFourTraces();
+        Form->SpeedButtonSweep->click();
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+        const TComplex* s11 = DataSpaceBlock(1);
+        ASSERT_NE(s11, nullptr);
+        for (int32_t i = 0; i < Sweep.NumPoints; ++i)
+            EXPECT_LT(std::abs(ToCx(s11[i]) - reflection), 0.005) << name << " point " << i;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "tests/integration/QuibProcess.h"
 #include "tests/integration/RemoteClient.h"
+#include "tests/support/EmulatedCalibrator.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -172,6 +173,53 @@ TEST_F(RemoteControl, CalibratesByCalibrationSweepsWhileTheStandardsAreSwitched)
     }
     ASSERT_EQ(Command.Send("savecal " + Home.Folder + "remote.cal"), "Error Code:  0");
     EXPECT_FALSE(ReadFileBytes(Home.Folder + "remote.cal").empty());
+}
+
+// The same calibration with the electronic calibrator attached: the client switches each
+// standard with "zentrim", no one touches the analyzer, and the kit takes the calibrator's models.
+TEST_F(RemoteControl, ElectronicCalibratorSwitchesTheStandardsOfARemoteCalibration) {
+    TEmulatedCalibrator calibrator(true, QUIB_EMULATED_ZENTRIM, Home.Folder);
+    Home.WriteEmulatorIni({{"DUT", "open"}, {"ErrorBox", "typical"}, {"NoiseDb", "-100"}, {"Speed", "fast"}});
+    StartAndConnect();
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("caldir forward"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("download-zentrim-models"), "Error Code:  0");
+
+    const auto connected = [&] {
+        for (const std::string& line : Lines(ReadFileBytes(Home.Folder + "emulator.ini")))
+            if (line.rfind("DUT=", 0) == 0) return line.substr(4);
+        return std::string();
+    };
+    const std::pair<const char*, const char*> Steps[] = {
+        {"short", "short"}, {"open", "open"}, {"load", "load"}, {"crosstalk", "load"}, {"thru", "thru"}, {"thrumatch", "3"},
+    };
+    for (const auto& [step, standard] : Steps) {
+        ASSERT_EQ(Command.Send(std::string("zentrim ") + standard), "Error Code:  0") << standard;
+        EXPECT_EQ(connected(), step == std::string("crosstalk") ? "load" : step == std::string("thrumatch") ? "thru" : standard);
+        Measure(std::string("calsweep ") + step);
+    }
+    for (const char* refused : {"zentrim 4", "zentrim -1", "zentrim sideways"})
+        EXPECT_EQ(Command.Send(refused), "Error Code:  1") << refused;
+    EXPECT_EQ(connected(), "thru") << "a refused state switches nothing";
+
+    // The thru, switched by the calibrator, reads |S21| = 1 through the error box.
+    Measure("sweep s11 s21");
+    const std::string file = Home.Folder + "zentrim-thru.s2p";
+    ASSERT_EQ(Command.Send("writes2p " + file), "Error Code:  0");
+    const std::vector<std::string> lines = Lines(ReadFileBytes(file));
+    ASSERT_EQ(lines.size(), 23u);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const std::vector<double> v = Numbers(lines[i]);
+        ASSERT_EQ(v.size(), 9u);
+        EXPECT_NEAR(std::hypot(v[3], v[4]), 1.0, 0.02) << lines[i];
+    }
+
+    // Detached, the calibrator switches nothing and says so.
+    calibrator.SetMounted(false);
+    EXPECT_EQ(Command.Send("zentrim short"), "Error Code:  1");
+    EXPECT_EQ(Command.Send("download-zentrim-models"), "Error Code:  1");
+    EXPECT_EQ(connected(), "thru");
 }
 
 // The analyzer unplugged while a remote sweep runs: the client still learns that its sweep

@@ -445,8 +445,9 @@ TEST(DeviceOffline, TextPerInstrumentKind) {
         {"built-in, nothing", 3, 2, false, false, 0, "Error: Driver or connection problem!"},
         {"QF6T without detectors", -1, 2, true, true, 0, "Error: QF6T-VNA not found!"},
         {"QF6T on a port that is not ready", -1, 2, false, false, 3, "Error: QF6T-VNA not found!"},
-        {"instrument library", -5, 2, true, true, 0, "Error: Instrument library not available!"},
+        {"instrument library that does not answer", -5, 2, true, true, 0, "Error: Device \"VNA-X\" is offline!"},
     };
+    Instrument.DLLDeviceName = "VNA-X";
     for (const Case& c : cases) {
         App.InstrumentType = c.type;
         App.ControlMode = c.controlMode;

@@ -261,7 +261,7 @@ TEST_F(SweepDone, TheLastPassOfACalibrationStepGoesBackToItsWindow) {
     }
     EXPECT_EQ(Calibration.MeasOpen[0].size(), size_t(Points));
     EXPECT_DOUBLE_EQ(Calibration.MeasOpen[0][3].Im, 0.3);
-    EXPECT_DOUBLE_EQ(Calibration.SlidingLoadMeasurement[1].Re, 0.4);
+    EXPECT_DOUBLE_EQ(Calibration.SlidingLoadCentre[1].Re, 0.4);
 }
 
 TEST_F(SweepDone, CrystalToolAndTwoPortSequenceTakeOverTheirLastPass) {

@@ -38,7 +38,8 @@ protected:
 // the audio analysis prepare that detection first.
 TEST_F(SweepDriver, FamiliesWithoutTheirSweepEndThePassWithTheirText) {
     const std::string ParallelPortText = "Error: Parallel port sweep not available!";
-    const std::string LibraryText = "Error: Instrument library not available!";
+    // A library instrument whose library is not loaded cannot start a sweep either.
+    const std::string LibraryText = "Error: DLL device unable to sweep.";
     struct Case {
         const char* name;
         int32_t type, controlMode;

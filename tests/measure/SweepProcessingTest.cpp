@@ -89,7 +89,7 @@ TEST_F(CalibrationSweep, StandardsTakeTheirDirectionsSlots) {
     Step(2);
     ExpectCopied(Calibration.MeasThru[0], 0);  // forward transmission: S21
     Step(25);
-    ExpectCopied(Calibration.SlidingLoadMeasurement, 1);
+    ExpectCopied(Calibration.SlidingLoadCentre, 1);
     Calibration.SelectedLLCStandard = 5;
     Step(33);
     ExpectCopied(Calibration.LLCMeasured[0][5], 1);

@@ -318,11 +318,10 @@ TEST(DisplayTimerLook, OffLabelTemperatureAndIndicators) {
 
     App.DataLogging = 5;
     Instrument.PostProcessingMode = 2;
-    Instrument.PostProcessThreadCount = 3;
     Core.DebugLogOn = true;
     Sweep.OfsSweepMode = 1;
     look = BuildDisplayTimerLook();
-    EXPECT_EQ(look.PostCaption, "PostProcessing activated! #Threads=3 ");
+    EXPECT_EQ(look.PostCaption, "PostProcessing activated! #Threads=0 ");
     EXPECT_TRUE(look.LoggingVisible && look.PostVisible && look.DebugVisible && look.OffsetVisible);
 
     // Logging and post-processing belong to the built-in instruments; the other kinds keep

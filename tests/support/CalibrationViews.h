@@ -6,9 +6,11 @@
 #include "calibration/CalKitFile.h"
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/CalibrationView.h"
+#include "calibration/InternalCalibrator.h"
 #include "calibration/UDeembed.h"
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -93,6 +95,46 @@ public:
     void SetInternalCalibrator(int32_t state) override { InternalStates.push_back(state); }
     std::vector<int32_t> ElectronicStates, InternalStates;
     bool InternalOnline = false, InternalPresent = false;  // the built-in calibrator
+};
+
+// The selected instrument library as the calibration sees it, registered for its lifetime: a
+// device code, online or not, with or without its calibrator exports. It keeps the spline models
+// written into it by standard number and records the calls ("build 1", "read 0", "set 2").
+// FailBuildAt / FailReadAt: the n-th such call (from 1) fails.
+class TFakeInstrumentCalibrator : public TInstrumentCalibratorAccess {
+public:
+    TFakeInstrumentCalibrator() { SetInstrumentCalibratorAccess(this); }
+    ~TFakeInstrumentCalibrator() override { SetInstrumentCalibratorAccess(nullptr); }
+
+    int32_t DeviceCode() override { return Code; }
+    bool DeviceOnline() override { return Online; }
+    bool HasSetCalibrator() override { return SetExport; }
+    void SetCalibrator(uint8_t code) override { Calls.push_back("set " + std::to_string(code)); }
+    bool HasBuildSpline() override { return BuildExport; }
+    bool BuildSpline(int32_t calibrator, int32_t standard, const TSPL& model, double date) override {
+        Calls.push_back("build " + std::to_string(standard));
+        if (calibrator != 0 || ++Builds == FailBuildAt) return false;
+        Stored[standard] = model;
+        Dates[standard] = date;
+        return true;
+    }
+    bool ReadDLLSpline(int32_t calibrator, int32_t standard, TSPL& model, double& date) override {
+        Calls.push_back("read " + std::to_string(standard));
+        if (calibrator != 0 || ++Reads == FailReadAt) return false;
+        auto it = Stored.find(standard);
+        if (it == Stored.end() || it->second.Count == 0) return false;
+        model = it->second;
+        date = Dates[standard];
+        return true;
+    }
+
+    int32_t Code = DeviceCodeInternalCalibrator;
+    bool Online = true, SetExport = true, BuildExport = true;
+    int FailBuildAt = 0, FailReadAt = 0;
+    int Builds = 0, Reads = 0;
+    std::map<int32_t, TSPL> Stored;
+    std::map<int32_t, double> Dates;
+    std::vector<std::string> Calls;
 };
 
 }  // namespace quib::test

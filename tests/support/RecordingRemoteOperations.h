@@ -43,6 +43,8 @@ public:
     void RunScriptFile() override { Record("RunScriptFile()"); }
     bool LoadCalibration(const std::string& fileName) override { return Record("LoadCalibration(" + fileName + ")"); }
     bool LoadCalKit(const std::string& fileName) override { return Record("LoadCalKit(" + fileName + ")"); }
+    bool SetZentrimState(int32_t state) override { return Record("SetZentrimState(" + IntToStr(state) + ")"); }
+    bool DownloadZentrimModels() override { return Record("DownloadZentrimModels()"); }
     bool SaveCalibration(const std::string& fileName, const std::string& comment) override {
         return Record("SaveCalibration(" + fileName + "," + comment + ")");
     }

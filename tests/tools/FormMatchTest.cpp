@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QWheelEvent>
 
@@ -99,6 +102,42 @@ TEST_F(FormMatchTest, LockMakesPortTwoFollowPortOne) {
     Form->Lock1->trigger();
     EXPECT_EQ(Form->Lock1->text(), "Lock Zout to Zin");
     EXPECT_TRUE(Form->Edit3->isEnabled());
+}
+
+// After a new sweep the display is brought up to date by a click on a group box or a label of
+// the window, as by a change of a unit.
+TEST_F(FormMatchTest, ClickOnAGroupOrLabelRecalculatesTheNewSweep) {
+    Form->FormActivate();
+    ASSERT_NEAR(DataSpaceBlock(3)[0].Re, 0.2, 1e-12);
+    const auto click = [](QWidget* target) {
+        const QPointF at(3, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    };
+    struct Case { const char* what; QWidget* target; double s22; } cases[] = {
+        {"the Device group", Form->findChildren<QGroupBox*>().value(2), 0.3},
+        {"a value label", Form->LInShunt, 0.4},
+        {"the note", Form->findChildren<QLabel*>().constLast(), 0.5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.target, nullptr) << c.what;
+        for (size_t i = 0; i < 3; ++i) Sweep.S2PReverse[3 + i] = {c.s22, 0};
+        click(c.target);
+        EXPECT_NEAR(DataSpaceBlock(3)[0].Re, c.s22, 1e-12) << c.what;
+    }
+    // The lock is renewed by the click: port 2 takes port 1's values again.
+    Form->Lock1->trigger();
+    {
+        const QSignalBlocker quiet(Form->Edit1);
+        Form->Edit1->setText("75");
+    }
+    click(Form->findChildren<QGroupBox*>().value(0));
+    EXPECT_EQ(Form->Edit3->text(), "75");
+    EXPECT_DOUBLE_EQ(Form->Port2.R, 75);
 }
 
 // The wheel steps the port edits by their step; what comes within 1e-13 of 0 is 0.

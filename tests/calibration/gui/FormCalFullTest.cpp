@@ -4,6 +4,7 @@
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/gui/FormCalSettings.h"
 #include "calibration/gui/UPort.h"
+#include "calibration/gui/UZentrimDiag.h"
 #include "core/CalibratorLibrary.h"
 #include "core/ProgramFolder.h"
 #include "state/AppState.h"
@@ -11,6 +12,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/support/CalibrationViews.h"
+#include "tests/support/EmulatedCalibrator.h"
 #include "tests/support/StandInMainWindow.h"
 #include "tests/support/TestDialogs.h"
 
@@ -24,7 +26,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,21 +58,12 @@ protected:
     }
     void TearDown() override {
         Window.reset();
-        UnloadZentrimDLL();
-        if (OwnCalibrator) dlclose(OwnCalibrator);
-        std::filesystem::remove(ProgramFolder() + ZentrimLibraryName);
+        Calibrator.reset();
+        std::filesystem::remove(ProgramFolder() + "emulator.ini");
     }
 
-    // The stand-in calibrator library in the program folder, with a calibrator attached.
-    void AttachCalibrator() {
-        const std::string path = ProgramFolder() + ZentrimLibraryName;
-        std::filesystem::remove(path);
-        std::filesystem::copy_file(QUIB_TEST_ZENTRIM, path);
-        // The test's own handle keeps the library, and the answer it is given, loaded.
-        OwnCalibrator = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(OwnCalibrator, nullptr);
-        reinterpret_cast<void (*)(int32_t)>(dlsym(OwnCalibrator, "FakeZentrimSetMounted"))(1);
-    }
+    // The emulated calibrator library in the program folder, with a calibrator attached.
+    void AttachCalibrator() { Calibrator = std::make_unique<TEmulatedCalibrator>(true); }
 
     // Requesters of the steps a sequence starts, one sweep-done after the other.
     std::vector<int32_t> RunSequence(int steps) {
@@ -86,7 +78,7 @@ protected:
 
     TStandInMainWindow MainWindow;
     std::unique_ptr<TFormCalFull> Window;
-    void* OwnCalibrator = nullptr;
+    std::unique_ptr<TEmulatedCalibrator> Calibrator;
 };
 
 TEST_F(FormCalFull, WithoutTheDeviceAStepSaysSoAndChangesNothing) {
@@ -235,11 +227,62 @@ TEST_F(FormCalFull, ElectronicCalibratorIsFoundAndShowsItsTemperatures) {
     EXPECT_EQ(Window->Label3->text(), QString::fromUtf8("Reference Temperature = 25 \u00B0C"));
 
     // Detached: the library is let go again.
-    reinterpret_cast<void (*)(int32_t)>(dlsym(OwnCalibrator, "FakeZentrimSetMounted"))(0);
+    Calibrator->SetMounted(false);
     Window->ScanClick();
     EXPECT_FALSE(ZentrimLoaded());
     EXPECT_FALSE(Window->AutoCal->menuAction()->isVisible());
     EXPECT_FALSE(Window->PageControl1->isTabVisible(Window->PageControl1->indexOf(Window->TabZentrim)));
+}
+
+// "Zentrim Diagnosis" of the window's calibrator menu: the raw switch lines go to the calibrator
+// as they are set, and the picture shows the paths they close.
+TEST_F(FormCalFull, CalibratorDiagnosisSetsTheRawSwitchLines) {
+    AttachCalibrator();
+    Window->ScanClick();
+    ASSERT_TRUE(Window->ZentrimDiagnosis->isVisible());
+    Window->ZentrimDiagnosis->trigger();
+    ASSERT_NE(FZentrimDiag, nullptr);
+    TFZentrimDiag& diag = *FZentrimDiag;
+    ASSERT_TRUE(diag.isVisible());
+    const auto lit = [&diag] {
+        std::string on;
+        for (size_t i = 0; i < 4; ++i) on += TFZentrimDiag::IndicatorOn(diag.Bank1[i]) ? "1" : "0";
+        on += " ";
+        for (size_t i = 0; i < 4; ++i) on += TFZentrimDiag::IndicatorOn(diag.Bank2[i]) ? "1" : "0";
+        return on;
+    };
+    // Showing it sends the checked standard, LOAD: (CE, C02, C01, C1) = (0, 0, 1, 1).
+    EXPECT_EQ(diag.windowTitle(), "Zentrim Diagnosis Tool (connected)");
+    EXPECT_GE(Calibrator->Count("_SetSOLT_raw 0 0 1 1"), 1) << Calibrator->CallLog();
+    EXPECT_EQ(lit(), "0001 0010");
+
+    struct Case {
+        QRadioButton* radio;
+        const char* sent;
+        const char* lit;
+    } cases[] = {
+        {diag.RShort, "_SetSOLT_raw 0 1 0 1", "0010 0001"},
+        {diag.ROpen, "_SetSOLT_raw 1 0 1 0", "0000 0000"},
+        {diag.RThru, "_SetSOLT_raw 0 1 0 0", "1000 0100"},
+    };
+    for (const Case& c : cases) {
+        c.radio->click();
+        EXPECT_EQ(Calibrator->Count(c.sent), 1) << c.sent << "\n" << Calibrator->CallLog();
+        EXPECT_EQ(lit(), c.lit) << c.sent;
+    }
+    // A line set by hand: no standard stays chosen; CE opens every path.
+    diag.CE->click();
+    EXPECT_EQ(Calibrator->Count("_SetSOLT_raw 1 1 0 0"), 1) << Calibrator->CallLog();
+    EXPECT_EQ(lit(), "0000 0000");
+    EXPECT_TRUE(diag.RDummy->isChecked());
+
+    // Detached: only the caption says so; the boxes keep what the user set.
+    Calibrator->SetMounted(false);
+    diag.C1->click();
+    EXPECT_EQ(diag.windowTitle(), "Zentrim Diagnosis Tool (device not found)");
+    EXPECT_TRUE(diag.C1->isChecked());
+    EXPECT_EQ(Calibrator->Count("_SetSOLT_raw 1 1 0 1"), 0);
+    diag.close();
 }
 
 TEST_F(FormCalFull, AutomaticSOLTMeasuresEveryStandardInItsCalibratorState) {

@@ -117,6 +117,8 @@ TEST(RemoteTcpCommands, EveryWordWithoutItsArgumentsGivesItsStatus) {
         {"sg", {1, {}}},      // model 1 has no generator
         {"sg_*", {1, {}}},
         {"autosetupaudio", {10, {}}},
+        {"zentrim", {1, {}}},
+        {"download-zentrim-models", {0, {"DownloadZentrimModels()"}}},
         {"exitquib", {0, {"StoreBounds()"}}},
     };
     for (const TRemoteCommandRow& row : RemoteCommandTable()) {
@@ -157,6 +159,11 @@ TEST(RemoteTcpCommands, ArgumentsChooseTheOperationOrTheStatus) {
         {"readsnp F.s2p x 0", 1, {"Finish(1)"}},
         {"runscript \"A B.scr\"", 0, {"RunScriptFile()"}, "A B.scr"},
         {"write-cust-expr S21*2 Out File.s1p", 0, {"WriteCustomExpression(s21*2,Out File.s1p)"}},
+        // The electronic calibrator's standards, by name or by its own number.
+        {"zentrim short", 0, {"SetZentrimState(0)"}},
+        {"zentrim thru", 0, {"SetZentrimState(3)"}},
+        {"zentrim 2", 0, {"SetZentrimState(2)"}},
+        {"zentrim sideways", 1, {}},
         // The sweep.
         {"range 1e6 2e6", 0, {"SetAxisFrequency(1,1000000)", "SetAxisFrequency(2,2000000)", "Finish(0)"}},
         {"range 1e6", 1, {"SetAxisFrequency(1,1000000)", "Finish(1)"}},  // the start is set
