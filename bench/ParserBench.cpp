@@ -100,4 +100,24 @@ BENCHMARK(BM_CustomTraceArgumentsOnly)->Unit(benchmark::kMicrosecond)->ComputeSt
 void BM_TCheckTemplate(benchmark::State& state) { CustomTrace(state, true, TCheckFormula); }
 BENCHMARK(BM_TCheckTemplate)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
+// The same formula evaluated over all points at once, the argument columns read in place.
+void BM_TCheckRun(benchmark::State& state) {
+    TComplexParser p;
+    const char* names[] = {"S21", "S11", "S12", "S22"};
+    for (const char* n : names) p.AddVariable(n);
+    p.Expression = TCheckFormula;
+    if (!p.Compile(0)) state.SkipWithError("compile failed");
+    TComplexArray data(4 * size_t(Points)), results(Points);
+    for (int i = 0; i < Points; ++i)
+        for (int v = 0; v < 4; ++v) data[size_t(v) * Points + i] = {0.3 + 0.001 * v + 1e-5 * i, 0.2 - 1e-5 * i};
+    std::vector<const TComplex*> columns;
+    for (int v = 0; v < 4; ++v) columns.push_back(data.data() + size_t(v) * Points);
+    for (auto _ : state) {
+        if (!p.EvaluateRun(0, columns, Points, results.data())) state.SkipWithError("evaluation failed");
+        benchmark::DoNotOptimize(results.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * Points);
+}
+BENCHMARK(BM_TCheckRun)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
 }  // namespace

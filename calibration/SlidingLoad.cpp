@@ -179,7 +179,7 @@ void ApplySlidingLoad(int32_t direction) {
 void CopySlidingLoadToMemories() {
     const TCalibrationState& c = Calibration;
     const size_t n = Points();
-    std::vector<TComplex>& spaces = Sweep.DataSpaces;
+    TDataSpaceArray& spaces = Sweep.DataSpaces;
     for (size_t i = 0; i < n; ++i) {
         if (ErrorSpace * n + i >= spaces.size()) break;
         spaces[CentreSpace * n + i] = i < c.SlidingLoadCentre.size() ? c.SlidingLoadCentre[i] : TComplex{};

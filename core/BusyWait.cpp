@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace quib {
@@ -16,10 +18,16 @@ void WaitMs(double ms) {
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const int64_t now = ReadPerfCounter();
-        if (now != start && (now - start) / ticksPerMs > ms) return;
-        // Give the other threads of the machine (capture, the emulator's pacing) their turn; the
-        // wait stays a busy one.
-        std::this_thread::yield();
+        const double waited = (now - start) / ticksPerMs;
+        if (now != start && waited > ms) return;
+        // A pause, not a spin: sleep in slices of at most a millisecond, so that the events that
+        // arrive meanwhile still run within a millisecond and the processor is free for the other
+        // threads (capture, the emulator's pacing). Only the last tick of a wait of 0 is spun.
+        const double remaining = std::min(ms - waited, 1.0);
+        if (remaining > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(remaining));
+        else
+            std::this_thread::yield();
     }
 }
 

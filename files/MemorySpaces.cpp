@@ -344,7 +344,7 @@ bool ReadMemorySpacesText(const std::string& fileName) {
     SetSweepDialogPoints(int32_t(c.N));
     // A count the dialog refused would put the file's values out of step with the sweep.
     if (Points() != c.N) return false;
-    Sweep.DataSpaces = std::move(c.DataSpaces);
+    Sweep.DataSpaces.assign(c.DataSpaces.begin(), c.DataSpaces.end());
     Sweep.S2PForward = std::move(c.Forward);
     Sweep.S2PReverse = std::move(c.Reverse);
     Calibration.UndeembeddedS = std::move(c.Corrected);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const names[] = {"f.v1b", "f.v2b", "f.csv", "f.csv"};
     std::string name = fuzz::WriteFuzzFile(names[choice & 3], data + 1, size - 1);
     const int32_t target = (choice & 4) ? 1 : 85;
-    const TComplexArray before = Sweep.DataSpaces;
+    const TComplexArray before = Sweep.DataSpaces.Copy();
     const bool loaded = (choice & 3) == 1 ? LoadDataFile(2, 0, name) : LoadDataFile(1, target, name);
     fuzz::CheckArrays();
     if (!loaded && !fuzz::SameValues(Sweep.DataSpaces, before)) std::abort();

@@ -70,7 +70,8 @@ inline void StartProgram() {
 }
 
 // The same values bit for bit (not-a-number values included).
-inline bool SameValues(const TComplexArray& a, const TComplexArray& b) {
+template <typename A>
+bool SameValues(const A& a, const TComplexArray& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TComplex)) == 0);
 }
 

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Sweep.NumPoints = Points;
     AllocatePointArrays();
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const TComplexArray before = Sweep.DataSpaces;
+    const TComplexArray before = Sweep.DataSpaces.Copy();
     bool taken = false;
     if (data[0] == 't') {
         const std::string file = Folder + "input.txt";

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n < 0 && !forward.empty()) std::abort();
 
     std::string name = fuzz::WriteFuzzFile("f.pli", data, size);
-    const TComplexArray before = Sweep.DataSpaces;
+    const TComplexArray before = Sweep.DataSpaces.Copy();
     const bool loaded = LoadDataFile(2, 0, name);
     fuzz::CheckArrays();
     if (!loaded && !fuzz::SameValues(Sweep.DataSpaces, before)) std::abort();

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static const char* const names[] = {"f.s1p", "f.s2p", "f.s3p"};
     std::string name = fuzz::WriteFuzzFile(names[kind - 1], data + 1, size - 1);
-    const TComplexArray before = Sweep.DataSpaces;
+    const TComplexArray before = Sweep.DataSpaces.Copy();
     const int32_t pointsBefore = Sweep.NumPoints;
     const bool loaded = LoadDataFile(kind, target, name);
     fuzz::CheckArrays();

@@ -12,6 +12,8 @@
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -125,9 +127,112 @@ bool At(const TComplexArray& a, int32_t i, TComplex& out) {
     return true;
 }
 
-}  // namespace
+constexpr int SubVar[11] = {0,         Var("sub1"), Var("sub2"), Var("sub3"), Var("sub4"), Var("sub5"),
+                            Var("sub6"), Var("sub7"), Var("sub8"), Var("sub9"), Var("sub10")};
 
-void EvaluateCustomTrace(int32_t h) {
+// Sub-expression k (1..10) for variable v, or 0.
+int SubOfVariable(int v) {
+    for (int k = 1; k <= 10; ++k)
+        if (SubVar[k] == v) return k;
+    return 0;
+}
+
+// Sets every point of a block to value. A block that already holds it, bit for bit (a
+// sub-expression left at a constant does from the second evaluation on), is only read: reading
+// costs half of writing.
+void FillBlock(TComplex* block, size_t points, const TComplex& value) {
+    const uint64_t re = std::bit_cast<uint64_t>(value.Re), im = std::bit_cast<uint64_t>(value.Im);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < points; ++i)
+        differ |= (std::bit_cast<uint64_t>(block[i].Re) ^ re) | (std::bit_cast<uint64_t>(block[i].Im) ^ im);
+    if (differ != 0) std::fill_n(block, points, value);
+}
+
+// Points the same way as the loop of Evaluate below, a whole formula over all points at a time
+// (TComplexParser::EvaluateRun), which spares the dispatch of every operation at every point and
+// evaluates a sub-expression that reads nothing once. Taken only where that gives the same values
+// bit for bit: every variable the formulas read is a data space, or a sub-expression that comes
+// before its reader (its data space then holds this evaluation's values); and no formula fails
+// at any point. False, with nothing changed that the point-by-point loop would not write again,
+// where it is not taken.
+bool EvaluateByRuns(int32_t h, TComplexParser& parser, TComplexArray& args, TDataSpaceArray& data, size_t points) {
+    const int32_t n = Sweep.NumPoints;
+    const TFloatArray& freq = Sweep.Frequencies;
+    auto first = [&data, points](int32_t b) { return data.data() + static_cast<size_t>(b) * points; };
+    static std::vector<int> used;
+    static std::vector<const TComplex*> columns;
+    columns.assign(CustomVariableTable.size(), nullptr);
+    bool omega = false;
+    // The columns of slot's variables; subs is the number of sub-expressions done before it.
+    auto prepare = [&](int slot, int subs) {
+        parser.GetUsedVariables(slot, used);
+        for (int v : used) {
+            if (v < 0 || static_cast<size_t>(v) >= Rules.size()) return false;
+            if (const int k = SubOfVariable(v)) {
+                if (k > subs) return false;  // it would read the point before's value
+                columns[static_cast<size_t>(v)] = first(71 + k);
+            } else if (Rules[static_cast<size_t>(v)].Kind == TLoadKind::Block) {
+                columns[static_cast<size_t>(v)] = first(Rules[static_cast<size_t>(v)].Param);
+            } else {
+                return false;
+            }
+        }
+        omega = omega || parser.ReadsOmega(slot);
+        return true;
+    };
+    const int traceSlot = CustomTraceSlot(h);
+    for (int k = 1; k <= 10; ++k)
+        if (parser.IsCompiled(CustomSubSlot(k)) && !prepare(CustomSubSlot(k), k - 1)) return false;
+    if (!prepare(traceSlot, 10)) return false;
+
+    static TFloatArray omegas;
+    if (omega) {
+        omegas.resize(points);
+        for (size_t i = 0; i < points; ++i) omegas[i] = TwoPi * freq[i];
+    }
+    const double* omegaColumn = omega ? omegas.data() : nullptr;
+    TComplex before[11];
+    for (int k = 1; k <= 10; ++k) before[k] = args[static_cast<size_t>(SubVar[k])];
+    auto undo = [&] {
+        for (int k = 1; k <= 10; ++k) args[static_cast<size_t>(SubVar[k])] = before[k];
+        return false;
+    };
+    TComplex result;
+    for (int k = 1; k <= 10; ++k) {
+        const int slot = CustomSubSlot(k);
+        TComplex& value = args[static_cast<size_t>(SubVar[k])];
+        TComplex* block = first(71 + k);
+        if (!parser.IsCompiled(slot)) {
+            FillBlock(block, points, value);
+            continue;
+        }
+        parser.GetUsedVariables(slot, used);
+        if (used.empty() && !parser.ReadsOmega(slot)) {
+            // The same value at every point, or the same fault: the value before stays.
+            try {
+                parser.Evaluate(slot, args, result);
+                value = result;
+            } catch (const EParserError&) {
+            }
+            FillBlock(block, points, value);
+            continue;
+        }
+        if (!parser.EvaluateRun(slot, columns, n, block, omegaColumn)) return undo();
+        value = block[points - 1];
+    }
+    static TComplexArray values;
+    values.resize(points);
+    if (!parser.EvaluateRun(traceSlot, columns, n, values.data(), omegaColumn)) return undo();
+    std::copy(values.begin(), values.end(), first(32 + h));
+    // The variables end as the loop leaves them: at the last point.
+    for (size_t v = 0; v < columns.size(); ++v)
+        if (columns[v] && !SubOfVariable(int(v))) args[v] = columns[v][points - 1];
+    Scripting.CurrentOmega = TwoPi * freq[points - 1];
+    return true;
+}
+
+// The evaluation of EvaluateCustomTrace; byRuns false keeps to the point-by-point loop.
+void Evaluate(int32_t h, bool byRuns) {
     if (h < 1 || h > 6) return;
     TComplexArray& args = Scripting.CustomArgs;
     if (CustomParser && args.size() < CustomVariableTable.size()) args.resize(CustomVariableTable.size());
@@ -138,7 +243,7 @@ void EvaluateCustomTrace(int32_t h) {
 
     const int32_t n = Sweep.NumPoints;
     const size_t points = static_cast<size_t>(n);
-    TComplexArray& data = Sweep.DataSpaces;
+    TDataSpaceArray& data = Sweep.DataSpaces;
     const TFloatArray& freq = Sweep.Frequencies;
     // The arrays are sized by the sweep engine; a grid that does not match is left alone.
     if (n < 1 || data.size() < 99 * points || freq.size() < points) return;
@@ -182,8 +287,8 @@ void EvaluateCustomTrace(int32_t h) {
     libraryData = libraryData && App.InstrumentType < InstrumentTypeQF6T && !Instrument.DLLData.empty();
     if (libraryData) Instrument.DLLData.resize(8 * points);
 
-    static constexpr int SubVar[11] = {0,         Var("sub1"), Var("sub2"), Var("sub3"), Var("sub4"), Var("sub5"),
-                                       Var("sub6"), Var("sub7"), Var("sub8"), Var("sub9"), Var("sub10")};
+    if (byRuns && EvaluateByRuns(h, parser, args, data, points)) return;
+
     TComplex result;
     for (int32_t i = 0; i < n; ++i) {
         const double f = freq[static_cast<size_t>(i)];
@@ -277,5 +382,11 @@ void EvaluateCustomTrace(int32_t h) {
         }
     }
 }
+
+}  // namespace
+
+void EvaluateCustomTrace(int32_t h) { Evaluate(h, true); }
+
+void EvaluateCustomTracePointByPoint(int32_t h) { Evaluate(h, false); }
 
 }  // namespace quib

@@ -20,7 +20,12 @@ namespace quib {
 //   variables carry their values from point to point.
 // - Nothing happens without the parser, for h outside 1..6, or while the grid or the data
 //   spaces are shorter than the point count.
+// - Where every variable read is a data space or a sub-expression evaluated before its reader,
+//   each formula runs over all points at once (a sub-expression that reads nothing is evaluated
+//   once), with the same values bit for bit as point by point.
 // GUI thread only: the parser and its argument vector serve one evaluation at a time.
 void EvaluateCustomTrace(int32_t h);
+// The same, always point by point: the reference the faster evaluation is held to.
+void EvaluateCustomTracePointByPoint(int32_t h);
 
 }  // namespace quib

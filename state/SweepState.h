@@ -1,6 +1,7 @@
 // The program-wide state of the measurement engine: the sweep, its arrays and data spaces, the
 // capture analysis and the bookkeeping of the sweep control.
 #pragma once
+#include "state/DataSpaceArray.h"
 #include "state/FloatTypes.h"
 #include "state/SweepRequesters.h"
 
@@ -52,7 +53,7 @@ struct TPortStep {
 struct TSweepState {
     int32_t NumPoints = 200;    // points of the sweep; every per-point array has this length
     TFloatArray Frequencies;    // Hz, one per point
-    TComplexArray DataSpaces;   // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
+    TDataSpaceArray DataSpaces;  // 99 blocks of NumPoints values: point i of block k at k*NumPoints + i
     // Plot spaces 0 .. 10, each with its own points in increasing frequency; spaces 0 .. 9
     // are shown resampled onto Frequencies in data spaces 23 .. 32.
     std::array<TMemArray, 11> PlotSpaces;

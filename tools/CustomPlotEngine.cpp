@@ -131,7 +131,7 @@ void TCustomPlotEngine::EvaluatePoints() {
         return std::any_of(used.begin() + first, used.begin() + first + count, [](bool u) { return u; });
     };
 
-    const TComplexArray& data = Sweep.DataSpaces;
+    const TDataSpaceArray& data = Sweep.DataSpaces;
     const TFloatArray& freq = Sweep.Frequencies;
     // A group whose array does not hold the point keeps its variables as they were.
     const bool blocksValid = data.size() >= 99 * n;

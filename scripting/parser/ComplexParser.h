@@ -3,12 +3,18 @@
 #include "state/FloatTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quib {
+
+namespace formula {
+struct TRunProgram;
+class TRunFrame;
+}  // namespace formula
 
 // The failure of an evaluation. Evaluate reports every failure by throwing it, with the same text
 // in ErrorText: callers that evaluate point by point (custom traces, model fits, plots) decide
@@ -129,6 +135,22 @@ public:
     // "Arguments not defined", "Complex angle illegal" (DEG, RAD), "Complex argument illegal"
     // (SI, CI) and the floating-point faults above.
     void Evaluate(int index, const TComplexArray& args, TComplex& result);
+    // Evaluates slot index at count points at once, which spares the dispatch of every operation
+    // at every point: each operation runs over a run of points before the next one. The value of
+    // variable v at point k is columns[v][k]; columns must reach every variable the slot reads
+    // (a shorter vector, or a null column of such a variable, fails as Evaluate fails on a short
+    // argument vector; the others may be null). When omega is not null, omega[k] is the angular
+    // frequency of point k for the component values (Scripting.CurrentOmega, left at the value
+    // of some point of the run). Each point's result goes to results[k], bit for bit what
+    // Evaluate gives on the same arguments (where a part is not a number, it is not one either).
+    // False when the formula fails at any point: results then hold nothing of use, and the
+    // caller evaluates the points one by one to learn which fail and why (ErrorText is left as
+    // it was). Throws as Evaluate for a slot that cannot run at all.
+    bool EvaluateRun(int index, const std::vector<const TComplex*>& columns, int count, TComplex* results,
+                     const double* omega = nullptr);
+    // Whether slot index reads the angular frequency of the point (CP, LP, CS, LS): its value
+    // then depends on the point even where it reads no variable.
+    bool ReadsOmega(int index) const;
     // The indices of the variables that slot index reads, sorted and without repeats: a variable
     // named through its alias counts as that variable, constants count as none. Empty for a slot
     // that does not exist or is not compiled. Callers that evaluate point by point refill only
@@ -176,6 +198,10 @@ private:
     std::vector<int> OpCounts;
     std::vector<int> SlotArgCounts;                  // highest argument index used + 1
     std::vector<std::vector<int>> SlotVariables;     // sorted argument indices read
+    // The program of each slot over runs of points (shared between copies of the parser: a
+    // program never changes once built) and the working memory of EvaluateRun.
+    std::vector<std::shared_ptr<const formula::TRunProgram>> RunPrograms;
+    std::shared_ptr<formula::TRunFrame> RunFrame;
     // Where each segment of a slot's program starts: the position of its first operation, and
     // the offset in bytes from the stack's first element to the element below the top there.
     struct TSegment {

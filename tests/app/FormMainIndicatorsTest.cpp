@@ -544,7 +544,7 @@ TEST_F(FormMainIndicators, PointsOfALibraryArriveOnlyWhileItsSweepRuns) {
     EXPECT_EQ(Sweep.PlotSpaces[2][2].Value.Re, 17);
 
     // Indices and counts the arrays do not cover change nothing.
-    const TComplexArray spaces = Sweep.DataSpaces;
+    const TComplexArray spaces = Sweep.DataSpaces.Copy();
     for (auto [n, count] : {std::pair<intptr_t, intptr_t>{points, 0}, {-1, 0}, {5, 5}, {0, 4 * points},
                             {0, intptr_t(1) << 40}, {intptr_t(1) << 40, 0}}) {
         post(n, count);

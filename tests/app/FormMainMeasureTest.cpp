@@ -165,7 +165,7 @@ TEST_F(FormMainMeasure, AudioErrorEndsTheProgram) {
 TEST_F(FormMainMeasure, LibraryPointMessageChangesNothing) {
     AllocatePointArrays();
     Form->SpeedButtonSweep->setChecked(true);
-    const TComplexArray before = Sweep.DataSpaces;
+    const TComplexArray before = Sweep.DataSpaces.Copy();
     ASSERT_TRUE(PostMessage(App.MainWindowHandle, 1125, 0, 0));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(Sweep.DataSpaces.size(), before.size());

@@ -43,3 +43,13 @@ TEST_F(WaitMsTest, PostedEventsRunInsideTheWait) {
     WaitMs(50);
     EXPECT_TRUE(ran);
 }
+
+// The wait is a pause: on a counter that follows the real clock it looks at the counter about
+// once per millisecond slept, where spinning looks thousands of times.
+TEST_F(WaitMsTest, SleepsBetweenLooksAtTheCounter) {
+    test::TFakePerfCounter counter;
+    counter.RunFaster(1);
+    WaitMs(20);
+    EXPECT_GE(counter.Readings(), 2);
+    EXPECT_LE(counter.Readings(), 60);
+}

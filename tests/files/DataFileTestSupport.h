@@ -49,7 +49,7 @@ protected:
         bool operator==(const TSnapshot&) const = default;
     };
     static TSnapshot Snapshot() {
-        return {Sweep.NumPoints,  Sweep.SweepType,  Sweep.FStart,   Sweep.FStop,          Sweep.DataSpaces,
+        return {Sweep.NumPoints,  Sweep.SweepType,  Sweep.FStart,   Sweep.FStop,          Sweep.DataSpaces.Copy(),
                 Sweep.S2PForward, Sweep.S2PReverse, Calibration.UndeembeddedS, Sweep.PlotSpaces, Sweep.S2PBufferValid,
                 Sweep.S3PBufferValid};
     }

@@ -72,7 +72,7 @@ struct TSnapshot {
     std::array<TMemArray, 11> Plots;
     std::array<int32_t, 10> Types;
     static TSnapshot Take() {
-        return {Sweep.DataSpaces, Sweep.S2PForward, Sweep.S2PReverse, Calibration.UndeembeddedS, Sweep.MeasS,
+        return {Sweep.DataSpaces.Copy(), Sweep.S2PForward, Sweep.S2PReverse, Calibration.UndeembeddedS, Sweep.MeasS,
                 Sweep.S2PBufferValid, Sweep.S3PBufferValid, Sweep.PlotSpaces, Sweep.PlotSweepType};
     }
     // Equal but for the noise block, which every load fills anew.
@@ -227,7 +227,7 @@ TEST(MemorySpaces, RefusedBinaryFilesChangeNothing) {
         const std::string file = ProgramFolder() + "bad.dat";
         WriteFileBytes(file, c.bytes);
         EXPECT_FALSE(LoadMemorySpaces(file));
-        EXPECT_EQ(Sweep.DataSpaces, before.DataSpaces);
+        EXPECT_EQ(Sweep.DataSpaces.Copy(), before.DataSpaces);
         EXPECT_TRUE(TSnapshot::Take().SameData(before));
     }
     EXPECT_FALSE(LoadMemorySpaces(ProgramFolder() + "missing.dat"));
