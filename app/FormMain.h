@@ -245,7 +245,7 @@ public:
     static constexpr QSize FirstStartSize{1024, 720};
 
     // The instrument's setup (app/FormMainSetup.cpp): the hardware setup dialog for the
-    // built-in models, created on first use and kept for the run.
+    // built-in models or the second family's, created on first use and kept for the run.
     void SetupClick();
     void DestroySetupDialog();
 

@@ -22,6 +22,7 @@ void TFormMain::SetupClick() {
         setEnabled(false);
         Fqf6tSetUp->show();
         Fqf6tSetUp->raise();
+        Fqf6tSetUp->activateWindow();
         return;
     }
     if (App.InstrumentType < BuiltInModelFirst) return;
@@ -35,6 +36,9 @@ void TFormMain::SetupClick() {
     FormSetUp->activateWindow();
 }
 
-void TFormMain::DestroySetupDialog() { delete FormSetUp; }
+void TFormMain::DestroySetupDialog() {
+    delete FormSetUp;
+    delete Fqf6tSetUp;
+}
 
 }  // namespace quib

@@ -6,9 +6,13 @@
 #include "core/FileUtils.h"
 #include "core/InstrumentLevels.h"
 #include "core/NumberFormat.h"
+#include "core/ProgramFolder.h"
 #include "core/Rounding.h"
 #include "core/StringUtils.h"
 #include "core/gui/KeyFilter.h"
+#include "core/gui/WindowHelpers.h"
+#include "files/CalFileCommands.h"
+#include "instrument/QF6TPort.h"
 #include "instrument/QF6TUSB.h"
 #include "measure/FrequencyGrid.h"
 #include "measure/SweepControl.h"
@@ -52,7 +56,9 @@ bool IsReservedMasterCalName(const std::string& name) {
     return false;
 }
 
-TFqf6tSetUp::TFqf6tSetUp(TFormMain& main) : QDialog(&main), Main(main) {
+// A window of its own rather than the main window's child: the main window is disabled while the
+// dialog is shown, and a child would be disabled with it.
+TFqf6tSetUp::TFqf6tSetUp(TFormMain& main) : QDialog(nullptr), Main(main) {
     setWindowTitle("QF6T Instrument Setup");
     setObjectName("Fqf6tSetUp");
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -160,6 +166,8 @@ TFqf6tSetUp::TFqf6tSetUp(TFormMain& main) : QDialog(&main), Main(main) {
     EditMC = new QLineEdit(master);
     ml->addWidget(new QLabel("default master cal filename", master), 0, 0);
     ml->addWidget(EditMC, 1, 0);
+    ButtonMC = new QPushButton("Browse and Load Master Cal.", master);
+    ml->addWidget(ButtonMC, 2, 0);
     (new QVBoxLayout(other))->addWidget(master);
 
     StatusBar1 = new QStatusBar(this);
@@ -188,7 +196,23 @@ TFqf6tSetUp::TFqf6tSetUp(TFormMain& main) : QDialog(&main), Main(main) {
     connect(CAtt, &QComboBox::activated, this, [this] { CAttChange(); });
     connect(CheckAtt, &QCheckBox::clicked, this, [this] { CheckAttClick(); });
     connect(EditMC, &QLineEdit::textEdited, this, [this] { EditMCChange(); });
+    connect(ButtonMC, &QPushButton::clicked, this, [this] { ButtonMCClick(); });
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) EditMC->setText(AnsiToQString(Calibration.MasterCalFileNames[1]));
+    });
     Fqf6tSetUp = this;
+
+    ApplyWindowBounds(this, Files.WindowBounds[wtFqf6tS]);
+    adjustSize();
+    setFixedSize(sizeHint());
+    // The dialog is created by the setup command right before it is shown, and the show reads
+    // the settings and looks for the detectors: doing both here as well would only repeat the
+    // second-long detector search.
+}
+
+TFqf6tSetUp::~TFqf6tSetUp() {
+    DetachControls(this);
+    if (Fqf6tSetUp == this) Fqf6tSetUp = nullptr;
 }
 
 void TFqf6tSetUp::ShowStatus(const std::string& text) { StatusBar1->showMessage(AnsiToQString(text)); }
@@ -203,13 +227,30 @@ void TFqf6tSetUp::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
+void TFqf6tSetUp::ShowDetectors() {
+    const char* available = "is available";
+    const char* missing = "is not available";
+    LabelDet1->setText(QString("Detector 1: ") + ((Instrument.QF6TDetectorMask & 1) ? available : missing));
+    LabelDet2->setText(QString("Detector 2: ") + ((Instrument.QF6TDetectorMask & 2) ? available : missing));
+}
+
+void TFqf6tSetUp::InitADCs() {
+    // A sweep in progress owns the port; its detectors are the ones it found.
+    if (!Sweep.SweepIdle) return;
+    if (!EnableDirectPortAccess(static_cast<uint16_t>(Instrument.QF6TLPTAdress))) return;
+    // The first look after the selects change is not trusted, as at the start.
+    DetectLPTADCs();
+    Instrument.QF6TDetectorMask = DetectLPTADCs();
+    ShowDetectors();
+    // The rate list offers 1..10 only; a settings file's other value would be no rate code.
+    Instrument.QF6TADCRate = static_cast<uint8_t>(std::clamp<int>(Instrument.QF6TADCRate, 1, 10));
+    ResetLPTADCs();
+}
+
 void TFqf6tSetUp::FormActivate() {
     Filling = true;
     const TInstrumentState& q = Instrument;
-    const char* available = "is available";
-    const char* missing = "is not available";
-    LabelDet1->setText(QString("Detector 1: ") + ((q.QF6TDetectorMask & 1) ? available : missing));
-    LabelDet2->setText(QString("Detector 2: ") + ((q.QF6TDetectorMask & 2) ? available : missing));
+    ShowDetectors();
     EScale->setText(AnsiToQString(FloatToStr(Sweep.fScale)));
     EOffs->setText(AnsiToQString(FloatToStr(Sweep.fOffset / 1e6)));
     CAtt->setCurrentIndex(q.QF6TAtten);
@@ -227,6 +268,7 @@ void TFqf6tSetUp::FormActivate() {
     CheckM1R->setChecked(q.QF6TThruDetector[1] == 1);
     CheckM2R->setChecked(q.QF6TThruDetector[1] != 1);
     EditClock->setText(AnsiToQString(FloatToStr(RoundToDecade(-9, q.QF6TClock))));
+    if (IsQF6TFamily(App.InstrumentType) && q.QF6TInterface == 0) InitADCs();
     CEX1->setChecked(q.ExpADCs & 1);
     CEX2->setChecked(q.ExpADCs & 2);
     EditMin->setText(AnsiToQString(FloatToStr(q.QF6TMinTime * 1000)));
@@ -386,6 +428,20 @@ void TFqf6tSetUp::EditMCChange() {
     if (IsBareFileName(name)) Calibration.MasterCalFileNames[1] = name;
 }
 
+void TFqf6tSetUp::ButtonMCClick() {
+    TOpenDialog openCal;
+    openCal.Filter = "Calibration files (*.cal)|*.cal";
+    openCal.DefaultExt = "cal";
+    openCal.InitialDir = ProgramFolder();
+    if (!openCal.Execute()) return;
+    // The common master calibration path refuses the program's own files, brings a file of
+    // another folder into the program folder (the setting keeps a plain name), saves the current
+    // calibration to the family's file and reloads with the new master.
+    if (!TakeMasterCalibration(openCal.FileName, "MasterCal QF6T Setup")) return;
+    EditMC->setText(AnsiToQString(ExtractFileName(openCal.FileName)));
+    EditMCChange();
+}
+
 bool TFqf6tSetUp::FormCloseQuery() {
     if (!IsReservedMasterCalName(QStringToAnsi(EditMC->text()))) return true;
     MessageBox(QStringToAnsi(EditMC->text()) + " is a reserved filename! Select a different name!", "Error", MB_OK);
@@ -395,6 +451,7 @@ bool TFqf6tSetUp::FormCloseQuery() {
 }
 
 void TFqf6tSetUp::FormClose() {
+    Files.WindowBounds[wtFqf6tS] = WindowBoundsOf(this);
     Files.InstrumentIniComplete = true;
     Main.setEnabled(true);
     UpdateTXLevelLabels();
@@ -411,7 +468,11 @@ void TFqf6tSetUp::closeEvent(QCloseEvent* event) {
         return;
     }
     FormClose();
-    QDialog::closeEvent(event);
+    event->accept();
 }
+
+// Esc closes the dialog the way the window's close box does, so that the main window is enabled
+// again and the position kept.
+void TFqf6tSetUp::reject() { close(); }
 
 }  // namespace quib

@@ -25,6 +25,7 @@ class TFormMain;
 class TFqf6tSetUp : public QDialog {
 public:
     explicit TFqf6tSetUp(TFormMain& main);
+    ~TFqf6tSetUp() override;
 
     QTabWidget* Pages;
     QComboBox* ComboInterface;
@@ -51,12 +52,14 @@ public:
     QCheckBox* CheckAtt;
     QComboBox* CAtt;
     QLineEdit* EditMC;
+    QPushButton* ButtonMC;
     QStatusBar* StatusBar1;
 
     // The controls from the settings (every activation).
     void FormActivate();
     bool FormCloseQuery();
     void FormClose();
+    void reject() override;
 
     void ComboInterfaceChange();
     void EditLPTChange();
@@ -74,12 +77,17 @@ public:
     void CAttChange();
     void CheckAttClick();
     void EditMCChange();
+    void ButtonMCClick();
+    // Looks for the detectors on the parallel port again and restarts their converters at the
+    // rate setting; nothing without a port there.
+    void InitADCs();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ShowDetectors();
     void Refuse(QLineEdit* edit);
     void ShowStatus(const std::string& text);
     void ApplyAttenuator();

@@ -108,26 +108,30 @@ void RetrieveCalibration1Click() {
 }
 
 void Mastercalibration1Click() {
-    const std::string modeFile = CalModeFileName();
     if (View) View->LeaveZoom();
     std::string chosen;
-    if (!ChooseCalFile(chosen)) return;
+    if (ChooseCalFile(chosen)) TakeMasterCalibration(chosen, "MasterCal FormSetup");
+}
+
+bool TakeMasterCalibration(const std::string& chosen, const std::string& comment) {
+    const std::string modeFile = CalModeFileName();
     if (IsReservedCalFileName(chosen)) {
         MessageBox("Reserved filename! Select a different name!", "Error", MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
-    if (!OfferIntoProgramFolder(chosen)) return;
+    if (!OfferIntoProgramFolder(chosen)) return false;
     const std::string name = ExtractFileName(chosen);
     Calibration.MasterCalFileName = name;
     const int32_t kind = MasterCalKindIndex();
     if (kind >= 0) Calibration.MasterCalFileNames[static_cast<size_t>(kind)] = name;
     // The reload reads the master over the current calibration and then the mode's own file:
     // that file must hold the current calibration, or it would be lost.
-    if (!modeFile.empty() && !WriteCalFile(ProgramFolder() + modeFile, "MasterCal FormSetup")) {
+    if (!modeFile.empty() && !WriteCalFile(ProgramFolder() + modeFile, comment)) {
         ReportWriteFailure(ProgramFolder() + modeFile);
-        return;
+        return false;
     }
     ReloadCalibrationState();
+    return true;
 }
 
 }  // namespace quib

@@ -42,6 +42,11 @@ void RetrieveCalibration1Click();
 // first (asking before one of that name is replaced). The current calibration is saved to the
 // mode's own file, and the calibration state is reloaded with the new master.
 void Mastercalibration1Click();
+// The same for a file already chosen, with Comment on the mode's own file (each setup dialog
+// marks the file with its own). True when the master was taken and the calibration state
+// reloaded; false when the file was refused, not brought in or the mode's file not written (each
+// reported).
+bool TakeMasterCalibration(const std::string& chosen, const std::string& comment);
 
 // Brings a file the user chose into the program folder: a file of another folder is copied in
 // under its own name once the user agrees, asking before a file of that name is replaced. False

@@ -8,9 +8,11 @@
 #include "app/FormQF6TSetUp.h"
 #include "measure/gui/FQF6TSweep.h"
 
+#include "files/CalFile.h"
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
+#include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "state/TraceState.h"
@@ -24,10 +26,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <string>
 #include <vector>
@@ -50,7 +55,7 @@ protected:
         TEmulatedMainWindow::TearDown();
         // The folder is the other tests' again: the built-in analyzer on USB, no second family.
         if (!SavedSettings.empty()) WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
-        std::remove((Home.Folder + "QF6T.ini").c_str());
+        for (const char* file : {"QF6T.ini", "QF6T.cal", "bench.cal"}) std::remove((Home.Folder + file).c_str());
         Home.WriteEmulatorIni({{"LPTDevice", "builtin"}, {"QF6TDetectors", "3"}, {"QF6TUSB", "ready"},
                                {"QF6TFault", "none"}});
     }
@@ -77,6 +82,31 @@ protected:
     }
 
     bool Idle() const { return !Form->SpeedButtonSweep->isChecked() && Sweep.SweepIdle; }
+
+    // The family's setup as the user opens it: the main window's setup command.
+    TFqf6tSetUp& OpenSetup() {
+        Form->Setup1->trigger();
+        EXPECT_NE(Fqf6tSetUp, nullptr);
+        EXPECT_TRUE(Fqf6tSetUp->isVisible());
+        return *Fqf6tSetUp;
+    }
+
+    // A calibration of Points points from FStart to FStop whose forward thru reads Mark (the
+    // imaginary part the frequency in MHz), its standards all measured.
+    static void Calibrate(int32_t points, double fStart, double fStop, double mark) {
+        Sweep.FStart = fStart;
+        Sweep.FStop = fStop;
+        Sweep.SweepType = 1;
+        if (points == Sweep.NumPoints) SetNumberOfPoints(points + 1);
+        ASSERT_TRUE(SetNumberOfPoints(points));
+        for (int32_t i = 0; i < points; ++i) {
+            Calibration.MeasShort[0][i] = {-1, 0};
+            Calibration.MeasOpen[0][i] = {1, 0};
+            Calibration.MeasLoad[0][i] = {0, 0};
+            Calibration.MeasThru[0][i] = {mark, Sweep.Frequencies[i] / 1e6};
+        }
+        Calibration.MeasuredStandards[0] = Calibration.CalStatus[0] = 0x17;
+    }
 
     std::string SavedSettings;
     TTestDialogs Dialogs;
@@ -307,6 +337,122 @@ TEST_F(QF6TMainWindow, SetupDialogTakesTheSettingsAndSwitchesTheInterface) {
     d.close();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(Form->isEnabled());
+}
+
+// "Browse and Load Master Cal.": a cancelled prompt changes nothing; a chosen file becomes the
+// family's master calibration, the current calibration is kept in the family's own file and
+// comes back, and the master is active on the current grid.
+TEST_F(QF6TMainWindow, SetupLoadsTheChosenMasterCalibration) {
+    Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "3"}});
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    // The master: five points from 1 to 5 MHz, thru 0.75; the current calibration: three points
+    // from 1.5 to 4.5 MHz, thru 0.5.
+    ASSERT_NO_FATAL_FAILURE(Calibrate(5, 1e6, 5e6, 0.75));
+    ASSERT_TRUE(WriteCalFile(Home.Folder + "bench.cal", "bench master"));
+    ASSERT_NO_FATAL_FAILURE(Calibrate(3, 1.5e6, 4.5e6, 0.5));
+    Calibration.MasterCalFileName = Calibration.MasterCalFileNames[1] = "QF6T_Mastercal.cal";
+    TFqf6tSetUp& d = OpenSetup();
+    d.Pages->setCurrentIndex(1);
+    ASSERT_TRUE(d.ButtonMC->isVisible());
+    EXPECT_EQ(d.ButtonMC->text().toStdString(), "Browse and Load Master Cal.");
+
+    Dialogs.AnswerOpen("");
+    d.ButtonMC->click();
+    EXPECT_EQ(d.EditMC->text().toStdString(), "QF6T_Mastercal.cal");
+    EXPECT_EQ(Calibration.MasterCalFileNames[1], "QF6T_Mastercal.cal");
+    EXPECT_FALSE(std::filesystem::exists(Home.Folder + "QF6T.cal")) << "a cancelled prompt writes nothing";
+    EXPECT_FALSE(Calibration.MasterCalActive);
+
+    Dialogs.AnswerOpen(Home.Folder + "bench.cal");
+    d.ButtonMC->click();
+    EXPECT_EQ(d.EditMC->text().toStdString(), "bench.cal") << "the name without its folder";
+    EXPECT_EQ(Calibration.MasterCalFileNames[1], "bench.cal");
+    EXPECT_EQ(Calibration.MasterCalFileName, "bench.cal");
+    TCalFile familyFile;
+    ASSERT_TRUE(LoadCalFile(Home.Folder + "QF6T.cal", familyFile).Complete);
+    EXPECT_EQ(familyFile.Comment, "MasterCal QF6T Setup");
+    EXPECT_EQ(Sweep.Frequencies, (TFloatArray{1.5e6, 3e6, 4.5e6}));
+    EXPECT_EQ(Calibration.MeasThru[0].at(1).Re, 0.5);
+    EXPECT_TRUE(Calibration.MasterCalActive);
+    EXPECT_EQ(Calibration.MasterCalFreqs, (TFloatArray{1e6, 2e6, 3e6, 4e6, 5e6}));
+    EXPECT_NEAR(Calibration.MeasThru[1].at(0).Re, 0.75, 1e-12);
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+}
+
+// Opening the setup on the parallel port looks for the detectors again and shows what it found;
+// on the USB interface, or without a port, the detectors of the start stay. The rate setting is
+// kept and is what the converters get.
+TEST_F(QF6TMainWindow, SetupOpenedOnTheParallelPortLooksForTheDetectors) {
+    struct Case {
+        const char* name;
+        bool usb;
+        const char* device;
+        const char* detectors;
+        const char* startPrompt;  // what the start asks about the detectors it found
+        uint8_t before;           // the detectors the dialog finds recorded
+        uint8_t after;
+        const char* label1;
+        const char* label2;
+    } cases[] = {
+        {"one detector left", false, "qf6t", "3", nullptr, 3, 1, "Detector 1: is available",
+         "Detector 2: is not available"},
+        {"both came back", false, "qf6t", "3", nullptr, 0, 3, "Detector 1: is available", "Detector 2: is available"},
+        {"no port", false, "none", "3", "Found 0 detectors", 2, 2, "Detector 1: is not available",
+         "Detector 2: is available"},
+        {"USB interface", true, "qf6t", "3", nullptr, 0, 0, "Detector 1: is not available",
+         "Detector 2: is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home.WriteEmulatorIni({{"LPTDevice", c.device}, {"QF6TDetectors", c.detectors}, {"QF6TUSB", "ready"}});
+        Instrument.QF6TDetectorMask = 0;  // as a program start finds it
+        if (c.startPrompt) Dialogs.AnswerMessage(c.startPrompt, mrCancel, "QUIB: Available QF6T detectors");
+        ASSERT_NO_FATAL_FAILURE(StartQF6T(c.usb, {{"ADC_Rate=1", "ADC_Rate=4"}}));
+        if (std::string(c.name) == "one detector left")  // the board loses one after the start
+            Home.WriteEmulatorIni({{"LPTDevice", c.device}, {"QF6TDetectors", "1"}});
+        Instrument.QF6TDetectorMask = c.before;
+        TFqf6tSetUp& d = OpenSetup();
+        EXPECT_EQ(Instrument.QF6TDetectorMask, c.after);
+        EXPECT_EQ(d.LabelDet1->text().toStdString(), c.label1);
+        EXPECT_EQ(d.LabelDet2->text().toStdString(), c.label2);
+        EXPECT_EQ(Instrument.QF6TADCRate, 4);
+        d.close();
+        d.show();  // the second opening finds the same and keeps the rate
+        EXPECT_EQ(Instrument.QF6TDetectorMask, c.after);
+        EXPECT_EQ(Instrument.QF6TADCRate, 4);
+        d.close();
+        StopForm();
+        WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
+    }
+}
+
+// The dialog comes back where the user left it, also after the program was started again with
+// the settings file it wrote; Esc closes it as the close box does.
+TEST_F(QF6TMainWindow, SetupComesBackWhereItWasLeft) {
+    Home.WriteEmulatorIni({{"LPTDevice", "qf6t"}, {"QF6TDetectors", "3"}});
+    const std::string commonIni = ReadFileBytes(Home.Folder + "QUCommon.ini");
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    TFqf6tSetUp* d = &OpenSetup();
+    const QSize size = d->size();
+    d->move(131, 87);
+    const QPoint left = d->geometry().topLeft();
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(Form->isEnabled()) << "Esc gives the main window back";
+    EXPECT_EQ(Files.WindowBounds[wtFqf6tS].Left, left.x());
+    EXPECT_EQ(Files.WindowBounds[wtFqf6tS].Top, left.y());
+
+    StopForm();  // the shutdown writes the settings
+    Files.WindowBounds[wtFqf6tS] = {};
+    WriteFileBytes(Home.Folder + "QUIB.ini", SavedSettings);
+    ASSERT_NO_FATAL_FAILURE(StartQF6T());
+    WriteFileBytes(Home.Folder + "QUCommon.ini", commonIni);
+    d = &OpenSetup();
+    EXPECT_EQ(d->geometry().topLeft(), left);
+    EXPECT_EQ(d->size(), size) << "the dialog keeps its own size";
+    EXPECT_TRUE(d->isEnabled()) << "the disabled main window leaves its setup usable";
+    d->close();
 }
 
 }  // namespace
