@@ -4,6 +4,7 @@
 #include "core/DebugLog.h"
 #include "core/NumberFormat.h"
 #include "core/gui/ScreenHelpers.h"
+#include "core/gui/WindowHelpers.h"
 #include "platform/AnsiText.h"
 #include "scripting/ExpressionViews.h"
 #include "scripting/FCalc.h"
@@ -85,6 +86,7 @@ TFLParser::TFLParser(QWidget* parent)
 }
 
 TFLParser::~TFLParser() {
+    DetachControls(this);
     if (FLParser == this) FLParser = nullptr;
 }
 

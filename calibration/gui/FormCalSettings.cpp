@@ -109,6 +109,7 @@ TFormCalSettings::TFormCalSettings(QWidget* parent) : QWidget(parent) {
 }
 
 TFormCalSettings::~TFormCalSettings() {
+    DetachControls(this);
     // A running download ends before the window that gets its messages.
     if (DownloadThread) DownloadThread->Abort();
     DownloadThread.reset();

@@ -13,10 +13,14 @@ namespace quib {
 
 namespace {
 
+// The object name by which a window's hooks are found again.
+const QString HookName = QStringLiteral("quib event hook");
+
 class TEventHook : public QObject {
 public:
     TEventHook(QWidget* control, std::function<bool(QEvent*)> handler)
         : QObject(control), Handler(std::move(handler)) {
+        setObjectName(HookName);
         control->installEventFilter(this);
     }
 
@@ -86,6 +90,10 @@ void SetOnClick(QWidget* control, std::function<void()> handler) {
             handler();
         return false;
     });
+}
+
+void RemoveEventHandlers(QWidget* window) {
+    for (QObject* hook : window->findChildren<QObject*>(HookName)) delete hook;
 }
 
 }  // namespace quib

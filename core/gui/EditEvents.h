@@ -17,5 +17,8 @@ void SetOnKeyPress(QWidget* control, std::function<void(char& key)> handler);
 void SetOnExit(QWidget* control, std::function<void()> handler);
 // OnClick: a press of the left mouse button in the control.
 void SetOnClick(QWidget* control, std::function<void()> handler);
+// Removes the handlers above from every control inside Window (a window being destroyed: its
+// controls lose their focus and would call into what is left of it).
+void RemoveEventHandlers(QWidget* window);
 
 }  // namespace quib

@@ -1,6 +1,7 @@
 // core/gui/WindowHelpers.cpp
 #include "core/gui/WindowHelpers.h"
 
+#include "core/gui/EditEvents.h"
 #include "platform/Dialogs.h"
 #include "platform/WindowPlacement.h"
 
@@ -31,6 +32,7 @@ void CopyLabelFont(QWidget* dest, const QWidget* source) {
 void SetEditHighlight(QWidget* control, bool on) { SetBase(control, on); }
 
 void DetachControls(QWidget* window) {
+    RemoveEventHandlers(window);
     for (QObject* child : window->findChildren<QObject*>()) child->disconnect(window);
 }
 
