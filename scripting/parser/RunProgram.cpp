@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace quib::formula {
@@ -328,16 +329,51 @@ constexpr TRunKernel Binary() {
     else return BinaryPass<Lane, F>;
 }
 
+// The lane of a function that has one (void: it runs point by point), found by specialisation:
+// comparing function addresses is no constant expression under every compiler setting (not
+// with the address sanitizer).
+template <TUnaryFn F>
+struct TUnaryLane {
+    using Type = void;
+};
+template <>
+struct TUnaryLane<&Faulting<AbsOf>> {
+    using Type = AbsLane;
+};
+template <>
+struct TUnaryLane<&Faulting<AbsSqrOf>> {
+    using Type = AbsSqrLane;
+};
+template <>
+struct TUnaryLane<&Faulting<Square>> {
+    using Type = SquareLane;
+};
+template <>
+struct TUnaryLane<&Exact<ConjOf>> {
+    using Type = ConjLane;
+};
+template <>
+struct TUnaryLane<&Exact<ReOf>> {
+    using Type = ReLane;
+};
+template <>
+struct TUnaryLane<&Exact<ImagOf>> {
+    using Type = ImagLane;
+};
+template <>
+struct TUnaryLane<&Exact<ImOf>> {
+    using Type = ImLane;
+};
+template <TUnaryFn F>
+constexpr bool IsSqrtFunction = false;
+template <>
+constexpr bool IsSqrtFunction<&Faulting<SqrtOf>> = true;
+
 template <TUnaryFn F, bool ReadsOmega, bool Wide>
 constexpr TRunKernel UnaryKernel() {
-    if constexpr (F == &Faulting<AbsOf>) return Unary<AbsLane, F, Wide>();
-    else if constexpr (F == &Faulting<AbsSqrOf>) return Unary<AbsSqrLane, F, Wide>();
-    else if constexpr (F == &Faulting<Square>) return Unary<SquareLane, F, Wide>();
-    else if constexpr (F == &Faulting<SqrtOf>) return Wide ? SqrtPassWide<F> : SqrtPass<F>;
-    else if constexpr (F == &Exact<ConjOf>) return Unary<ConjLane, F, Wide>();
-    else if constexpr (F == &Exact<ReOf>) return Unary<ReLane, F, Wide>();
-    else if constexpr (F == &Exact<ImagOf>) return Unary<ImagLane, F, Wide>();
-    else if constexpr (F == &Exact<ImOf>) return Unary<ImLane, F, Wide>();
+    using Lane = typename TUnaryLane<F>::Type;
+    if constexpr (IsSqrtFunction<F>) return Wide ? SqrtPassWide<F> : SqrtPass<F>;
+    else if constexpr (!std::is_void_v<Lane>) return Unary<Lane, F, Wide>();
     else return UnaryByPoint<F, ReadsOmega>;
 }
 
