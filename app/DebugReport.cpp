@@ -14,6 +14,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/uMAPIMail.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
@@ -58,11 +59,11 @@ void WriteReportLog(const std::string& file) {
     WriteDebugLog("QUIB Version = " + App.ProgramVersion);
     if (const std::string model = ModelLine(); !model.empty()) WriteDebugLog(model);
     WriteDebugLog("Installation folder = " + ProgramFolder());
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         WriteDebugLog("Firmware v" + IntToStr(Instrument.FirmwareVersion[0]) + "." +
                       IntToStr(Instrument.FirmwareVersion[1]));
         try {
-            if (ReadUSBFlash()) LogHexDump(App.InstrumentType > 2 ? 32768 : 8192, "Flash");
+            if (ReadUSBFlash()) LogHexDump(App.InstrumentType > BuiltInModel2 ? 32768 : 8192, "Flash");
             if (ReadUSBEEPROM()) LogHexDumpEnciphered(512, "EEPROM");
         } catch (const EUSBError& error) {
             WriteDebugLog(error.what());

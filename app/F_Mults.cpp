@@ -12,6 +12,7 @@
 #include "measure/FrequencyGrid.h"
 #include "measure/gui/FormMult.h"
 #include "platform/AnsiText.h"
+#include "state/AppCodes.h"
 #include "state/AppState.h"
 #include "state/CoreState.h"
 #include "state/FilesState.h"
@@ -91,7 +92,7 @@ void TF_Mults::FormActivate() {
     if (Instrument.AutoPremultAvailable) ComboPre->addItem(QStringLiteral("auto"));
     if (Core.PremultiplierIndex >= 0 && Core.PremultiplierIndex < ComboPre->count())
         ComboPre->setCurrentIndex(Core.PremultiplierIndex);
-    ComboPre->setVisible(App.InstrumentType == 3);
+    ComboPre->setVisible(App.InstrumentType == BuiltInModel3);
     for (QComboBox* box : {ComboBox5, ComboBox6})
         if (box->count() <= 20) box->addItem(QStringLiteral("auto"));
     ComboBox5->setCurrentIndex(Sweep.DDSAutoMult ? AutoMultiplierIndex
@@ -152,13 +153,13 @@ void TF_Mults::ComboBox6Change() {
 }
 
 void TF_Mults::ApplyPremultiplier() {
-    if (App.InstrumentType < 3) return;
+    if (App.InstrumentType < BuiltInModel3) return;
     const int index = ComboPre->currentIndex();
     if (index < 0 || index > AutoPremultiplierIndex) return;
     Core.PremultiplierIndex = index;
     Core.Premultiplier = Core.PremultiplierTable[size_t(index)];
     Core.AutoPremultiplier = index == AutoPremultiplierIndex;
-    if (App.ControlMode == 2 && Instrument.USBDeviceOpen) {
+    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
         try {
             SetUSBPreMult();
         } catch (const EUSBError& e) {
@@ -168,7 +169,7 @@ void TF_Mults::ApplyPremultiplier() {
 }
 
 void TF_Mults::ComboPreChange() {
-    if (Initialising || App.InstrumentType < 3) return;
+    if (Initialising || App.InstrumentType < BuiltInModel3) return;
     CopyStopOverClock();
     Label5->setText(QStringLiteral("auto"));
     ApplyPremultiplier();

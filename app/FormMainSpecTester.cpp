@@ -1,6 +1,6 @@
 // app/FormMainSpecTester.cpp
-// The specification tester seen from the main window: its menu item, and the window's labels
-// and specification label that the tester refreshes and places.
+// The tester seen from the main window: its menu item, and the window's labels and the test
+// result label that the tester refreshes and places.
 #include "app/FormMain.h"
 
 #include "tools/FormSpec.h"

@@ -267,7 +267,7 @@ void TFormSpec::FormCreate() {
     MeasuringFlag = false;
     BuildOptimizerPages();
     EComments->clear();
-    // The working specification; a table that does not compile is reported in the status bar,
+    // The working test table; a table that does not compile is reported in the status bar,
     // since no box may stop the program's start.
     LoadSpec(ProgramFolder() + "QUIB.spec");
     TableModified = false;

@@ -92,7 +92,7 @@ public:
     QCheckBox* CLog;
     QLabel* LPath;
 
-    // Specification: the table (grid row r + 1 is table row r; the letters are its row headers).
+    // The table page: the table (grid row r + 1 is table row r; the letters are its row headers).
     QTableWidget* SG;
     QMenu* PopupSG;
     QAction* insertline1;
@@ -104,7 +104,7 @@ public:
     QLineEdit* EIdentifier;
     QPlainTextEdit* EComments;
 
-    // Annotation: what the main window's specification label shows.
+    // Annotation: what the main window's test result label shows.
     QLabel* Label2;
     QPlainTextEdit* MCmt;
     QCheckBox* CCmt;
@@ -181,7 +181,7 @@ public:
     void SpecDLLInfo1Click();
     void AnnotationChange();
     void defaultposition1Click();
-    // Dropped files: measured data onto the results list, a specification onto the window.
+    // Dropped files: measured data onto the results list, a test table onto the window.
     void DropFiles(const std::vector<std::string>& files, bool ontoResults);
 
     // ---- Optimizer data sets ----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // tools/FormSpecOptions.cpp
 // The specification tester's other pages: the four optimizer data sets an OPTIM line starts the
-// model-fitting tool from, what the main window's specification label shows, the specification
+// model-fitting tool from, what the main window's test result label shows, the test
 // library of the Custom menu, and the syntax help.
 #include "tools/FormSpec.h"
 

@@ -8,7 +8,7 @@ namespace quib {
 
 // What the specification tester needs of the model-fitting tool: the names and settings of its
 // variables x1..x10, their current values, a fitting run started from one of the tester's
-// optimizer data sets, and the model file the tester keeps beside its specification. Without a
+// optimizer data sets, and the model file the tester keeps beside its test table. Without a
 // fitting window the tester's OPTIM lines cannot run and its x lines read the model settings.
 struct TFitVariableSet {
     std::array<std::string, 10> Names;   // the alias fields of x1..x10

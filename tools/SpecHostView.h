@@ -5,7 +5,7 @@
 namespace quib {
 
 // What the specification tester needs of the main window: its labels refreshed after an
-// evaluation or an annotation change (the specification label shows the tester's texts), and
+// evaluation or an annotation change (the test result label shows the tester's texts), and
 // that label put in its place. The main window registers it; without one the tester changes only
 // the settings.
 class TSpecHostView {

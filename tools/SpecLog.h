@@ -37,7 +37,7 @@ struct TSpecLogHead {
     std::vector<std::string> DataSetDescriptions;
 };
 
-// The line of the log's specification part for compiled line Index of Tools.SpecLines (its
+// The line of the log's table part for compiled line Index of Tools.SpecLines (its
 // letter, source, command and the four numbers).
 std::string SpecLogLineText(int32_t index, const std::vector<std::string>& dataSetDescriptions);
 // The head of a new log, up to and including the dashes under the legend.

@@ -129,7 +129,7 @@ TEST_F(FormMainStates, StatesCarryTheSpecificationTestersTable) {
 
     tester.ETitle->setText("changed later");
     tester.cleartable1->trigger();
-    tester.close();  // saves the changed table as the working specification
+    tester.close();  // saves the changed table as the working test table
     {
         TTestDialogs dialogs;
         dialogs.AnswerOpen(zis);

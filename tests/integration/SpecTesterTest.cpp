@@ -2,7 +2,7 @@
 // from 13.6 to 14.6 MHz, 3 dB edges near 13.2 and 15.05 MHz): a timed series from the tester's
 // window that passes until the emulator's own tool connects an open port instead of the filter,
 // and the real program driven through the window-message interface, which loads a
-// specification, measures and reads the verdict, before and after the device changed.
+// test table, measures and reads the verdict, before and after the device changed.
 #include "app/FormMain.h"
 #include "tools/FormSpec.h"
 
@@ -75,7 +75,7 @@ TEST_F(SpecTesterOnTheEmulator, TimedSeriesPassesUntilTheDeviceChangesAndStopsOn
 }
 
 // Another program drives quib through window messages: codes 23, 24 and 25, a PASS, then the
-// device changes and the same specification fails.
+// device changes and the same test table fails.
 TEST(SpecTesterProgram, WindowMessagesMeasurePassThenFailAfterTheDeviceChanges) {
     TProgramHome home;
     ASSERT_TRUE(home.Prepared);

@@ -321,7 +321,7 @@ TEST_F(FormSpecTest, SpecificationFilesThroughTheMenuAndDropped) {
     EXPECT_EQ(fit.ModelsLoaded.back(), ProgramFolder() + "a.mod");
     EXPECT_EQ(Status(), "File \"" + file + "\" loaded successfully!");
 
-    // Dropped on the window (not on the results), a specification is loaded; other files are not.
+    // Dropped on the window (not on the results), a test table is loaded; other files are not.
     WriteFileBytes(ProgramFolder() + "b.spec", "#Title=Title B\r\ns21 inmax 1 2 3 4\r\n");
     Drop(Form->StatusBar1, {ProgramFolder() + "b.txt"});
     EXPECT_EQ(Form->ETitle->text(), "Title A");
