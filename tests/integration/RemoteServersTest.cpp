@@ -194,7 +194,13 @@ TEST_F(RemoteServers, DownloadsForAClientThatDoesNotReadStayBounded) {
     std::string big(Size, '\0');
     for (size_t i = 0; i < Size; ++i) big[i] = char(i * 131 >> 7);
     WriteFileBytes(Home.Folder + "big.bin", big);
+    // The program's resident memory is measured: under the address sanitizer the memory it frees
+    // is held back on purpose (quarantine) and would count, so that is off for this program.
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "quarantine_size_mb=0");
     Start();
+    qputenv("ASAN_OPTIONS", sanitizer);
+    if (sanitizer.isEmpty()) qunsetenv("ASAN_OPTIONS");
     TClient idle;
     idle.Socket.setReadBufferSize(4096);
     ASSERT_TRUE(idle.Connect(Port + 2));
