@@ -268,7 +268,7 @@ bool TFormSpec::SaveSpec(const std::string& fileName) {
     std::string why;
     if (!WriteFileAtomically(fileName, SpecFileText(Document()), &why)) {
         ShowStatus("Error: " + fileName + " not saved.");
-        if (!Creating) MessageDlg("The specification could not be saved:\r\n" + fileName + ": " + why, mtError, {mbOK});
+        if (!Creating) MessageDlg("The test table could not be saved:\r\n" + fileName + ": " + why, mtError, {mbOK});
         return false;
     }
     ShowStatus("File \"" + fileName + "\" saved successfully!");
