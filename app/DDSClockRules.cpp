@@ -3,7 +3,11 @@
 
 #include "core/FrequencyPlan.h"
 #include "core/NumberFormat.h"
+#include "instrument/UUSB.h"
+#include "state/AppCodes.h"
+#include "state/AppState.h"
 #include "state/CoreState.h"
+#include "state/InstrumentState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +92,20 @@ std::string StopOverClockText(double fStop, double clock, double premultiplier, 
     double ratio = fStop / clock;
     if (!autoPremultiplier && premultiplier != 0) ratio /= premultiplier;
     return FloatToStr(ratio);
+}
+
+std::string SelectPremultiplier(int32_t index) {
+    if (index < 0 || index > AutoPremultiplierIndex) return {};
+    Core.PremultiplierIndex = index;
+    Core.Premultiplier = Core.PremultiplierTable[size_t(index)];
+    Core.AutoPremultiplier = index == AutoPremultiplierIndex;
+    if (App.ControlMode != ControlModeUSB || !Instrument.USBDeviceOpen) return {};
+    try {
+        SetUSBPreMult();
+    } catch (const EUSBError& e) {
+        return e.what();
+    }
+    return {};
 }
 
 }  // namespace quib

@@ -16,6 +16,11 @@ inline constexpr int32_t AutoMultiplierIndex = 20;
 inline constexpr int32_t ExternalPremultiplierIndex = 9;
 inline constexpr int32_t AutoPremultiplierIndex = 10;
 
+// Premultiplier entry Index of the table (the last: automatic) for the next sweeps, and sent to
+// the analyzer when it is open on USB. An index outside the table changes nothing. The USB
+// failure's text, or empty.
+std::string SelectPremultiplier(int32_t index);
+
 // The highest effective clock of each DDS type (AD9850, AD9851, AD9951), Hz.
 inline constexpr std::array<double, 3> DDSClockLimits{125e6, 160e6, 400e6};
 

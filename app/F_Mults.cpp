@@ -154,18 +154,8 @@ void TF_Mults::ComboBox6Change() {
 
 void TF_Mults::ApplyPremultiplier() {
     if (App.InstrumentType < BuiltInModel3) return;
-    const int index = ComboPre->currentIndex();
-    if (index < 0 || index > AutoPremultiplierIndex) return;
-    Core.PremultiplierIndex = index;
-    Core.Premultiplier = Core.PremultiplierTable[size_t(index)];
-    Core.AutoPremultiplier = index == AutoPremultiplierIndex;
-    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
-        try {
-            SetUSBPreMult();
-        } catch (const EUSBError& e) {
-            StatusBar1->showMessage(AnsiToQString(e.what()));
-        }
-    }
+    const std::string error = SelectPremultiplier(ComboPre->currentIndex());
+    if (!error.empty()) StatusBar1->showMessage(AnsiToQString(error));
 }
 
 void TF_Mults::ComboPreChange() {

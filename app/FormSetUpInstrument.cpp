@@ -499,18 +499,8 @@ void TFormSetUp::Edit1Exit() { ClockEditChange(true); }
 void TFormSetUp::Edit3Change() { ClockEditChange(false); }
 
 void TFormSetUp::ApplyPremultiplierSelection() {
-    const int index = ComboPre->currentIndex();
-    if (index < 0 || index > AutoPremultiplierIndex) return;
-    Core.PremultiplierIndex = index;
-    Core.Premultiplier = Core.PremultiplierTable[size_t(index)];
-    Core.AutoPremultiplier = index == AutoPremultiplierIndex;
-    if (App.ControlMode == ControlModeUSB && Instrument.USBDeviceOpen) {
-        try {
-            SetUSBPreMult();
-        } catch (const EUSBError& e) {
-            ShowStatus(e.what());
-        }
-    }
+    const std::string error = SelectPremultiplier(ComboPre->currentIndex());
+    if (!error.empty()) ShowStatus(error);
 }
 
 void TFormSetUp::ComboPreChange() {
