@@ -13,6 +13,7 @@
 #include "instrument/DLLDevices.h"
 #include "measure/DataSpaces.h"
 #include "measure/SweepControl.h"
+#include "measure/SweepSequences.h"
 #include "measure/SweepSettings.h"
 #include "platform/Dialogs.h"
 #include "state/AppState.h"
@@ -81,7 +82,8 @@ void ReloadCalibrationState() {
     Sweep.TXOffset = GetDDSFrequencyError();
 
     if (App.StartingUp) {
-        // The test set is switched over and back once, which it needs after power-up. The
+        // The test set is switched over and back once, which it needs after power-up; the pause
+        // between lets it settle, and without a test set nothing moved that would need it. The
         // calibration files read above emptied the readings of both directions, so the memory
         // spaces are loaded again: the last run's measurement is what the program starts with.
         const bool forward = Sweep.MeasDirection == 0;
@@ -89,7 +91,7 @@ void ReloadCalibrationState() {
             SelectReverse();
         else
             SelectForward();
-        WaitMs(TestSetSwitchMs);
+        if (TestSetSwitches()) WaitMs(TestSetSwitchMs);
         if (retrieve) LoadMemorySpaces(memorySpaces);
         if (forward)
             SelectForward();

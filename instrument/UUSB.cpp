@@ -1,7 +1,6 @@
 // instrument/UUSB.cpp
 #include "instrument/UUSB.h"
 
-#include "core/BusyWait.h"
 #include "core/DebugLog.h"
 #include "core/NumberFormat.h"
 #include "instrument/LibUSBBinding.h"
@@ -33,6 +32,26 @@ uint8_t Byte(int i) { return Instrument.USBBuffer[i]; }
 uint16_t Word16(int i) { return static_cast<uint16_t>(Byte(i) | (Byte(i + 1) << 8)); }
 uint32_t Word32(int i) { return Word16(i) | (static_cast<uint32_t>(Word16(i + 2)) << 16); }
 
+// How long the analyzer's supply settles after it is switched on or off.
+constexpr int32_t PowerSettleMs = 100;
+
+// The pause after a power switch is kept before the next request rather than at the switch: the
+// work between (building windows, the end of the program) goes on meanwhile, and nothing reaches
+// the analyzer before its supply has settled. A plain sleep, without processing events, so that
+// no other request can overtake the one waiting.
+double PerfTicksPerMs() {
+    return (Core.PerfFrequency > 0 ? double(Core.PerfFrequency) : double(ReadPerfFrequency())) / 1000.0;
+}
+
+void AwaitSettledSupply() {
+    if (Instrument.USBSettledAt == 0) return;
+    const int64_t left = Instrument.USBSettledAt - ReadPerfCounter();
+    Instrument.USBSettledAt = 0;
+    if (left <= 0) return;
+    const double ms = std::ceil(double(left) / PerfTicksPerMs());
+    SleepMs(static_cast<int32_t>(std::clamp(ms, 1.0, double(PowerSettleMs))));
+}
+
 // One control transfer. guarded: the failure rule applies (an unguarded transfer only reports).
 int32_t Transfer(int requestType, int32_t request, int32_t value, int32_t index, uint8_t* data, int32_t size,
                  bool checkCount, bool guarded = true) {
@@ -48,6 +67,7 @@ int32_t Transfer(int requestType, int32_t request, int32_t value, int32_t index,
                           Instrument.LibUSBLoaded && lib.usb_control_msg && Instrument.USBHandle;
     bool failed = !sendable;
     if (sendable) {
+        AwaitSettledSupply();
         try {
             result = lib.usb_control_msg(Instrument.USBHandle, requestType, request, wireValue, wireIndex,
                                          reinterpret_cast<char*>(data), size, USBVendorTimeoutMs);
@@ -269,6 +289,9 @@ void SetUSBPowerLevels(int32_t tx, int32_t lo) {
 void SendUSBPowerLevels() { SetUSBPowerLevels(Core.DDS2Amp, Core.DDS1Amp); }
 
 void SetUSBPower(int32_t mode) {
+    // The switch goes to the USB controller, which is always powered: a supply still settling
+    // from the previous switch need not be waited for, the new switch starts its own pause.
+    Instrument.USBSettledAt = 0;
     // Premultiplier off before the supply goes off. The handle may still be held after a failed
     // transfer; a closed device has none, and then nothing is sent.
     if (mode == 0 && Instrument.USBHandle) In(113, 255);
@@ -281,7 +304,7 @@ void SetUSBPower(int32_t mode) {
         In(113, Core.PremultiplierIndex);
         if (!Instrument.USBDeviceOpen) return;
     }
-    WaitMs(100);
+    Instrument.USBSettledAt = ReadPerfCounter() + static_cast<int64_t>(PerfTicksPerMs() * PowerSettleMs);
 }
 
 void SetUSBS11S21Switch(int32_t n) { InQuiet(("Switching USB S11/S21 to " + IntToStr(n)).c_str(), 97, n); }

@@ -116,8 +116,9 @@ bool ReadUSBOptions(uint32_t& options);
 void SetUSBPowerLevels(int32_t tx, int32_t lo);
 // [88] with Core.DDS2Amp (transmit) and Core.DDS1Amp (LO).
 void SendUSBPowerLevels();
-// [113] 255, then [96] Mode (and [113] PremultiplierIndex for Mode 1), then WaitMs(100). The first
-// request goes out even when the device is no longer marked open, as long as its handle is held.
+// [113] 255, then [96] Mode (and [113] PremultiplierIndex for Mode 1); then the supply settles for
+// 100 ms, which the next request other than a power switch waits out. The first request goes out
+// even when the device is no longer marked open, as long as its handle is held.
 void SetUSBPower(int32_t mode);
 // [97], [98], [102] quiet. The S11/S21 switch, the test set's switch box and the auxiliary one.
 void SetUSBS11S21Switch(int32_t n);

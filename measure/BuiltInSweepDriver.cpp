@@ -60,8 +60,10 @@ void TBuiltInSweepDriver::SettleDirectionSwitch() {
     if (App.TestSetAuto) PlainSleepMs(App.SwitchDelayMs);
 }
 
+bool TBuiltInSweepDriver::HasTestSet() const { return App.TestSetAvailable; }
+
 void TBuiltInSweepDriver::SwitchTestSet(int32_t direction) {
-    if (!App.TestSetAvailable) return;
+    if (!HasTestSet()) return;
     const int32_t forward = App.ForwardSwitchBit, reverse = App.ReverseSwitchBit;
     const int32_t code = direction == 0 ? forward : reverse;
     if (IsParallelPortControl(App.ControlMode)) {

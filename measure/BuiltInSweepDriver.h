@@ -21,6 +21,7 @@ public:
     void SettleFirstDirection() override;
     void SettleDirectionSwitch() override;
     void SwitchTestSet(int32_t direction) override;
+    bool HasTestSet() const override;
     bool TwoPortCompleteOnReflection(int32_t seqState, int32_t maskAtStart) const override;
 };
 

@@ -142,6 +142,8 @@ public:
     }
     bool ReverseUnlessForward() const override { return true; }
     void SwitchTestSet(int32_t direction) override { SetDLLSweepDirection(direction); }
+    // The library decides what its direction switch moves.
+    bool HasTestSet() const override { return true; }
 
     bool StartPass() override {
         if (Sweep.DLLRangeExceeded) {

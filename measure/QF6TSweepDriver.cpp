@@ -84,8 +84,9 @@ public:
     // The test box follows the direction: on the parallel port through the port's control
     // register (the polarity setting forward, its negation reverse), on the USB interface
     // through its switch packet.
+    bool HasTestSet() const override { return Instrument.QF6TTestbox; }
     void SwitchTestSet(int32_t direction) override {
-        if (!Instrument.QF6TTestbox) return;
+        if (!HasTestSet()) return;
         if (Instrument.QF6TInterface != 0) {
             SendQF6TDirectionPacket();
             return;

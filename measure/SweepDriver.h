@@ -100,6 +100,8 @@ public:
     virtual void SettleDirectionSwitch() {}
     // The direction commands switch the test set to Direction (0 forward, 2 reverse).
     virtual void SwitchTestSet(int32_t /*direction*/) {}
+    // Whether SwitchTestSet moves anything: without a test set there is nothing to settle.
+    virtual bool HasTestSet() const { return false; }
     // Starts the hardware of the next pass. False when the pass does not run: the driver has
     // ended the sweep and said why. The sweep engine has prepared the pass before.
     virtual bool StartPass() = 0;

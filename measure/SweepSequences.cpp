@@ -310,6 +310,8 @@ void SwitchTestSetDirection(int32_t direction) {
     ActiveSweepDriver().SwitchTestSet(direction);
 }
 
+bool TestSetSwitches() { return SwitchDLLLoaded() || ActiveSweepDriver().HasTestSet(); }
+
 void IsolationOff() {
     Calibration.CalStatus[0] &= ~CalIsolation;
     Calibration.CalStatus[2] &= ~CalIsolation;

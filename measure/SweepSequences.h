@@ -71,6 +71,8 @@ void UpdateSweepDirection();
 // The test set of the selected instrument switched to Direction (0 forward, 2 reverse) by its
 // sweep driver: the built-in model's on the parallel port or by the USB switch-box request.
 void SwitchTestSetDirection(int32_t direction);
+// Whether a direction switch moves hardware: a test set of the instrument or a switch library.
+bool TestSetSwitches();
 
 // Points an instrument library hands over during its sweep (message 1125): with Count 0 or
 // less, point N of the library's four blocks (S11, S21, S22, S12) into data spaces 1, 0, 3, 2;

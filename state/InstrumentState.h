@@ -94,6 +94,9 @@ struct TInstrumentState {
     int32_t USBRequest = 0;          // request number of the last request
     int32_t USBValue = 0;            // wValue of the next request; the byte count after a checked one
     int32_t USBIndex = 0;            // wIndex of the next request
+    // Performance-counter reading (ReadPerfCounter) before which the analyzer is given no request:
+    // its supply settles after a power switch. 0: nothing to wait for.
+    int64_t USBSettledAt = 0;
     int32_t SegmentCapacity = 39;    // highest segment slot number the instrument accepts
     int32_t USBSegmentMode = 0;      // 0 linear, 1 logarithmic segments in the instrument
 

@@ -8,10 +8,12 @@
 #include "measure/DataSpaces.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
+#include "state/CoreState.h"
 #include "state/FilesState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
 #include "state/SweepState.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/FileViews.h"
 #include "tests/support/TestDialogs.h"
 #include "tests/support/TestFiles.h"
@@ -273,6 +275,26 @@ TEST_F(CalFileCommands, AtStartTheMemorySpacesComeBackOverTheModesCalibration) {
         EXPECT_EQ(Sweep.MeasS[0][0].Im, expectedRaw.Im);
         EXPECT_EQ(Calibration.CalStatus[0], 0x17u);  // the calibration of the file
         EXPECT_EQ(Sweep.MeasDirection, c.direction);
+    }
+}
+
+// At start the test set is switched over and back with a pause between, for it to settle; an
+// analyzer without a test set has nothing that moved, and its start does not wait.
+TEST_F(CalFileCommands, AtStartOnlyATestSetIsGivenItsPause) {
+    constexpr int64_t Ms = 1000000;
+    for (const bool testSet : {true, false}) {
+        SCOPED_TRACE(testSet ? "test set" : "no test set");
+        test::TFakePerfCounter clock(0, Ms / 10);  // every reading moves a tenth of a millisecond on
+        Core.PerfFrequency = 1000000000;
+        App.TestSetAvailable = testSet;
+        App.StartingUp = true;
+        Sweep.MeasDirection = Sweep.MeasSlot = 0;
+        ReloadCalibrationState();
+        if (testSet)
+            EXPECT_GE(clock.Now(), 100 * Ms);
+        else
+            EXPECT_LT(clock.Now(), 10 * Ms);
+        EXPECT_EQ(Sweep.MeasDirection, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "state/InstrumentState.h"
 #include "state/SweepState.h"
 #include "tests/instrument/USBTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,46 @@ TEST_F(USBRequests, PowerSwitching) {
     CloseUSBDevice();
     SetUSBPower(0);
     EXPECT_TRUE(Sent().empty());
+}
+
+// The supply settles for 100 ms after a switch. The switch itself returns at once; the next
+// request waits out what is left of the pause, and a further switch (to the always-powered
+// controller) need not wait.
+TEST_F(USBRequests, TheRequestAfterAPowerSwitchWaitsForTheSupplyToSettle) {
+    constexpr int64_t Ms = 1000000;
+    struct Case {
+        const char* name;
+        int64_t elapsedMs;   // time the program spends between the switch and the next call
+        bool nextIsSwitch;   // the next call switches the power again
+        int64_t waitedMs;    // how long that call waits before its request goes out
+    } cases[] = {
+        {"request at once", 0, false, 100},
+        {"request after other work", 40, false, 60},
+        {"request after the pause", 150, false, 0},
+        {"second switch at once", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TFakePerfCounter clock(1000 * Ms);
+        Core.PerfFrequency = 1000000000;
+        Core.PremultiplierIndex = -1;
+        SetUSBPower(1);
+        EXPECT_EQ(clock.Now(), 1000 * Ms) << "the switch itself does not wait";
+        clock.Advance(c.elapsedMs * Ms);
+        Sent().clear();
+        const int64_t before = clock.Now();
+        if (c.nextIsSwitch)
+            SetUSBPower(0);
+        else
+            SetUSBSwitchBox(2);
+        EXPECT_EQ(clock.Now() - before, c.waitedMs * Ms);
+        ExpectWire(Sent(), c.nextIsSwitch ? std::vector<TWire>{{In, 113, 255, 0, 64}, {In, 96, 0, 0, 64}}
+                                          : std::vector<TWire>{{In, 98, 2, 0, 64}});
+        // Once waited out, the pause is over: the request after needs no wait.
+        const int64_t after = clock.Now();
+        SetUSBSwitchBox(1);
+        EXPECT_EQ(clock.Now() - after, c.nextIsSwitch ? 100 * Ms : 0);
+    }
 }
 
 TEST_F(USBRequests, PowerOnWithoutPremultiplierKeepsTheDeviceOpen) {
