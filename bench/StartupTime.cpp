@@ -95,5 +95,13 @@ int main(int argc, char** argv) {
     std::printf("start, shown window and end: %.3f s (processor %.3f s); bare window with a menu bar: %.3f s "
                 "(processor %.3f s): %.2fx (goal: under 5x)\n",
                 program.Wall, program.Cpu, bare.Wall, bare.Cpu, program.Wall / bare.Wall);
+    // The emulated analyzer has a test set and the folder's energy setting is "ON if software
+    // started": its supply settles 100 ms after being switched on and after being switched off,
+    // each followed by a test-set request, and the start switches the test set over and back
+    // with 100 ms between. Those pauses belong to the analyzer; the rest is the program's own.
+    const double pauses = 0.3;
+    std::printf("of it the analyzer's settling pauses: %.3f s (supply on, test set at start, supply off); "
+                "the program's own time: %.3f s, %.2fx the bare window\n",
+                pauses, program.Wall - pauses, (program.Wall - pauses) / bare.Wall);
     return 0;
 }
