@@ -1,5 +1,17 @@
 // app/FormMain.h
 #pragma once
+#include "app/FormMainCounterControls.h"
+#include "app/FormMainDiagramControls.h"
+#include "app/FormMainDiagramMenus.h"
+#include "app/FormMainDisplayCommandItems.h"
+#include "app/FormMainFileItems.h"
+#include "app/FormMainMarkerItems.h"
+#include "app/FormMainMenuItems.h"
+#include "app/FormMainShellItems.h"
+#include "app/FormMainSigGenControls.h"
+#include "app/FormMainStateItems.h"
+#include "app/FormMainSweepControls.h"
+#include "app/FormMainTraceCommandItems.h"
 #include "calibration/CalibrationView.h"
 #include "core/MainWindowView.h"
 #include "display/diagrams/DiagramRender.h"
@@ -35,35 +47,24 @@
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
-class QStyle;
-class QRubberBand;
 class QWheelEvent;
-class QPushButton;
-class QRadioButton;
-class QSlider;
 class QStatusBar;
-class QTimer;
-class QToolButton;
 
 namespace quib {
 
-class TFormMarker;
 class TMyInstanceControl;
 struct TLibraryGrid;
 
 // The main window. It carries the diagrams and, around them, the labels through which the
 // other subsystems show the instrument's state; the client area is laid out by hand, as the
-// layout rules place every label in pixels.
+// layout rules place every label in pixels. Its controls are grouped by topic into the parts it
+// derives from (app/FormMain*Items.h, FormMain*Controls.h, FormMainDiagramMenus.h), so that
+// every handler reaches them as its own members.
 class TFormMain : public QMainWindow,
                   public TMainWindowView,
                   public TInstrumentView,
@@ -73,28 +74,25 @@ class TFormMain : public QMainWindow,
                   public TDisplayWindowsView,
                   public TCalibrationView,
                   public TCalCommandView,
-                  public TTimeDomainView {
+                  public TTimeDomainView,
+                  public TFormMainMenuItems,
+                  public TFormMainStateItems,
+                  public TFormMainSweepControls,
+                  public TFormMainDiagramControls,
+                  public TFormMainDiagramMenus,
+                  public TFormMainTraceCommandItems,
+                  public TFormMainDisplayCommandItems,
+                  public TFormMainMarkerItems,
+                  public TFormMainSigGenControls,
+                  public TFormMainCounterControls,
+                  public TFormMainFileItems,
+                  public TFormMainShellItems {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Memory spaces and instrument states (app/FormMainStates.cpp).
-    QAction* InstrumentState1;           // Save > "&Instrument State"
-    QAction* DisplayState1;              // Save > "&Display State"
-    QAction* AutosaveMemorySpaces1;      // Save > "&Autosave Memory Spaces"
-    QAction* MemorySpaces1;              // Save > "&Memory Spaces" (hidden)
-    QMenu* MemorySpacesTo1;              // Save > "Memory Spaces to ..." (hidden)
-    QAction* ASCIIFile1;                 // "ASCII File"
-    QAction* binaryFile1;                // "binary File"
-    QAction* InstrumentState4;           // Retrieve > "&Instrument State"
-    QAction* DisplayState2;              // Retrieve > "&Display State"
-    QMenu* InstrumentState3;             // Retrieve > "Instrument State invalid" (hidden)
-    QAction* nohardwaresettings1;        // "Ignore Hardware Settings"
-    QAction* InstrumentState2;           // "&Full"
-    QAction* AutoretrieveMemorySpaces1;  // Retrieve > "Autoretrieve Memory Spaces"
-    QAction* MemorySpaces2;              // Retrieve > "M&emory Spaces"
-    QAction* MemorySpacesfromFile1;      // Retrieve > "Memory Spaces from File" (hidden)
     void CreateStateMenus();
     void AutosaveMemorySpaces1Click();
     void AutoretrieveMemorySpaces1Click();
@@ -130,114 +128,7 @@ public:
     void ShowGateLabels();
 
     QWidget* Client;  // the client area (the status bar lies below it)
-    // The caption of each trace, 1..6, beside its check box: the name of its data source.
-    std::array<QLabel*, 7> TraceSourceLabels{};
-    // The other controls of each trace, 1..6, created by InitLibUSBAndDataSpaces: its display
-    // format's name, its check box, the reference level and the value per division of its
-    // scale, and its annotation.
-    std::array<QLabel*, 7> TraceFormatLabels{};
-    std::array<QCheckBox*, 7> TraceCheckBoxes{};
-    std::array<QLabel*, 7> RefLabels{};
-    std::array<QLabel*, 7> DivLabels{};
-    std::array<QLabel*, 7> AnnotationLabels{};
-    QLabel* LPower;     // the transmit level (hint: the LO attenuation)
-    QLabel* LAtt_qf6t;  // the QF6T attenuator step
-    QGroupBox* GroupSigGen;  // " Signal Generator ", hidden until its menu opens it
-    QGroupBox* GroupTX;      // its "Signal Generator RF Level" group
-    QLabel* LTXL;            // the generator's output level
-    QLabel* LDTXL;           // the generator's level code
     QStatusBar* StatusBar1;
-
-    // The sweep (app/FormMainSweep.cpp). Both buttons latch: down while they run.
-    QToolButton* SpeedButtonSweep = nullptr;  // "Single Sweep"; "sweeping" in red while down
-    QToolButton* SpeedButtonCont;   // "Continuous"
-    QLabel* LabelOff;               // "QUIB is OFF" in place of the buttons
-    QWidget* PaintBox1;             // the diagram; its width is the progress shape's full width
-    QFrame* ShapeProgress;          // green bar under the diagram, as long as the sweep has come
-    QLabel* LOverload;              // the last sweep overloaded the audio input
-    QLabel* LNoSync;                // the last sweep's sync pulse was missing
-    QLabel* LabelAv;                // averaging: its hint counts the sweeps averaged
-    QLabel* LabelCal;               // the calibration in force
-    QMenu* PopupCal;
-    // The calibration label's menu (app/FormMainCalibration.cpp).
-    QAction* Reflectoff1;           // "Reflect off"
-    QAction* Isolationoff1;         // "Isolation off"
-    QAction* hruoff1;               // "Thru off"
-    QAction* alloff1;               // "all off"
-    QAction* MasterCaloff;          // "MasterCal off"
-    QLabel* L12term;                // "12 term correction" while the two-port correction runs
-    // The sweep range: start, stop, centre, span, with the sweep-type menu.
-    QLabel* Labelfl;
-    QLabel* Labelfr;
-    QLabel* Labelfc;
-    QLabel* Labelfs;
-    QMenu* PopupListType;
-    QAction* linearsweep;              // "linear sweep"
-    QAction* logarithmicsweep;         // "logarithmic sweep"
-    QAction* listedsweep;              // "listed sweep"
-    QAction* openfrequencylisteditor;  // "open frequency list editor"
-    // Indicators.
-    QLabel* LTemp;     // the instrument's temperature
-    QLabel* LPost;     // post-processing threads
-    QLabel* LLogging;  // "  Data logging activated!  "
-    QLabel* LDebug;    // "  Debug file activated!  "
-    QLabel* LOffset;   // "Offest freq. mode ON!  "
-    QTimer* Timer1;    // 40 ms while a sweep reports no progress of its own
-    QTimer* Timer2;    // the display timer: redraws what was asked for
-    QTimer* Timer3;    // once after the first show
-
-    // The main menu (app/FormMainMenus.cpp); the commands the sweep locks or hides.
-    QMenu* File1;
-    QMenu* ImportData1;        // "&Import Data"
-    QMenu* Save1;              // "Sa&ve"
-    QMenu* Retrieve1;          // "&Retrieve"
-    QAction* SaveCalibration1;       // "Sa&ve" > "&Calibration"
-    QAction* RetrieveCalibration1;   // "&Retrieve" > "&Calibration"
-    QAction* Mastercalibration1;     // "&Retrieve" > "&Mastercalibration"
-    QMenu* Preset1;            // "Preset"
-    QAction* Exit1;            // "E&xit"
-    QMenu* Measure1;           // "&Measure"
-    QAction* Calibrate1;       // "&Calibrate"
-    QAction* CalibrationKit1;  // "Calibration &Kit"
-    QMenu* Direction1;         // "&Direction"
-    QAction* Forwd;            // "&Forward (S11,S21)"
-    QAction* Backwd;           // "&Reverse (S22,S12)"
-    QMenu* SParameters1;       // "&S-Parameters"
-    QMenu* TwoPort1;           // "&2-Port"
-    QAction* toMemory1;        // "to &Memory   F2"
-    QAction* toFile1;          // "to &File"
-    QAction* N3Port2;          // "&3-Port    F3"
-    QMenu* EnforceSweep1;      // "Enforce Sweep"
-    QAction* PwrSweep;         // "Power Sweep"
-    QAction* SpecificationTester1;  // "Specification Tester"
-    QMenu* Settings1;          // "&Settings"
-    QAction* Sweep1;           // "&Sweep": the sweep settings
-    QMenu* FrequencyRange1;    // "&Frequency Range"
-    QAction* LinearSweep1;
-    QAction* LogarithmicSweep1;
-    QAction* ListedSweep1;
-    QMenu* Options1;           // "&Options"
-    QMenu* SelectInstrument1;  // "Select Instrument"
-    QMenu* ConfigureInstruments;  // "Add to / Remove from Select List"
-    QMenu* OperationMode1;     // "&Operation Mode"
-    QAction* Setup1;           // "&Setup": the instrument's setup
-    QAction* PowercycleQUIB1;  // "&Powercycle QUIB", hidden unless the setup shows it
-    QAction* HardresetDDS1;    // "Hardreset DDS"
-    // Main menu "Power &Levels", shown only while the instrument offers programmable levels.
-    QAction* PowerLevels;
-    QMenu* PopupTXLevel;       // the TX level label's menu ...
-    QAction* SetLevels1;       // ... "Set Levels"
-    QMenu* PopupSetLevels;     // the one-item menu ...
-    QAction* SetLevels2;       // ... "Set Levels"
-    QMenu* Tools1;             // "&Tools"
-    QAction* MatchingTool1;    // "&Matching Tool"
-    QAction* Restoreu1;        // "Restore &Unmatched"
-    QAction* CopyDisplayDatatoS2PBuffer1;  // "&Copy Display Data to S2P-Buffer"
-    QAction* CrystalAnalyzer1;   // "Crystal &Analyzer"
-    QAction* N3PortAnalyzer1;    // "&3-Port Analyzer"
-    QMenu* DataClientMain;       // "Data Client"
-    QMenu* Help1;
-    QAction* About1;             // "A&bout..."
 
     // Lays out the window for its size and its labels' contents.
     void FormResize();
@@ -418,13 +309,6 @@ public:
     // Creates the set-up windows (sweep settings, spectrum-analyzer settings, frequency axis,
     // frequency list editor, clock-multiplier table) and connects the sweep set-up commands.
     void CreateSweepSetup();
-    // The unit items of the frequency labels' menu, for the label it was opened on.
-    QAction* Hz1 = nullptr;
-    QAction* kHz1 = nullptr;
-    QAction* MHz1 = nullptr;
-    QAction* GHz1 = nullptr;
-    QLabel* PopupListTypeLabel = nullptr;  // the frequency label whose menu opened last
-    QMenu* unit1 = nullptr;                // "unit": Hz1..GHz1 for that label
     // The mouse over a frequency label: it becomes the unit items' target; the centre of a sweep
     // that is not linear offers no unit. Leaving offers the unit again.
     void LabelMouseEnter(QLabel* label);
@@ -464,91 +348,6 @@ public:
     int TraceControlsRight = 0;
     // The client size below which the controls around the diagrams would run into each other.
     QSize ClientMinimumSize() const;
-    // "Zoom" while zoomed; right-click to unzoom. Null until created: the layout waits for it.
-    QLabel* LabelZoom = nullptr;
-    QLabel* LabelTr;       // frequency tracking
-    QLabel* LabelDel;      // port extensions
-    QLabel* LabelT0;       // start and stop of the time axis
-    QLabel* LabelT1;
-    QLabel* LabelS11;      // the renormalised Smith chart's reference impedance
-    QLabel* LabelReZ0;
-    QLabel* LabelImZ0;
-    QLabel* L_LCR;         // the LCR readout's place
-    QLabel* LGL;           // captions of the time gate's edges
-    QLabel* LGR;
-    QLabel* SpecLabel;     // the limit tester's result
-    QFrame* GateL;         // the time gate's edges over the diagram
-    QFrame* GateR;
-    QFrame* RefLine;       // the two horizontal reference lines
-    QFrame* RefLine_;
-    // The marker caption: column 0 the markers' positions, 1..6 the traces' values.
-    std::array<QLabel*, 7> CaptionLabels{};
-    QRubberBand* ZoomBox;
-
-    // The diagram's pop-up menu: zoom commands and the marker adders.
-    QMenu* PopupMarker;
-    QAction* Undolast1;                 // "Undo last Zoom"
-    QAction* Unzoom1;                   // "Unzoom"
-    QAction* LeaveZoomModekeepyScale1;  // "Leave Zoom Mode, keep y-Scale"
-    QAction* N10;
-    QMenu* ZoomMode1;                   // "Zoom Mode"
-    QAction* XO;                        // "X &only (except timedomain)"
-    QAction* Y;                         // "&Y only (except timedomain)"
-    QAction* XY;                        // "&X and Y"
-    QAction* OverlayUnzoomed;           // "Overlay unzoomed Traces"
-    QMenu* AddFrequencyMarker;          // "Add Frequency Marker"
-    QAction* AddMarker1;
-    QAction* AddMaximumMarker1;
-    QAction* AddMinimumMarker1;
-    QMenu* Absolute1;                   // "Absolute Level"
-    QAction* Zero1;
-    QAction* AbsoluteLeft1;
-    QAction* AbsoluteRight1;
-    QAction* AddDeltaMarker1;
-    QMenu* Bandwidth1;                  // "Bandwidth"
-    QAction* AddBandwidthMarker1;
-    QAction* Bandstop1;
-    QAction* LeftDown;
-    QAction* RightDown;
-    QAction* LeftUp1;
-    QAction* RightUp1;
-    QAction* ClearlastMarker1;          // "Clear last Marker"
-    QAction* ClearallMarkers1;          // "Clear all Markers"
-    // The trace choice of a rubber band over several traces.
-    QMenu* PopupZoom;
-    std::array<QAction*, 7> ZoomTraceItems{};  // "Trace 1" .. "Trace 6"
-    QAction* allvisibletraces1;
-    QMenu* PopupLZoom;                  // the zoom label's menu
-    // The main menu's zoom commands.
-    QMenu* Diagrams1;                   // "&Diagrams"
-    QAction* UndoLastZoom1;
-    QAction* Unzoom2;
-    QAction* unzoomkeepy;
-    QAction* N14;
-    // A marker symbol's menu, and the marker caption's.
-    QMenu* PopupMarkerIJ;
-    QAction* ClearMarker;               // "Clear Marker"
-    QMenu* PopupMarCap;
-    QAction* ClearMarker1;              // "Clear Marker"
-    std::array<QAction*, 7> ET{};       // "Show Marker for Trace" "1" .. "6"
-    // The scale labels' menus.
-    QMenu* PopupY;
-    QAction* Autoscale1;
-    QAction* ScaletoRef1;
-    QMenu* PopupRef;
-    QAction* oneunit2;                  // "Increment RefLevel"
-    QAction* oneunit1;                  // "Decrement RefLevel"
-    // The trace labels' menus: data source and display format.
-    QMenu* PopupLTrace;
-    QMenu* PopupLTrace_;
-    QAction* ExpFGrid;                  // "Export Frequency Grid to QUIB"
-    std::array<QAction*, 21> OS_{};      // optimizer sub-expressions 1..20
-    std::array<QAction*, 11> CS{};       // custom sub-expressions 1..10
-    std::array<QAction*, 36> FormatItems{};
-    std::array<QAction*, 7> P_Cus{};     // custom traces 1..6
-    std::array<QAction*, 7> TT{};        // "Time Domain Settings" "Trace 1" .. "Trace 6"
-    QMenu* P_Impedances;
-    QMenu* P_Freq;
 
     // The control the last mouse press on the window hit, the one under the wheel, the trace of
     // an open trace menu, and the press position of the last right-click on a diagram (client
@@ -626,10 +425,6 @@ public:
     // ---- The time domain and printing (app/FormMainTimeDomain.cpp, FormMainPrint.cpp) ----
     // The Fourier engine every time-domain computation reuses.
     TDSXFastFourier FourierEngine;
-    QMenu* AddTimeMarker2 = nullptr;      // "Add Time Marker"
-    QAction* AddTimeMarker1;              // "Add Normal Time Marker"
-    QAction* AddMaximumTimeMarker1;       // "Add Maximum Time Marker"
-    QAction* AddTimeDeltaMarker1;         // "Add Delta Time Marker"
     void CreateTimeDomainControls();
     void ComputeTimeDomainTrace(int32_t n) override;
     void UpdateTimeLabels(const std::string& gateStartText, const std::string& gateStopText) override;
@@ -664,39 +459,10 @@ public:
     void ControlMouseDown(int32_t trace, int32_t marker);
     void ControlMouseUp();
     // ---- Data spaces, scales, averaging (app/FormMainTraceCommands.cpp) -----------------------
-    QMenu* Clear1 = nullptr;                       // "&Options" > "Clear"
-    QAction* S1 = nullptr;                         // "S2P buffer"
-    QAction* SijandS2Pbuffer1 = nullptr;           // "Sij and S2P buffer"
-    QAction* Memdataspaces1 = nullptr;             // "Mem data spaces"
-    QAction* Plotdataspaces = nullptr;             // "Plot data spaces"
-    QAction* AllexceptPlotdataspaces1 = nullptr;   // "All but Plot data spaces"
-    QAction* Clearalldataspaces1 = nullptr;        // "All data spaces"
-    QAction* CopyTraceData1 = nullptr;             // the source menu's "Copy Trace"
-    QAction* PasteTraceData1 = nullptr;            // "Paste Trace"
-    QAction* ClearTrace1 = nullptr;                // "Clear Trace"
-    QMenu* PopupCopy = nullptr;                    // the data-space copy commands
-    // The copy tool under the diagram: source box, "=>" and target box, all three with PopupCopy.
-    QComboBox* ComboFrom = nullptr;
-    QPushButton* ButtonMem = nullptr;
-    QComboBox* ComboTo = nullptr;
     void ButtonMem_Click();
     void ComboFromChange();
     // The copy tool on the bottom line of the client area, left of the sweep buttons.
     void LayoutCopyTool();
-    QAction* AverageandAutosave1 = nullptr;        // "&Average, Peak Hold, Autosave..."
-    QMenu* PopupAA = nullptr;                      // the averaging label's menu
-    QAction* setup2 = nullptr;                     // "settings"
-    QAction* averagingoff1 = nullptr;              // "averaging/peak hold OFF"
-    QAction* autosavingoff1 = nullptr;             // "autosaving OFF"
-    // "Get Scales from" of the division, reference and format labels' menus: the items
-    // "Trace 1" .. "Trace 6" of each; "Export Scales to" of the division and format labels.
-    std::array<QAction*, 7> GetScalesY{};
-    std::array<QAction*, 7> GetScalesRef{};
-    std::array<QAction*, 7> GetScalesFormat{};
-    QAction* ExpAllY = nullptr;
-    QAction* ExpVisY = nullptr;
-    QAction* ExpAll = nullptr;
-    QAction* ExpVisible = nullptr;
     void CreateTraceCommandMenus();
     void RefreshShownTraceMarkers();
     void S1Click();
@@ -745,28 +511,6 @@ public:
     bool TraceCommandEvent(QLabel* label, QEvent* event);
     // ---- end of the data-space block ----------------------------------------------------------
     // ---- Option and display commands (app/FormMainDisplayCommands.cpp) ------------------------
-    QMenu* Screensaver1 = nullptr;       // "&Options" > "Screensaver"
-    QAction* scrs_on = nullptr;          // "ON"
-    QAction* scrs_off = nullptr;         // "OFF"
-    QAction* scrs_auto = nullptr;        // "off while sweeping"
-    QMenu* MarkerCaption1 = nullptr;     // "&Settings" > "&Diagrams" > "&Marker Caption"
-    QAction* RestoreMarkerCaptionPosition1 = nullptr;
-    QAction* LockMarker1 = nullptr;
-    QAction* RestoreDefaultPosition2 = nullptr;  // the diagram menu's "Marker Caption" items
-    QAction* Lock1 = nullptr;
-    QAction* RestoreDefaultPosition1 = nullptr;  // the caption menu's "Position" items
-    QMenu* PopupAnno = nullptr;          // the annotation labels' menu
-    QAction* transparent1 = nullptr;     // its "Style" > "Transparent"
-    QMenu* PopupT0T1 = nullptr;          // the time labels' menu
-    QLabel* PopupT0T1Label = nullptr;    // the time label it opened on
-    QAction* SetMyquistRange1 = nullptr; // "Set Nyquist Range"
-    QFrame* Freq_Marker = nullptr;       // the frequency marker line other windows ask for
-    QAction* Hz2 = nullptr;              // "all units" "Hz" .. "GHz"
-    QAction* kHz2 = nullptr;
-    QAction* MHz2 = nullptr;
-    QAction* GHz2 = nullptr;
-    QAction* P1 = nullptr;               // "Output Port" "Port 1", "Port 2"
-    QAction* P2 = nullptr;
     void CreateDisplayCommandMenus();
     void AttachAnnotationMenu();
     // A double click on the tracking indicator: the readout window on the tracked marker.
@@ -783,9 +527,6 @@ public:
     void WMShowFreqMarker(struct TMessage& message);
     void Hz2Click(int32_t unit);
     void P1Click(int32_t tag);
-    // The cursor label's font: "change" through the font prompt, "default".
-    QAction* font1 = nullptr;
-    QAction* default1 = nullptr;
     void font1Click();
     void default1Click();
     void ApplyCursorFont();
@@ -794,12 +535,6 @@ public:
     void LLoggingDblClick();
     // ---- end of the option block --------------------------------------------------------------
     // ---- Annotation labels (app/FormMainAnnotations.cpp) ----------------------------------------
-    QAction* Edit3 = nullptr;             // the annotation menu's "Edit"
-    QAction* OFF7 = nullptr;              // "OFF"
-    QMenu* AnnoFont = nullptr;            // "Style" > "Font"
-    QAction* change2 = nullptr;           // "change"
-    QAction* default3 = nullptr;          // "default"
-    QPointer<QLabel> PopupAnnoLabel;      // the label the annotation menu opened on
     // The specification tester's menu item and what the tester needs of this window.
     void CreateSpecTesterCommands();
     void SpecificationTester1Click();
@@ -818,13 +553,6 @@ public:
     void ApplyAnnotationFonts();
     // ---- end of the annotation block ----------------------------------------------------------
     // ---- Owner-drawn scale and zoom menus (app/FormMainScaleMenus.cpp) ------------------------
-    // The "Get Scales from" menus of the division, reference and format labels; their trace
-    // items are GetScalesY, GetScalesRef and GetScalesFormat, the zoom menu's ZoomTraceItems.
-    QMenu* GetScales1 = nullptr;
-    QMenu* GetScalesfrom1 = nullptr;
-    QMenu* Get1 = nullptr;
-    // Draws the trace items of these menus in their traces' colours.
-    QStyle* TraceMenuStyle = nullptr;
     void CreateScaleMenuDrawing();
     // Item sizes in the main window's font, and the items drawn: a "Get Scales from" item, a
     // trace item of the zoom menu, and the zoom menu's item for all visible traces.
@@ -839,15 +567,6 @@ public:
     // Store and SStore: faded copies of earlier sweeps over the two diagrams, painted over the
     // traces while "StorageScreen=" (Display.StorageScreenActive) is on.
     TStorageScreen Storage;
-    QMenu* StorageScreen1 = nullptr;     // "&Diagrams" > "Storage Screen"
-    QAction* SSactive = nullptr;         // "active" (Ctrl+S)
-    QMenu* StorageScreen = nullptr;      // "Storage Screen" of the menu bar, while it is on
-    QAction* Off3 = nullptr;             // "Off"
-    QAction* clear1 = nullptr;           // "clear" (Ctrl+X)
-    QAction* SS_Save = nullptr;          // "Save"
-    QAction* SS_Load = nullptr;          // "Load"
-    QAction* ClearStorage = nullptr;     // the diagram menu's "Storage Screen" > "Clear"
-    bool StorageScreenToLoad = true;     // the first activation loads the files of the last run
     void CreateStorageMenus();
     // The menu and the check mark follow Display.StorageScreenActive.
     void ShowStorageScreenState();
@@ -862,47 +581,6 @@ public:
     void LayoutStorageScreen();
     // ---- end of the storage block -------------------------------------------------------------
     // ---- Marker commands and readouts (app/FormMainMarkerCommands.cpp, FormMainReadouts.cpp) --
-    // The symbol menu: Smith readout, level, readout window, frequency transfer.
-    QAction* S_menu = nullptr;               // "Smith Markers show" "S", "Z", "Y"
-    QAction* Z_menu = nullptr;
-    QAction* Y_menu = nullptr;
-    QAction* SBWLevel = nullptr;             // "Set Bandwidth Level"
-    QAction* ExtendedMarkerInfo1 = nullptr;  // "Extended Marker Info"
-    QMenu* MarkerFrequencyTo = nullptr;      // "Marker Frequency to ..."
-    QAction* ToClipboard = nullptr;
-    QAction* ToSigGen = nullptr;
-    QAction* ToStart = nullptr;
-    QAction* ToStop = nullptr;
-    QAction* ToCenter = nullptr;
-    // The caption menu.
-    QAction* SBWLevel2 = nullptr;            // "Set Bandwidth Level"
-    QAction* S_men = nullptr;                // "Smith Marker shows" "S", "Z", "Y"
-    QAction* Z_men = nullptr;
-    QAction* Y_men = nullptr;
-    QAction* LockPosition1 = nullptr;        // "Lock Position" / "Unlock Position"
-    QAction* change1 = nullptr;              // "Style" / "Font" / "change"
-    QAction* default2 = nullptr;             // "default"
-    QAction* transparent = nullptr;          // "Transparent"
-    // "Add RADAR Marker" of the diagram menu.
-    QMenu* AddRADARMarker = nullptr;
-    QAction* Normal1 = nullptr;
-    QAction* Maximum1 = nullptr;
-    QAction* Minimum1 = nullptr;
-    QAction* Delta1 = nullptr;
-    QAction* OpeningAngle1 = nullptr;
-    // The cursor readout: "Cursor" of the diagram menu, its label and timer.
-    QMenu* Cursor1 = nullptr;
-    std::array<QAction*, 7> CursorItems{};   // "Trace 1" .. "Trace 6"
-    QAction* CurOff = nullptr;               // "off"
-    QLabel* LCursor = nullptr;               // "Cursor Trace ...:"
-    QMenu* PopupCur = nullptr;
-    QTimer* CTimer = nullptr;                // 100 ms while the cursor is on
-    double CursorX = 0;                      // x value under the pointer at the last tick
-    // The LCR readout's menu: "no fractional digits" .. "5 fractional digits".
-    QMenu* PopupLCR = nullptr;
-    std::array<QAction*, 6> LCRDigitItems{};
-    // The marker readout window, created with the main window.
-    TFormMarker* FormMarker = nullptr;
     TLCRValues LCRResult;  // the last LCR computation
 
     void CreateMarkerCommands();
@@ -972,26 +650,10 @@ public:
     void P_LCRClick();
     void AddTrace1Click();
     void AddTrace2Click();
-    QAction* AddTrace1 = nullptr;
-    QAction* AddTrace2 = nullptr;
-    // The window's own menu, for a right click on the client area beside the diagrams.
-    QMenu* PopupMain = nullptr;
     // "&Virtual Keyboard" of "&Tools": the desktop's on-screen keyboard.
-    QAction* VirtualKeyboard1 = nullptr;
     void VirtualKeyboard1Click();
-    // The data import window's entries; there is no data import window in this program, so
-    // both stay disabled.
-    QAction* AnyASCIIImport1 = nullptr;
-    QAction* ASCIIDataImportTool1 = nullptr;
     // ---- end of the marker commands block ------------------------------------------------------
     // ---- Power levels (app/FormMainPower.cpp) ----
-    QAction* DefineTXLevel1;   // "Define TX Level" (Ctrl+T) of "&Settings"
-    QAction* DefineTXLevel2;   // the same in the level label's menu
-    QMenu* WheelIncrement1;    // "Wheel Increment" of the level label's menu
-    QAction* N01dB1;           // "+/- 0.1 dB"
-    QAction* N1dB1;            // "+/- 1 dB"
-    QAction* N5dB1;            // "+/- 5 dB"
-    QAction* N10dB1;           // "+/- 10 dB"
     void PowerLevelsClick();
     void DefineTXLevel1Click();
     void DefineTXLevel2Click();
@@ -1003,58 +665,6 @@ public:
     void LPowerMouseWheel(bool up);
 
     // ---- The signal generator panel (app/FormMainSigGen.cpp) ----
-    QAction* SignalGenerator;  // "Signal &Generator" of "&Measure"
-    QLineEdit* WSG;            // the carrier in the unit of CSGU
-    QComboBox* CSGU;           // "Hz", "kHz", "MHz"
-    QToolButton* SGON;         // the output: "OFF" (up) or "ON" (down)
-    QPushButton* BMP;          // "+M"
-    QPushButton* BMM;          // "-M"
-    QPushButton* BKP;          // "+k"
-    QPushButton* BKM;          // "-k"
-    QPushButton* BHP;          // "+"
-    QPushButton* BHM;          // "-"
-    QSlider* TrackTXL;         // the RF level, 351..850, in GroupTX
-    QGroupBox* GroupMod;       // the modulation controls
-    QRadioButton* RadioNoMod;
-    QRadioButton* RadioAM;
-    QRadioButton* RadioFM;
-    QRadioButton* RadioPulse;
-    QLineEdit* EModFreq;       // Hz
-    QLineEdit* EAM;            // AM index, %
-    QLineEdit* EFM;            // FM deviation, kHz
-    QSlider* TrackRate;        // pulse rate, 0..30000
-    QLabel* LRate;
-    QSlider* TrackDC;          // duty cycle, 0..the pulse-rate code
-    QLabel* LDC;
-    QSlider* TrackLow;         // level of the pulse's low phase, 348..850
-    QLabel* LLow;
-    QCheckBox* CMon;           // "HW Monitor"
-    QTimer* TSGA;              // 50 ms: sends changed modulation settings
-    QPushButton* Button2;      // hidden "Start"
-    QPushButton* Button3;      // hidden "Stop"
-    QLineEdit* EModStart;      // hidden: the argument of "Start" ("12")
-    QMenu* PopupRFGen;         // the panel's menu
-    QMenu* Increments1;        // "Increments"
-    std::array<QAction*, 9> RG{};  // "± 1Hz" .. "± 100 MHz"
-    QAction* RG_OFF;           // "OFF"
-    QAction* LO_on;            // "LO on (not applicable for FM)"
-    QMenu* ThruReflectSwitch1; // "Thru / Reflect Switch"
-    QAction* GenThru;          // "Thru"
-    QAction* GenRefl;          // "Reflect"
-    QMenu* SaveFrequency1;
-    QMenu* RecallFrequency1;
-    std::array<QAction*, 10> SF{};  // 1..9
-    std::array<QAction*, 10> RF{};
-    QMenu* SaveLevel1;
-    QMenu* RecallLevel1;
-    std::array<QAction*, 10> sl{};
-    std::array<QAction*, 10> rl{};
-    QAction* hlres;            // "high resolution"
-    QMenu* PanelPosition1;     // "Position"
-    QAction* opLeft1;
-    QAction* opRight1;
-    QAction* BottomLeft1;
-    QAction* BottomRight1;
     void SignalGeneratorClick();
     void SGONClick();
     void WSGChange();
@@ -1108,32 +718,6 @@ public:
     void UpdateLowLevelLabel();
 
     // ---- The frequency counter panel (app/FormMainCounter.cpp) ----
-    QAction* FrequencyMeter;   // "&Frequency Meter" of "&Measure"
-    QGroupBox* GroupFMeter = nullptr;  // "Precision Frequency Meter"
-    QLabel* LabelCount;        // the reading
-    QLabel* LTXOffset;
-    QLabel* LSource;           // "Source = "
-    QLabel* LTime;
-    QLabel* LAL;               // red "AL" while logging
-    QLabel* LDLL;              // red "D" while a counter library is loaded
-    QComboBox* CF;             // "F     =", "dF   =", "dF/F="
-    QComboBox* CFUnit;
-    QComboBox* CPPM;
-    QComboBox* CSource;
-    QMenu* PopupFC;
-    QAction* FCOff;            // "Off"
-    QMenu* autolog1;           // "autolog"
-    QAction* autolog;          // "to file"
-    QMenu* FCPosition1;        // "Position"
-    QAction* TL_;
-    QAction* TR_;
-    QAction* BL_;
-    QAction* BR_;
-    QAction* DisplayAllanDeviation1;  // "Calculate Allan Deviation"
-    QMenu* PopupFCal;
-    QAction* CalibrateSystemClockonthisFrequency1;
-    QMenu* PopupAL;
-    QAction* autologgingOFF1;  // "autologging OFF"
     TSaveDialog SaveFreq;      // the log file
     void FrequencyMeterClick();
     void FCOffClick();
@@ -1151,34 +735,7 @@ public:
     void UpdateFrequencyMeter();
 
     // ---- Data files (app/FormMainFiles.cpp) ----
-    // The import menu ("&Import Data"); the export menu ("&Export Data") and the drop target
-    // menu are built from tables, each item named after its handler (QObject::objectName).
-    QMenu* s1p1 = nullptr;          // "s&1p"
-    QAction* toS211 = nullptr;      // "to S21" .. "to S22"
-    QAction* toS111 = nullptr;
-    QAction* toS121 = nullptr;
-    QAction* toS221 = nullptr;
-    QAction* Imports2p1 = nullptr;  // "s&2p"
-    QAction* s3p1 = nullptr;        // "s&3p", "from s&3p File"
-    QAction* dispcmts = nullptr;    // "display last comments"
-    QAction* autocomm = nullptr;    // "auto-display comments on import"
-    QAction* ufromsxp = nullptr;    // "frequency unit from file"
-    QAction* DropTarget = nullptr;  // "Open Drag-Drop Target" (F10): the drop window in front
     void DropTargetClick();
-    QMenu* ExportData1 = nullptr;   // "&Export Data"
-    QAction* RealImag2 = nullptr;   // S11 real-imaginary (F11)
-    QAction* RealImag7 = nullptr;   // two-port real-imaginary (F12)
-    QAction* MagPhase1 = nullptr;   // two-port magnitude-phase
-    QAction* DBPhase1 = nullptr;    // two-port dB-phase (Ctrl+Shift+2)
-    // The trace source menu's "Import s1p" ("from File", "from Clipboard") and export.
-    QAction* Imports1p1 = nullptr;
-    QAction* fromClipboard1 = nullptr;
-    QAction* ExportTracetos1p1 = nullptr;  // "Export Trace to s1p"
-    QMenu* PopupDragDrop = nullptr;  // where a dropped one-port file goes
-    // How a dropped instrument state (".zis") is loaded.
-    QMenu* PopupIS = nullptr;
-    QAction* ignorehardwaresettings1 = nullptr;   // "load ignoring hardware settings"
-    QAction* loadfullinstrumentstate1 = nullptr;  // "load full instrument state"
     void ignorehardwaresettings1Click();
     void loadfullinstrumentstate1Click();
     std::string DroppedFileName;     // the dropped file waiting for its target
@@ -1234,18 +791,6 @@ public:
     // Closing the window ends the program's event loop (the program's own window).
     bool QuitWhenClosed = false;
 
-    // Operation modes and instrument selection.
-    QAction* MenuQUIB = nullptr;       // "&QUIB"
-    QAction* MenuQUIB_EB = nullptr;    // "QUIB, &external Bridge"
-    QAction* MenuQUIBRFIV = nullptr;   // "QUIB, &RF-IV"
-    QAction* MenuSA = nullptr;         // "&Spectrum Analyzer"
-    QAction* MenuQUIB_2BR = nullptr;   // "QUIB, internal + external Bridge"
-    QAction* QUIB1 = nullptr;          // "QX7MRL QUIB"
-    QAction* QF6TVNA1 = nullptr;       // "QF6T VNA"
-    QAction* QUIB2 = nullptr;          // "QUIB" of the select list
-    QAction* QF6TVNA2 = nullptr;       // "QF6T-VNA" of the select list
-    QAction* SelectAll1 = nullptr;     // "Add All"
-    QAction* RemoveAll1 = nullptr;     // "Remove All"
     void MenuQUIBClick();
     void MenuQUIB_EBClick();
     void MenuQUIBRFIVClick();
@@ -1269,33 +814,6 @@ public:
     int32_t ApplySetupFromScript(int32_t arg);
 
     // Commands of the menus and labels.
-    QMenu* SaveScreen = nullptr;        // "SaveScreen"
-    QAction* SaveScreen1 = nullptr;     // "to &File"
-    QAction* oClipBoard1 = nullptr;     // "to &Clipboard"
-    QAction* Print1 = nullptr;          // "&Print"
-    // The import and export items of the data files are the data-file commands' (below).
-    std::array<QAction*, 5> PresetItems{};  // "Display etc.", "Hardware settings only", "Multipliers", "FULL"
-    std::array<QAction*, 6> EnforceItems{}; // Enone, E21, E11, E12, E22, Eall
-    std::array<QAction*, 5> CustomTools{};  // custom11 .. custom41 ([1..4])
-    QAction* Help2 = nullptr;           // "&Help"
-    QMenu* SoftwareUpdates1 = nullptr;  // "Software Updates"
-    QAction* AutoSoft = nullptr;        // "Auto-check for updates upon program start"
-    QMenu* Home2 = nullptr;             // "Hom&e"
-    std::array<QAction*, 14> LinkItems{};  // link01, Home1, Tramwel1, Forum1, link11 ...
-    QAction* LeaveZoomModekeepallScales1 = nullptr;  // "Leave Zoom Mode, keep &all Scales"
-    QMenu* PopupDebug = nullptr;        // the debug indicator's menu
-    QAction* dbgoff = nullptr;          // "deactivate and rename debug file to debug.bak"
-    QMenu* PopupPost = nullptr;         // the post-processing label's menu
-    QAction* off4 = nullptr;            // "Off"
-    QMenu* PopupOffset = nullptr;       // the offset label's menu
-    QAction* frequencyoffsetmodeOFF = nullptr;  // "frequency offset mode OFF"
-    QMenu* PopupLogging = nullptr;
-    QAction* Off2 = nullptr;            // "Off" of data logging
-    QMenu* PopupTemp = nullptr;
-    QAction* Off6 = nullptr;            // "Off" of the temperature
-    QMenu* PopupDelay = nullptr;        // the port extensions label's menu
-    QAction* DelayOff1 = nullptr;       // "Delay Off"
-    QAction* FormPortDelayValuesONOFF1 = nullptr;  // "Delay Values ON/OFF"
     void UpdateToolMenus();
     // Runs external tool N (1..4); a missing folder or program is reported in an error box.
     void RunExternalTool(int32_t n);
@@ -1343,11 +861,6 @@ public:
     // ---- end of the application shell -------------------------------------------------------
     // ---- Expressions: the custom traces' editor, the calculator and the realtime label
     // (app/FormMainExpressions.cpp) ----
-    QLabel* LParser = nullptr;                        // the realtime expression's value
-    QMenu* PopupLParser = nullptr;                    // the label's menu
-    QAction* ComplexCalculator1 = nullptr;            // "Com&plex Calculator" of "&Tools"
-    QAction* RealtimeExpressionEvaluator2 = nullptr;  // "Realtime Expression Evaluator"
-    QAction* offLParser = nullptr;                    // "off"
     // The label, the menu items and the editor's and evaluator's windows; registers the views
     // through which those windows act on this one.
     void CreateExpressionControls();
@@ -1372,9 +885,6 @@ public:
     QObject* ExpressionViews = nullptr;  // the views above, a child object of the window
     // ---- Commands reached from menus, keys and double clicks (app/FormMainMenus.cpp,
     // FormMainKeys.cpp, FormMainMarkers.cpp, FormMainFiles.cpp, FormMainCalibration.cpp) ----
-    QAction* CustomPlotter1 = nullptr;           // "Custom Plotter" (Ctrl+Alt+P) of "&Tools"
-    QAction* ConfigureTools1 = nullptr;          // "Configure &Tools"
-    QAction* ConfigureHelp1 = nullptr;           // "Configure Help" of "&Help"
     // The items whose windows this program does not have yet: disabled from the start and again
     // whenever the sweep unlocks the commands, so that no item (and no key standing for one)
     // does nothing or opens half a window.
@@ -1390,12 +900,6 @@ public:
     // "Calibration to &Master-Cal." of "&Measure": the full calibration's "Save Cal as Mastercal".
     QAction* CalibrationasMasterCal1 = nullptr;
     void CalibrationasMasterCal1Click();
-    // The format menu's files of what a trace shows: "Move THIS Trace Display Data to" Mem1..Mem4,
-    // "Save THIS Trace Display Data to Data File", "Save ALL Trace Display data" .dat and .csv.
-    std::array<QAction*, 5> MemD{};              // Mem1D .. Mem4D ([1..4])
-    QAction* DatatoFile1 = nullptr;
-    QAction* alltodat = nullptr;
-    QAction* alltocsv = nullptr;
     void MemDClick(int32_t memory);               // Mem1DClick .. Mem4DClick
     void DatatoFile1Click();
     void alltodatClick();
