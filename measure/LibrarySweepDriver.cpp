@@ -4,7 +4,6 @@
 #include "measure/LibrarySweep.h"
 #include "measure/SweepDrivers.h"
 
-#include "calibration/CalibrationProcedure.h"
 #include "core/ComplexMath.h"
 #include "core/DebugLog.h"
 #include "core/NumberFormat.h"
@@ -36,9 +35,7 @@ void Status(const std::string& text) {
 
 // A sweep the library does not run: the idle look, the text, and everyone waiting told.
 void RefuseSweep(const std::string& text) {
-    // A calibrator's sequence waits for the end of its standard's sweep, which will not come: it
-    // ends here, or a later calibration sweep would be taken for its next step.
-    if (IsCalibrationRequester(Sweep.SweepRequester)) StopCalibrationSequences();
+    EndWaitingCalibrationSequence();
     Instrument.DLLSweepPosition = DLLSweepIdle;
     MarkSweepStopped();
     Status(text);

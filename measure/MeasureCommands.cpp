@@ -44,7 +44,7 @@ bool StopForLostAnalyzer() {
         ShutdownCapture(3);
         if (TSweepView* view = SweepView()) view->ShowStatus(USBNoDeviceText(false));
     } else {
-        AbandonSweep(USBNoDeviceText(false));
+        AbandonInstrumentSweep(USBNoDeviceText(false));
     }
     return true;
 }

@@ -148,7 +148,7 @@ bool PlanLPTSweep() {
         return false;
     }
     if (!EnableDirectPortAccess(static_cast<uint16_t>(Core.LPTAddress))) {
-        AbandonSweep("Error: Driver or connection problem!");
+        AbandonInstrumentSweep("Error: Driver or connection problem!");
         return false;
     }
 
@@ -191,7 +191,7 @@ bool InitLPTSweep() {
     Sweep.AnalysisActive = true;
     int64_t captureStart = 0;
     if (!StartMainCapture(captureStart)) {
-        AbandonSweep("ERROR: Sound Device does not support chosen settings!");
+        AbandonInstrumentSweep("ERROR: Sound Device does not support chosen settings!");
         return false;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");
@@ -199,7 +199,7 @@ bool InitLPTSweep() {
     ArmLPTSweepTicks(captureStart);
     Sweep.SweepTimerId = TimeSetEvent(1, LPTSweepTick);
     if (Sweep.SweepTimerId == -1) {
-        AbandonSweep("Error: Parallel port sweep timer could not be started!");
+        AbandonInstrumentSweep("Error: Parallel port sweep timer could not be started!");
         return false;
     }
     return true;

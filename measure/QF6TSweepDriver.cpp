@@ -55,7 +55,7 @@ public:
     bool StartPass() override {
         PrepareDetection();
         if (Instrument.QF6TDetectorMask == 0) {
-            AbandonSweep("Error: QF6T-VNA not found!");
+            AbandonInstrumentSweep("Error: QF6T-VNA not found!");
             return false;
         }
         const bool forward = Sweep.MeasDirection == 0;
@@ -65,7 +65,7 @@ public:
         if (Instrument.QF6TInterface != 0) return StartQF6TUSBSweep();
         if (StartQF6TSweep()) return true;
         StopQF6TTimerSweep();
-        AbandonSweep("Error: Parallel port sweep timer could not be started!");
+        AbandonInstrumentSweep("Error: Parallel port sweep timer could not be started!");
         Sweep.RemoteSweepMask = 0;
         return false;
     }

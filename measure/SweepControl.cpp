@@ -1,5 +1,6 @@
 #include "measure/SweepControl.h"
 
+#include "calibration/CalibrationProcedure.h"
 #include "calibration/CalibrationView.h"
 #include "core/BusyWait.h"
 #include "core/DdsSerial.h"
@@ -27,6 +28,7 @@
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
 #include "state/ScriptingState.h"
+#include "state/SweepRequesters.h"
 #include "state/SweepState.h"
 #include "state/ToolsState.h"
 #include "state/TraceState.h"
@@ -302,6 +304,17 @@ void AbandonSweep(const std::string& status) {
         tools->StopPowerSweepSequence(1);
     }
     NotifySweepAbandoned();
+}
+
+void EndWaitingCalibrationSequence() {
+    if (!IsCalibrationRequester(Sweep.SweepRequester)) return;
+    StopCalibrationSequences();
+    if (TCalibrationSweepView* calibration = CalibrationSweepView()) calibration->ShowCalibrationState(false);
+}
+
+void AbandonInstrumentSweep(const std::string& status) {
+    EndWaitingCalibrationSequence();
+    AbandonSweep(status);
 }
 
 void InterruptSequence() {

@@ -39,6 +39,14 @@ void NotifySweepAbandoned();
 // A sweep that cannot start or go on: the analysis and the capture end, the idle look, the
 // two-port sequence ends, the text in the status bar, and NotifySweepAbandoned.
 void AbandonSweep(const std::string& status);
+// A calibration standard's sweep (IsCalibrationRequester) that ends without its data: the
+// calibrator's sequence that waits for that sweep's end ends now, or it would wait for ever or
+// take a later standard's sweep for its next step; the calibration window shows the standards it
+// has. Nothing for any other sweep.
+void EndWaitingCalibrationSequence();
+// AbandonSweep for a sweep the instrument itself does not run: not found, lost, or refusing the
+// start or the data of the pass. A calibrator's sequence waiting for it ends as well.
+void AbandonInstrumentSweep(const std::string& status);
 
 // The instrument that was opened is gone: for the USB analyzer a failed request closed it
 // already, or a stop request or a scan of the bus finds it gone now. False when none was opened,

@@ -166,6 +166,8 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     ShowTemperature();
 
     if (const std::string failure = ActiveSweepDriver().PassFailure(lParam); !failure.empty()) {
+        // The instrument's data did not come: a calibrator's sequence waiting for it ends too.
+        EndWaitingCalibrationSequence();
         ErrorBeep();
         MarkSweepStopped();
         ShowStatus(failure);

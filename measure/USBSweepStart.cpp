@@ -133,7 +133,7 @@ bool InitUSBSweep() {
         return false;
     }
     if (Sweep.USBReloadNeeded && !LoadSweepIntoInstrument()) {
-        AbandonSweep("USB Device Data Transfer Error!");
+        AbandonInstrumentSweep("USB Device Data Transfer Error!");
         return false;
     }
 
@@ -172,9 +172,9 @@ bool InitUSBSweep() {
         // The analyzer's codec leaves with the analyzer: a capture that does not start while the
         // analyzer no longer answers is the analyzer's absence, not the sound device's settings.
         if (InstrumentLost())
-            AbandonSweep(USBNoDeviceText(false));
+            AbandonInstrumentSweep(USBNoDeviceText(false));
         else
-            AbandonSweep("ERROR: Sound Device does not support chosen settings!");
+            AbandonInstrumentSweep("ERROR: Sound Device does not support chosen settings!");
         return false;
     }
     if (Core.DebugLevel >= 1) WriteDebugLog("Capture started");

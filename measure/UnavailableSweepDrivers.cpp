@@ -33,7 +33,7 @@ public:
     }
     bool StartPass() override {
         PrepareDetection();
-        AbandonSweep("Error: Parallel port sweep not available!");
+        AbandonInstrumentSweep("Error: Parallel port sweep not available!");
         return false;
     }
     bool TwoPortCompleteOnReflection(int32_t seqState, int32_t maskAtStart) const override {

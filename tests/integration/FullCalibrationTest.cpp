@@ -16,6 +16,7 @@
 #include "measure/DataSpaces.h"
 #include "platform/Dialogs.h"
 #include "state/DisplayState.h"
+#include "state/SweepRequesters.h"
 #include "tests/integration/EmulatedSweepHarness.h"
 #include "tests/integration/EmulatedMainWindow.h"
 #include "tests/support/EmulatedCalibrator.h"
@@ -272,6 +273,63 @@ TEST_F(FullCalibration, ElectronicCalibratorSOLTOfBothDirectionsWithItsOwnModels
     QTest::keyClick(FormCalFull, Qt::Key_Escape);
 
     ExpectTheDutCorrected("calibrated by the electronic calibrator", 0.1, 1.0);
+}
+
+// The analyzer unplugged while the electronic calibrator's sequence waits for its first
+// standard, before that standard's sweep starts or while it runs: the sweep ends with the status
+// naming the analyzer, and the sequence ends with it instead of leaving the window waiting for a
+// sweep that will not come. Nothing is taken for a measured standard, and once the analyzer is
+// back an ordinary sweep measures and is not stored as a standard.
+TEST_F(FullCalibration, UnpluggedAnalyzerEndsTheCalibratorsSequenceThatWaitedForItsSweep) {
+    const std::string unplugged = "Could not find USB device QX7MRL-QUIB 3 with vid=$20A0 and pid=$4118 !";
+    struct Case {
+        const char* name;
+        bool duringTheSweep;
+    } cases[] = {{"unplugged before the standard's sweep", false}, {"unplugged during the standard's sweep", true}};
+    TEmulatedCalibrator calibrator;
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home.WriteEmulatorIni({{"Connected", "1"}, {"Speed", c.duringTheSweep ? "realtime" : "fast"}, {"DUT", "open"}});
+        SetSweep(c.duringTheSweep ? 2001 : 41, 10e6, 60e6);
+        Calibration.MeasuredStandards = {};
+        Form->Calibrate1Click();
+        ASSERT_TRUE(FormCalFull->isVisible());
+        ASSERT_TRUE(FormCalFull->AutoCal->menuAction()->isVisible());
+        {
+            TBoxRecorder boxes;
+            if (!c.duringTheSweep) {
+                Home.WriteEmulatorIni({{"Connected", "0"}});
+                ASSERT_TRUE(Instrument.USBDeviceOpen) << "the program learns of it only from the sweep";
+            }
+            FormCalFull->AutoSOLTBoth->trigger();
+            if (c.duringTheSweep) {
+                ASSERT_TRUE(PumpUntil([] { return Sweep.SweepPoint > 0; }))
+                    << Form->StatusBar1->currentMessage().toStdString();
+                ASSERT_EQ(Sweep.SweepRequester, RequesterShort);
+                Home.WriteEmulatorIni({{"Connected", "0"}});
+            }
+            ASSERT_TRUE(PumpUntil([&] { return Calibration.AutoCalStep == 255 && Idle() && FormCalFull->FormEnabled(); }))
+                << "the window still waits at step " << int(Calibration.AutoCalStep) << ": "
+                << Form->StatusBar1->currentMessage().toStdString();
+            EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString(), unplugged);
+            EXPECT_EQ(Calibration.MeasuredStandards[0], 0u);
+            EXPECT_EQ(Calibration.MeasuredStandards[2], 0u);
+            EXPECT_TRUE(std::find(boxes.Texts.begin(), boxes.Texts.end(), ZentrimSuccessText) == boxes.Texts.end());
+        }
+
+        Home.WriteEmulatorIni({{"Connected", "1"}, {"Speed", "fast"}});
+        SetSweep(41, 10e6, 60e6);
+        Form->SpeedButtonSweep->click();
+        ASSERT_TRUE(PumpUntil([&] { return Idle(); })) << Form->StatusBar1->currentMessage().toStdString();
+        EXPECT_TRUE(Instrument.USBDeviceOpen);
+        EXPECT_EQ(Form->StatusBar1->currentMessage().toStdString().find("Could not find"), std::string::npos);
+        EXPECT_EQ(Calibration.MeasuredStandards[0], 0u) << "an ordinary sweep stored as a standard";
+        EXPECT_EQ(Calibration.MeasuredStandards[2], 0u) << "an ordinary sweep stored as a standard";
+
+        QTest::keyClick(FormCalFull, Qt::Key_Escape);
+        ASSERT_FALSE(FormCalFull->isVisible());
+    }
 }
 
 // A one-port of constant reflection over the sweep's range, as the emulator's device.

@@ -4,8 +4,10 @@
 #include "measure/SweepControl.h"
 #include "measure/SweepDone.h"
 #include "state/AppState.h"
+#include "state/CalibrationState.h"
 #include "state/CoreState.h"
 #include "state/InstrumentState.h"
+#include "state/SweepRequesters.h"
 #include "state/SweepState.h"
 #include "tests/support/StandInMainWindow.h"
 
@@ -153,4 +155,46 @@ TEST_F(SweepDriver, OnlyALibraryReportsAFailedPass) {
     EXPECT_EQ(tools.Calls, std::vector<std::string>{"CrystalDone"});
 }
 
+// A standard's pass that the instrument does not run (no parallel port here, the second family
+// without its detectors, a library that is not loaded, a type no family has) or whose data the
+// library reports lost ends the calibrator's sequence that waits for it, and the calibration
+// window shows the standards it has: no later sweep-done may be taken for the sequence's next
+// step. An ordinary sweep's refusal leaves a sequence alone.
+TEST_F(SweepDriver, AStandardsPassThatTheInstrumentDoesNotRunEndsTheCalibratorsSequence) {
+    TRecordingCalibrationWindow calibration;
+    struct Case {
+        const char* name;
+        int32_t type, controlMode;
+        int32_t requester;
+        bool passFailure;
+        bool sequenceEnds;
+    } cases[] = {
+        {"parallel port", BuiltInModel1, ControlModeLPT0, RequesterShort, false, true},
+        {"second family without detectors", InstrumentTypeQF6T, ControlModeNone, RequesterOpen, false, true},
+        {"instrument library not loaded", InstrumentTypeLibraryFirst, ControlModeUSB, RequesterLoad, false, true},
+        {"a type no family has", 1000, ControlModeUSB, RequesterThru, false, true},
+        {"library pass failed", InstrumentTypeLibraryFirst, ControlModeUSB, RequesterShort, true, true},
+        {"ordinary sweep on the parallel port", BuiltInModel1, ControlModeLPT0, RequesterSweepButtons, false, false},
+    };
+    for (const Case& c : cases) {
+        Select(c.type, c.controlMode);
+        Instrument.QF6TInterface = 0;
+        Instrument.QF6TDetectorMask = 0;
+        Calibration.AutoCalStep = 1;
+        Calibration.InternalCalStep = 2;
+        calibration.Shown.clear();
+        Sweep.SweepRequester = c.requester;
+        Window.SweepDown = true;
+        Sweep.SweepIdle = false;
+        if (c.passFailure)
+            WMSweepDone(0, -99);
+        else
+            InitSweep();
+        EXPECT_TRUE(Sweep.SweepIdle) << c.name;
+        EXPECT_EQ(Calibration.AutoCalStep, c.sequenceEnds ? 255 : 1) << c.name;
+        EXPECT_EQ(Calibration.InternalCalStep, c.sequenceEnds ? 255 : 2) << c.name;
+        EXPECT_EQ(!calibration.Shown.empty(), c.sequenceEnds) << c.name;
+    }
+    Calibration.AutoCalStep = Calibration.InternalCalStep = 255;
+}
 }  // namespace
