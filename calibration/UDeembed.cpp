@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <numbers>
 #include <random>
+#include <utility>
 
 namespace quib {
 
@@ -26,6 +28,11 @@ constexpr int32_t NetworkB = 93;
 constexpr double TwoPi = 2 * std::numbers::pi;
 
 TPortNetworkView* NetworkView = nullptr;
+
+// TDeembeddingBatch: the live batches that hold, and what they held back.
+int HoldingBatches = 0;
+bool UpdateDue = false;
+bool NoiseDue = false;
 
 bool SpectrumAnalyzerMode() {
     return App.InstrumentType >= BuiltInModelFirst && App.OperationMode == OperationModeSpectrumAnalyzer;
@@ -141,12 +148,18 @@ void ApplyDelaysToAllPoints() {
     TComplex* s22 = s12 + n;
     TComplex* forward = Sweep.S2PForward.data();
     TComplex* reverse = Sweep.S2PReverse.data();
+    // No turn (port extensions off, the common case) is a plain copy, decided here per value
+    // rather than behind a call per value.
+    const auto turn = [](const TComplex& z, TComplex& out, double angle) {
+        if (angle == 0) out = z;
+        else RotatePhase(z, out, angle);
+    };
     for (size_t i = 0; i < n; ++i) {
         const double w = TwoPi * freq[i];
-        RotatePhase(c11[i], s11[i], 2 * w * t.T11);
-        RotatePhase(c22[i], s22[i], 2 * w * t.T22);
-        RotatePhase(c21[i], s21[i], w * t.T21);
-        RotatePhase(c12[i], s12[i], w * t.T21);
+        turn(c11[i], s11[i], 2 * w * t.T11);
+        turn(c22[i], s22[i], 2 * w * t.T22);
+        turn(c21[i], s21[i], w * t.T21);
+        turn(c12[i], s12[i], w * t.T21);
         forward[n + i] = s11[i];
         reverse[n + i] = s22[i];
         forward[i] = s21[i];
@@ -297,12 +310,20 @@ std::mt19937_64& NoiseGenerator() {
     return generator;
 }
 
-// Uniform in [0, 1), from the top 53 bits of one draw.
-double UniformDraw(std::mt19937_64& generator) { return static_cast<double>(generator() >> 11) * 0x1.0p-53; }
+// The top 53 bits of one draw, as they stand in the word: a uniform draw in [0, 1) times 2^64.
+uint64_t Draw53(std::mt19937_64& generator) { return generator() & ~uint64_t(0x7FF); }
+
+uint64_t NoiseFills = 0;
 
 }  // namespace
 
 void FillNoiseBlock() {
+    if (HoldingBatches > 0) {
+        NoiseDue = true;
+        return;
+    }
+    NoiseDue = false;
+    ++NoiseFills;
     const size_t start = static_cast<size_t>(NoiseDataSpace) * Points();
     if (Sweep.DataSpaces.size() <= start) return;
     // The points the arrays hold (all of them, unless the data spaces are not allocated yet).
@@ -310,12 +331,14 @@ void FillNoiseBlock() {
     TComplex* noise = Sweep.DataSpaces.data() + start;
     std::mt19937_64& generator = NoiseGenerator();
     for (size_t i = 0; i < count; ++i) {
-        const double r = UniformDraw(generator);  // magnitude first, then the phase
-        // The phase 2 pi times the draw, taken in degrees: the same angle for the fast turn.
-        const TComplex turn = MakePhasorDeg(UniformDraw(generator) * 360);
+        // Magnitude first, then the phase: 2 pi times the second draw, the draw as a fraction of a turn.
+        const double r = static_cast<double>(Draw53(generator)) * 0x1.0p-64;
+        const TComplex turn = PhasorOfTurn(Draw53(generator));
         noise[i] = {r * turn.Re, r * turn.Im};
     }
 }
+
+uint64_t NoiseFillCount() { return NoiseFills; }
 
 void NegMulComplex(const TComplex& a, const TComplex& b, TComplex& out) {
     TComplex p;
@@ -370,6 +393,11 @@ void BuildDelayPhaseTable() {
     std::vector<TDelayPhase>& table = Calibration.DelayPhaseTable;
     if (table.empty()) return;
     const TDelays t = CurrentDelays();
+    // Without delays every entry is the same no-turn entry, whatever the frequency.
+    if (t.T11 == 0 && t.T21 == 0 && t.T22 == 0) {
+        std::fill(table.begin(), table.end(), PhasesAt(0, t));
+        return;
+    }
     for (size_t i = 0; i < table.size(); ++i) table[i] = PhasesAt(Frequency(i), t);
 }
 
@@ -421,6 +449,10 @@ void DeembedPoints(int32_t point, int32_t mask, bool toS11Block) {
 }
 
 void UpdateDeembedding() {
+    if (HoldingBatches > 0) {
+        UpdateDue = true;
+        return;
+    }
     if (SpectrumAnalyzerMode()) return;
     BuildDelayPhaseTable();
     switch (Calibration.PortExtMode) {
@@ -433,6 +465,29 @@ void UpdateDeembedding() {
     }
     DeembedPoints(-2, 15, false);
     Display.RedrawRequested = true;
+}
+
+TDeembeddingBatch::TDeembeddingBatch()
+    : Holding(Calibration.PortExtMode == 0 && !SpectrumAnalyzerMode()), UnwindingAtStart(std::uncaught_exceptions()) {
+    if (Holding) ++HoldingBatches;
+}
+
+TDeembeddingBatch::~TDeembeddingBatch() {
+    if (std::uncaught_exceptions() > UnwindingAtStart) {
+        // Left by an exception: the caller's steps did not finish, and the work must not throw
+        // in the middle of the unwinding. The next update or load puts things right.
+        if (Holding && --HoldingBatches == 0) UpdateDue = NoiseDue = false;
+        return;
+    }
+    Finish();
+}
+
+void TDeembeddingBatch::Finish() {
+    if (!Holding) return;
+    Holding = false;
+    if (--HoldingBatches > 0) return;
+    if (std::exchange(UpdateDue, false)) UpdateDeembedding();  // refills the noise in this mode
+    if (NoiseDue) FillNoiseBlock();
 }
 
 }  // namespace quib

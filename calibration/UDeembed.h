@@ -24,8 +24,33 @@ namespace quib {
 // followed by UpdateDeembedding.
 
 // Recomputes after a setting or grid change: the phase table, the networks of the mode, then
-// every point of all four S-parameters; requests a redraw.
+// every point of all four S-parameters; requests a redraw. Held back while a
+// TDeembeddingBatch holds it.
 void UpdateDeembedding();
+
+// For a caller that changes the sweep in several steps, each of which would de-embed every
+// point again (a file load sets the point count, the grid and the range before it stores the
+// data): while one lives, UpdateDeembedding and FillNoiseBlock only note that they are due,
+// and when the outermost one finishes (Finish, or its end) they run once, with the settings
+// and data of that moment. Nothing may read blocks 0..3, the two-port buffers, the phase table
+// or the noise in between, and the steps must not change the port-extension settings.
+// Only the ideal-delay mode is held: its all-point pass writes the same cells from whatever
+// it finds (blocks 0..3, both buffers, the phase table, the noise), so the last pass alone
+// decides what they hold. The network modes write the buffers or not by their validity, so
+// every pass of theirs runs when it comes.
+class TDeembeddingBatch {
+public:
+    TDeembeddingBatch();
+    ~TDeembeddingBatch();
+    TDeembeddingBatch(const TDeembeddingBatch&) = delete;
+    TDeembeddingBatch& operator=(const TDeembeddingBatch&) = delete;
+    // Runs what became due (once the outermost batch finishes); a second call does nothing.
+    void Finish();
+
+private:
+    bool Holding = false;
+    int UnwindingAtStart = 0;
+};
 
 // Point: a point index, or -1 / -2 for all points (in modes 1..3 -2 cascades the full two-port
 // only when Sweep.S2PBufferValid, else it applies each S-parameter's one-path form; -1 always
@@ -45,6 +70,9 @@ void BuildTransformerNetworks();
 
 // Data space 98 filled with complex noise: magnitude uniform in [0, 1), phase uniform.
 void FillNoiseBlock();
+// How many times FillNoiseBlock ran so far: a caller whose steps may refill the block (the
+// all-point de-embedding does) fills it only when they did not.
+uint64_t NoiseFillCount();
 
 // A two-port as S11, S12, S21, S22.
 using TTwoPortMatrix = std::array<TComplex, 4>;

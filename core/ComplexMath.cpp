@@ -90,6 +90,38 @@ TComplex MakePhasorDeg(double deg) {
     }
 }
 
+TComplex PhasorOfTurn(uint64_t turn) {
+    // The nearest quarter turn comes off in whole numbers, exactly, leaving at most an eighth
+    // of a turn either way, where short polynomials reach full precision (the coefficients of
+    // the classic kernels of the C library for |x| <= pi/4). The addition wraps: a turn just
+    // short of a whole one rounds to quarter 0.
+    const uint64_t quarter = (turn + (uint64_t(1) << 61)) >> 62;
+    const int64_t rest = static_cast<int64_t>(turn - (quarter << 62));
+    const double x = static_cast<double>(rest) * (std::numbers::pi * 0x1p-63);
+    // sin x = x + x^3 (S1 + z S2 + ... + z^5 S6), cos x = 1 - z/2 + z^2 (C1 + z C2 + ... + z^5 C6), z = x^2.
+    static constexpr double sine[] = {-1.66666666666666324348e-01, 8.33333333332248946124e-03,
+                                      -1.98412698298579493134e-04, 2.75573137070700676789e-06,
+                                      -2.50507602534068634195e-08, 1.58969099521155010221e-10};
+    static constexpr double cosine[] = {4.16666666666666019037e-02,  -1.38888888888741095749e-03,
+                                        2.48015872894767294178e-05,  -2.75573143513906633035e-07,
+                                        2.08757232129817482790e-09,  -1.13596475577881948265e-11};
+    const double z = x * x;
+    double ps = sine[5], pc = cosine[5];
+    for (int k = 4; k >= 0; --k) {
+        ps = ps * z + sine[k];
+        pc = pc * z + cosine[k];
+    }
+    const double s = x + x * z * ps;
+    const double c = 1 - 0.5 * z + z * z * pc;
+    // 0 - x: a zero stays +0 after a quarter turn, as in MakePhasorDeg.
+    switch (quarter & 3) {
+        case 0: return {c, s};
+        case 1: return {0 - s, c};
+        case 2: return {0 - c, 0 - s};
+        default: return {s, 0 - c};
+    }
+}
+
 TComplex MakePolar(double mag, double angle) { return {mag * std::cos(angle), mag * std::sin(angle)}; }
 
 TComplex MakeComplexSinCos(double mag, double angle) {

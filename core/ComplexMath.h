@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quib {
 
@@ -114,6 +115,10 @@ TComplex CosComplex(const TComplex& z);
 TComplex PowComplex(const TComplex& z, double x);
 TComplex MakePhasor(double phi);
 TComplex MakePhasorDeg(double deg);
+// The unit phasor of Turn / 2^64 of a full turn (Turn 2^62 is 90 degrees): the angles of a whole
+// turn in even steps, without a library call. Quarter turns are exact; elsewhere the parts are
+// within an ulp or two of the cosine and sine. For filling arrays of random phases.
+TComplex PhasorOfTurn(uint64_t turn);
 TComplex MakePolar(double mag, double angle);
 // Angle counted from the imaginary axis towards the real axis (radar diagrams).
 TComplex MakeComplexSinCos(double mag, double angle);

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
 namespace quib {
 
@@ -163,6 +164,11 @@ bool PlaceTouchstoneData(int32_t kind, int32_t target, const std::string& fileNa
         FillPlotSpace(-23 - target, data.ListType, data.Frequencies, data.Values[0]);
         return true;
     }
+    // The point count, the grid and the range below each de-embed every point again (and
+    // refill the noise), all of it overwritten when the data is stored: held back to run once,
+    // at the end. Not across the zero-frequency warning, whose dialog lets the program draw.
+    std::optional<TDeembeddingBatch> deembedOnce;
+    if (!grid.ZeroFreqWarning) deembedOnce.emplace();
     if (!TakeOverPointCount(data.Rows)) return false;
     // A linear or logarithmic header is an ordinary sweep-type change, which clears the data
     // spaces; the grid found in the data switches without clearing.

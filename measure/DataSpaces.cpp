@@ -52,7 +52,7 @@ void AllocatePointArrays() {
         if (TSweepView* view = SweepView()) view->ShowAveragingCount(0);
     }
     Sweep.DataSpaces.resize(static_cast<size_t>(DataSpaceCount) * n);
-    FillNoiseBlock();
+    const uint64_t noiseFills = NoiseFillCount();
     Sweep.Frequencies.resize(n);
     Sweep.ListFreqs.resize(n);
     FillFrequencyGrid();
@@ -67,6 +67,9 @@ void AllocatePointArrays() {
     Calibration.DelayPhaseTable.resize(n);
     UpdateDeembedding();
     SizeDisplayArrays();
+    // The all-point de-embedding of the ideal delays fills the noise anew: once is enough
+    // (nothing above reads the block). Other modes leave it to this.
+    if (NoiseFillCount() == noiseFills) FillNoiseBlock();
 }
 
 void SizeDisplayArrays() {

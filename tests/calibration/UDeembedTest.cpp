@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <string>
 
 using namespace quib;
@@ -186,6 +187,83 @@ TEST_F(Ports, IdealDelaysTurnByRoundTripAndSum) {
     const double w = 2 * Pi * Sweep.Frequencies[3];
     ExpectComplexNear(Block(1, 3), C(Device[3][0]) * std::polar(1.0, -4 * Pi * Sweep.Frequencies[3] * 10e-12), 1e-14, "S11");
     ExpectComplexNear(Block(0, 3), C(Device[3][2]) * std::polar(1.0, -w * 10e-12), 1e-14, "S21");
+}
+
+// A batch holds the all-point work of the ideal delays back and runs it once, with the device
+// and settings of its end; nested batches run it at the outermost end. The network modes are
+// not held, and a batch left by an exception leaves the work to the next update.
+TEST_F(Ports, BatchDeembedsOnceWithWhatItFindsAtTheEnd) {
+    Calibration.PortExtMode = 0;
+    Calibration.PortExtOn = true;
+    Calibration.PortExtDelay1 = 30e-12;
+    Calibration.PortExtDelay2 = 50e-12;
+    Calibration.PortExtThruDelay = 10e-12;
+    const auto untouched = [] {
+        for (int b : {0, 1, 2, 3, 98})
+            for (int i = 0; i < N; ++i)
+                if (!Same(Block(b, i), {})) return false;
+        for (const TComplex& z : Sweep.S2PForward)
+            if (!Same(z, {})) return false;
+        return Calibration.DelayPhaseTable[3].SinS11 == 0 && Calibration.DelayPhaseTable[3].CosS11 == 1;
+    };
+    const uint64_t fills = NoiseFillCount();
+    const TTwoPortMatrix later = {Device[4][3], Device[4][2], Device[4][1], Device[4][0]};
+    {
+        TDeembeddingBatch outer;
+        {
+            TDeembeddingBatch inner;
+            UpdateDeembedding();
+            FillNoiseBlock();
+        }
+        EXPECT_TRUE(untouched());
+        SetDevice(2, later);  // the data stored after the held update is what counts
+        UpdateDeembedding();
+        EXPECT_TRUE(untouched());
+        EXPECT_EQ(NoiseFillCount(), fills);
+        outer.Finish();
+        outer.Finish();
+    }
+    EXPECT_EQ(NoiseFillCount(), fills + 1);
+    for (int i = 0; i < N; ++i) EXPECT_GT(std::abs(C(Block(98, i))), 0) << i;
+    const double w = 2 * Pi * Sweep.Frequencies[2];
+    ExpectComplexNear(Block(1, 2), C(later[0]) * std::polar(1.0, 2 * w * 20e-12), 1e-14, "S11");
+    ExpectComplexNear(Block(0, 2), C(later[2]) * std::polar(1.0, w * 70e-12), 1e-14, "S21");
+    ExpectComplexNear(Sweep.S2PReverse[N + 2], C(later[3]) * std::polar(1.0, 2 * w * 40e-12), 1e-14, "buffer S22");
+    EXPECT_NEAR(Calibration.DelayPhaseTable[3].SinS21, std::sin(2 * Pi * Sweep.Frequencies[3] * 70e-12), 1e-15);
+
+    // Without delays every table entry is the no-turn entry again.
+    Calibration.PortExtOn = false;
+    UpdateDeembedding();
+    for (const TDelayPhase& p : Calibration.DelayPhaseTable) {
+        EXPECT_EQ(p.SinS11, 0);
+        EXPECT_EQ(p.CosS11, 1);
+        EXPECT_EQ(p.SinS21, 0);
+        EXPECT_EQ(p.CosS21, 1);
+        EXPECT_EQ(p.SinS22, 0);
+        EXPECT_EQ(p.CosS22, 1);
+    }
+
+    // A network mode runs each update when it comes.
+    Calibration.PortExtMode = 2;
+    Sweep.DataSpaces.assign(99 * N, TComplex{});
+    {
+        TDeembeddingBatch batch;
+        UpdateDeembedding();
+        EXPECT_TRUE(Same(Block(1, 2), later[0]));
+    }
+
+    // Left by an exception: nothing runs at the unwinding, and nothing stays held.
+    Calibration.PortExtMode = 0;
+    Sweep.DataSpaces.assign(99 * N, TComplex{});
+    try {
+        TDeembeddingBatch batch;
+        UpdateDeembedding();
+        throw std::runtime_error("load failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(Same(Block(1, 2), {}));
+    UpdateDeembedding();
+    EXPECT_TRUE(Same(Block(1, 2), later[0]));
 }
 
 TEST_F(Ports, LosslessLineIsAPureDelay) {

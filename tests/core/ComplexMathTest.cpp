@@ -149,6 +149,35 @@ TEST(MakePhasorDeg, QuadrantsLargeAnglesAndQuarterTurns) {
     EXPECT_TRUE(std::isnan(MakePhasorDeg(std::nan("")).Re));
 }
 
+// Fractions of a turn: every eighth of the circle and both sides of each quarter turn, the last
+// step before a whole turn, and quarter turns exact with no negative zero.
+TEST(PhasorOfTurn, WholeCircleAndQuarterTurns) {
+    constexpr uint64_t Quarter = uint64_t(1) << 62, Step = uint64_t(1) << 11;  // a draw's smallest step
+    const uint64_t turns[] = {0, Step, Quarter / 3, Quarter / 2 - Step, Quarter / 2, Quarter / 2 + Step, Quarter - Step,
+                              Quarter + Step, Quarter + Quarter / 2, 2 * Quarter - Step, 2 * Quarter + 12345 * Step,
+                              3 * Quarter - Quarter / 2 - Step, 3 * Quarter + Quarter / 4, 4 * Quarter - Step,
+                              0x9E3779B97F4A7800u, 0xFFFFFFFFFFFFF800u};
+    for (uint64_t turn : turns) {
+        SCOPED_TRACE(turn);
+        const long double angle = (long double)turn * (2 * std::numbers::pi_v<long double> / 18446744073709551616.0L);
+        const TComplex p = PhasorOfTurn(turn);
+        EXPECT_NEAR(p.Re, double(std::cos(angle)), 3e-16);
+        EXPECT_NEAR(p.Im, double(std::sin(angle)), 3e-16);
+    }
+    const struct {
+        uint64_t Turn;
+        double Re, Im;
+    } quarters[] = {{0, 1, 0}, {Quarter, 0, 1}, {2 * Quarter, -1, 0}, {3 * Quarter, 0, -1}};
+    for (const auto& q : quarters) {
+        SCOPED_TRACE(q.Turn);
+        const TComplex p = PhasorOfTurn(q.Turn);
+        EXPECT_EQ(p.Re, q.Re);
+        EXPECT_EQ(p.Im, q.Im);
+        EXPECT_FALSE(std::signbit(p.Re) && p.Re == 0);
+        EXPECT_FALSE(std::signbit(p.Im) && p.Im == 0);
+    }
+}
+
 TEST(ImpedanceConversions, KnownPointsAndRoundTrips) {
     TComplex z{9, 9};
     GammaToZ({1, 0}, 50, z);  // open circuit: the guarded division gives 0

@@ -1,6 +1,7 @@
 // tests/files/DataFileReaderTest.cpp
 #include "files/DataFileReader.h"
 
+#include "calibration/UDeembed.h"
 #include "core/NumberFormat.h"
 #include "core/TextFiles.h"
 #include "files/DataFileView.h"
@@ -299,6 +300,60 @@ TEST_F(DataFileReaderTest, TwoPortFileFillsTheBufferAndTheSParameters) {
         ExpectComplexNear(Sweep.S2PForward[n + i], row[0], 1e-9);
         ExpectComplexNear(Sweep.S2PReverse[i], row[2], 1e-9);
         ExpectComplexNear(Sweep.S2PReverse[n + i], row[3], 1e-9);
+    }
+}
+
+// A load changes the point count, the grid and the range before it stores the data; each of
+// those would de-embed every point and refill the noise again. Whatever the kind, the data
+// spaces come out whole and the noise block is filled once, with fresh noise.
+TEST_F(DataFileReaderTest, LoadsDeembedAndRefillTheNoiseOnce) {
+    const struct {
+        const char* Name;
+        int32_t Kind, Target;
+        std::string Text;
+        int32_t Points;
+    } cases[] = {
+        {"dut.s1p", 1, 1, OnePortText(30), 30},
+        {"amp.s2p", 2, 0, TwoPortText(Steps(10, 5, 40)), 40},
+        {"amp.s2p", 2, 0, TwoPortText(Steps(10, 5, 40), "# MHz S RI R 50"), 40},  // grid found in the data
+        {"amp.s2p", 2, 0, TwoPortText(Steps(10, 5, 11)), 11},  // the point count stays
+        {"log.s2p", 2, 0, TwoPortText({1, 2, 4, 8, 16, 32}, "! ListType=Log\n# MHz S RI R 50"), 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Points));
+        SetUp();
+        const TComplex noiseBefore = Sweep.DataSpaces[size_t(NoiseBlock) * 11];
+        const uint64_t fills = NoiseFillCount();
+        std::string name = Write(c.Name, c.Text);
+        ASSERT_TRUE(ReadDataFile(c.Kind, c.Target, name));
+        ASSERT_EQ(Sweep.NumPoints, c.Points);
+        EXPECT_EQ(NoiseFillCount() - fills, 1u);
+        EXPECT_TRUE(Display.RedrawRequested);
+        const size_t n = size_t(c.Points);
+        const TComplex* noise = Sweep.DataSpaces.data() + size_t(NoiseBlock) * n;
+        EXPECT_FALSE(noise[0] == noiseBefore);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_LT(std::hypot(noise[i].Re, noise[i].Im), 1) << i;
+            if (i > 0) {
+                EXPECT_FALSE(noise[i] == noise[i - 1]) << i;
+            }
+        }
+        // Blocks 0..3 and the buffers as the last de-embedding left them: the values read.
+        ASSERT_EQ(Calibration.DelayPhaseTable.size(), n);
+        for (int32_t b = 0; b < 4; ++b)
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_TRUE(Sweep.DataSpaces[size_t(b) * n + i] == Calibration.UndeembeddedS[size_t(b)][i])
+                    << b << " " << i;
+        if (c.Kind == 2)
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_TRUE(Sweep.S2PForward[i] == Calibration.UndeembeddedS[0][i]);
+                EXPECT_TRUE(Sweep.S2PForward[n + i] == Calibration.UndeembeddedS[1][i]);
+                EXPECT_TRUE(Sweep.S2PReverse[i] == Calibration.UndeembeddedS[2][i]);
+                EXPECT_TRUE(Sweep.S2PReverse[n + i] == Calibration.UndeembeddedS[3][i]);
+            }
+        const int last = c.Points - 1;
+        ExpectComplexNear(Calibration.UndeembeddedS[1][n - 1],
+                          c.Kind == 1 ? TComplexValue(OnePortValue(last)) : TComplexValue(TwoPortRow(last)[0]), 1e-9);
     }
 }
 

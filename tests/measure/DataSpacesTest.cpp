@@ -1,6 +1,7 @@
 #include "measure/DataSpaces.h"
 
 #include "calibration/CalibrationView.h"
+#include "calibration/UDeembed.h"
 #include "core/ProgramFolder.h"
 #include "state/AppState.h"
 #include "state/CalibrationState.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,51 @@ TEST_F(DataSpaces, AllocationSizesEveryArrayAndFillsTheNoise) {
     }
     EXPECT_LT(largest, 1);
     EXPECT_LT(smallest, largest);
+}
+
+// Allocation fills the noise once in every port-extension mode: in the ideal-delay mode the
+// de-embedding it ends with does so, the other modes leave it to the allocation.
+TEST_F(DataSpaces, AllocationFillsTheNoiseOnce) {
+    for (int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Calibration.PortExtMode = mode;
+        Sweep.NumPoints = 40 + mode;
+        Sweep.DataSpaces.clear();
+        const uint64_t fills = NoiseFillCount();
+        AllocatePointArrays();
+        EXPECT_EQ(NoiseFillCount() - fills, 1u);
+        for (int32_t i = 0; i < Sweep.NumPoints; ++i)
+            EXPECT_GT(std::hypot(Block(NoiseBlock, i).Re, Block(NoiseBlock, i).Im), 0) << i;
+    }
+    Calibration.PortExtMode = 0;
+}
+
+// The noise is what a formula using it relies on: magnitudes uniform in [0, 1) and phases
+// uniform round the whole circle. A wrong quarter turn or a short polynomial would bunch the
+// phases into some eighths of the circle or bend the magnitudes away from the drawn ones.
+TEST_F(DataSpaces, NoiseIsUniformInMagnitudeAndPhase) {
+    constexpr int32_t n = 40000;
+    Sweep.NumPoints = n;
+    AllocatePointArrays();
+    std::array<int, 8> eighths{};
+    int belowQuarter = 0;
+    double sumMagnitude = 0, sumRe = 0, sumIm = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const TComplex z = Block(NoiseBlock, i);
+        const double m = std::hypot(z.Re, z.Im);
+        ASSERT_LT(m, 1);
+        sumMagnitude += m;
+        belowQuarter += m < 0.25;
+        sumRe += z.Re;
+        sumIm += z.Im;
+        const double turn = std::atan2(z.Im, z.Re) / (2 * std::numbers::pi);
+        ++eighths[size_t(int(std::floor((turn < 0 ? turn + 1 : turn) * 8)) & 7)];
+    }
+    EXPECT_NEAR(sumMagnitude / n, 0.5, 0.01);
+    EXPECT_NEAR(double(belowQuarter) / n, 0.25, 0.01);
+    EXPECT_NEAR(sumRe / n, 0, 0.01);
+    EXPECT_NEAR(sumIm / n, 0, 0.01);
+    for (int e = 0; e < 8; ++e) EXPECT_NEAR(double(eighths[size_t(e)]) / n, 0.125, 0.01) << "eighth " << e;
 }
 
 TEST_F(DataSpaces, AllocationBoundsThePointCount) {
