@@ -166,11 +166,10 @@ void WMSweepDone(intptr_t wParam, intptr_t lParam) {
     ShowTemperature();
 
     if (const std::string failure = ActiveSweepDriver().PassFailure(lParam); !failure.empty()) {
-        // The instrument's data did not come: a calibrator's sequence waiting for it ends too.
-        EndWaitingCalibrationSequence();
+        // The instrument's data did not come: the sweep ends as every sweep that cannot go on,
+        // so that a calibrator's sequence, the tools and a remote client waiting for it let go.
         ErrorBeep();
-        MarkSweepStopped();
-        ShowStatus(failure);
+        AbandonInstrumentSweep(failure);
         return;
     }
     ActiveSweepDriver().FinishPass();

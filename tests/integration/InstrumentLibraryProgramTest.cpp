@@ -100,4 +100,16 @@ TEST_F(InstrumentLibraryProgram, ALibraryWithoutSettingsRefusesTheTimeAndAnOffli
     EXPECT_EQ(Command.Send("sweep s11"), "Error Code:  1");
 }
 
+// A library whose sweep fails once under way: the client that asked for the sweep learns that it
+// ended, and the next command is answered.
+TEST_F(InstrumentLibraryProgram, ASweepTheLibraryFailsEndsForTheClient) {
+    UseLibrary("c_vna", "Name=Charlie\r\nDUT=" + TwoPort + "\r\nFail=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect());
+    ASSERT_EQ(Command.Send("range 10000000 60000000"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("frame 21 lin"), "Error Code:  0");
+    ASSERT_EQ(Command.Send("sweep s11"), "Error Code:  0");
+    EXPECT_EQ(Command.Next(), "sweep_stopped ");
+    EXPECT_EQ(Command.Send("hardware?"), "online  15 Charlie");
+}
+
 }  // namespace

@@ -143,8 +143,10 @@ TEST_F(SweepDriver, OnlyALibraryReportsAFailedPass) {
     WMSweepDone(0, -99);
     EXPECT_EQ(Window.LastStatus(), "Sweep error in DLL Device. Sweep terminated.");
     EXPECT_FALSE(Window.SweepDown);
-    EXPECT_TRUE(tools.Calls.empty());
+    // The tools that waited for the sweep let go, as when the instrument is offline.
+    EXPECT_EQ(tools.Calls, (std::vector<std::string>{"CrystalStopped", "EndSpec(true)", "StopPowerSweep(1)"}));
 
+    tools.Calls.clear();
     Select(InstrumentTypeQF6T, ControlModeNone);
     Window.Status.clear();
     Window.SweepDown = true;
