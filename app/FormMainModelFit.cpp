@@ -41,9 +41,10 @@ void TFormMain::CreateModelFitView() { new TMainFitView(this); }
 
 void TFormMain::ModelFittingTool1Click() {
     if (!FFit) {
-        // Created on first use, a window of its own that ends with the main window.
+        // Created on first use, a window of its own that ends with the main window, at once: its
+        // calculation processes events, so a later deletion could come in the middle of one.
         auto* fit = new TFFit(nullptr);
-        connect(this, &QObject::destroyed, fit, &QObject::deleteLater);
+        connect(this, &QObject::destroyed, fit, [fit] { delete fit; });
     }
     FFit->show();
     FFit->raise();

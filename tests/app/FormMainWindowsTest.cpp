@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "state/TraceState.h"
 #include "tests/support/TestDialogs.h"
+#include "tools/FFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,3 +225,16 @@ TEST_F(FormMainWindows, EveryWindowOpensWholeAndSizedToItsContent) {
 }
 
 }  // namespace
+
+// The optimizer, opened from the menu, ends with the main window at once: its calculation
+// processes events, and a deletion left for later came in the middle of one (the next window's
+// start let events through, and the calculation went on in a freed window).
+TEST_F(FormMainWindows, TheOptimizerEndsWithTheMainWindow) {
+    QAction* item = MenuItem(Form->menuBar(), {"&Tools", "&Optimizer"});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_NE(FFit, nullptr);
+    ASSERT_TRUE(FFit->isVisible());
+    Form.reset();
+    EXPECT_EQ(FFit, nullptr) << "the window outlives the main window until events are processed";
+}
